@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Velvane need.
+# Packages already present are skipped; the package lists are refreshed only when
+# something has to be installed.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build pkg-config
+  # libraries
+  libzip-dev libpugixml-dev libfreetype-dev libfontconfig-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-utils
+  python3 python3-openpyxl poppler-utils
+  libreoffice-calc-nogui libreoffice-impress-nogui
+  # fonts the text measurer and the tests rely on
+  fontconfig fonts-crosextra-carlito fonts-liberation2 fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

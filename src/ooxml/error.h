@@ -1,0 +1,23 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace velvane::ooxml {
+
+// A package or document could not be read or written. The text names the file and,
+// where one is involved, the part: "plan.xlsx: xl/worksheets/sheet2.xml: ...".
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The target of a save cannot be written: permission denied, a read-only file or
+// folder, a file held by another program. Callers turn this into their "file in use"
+// messages; the file that was there is left as it was.
+class UnwritableTargetError : public Error {
+public:
+    using Error::Error;
+};
+
+}  // namespace velvane::ooxml

@@ -1,0 +1,561 @@
+#include "ooxml/package.h"
+
+#include "ooxml/error.h"
+#include "ooxml/xml.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <unordered_map>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace velvane::ooxml {
+
+namespace {
+
+constexpr std::string_view kContentTypesPart = "[Content_Types].xml";
+constexpr std::string_view kContentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
+constexpr std::string_view kRelationshipsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::string normalize_name(std::string_view name) {
+    while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+    return std::string(name);
+}
+
+std::string extension_of(std::string_view part) {
+    const auto slash = part.rfind('/');
+    const auto dot = part.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+    return lower(part.substr(dot + 1));
+}
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { if (z) zip_discard(z); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t* f) const { if (f) zip_fclose(f); }
+};
+
+}  // namespace
+
+struct Package::Impl {
+    std::string display_name = "package";
+    std::vector<std::string> order;
+    std::unordered_map<std::string, std::string> parts;        // name -> bytes
+    std::unordered_map<std::string, std::string> folded;       // lower(name) -> name
+    std::map<std::string, std::string> defaults;               // lower(extension) -> type
+    std::vector<std::pair<std::string, std::string>> overrides;  // part -> type, in order
+    bool content_types_dirty = true;
+
+    const std::string* find(std::string_view name) const {
+        const std::string key = normalize_name(name);
+        if (auto it = parts.find(key); it != parts.end()) return &it->second;
+        if (auto f = folded.find(lower(key)); f != folded.end()) return &parts.at(f->second);
+        return nullptr;
+    }
+    std::string actual_name(std::string_view name) const {
+        const std::string key = normalize_name(name);
+        if (parts.count(key)) return key;
+        if (auto f = folded.find(lower(key)); f != folded.end()) return f->second;
+        return key;
+    }
+
+    void load_content_types(const std::string& bytes) {
+        auto doc = parse_xml(bytes, display_name + ": " + std::string(kContentTypesPart));
+        pugi::xml_node types = doc->document_element();
+        if (std::string_view(types.name()) != "Types") {
+            throw Error(display_name + ": " + std::string(kContentTypesPart) + ": the root element is not Types");
+        }
+        for (pugi::xml_node n : types.children()) {
+            std::string_view el = n.name();
+            if (el == "Default") {
+                defaults[lower(n.attribute("Extension").value())] = n.attribute("ContentType").value();
+            } else if (el == "Override") {
+                overrides.emplace_back(normalize_name(n.attribute("PartName").value()),
+                                       n.attribute("ContentType").value());
+            }
+        }
+        content_types_dirty = false;
+    }
+
+    std::string content_types_xml() const {
+        pugi::xml_document doc;
+        pugi::xml_node types = doc.append_child("Types");
+        types.append_attribute("xmlns") = std::string(kContentTypesNs).c_str();
+        for (const auto& [ext, type] : defaults) {
+            pugi::xml_node d = types.append_child("Default");
+            d.append_attribute("Extension") = ext.c_str();
+            d.append_attribute("ContentType") = type.c_str();
+        }
+        for (const auto& [part, type] : overrides) {
+            pugi::xml_node o = types.append_child("Override");
+            o.append_attribute("PartName") = ("/" + part).c_str();
+            o.append_attribute("ContentType") = type.c_str();
+        }
+        return serialize_xml(doc);
+    }
+};
+
+Package::Package() : impl_(std::make_unique<Impl>()) {}
+Package::Package(Package&&) noexcept = default;
+Package& Package::operator=(Package&&) noexcept = default;
+Package::~Package() = default;
+
+Package Package::open(const std::filesystem::path& file, const ReadLimits& limits) {
+    const std::string name = file.filename().string();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) throw Error(name + ": the file does not exist");
+    if (std::filesystem::is_directory(file, ec)) throw Error(name + ": is a folder, not a file");
+    return from_bytes(read_file(file, limits.max_total_bytes), name, limits);
+}
+
+Package Package::from_bytes(std::string_view zip_bytes, std::string display_name, const ReadLimits& limits) {
+    Package pkg;
+    Impl& im = *pkg.impl_;
+    im.display_name = std::move(display_name);
+    const std::string& file = im.display_name;
+
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(zip_bytes.data(), zip_bytes.size(), 0, &err);
+    if (!src) {
+        zip_error_fini(&err);
+        throw Error(file + ": cannot be read");
+    }
+    std::unique_ptr<zip_t, ZipCloser> za(zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err));
+    if (!za) {
+        zip_source_free(src);
+        const int code = zip_error_code_zip(&err);
+        zip_error_fini(&err);
+        if (code == ZIP_ER_NOZIP) throw Error(file + ": is not an Office Open XML file (not a zip package)");
+        if (code == ZIP_ER_INCONS) throw Error(file + ": the zip package is damaged or truncated");
+        throw Error(file + ": cannot be opened as a zip package");
+    }
+    zip_error_fini(&err);
+
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) > limits.max_parts) {
+        throw Error(file + ": holds too many parts (more than " + std::to_string(limits.max_parts) + ")");
+    }
+    std::uint64_t total = 0;
+    std::string buffer;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw_name = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!raw_name) throw Error(file + ": the zip directory is damaged");
+        std::string part_name = normalize_name(raw_name);
+        if (part_name.empty() || part_name.back() == '/') continue;  // folder entries
+        const std::string key = lower(part_name);
+        if (im.folded.count(key)) throw Error(file + ": " + part_name + ": the part is named twice");
+
+        std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(za.get(), static_cast<zip_uint64_t>(i), 0));
+        if (!zf) throw Error(file + ": " + part_name + ": the part cannot be read (damaged or encrypted)");
+        std::string bytes;
+        buffer.resize(64 * 1024);
+        for (;;) {
+            const zip_int64_t got = zip_fread(zf.get(), buffer.data(), buffer.size());
+            if (got < 0) throw Error(file + ": " + part_name + ": the part is damaged or truncated");
+            if (got == 0) break;
+            bytes.append(buffer.data(), static_cast<std::size_t>(got));
+            total += static_cast<std::uint64_t>(got);
+            if (bytes.size() > limits.max_part_bytes) {
+                throw Error(file + ": " + part_name + ": the part is larger than " +
+                            std::to_string(limits.max_part_bytes >> 20) + " MiB");
+            }
+            if (total > limits.max_total_bytes) {
+                throw Error(file + ": the package unpacks to more than " +
+                            std::to_string(limits.max_total_bytes >> 20) + " MiB");
+            }
+        }
+        im.folded.emplace(key, part_name);
+        im.order.push_back(part_name);
+        im.parts.emplace(std::move(part_name), std::move(bytes));
+    }
+
+    const std::string* types = im.find(kContentTypesPart);
+    if (!types) throw Error(file + ": is not an Office Open XML package ([Content_Types].xml is missing)");
+    im.load_content_types(*types);
+    return pkg;
+}
+
+const std::string& Package::display_name() const { return impl_->display_name; }
+void Package::set_display_name(std::string name) { impl_->display_name = std::move(name); }
+std::string Package::where(std::string_view part) const {
+    return impl_->display_name + ": " + normalize_name(part);
+}
+
+std::vector<std::string> Package::part_names() const {
+    std::vector<std::string> names;
+    names.reserve(impl_->order.size());
+    for (const auto& n : impl_->order) {
+        if (n != kContentTypesPart) names.push_back(n);
+    }
+    return names;
+}
+
+bool Package::has_part(std::string_view name) const { return impl_->find(name) != nullptr; }
+
+const std::string& Package::part(std::string_view name) const {
+    if (const std::string* bytes = impl_->find(name)) return *bytes;
+    throw Error(where(name) + ": the part is missing");
+}
+
+void Package::set_part(std::string_view name, std::string bytes, std::string_view content_type) {
+    Impl& im = *impl_;
+    const std::string actual = im.actual_name(name);
+    if (actual == kContentTypesPart) throw Error(where(name) + ": content types are set through the package");
+    auto it = im.parts.find(actual);
+    if (it == im.parts.end()) {
+        im.order.push_back(actual);
+        im.folded.emplace(lower(actual), actual);
+        im.parts.emplace(actual, std::move(bytes));
+    } else {
+        it->second = std::move(bytes);
+    }
+    if (!content_type.empty()) set_override_content_type(actual, content_type);
+}
+
+void Package::remove_part(std::string_view name) {
+    Impl& im = *impl_;
+    const std::string actual = im.actual_name(name);
+    if (!im.parts.erase(actual)) return;
+    im.folded.erase(lower(actual));
+    im.order.erase(std::remove(im.order.begin(), im.order.end(), actual), im.order.end());
+    auto& ov = im.overrides;
+    const auto before = ov.size();
+    ov.erase(std::remove_if(ov.begin(), ov.end(), [&](const auto& o) { return lower(o.first) == lower(actual); }),
+             ov.end());
+    if (ov.size() != before) im.content_types_dirty = true;
+}
+
+std::unique_ptr<pugi::xml_document> Package::xml(std::string_view name) const {
+    return parse_xml(part(name), where(name));
+}
+
+void Package::set_xml(std::string_view name, const pugi::xml_document& doc, std::string_view content_type) {
+    set_part(name, serialize_xml(doc), content_type);
+}
+
+std::string Package::content_type(std::string_view part) const {
+    const std::string key = lower(normalize_name(part));
+    for (const auto& [name, type] : impl_->overrides) {
+        if (lower(name) == key) return type;
+    }
+    if (auto it = impl_->defaults.find(extension_of(key)); it != impl_->defaults.end()) return it->second;
+    return {};
+}
+
+void Package::set_default_content_type(std::string_view extension, std::string_view type) {
+    auto& slot = impl_->defaults[lower(extension)];
+    if (slot != type) {
+        slot = std::string(type);
+        impl_->content_types_dirty = true;
+    }
+}
+
+void Package::set_override_content_type(std::string_view part, std::string_view type) {
+    const std::string name = normalize_name(part);
+    for (auto& [existing, t] : impl_->overrides) {
+        if (lower(existing) == lower(name)) {
+            if (t != type) {
+                t = std::string(type);
+                impl_->content_types_dirty = true;
+            }
+            return;
+        }
+    }
+    impl_->overrides.emplace_back(name, std::string(type));
+    impl_->content_types_dirty = true;
+}
+
+std::string Package::rels_part_name(std::string_view source_part) {
+    const std::string src = normalize_name(source_part);
+    if (src.empty()) return "_rels/.rels";
+    const auto slash = src.rfind('/');
+    if (slash == std::string::npos) return "_rels/" + src + ".rels";
+    return src.substr(0, slash + 1) + "_rels/" + src.substr(slash + 1) + ".rels";
+}
+
+std::string Package::resolve_target(std::string_view source_part, std::string_view target) {
+    std::vector<std::string> segments;
+    std::string_view path = target;
+    if (!path.empty() && path.front() == '/') {
+        path.remove_prefix(1);
+    } else {
+        const std::string src = normalize_name(source_part);
+        const auto slash = src.rfind('/');
+        if (slash != std::string::npos) {
+            std::string_view folder(src.data(), slash);
+            std::size_t start = 0;
+            while (start <= folder.size()) {
+                const auto end = folder.find('/', start);
+                const auto seg = folder.substr(start, end == std::string_view::npos ? folder.npos : end - start);
+                if (!seg.empty()) segments.emplace_back(seg);
+                if (end == std::string_view::npos) break;
+                start = end + 1;
+            }
+        }
+    }
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto end = path.find('/', start);
+        const auto seg = path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+        if (seg == "..") {
+            if (segments.empty()) return {};  // climbs out of the package
+            segments.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            segments.emplace_back(seg);
+        }
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    std::string out;
+    for (const auto& s : segments) {
+        if (!out.empty()) out += '/';
+        out += s;
+    }
+    return out;
+}
+
+std::vector<Relationship> Package::relationships(std::string_view source_part) const {
+    std::vector<Relationship> rels;
+    const std::string rels_name = rels_part_name(source_part);
+    if (!has_part(rels_name)) return rels;
+    auto doc = xml(rels_name);
+    for (pugi::xml_node n : doc->document_element().children("Relationship")) {
+        Relationship r;
+        r.id = n.attribute("Id").value();
+        r.type = n.attribute("Type").value();
+        r.target = n.attribute("Target").value();
+        r.external = std::string_view(n.attribute("TargetMode").value()) == "External";
+        if (!r.external) {
+            std::string target = r.target;
+            if (auto hash = target.find('#'); hash != std::string::npos) target.erase(hash);
+            r.target_part = resolve_target(source_part, target);
+            if (r.target_part.empty() && !target.empty()) {
+                throw Error(where(rels_name) + ": relationship " + r.id + " points outside the package (" +
+                            r.target + ")");
+            }
+        }
+        rels.push_back(std::move(r));
+    }
+    return rels;
+}
+
+std::string Package::related_part(std::string_view source_part, std::string_view type) const {
+    for (const auto& r : relationships(source_part)) {
+        if (!r.external && r.type == type) return r.target_part;
+    }
+    return {};
+}
+
+std::string Package::add_relationship(std::string_view source_part, std::string_view type, std::string_view target,
+                                      bool external) {
+    const std::string rels_name = rels_part_name(source_part);
+    std::unique_ptr<pugi::xml_document> doc;
+    if (has_part(rels_name)) {
+        doc = xml(rels_name);
+    } else {
+        doc = std::make_unique<pugi::xml_document>();
+        doc->append_child("Relationships").append_attribute("xmlns") = std::string(kRelationshipsNs).c_str();
+    }
+    pugi::xml_node root = doc->document_element();
+    int next = 1;
+    for (pugi::xml_node n : root.children("Relationship")) {
+        std::string_view id = n.attribute("Id").value();
+        if (id.size() > 3 && id.substr(0, 3) == "rId") {
+            int v = 0;
+            bool digits = true;
+            for (char c : id.substr(3)) {
+                if (c < '0' || c > '9' || v > 100'000'000) { digits = false; break; }
+                v = v * 10 + (c - '0');
+            }
+            if (digits) next = std::max(next, v + 1);
+        }
+    }
+    const std::string id = "rId" + std::to_string(next);
+    pugi::xml_node rel = root.append_child("Relationship");
+    rel.append_attribute("Id") = id.c_str();
+    rel.append_attribute("Type") = std::string(type).c_str();
+    rel.append_attribute("Target") = xml_safe_text(target).c_str();
+    if (external) rel.append_attribute("TargetMode") = "External";
+    set_xml(rels_name, *doc);
+    set_default_content_type("rels", "application/vnd.openxmlformats-package.relationships+xml");
+    return id;
+}
+
+std::string Package::to_bytes() const {
+    const Impl& im = *impl_;
+    const std::string content_types =
+        im.content_types_dirty || !im.find(kContentTypesPart) ? im.content_types_xml() : *im.find(kContentTypesPart);
+
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
+    if (!src) throw Error(im.display_name + ": cannot prepare the zip package");
+    zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &err);
+    if (!za) {
+        zip_source_free(src);
+        throw Error(im.display_name + ": cannot prepare the zip package");
+    }
+    zip_source_keep(src);
+    auto fail = [&](const std::string& what) {
+        zip_discard(za);
+        zip_source_free(src);
+        throw Error(im.display_name + ": " + what);
+    };
+    auto add = [&](const std::string& name, const std::string& bytes) {
+        zip_source_t* s = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
+        if (!s) fail(name + ": cannot be added to the package");
+        const zip_int64_t idx = zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_UTF_8);
+        if (idx < 0) {
+            zip_source_free(s);
+            fail(name + ": cannot be added to the package");
+        }
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 6);
+    };
+    add(std::string(kContentTypesPart), content_types);
+    for (const auto& name : im.order) {
+        if (name == kContentTypesPart) continue;
+        add(name, im.parts.at(name));
+    }
+    if (zip_close(za) < 0) fail("cannot write the zip package");
+
+    std::string out;
+    zip_stat_t st;
+    if (zip_source_stat(src, &st) < 0 || zip_source_open(src) < 0) {
+        zip_source_free(src);
+        throw Error(im.display_name + ": cannot write the zip package");
+    }
+    out.resize(static_cast<std::size_t>(st.size));
+    const zip_int64_t got = zip_source_read(src, out.data(), out.size());
+    zip_source_close(src);
+    zip_source_free(src);
+    if (got < 0 || static_cast<std::size_t>(got) != out.size()) {
+        throw Error(im.display_name + ": cannot write the zip package");
+    }
+    return out;
+}
+
+void Package::save(const std::filesystem::path& file) const {
+    write_file_atomically(file, to_bytes());
+}
+
+std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes) {
+    const std::string name = file.filename().string();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw Error(name + ": cannot be opened for reading");
+    in.seekg(0, std::ios::end);
+    const auto size = in.tellg();
+    if (size < 0) throw Error(name + ": cannot be read");
+    if (static_cast<std::uint64_t>(size) > max_bytes) throw Error(name + ": the file is too large");
+    in.seekg(0, std::ios::beg);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!in.read(bytes.data(), size)) throw Error(name + ": cannot be read");
+    return bytes;
+}
+
+#ifndef _WIN32
+void write_file_atomically(const std::filesystem::path& file, std::string_view bytes) {
+    namespace fs = std::filesystem;
+    const std::string name = file.filename().string();
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    auto unwritable = [&](const std::string& why) { throw UnwritableTargetError(name + ": cannot be written: " + why); };
+
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) throw Error(name + ": the folder " + folder.string() + " does not exist");
+    if ((st.st_mode & 0222) == 0) unwritable("the folder is read-only");
+    mode_t mode = 0666;
+    {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    struct stat target {};
+    if (::stat(file.c_str(), &target) == 0) {
+        if (S_ISDIR(target.st_mode)) throw Error(name + ": a folder of that name is in the way");
+        if ((target.st_mode & 0222) == 0) unwritable("the file is read-only");
+        mode = target.st_mode & 07777;
+    }
+
+    std::string tmpl = (folder / ("." + name + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) {
+        const int e = errno;
+        if (e == EACCES || e == EPERM || e == EROFS) unwritable(std::strerror(e));
+        throw Error(name + ": cannot be written: " + std::strerror(e));
+    }
+    auto give_up = [&](int e) {
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        if (e == EACCES || e == EPERM || e == EROFS) unwritable(std::strerror(e));
+        throw Error(name + ": cannot be written: " + std::strerror(e));
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            give_up(errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) give_up(errno);
+    if (::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(tmpl.c_str());
+        throw Error(name + ": cannot be written: " + std::strerror(e));
+    }
+    if (::rename(tmpl.c_str(), file.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(tmpl.c_str());
+        if (e == EACCES || e == EPERM || e == EROFS || e == EBUSY || e == ETXTBSY) unwritable(std::strerror(e));
+        throw Error(name + ": cannot be written: " + std::strerror(e));
+    }
+}
+#else
+void write_file_atomically(const std::filesystem::path& file, std::string_view bytes) {
+    namespace fs = std::filesystem;
+    const std::string name = file.filename().string();
+    std::error_code ec;
+    if (fs::exists(file, ec) &&
+        (fs::status(file, ec).permissions() & fs::perms::owner_write) == fs::perms::none) {
+        throw UnwritableTargetError(name + ": cannot be written: the file is read-only");
+    }
+    std::random_device rd;
+    const fs::path tmp = file.parent_path() / ("." + name + "." + std::to_string(rd()) + ".tmp");
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) throw UnwritableTargetError(name + ": cannot be written: access denied");
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(tmp, ec);
+            throw Error(name + ": cannot be written");
+        }
+    }
+    fs::rename(tmp, file, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        throw UnwritableTargetError(name + ": cannot be written: the file is in use");
+    }
+}
+#endif
+
+}  // namespace velvane::ooxml

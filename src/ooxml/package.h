@@ -1,0 +1,111 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velvane::ooxml {
+
+// Caps applied while a package is read, so that a zip bomb fails with a clear error
+// instead of exhausting memory.
+struct ReadLimits {
+    std::uint64_t max_part_bytes = 512ull << 20;   // one part, uncompressed
+    std::uint64_t max_total_bytes = 2ull << 30;    // all parts together, uncompressed
+    std::size_t max_parts = 50'000;
+};
+
+struct Relationship {
+    std::string id;
+    std::string type;
+    std::string target;        // as written in the part
+    bool external = false;     // TargetMode="External"
+    std::string target_part;   // internal targets: the part name it resolves to
+};
+
+namespace reltype {
+inline constexpr std::string_view kOfficeDocument =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+inline constexpr std::string_view kCoreProperties =
+    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+inline constexpr std::string_view kExtendedProperties =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
+inline constexpr std::string_view kHyperlink =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+}  // namespace reltype
+
+// Part names are written without the leading slash ("xl/workbook.xml"). The package
+// keeps every part's bytes as read; a part that is not replaced is saved as it was.
+class Package {
+public:
+    Package();  // an empty package, to be filled and saved
+    Package(Package&&) noexcept;
+    Package& operator=(Package&&) noexcept;
+    ~Package();
+
+    // Reads a whole package into memory. Throws Error for a file that is not a zip, a
+    // truncated or damaged one, one without [Content_Types].xml, a part named twice, or
+    // parts beyond the limits.
+    static Package open(const std::filesystem::path& file, const ReadLimits& limits = {});
+    static Package from_bytes(std::string_view zip_bytes, std::string display_name,
+                              const ReadLimits& limits = {});
+
+    // The name used in error texts: the file name of the package.
+    const std::string& display_name() const;
+    void set_display_name(std::string name);
+    // "<file>: <part>", the prefix of errors about one part.
+    std::string where(std::string_view part) const;
+
+    std::vector<std::string> part_names() const;  // in the order they will be saved
+    bool has_part(std::string_view name) const;
+    const std::string& part(std::string_view name) const;  // throws Error when missing
+    // Adds or replaces a part. A content type, when given, becomes an override.
+    void set_part(std::string_view name, std::string bytes, std::string_view content_type = {});
+    void remove_part(std::string_view name);
+
+    // Parses an XML part (DOCTYPE refused, errors naming file and part).
+    std::unique_ptr<pugi::xml_document> xml(std::string_view name) const;
+    void set_xml(std::string_view name, const pugi::xml_document& doc, std::string_view content_type = {});
+
+    // Content types: the override for the part, else the default for its extension, else "".
+    std::string content_type(std::string_view part) const;
+    void set_default_content_type(std::string_view extension, std::string_view type);
+    void set_override_content_type(std::string_view part, std::string_view type);
+
+    // Relationships of a part ("" for the package's own). Internal targets are resolved
+    // against the source part; a target that climbs out of the package is an Error.
+    std::vector<Relationship> relationships(std::string_view source_part) const;
+    // Adds a relationship and returns its new id ("rId<n>", unused in that part).
+    std::string add_relationship(std::string_view source_part, std::string_view type,
+                                 std::string_view target, bool external = false);
+    // The first internal target of a relationship type, or "" when there is none.
+    std::string related_part(std::string_view source_part, std::string_view type) const;
+
+    static std::string rels_part_name(std::string_view source_part);
+    // Resolves a relative target against the folder of a source part.
+    static std::string resolve_target(std::string_view source_part, std::string_view target);
+
+    // Serialises the package as zip bytes, [Content_Types].xml first.
+    std::string to_bytes() const;
+    // Writes the package to a temporary file beside `file` and renames it into place.
+    void save(const std::filesystem::path& file) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Writes bytes to a temporary file in the target's folder, flushes it and renames it
+// over the target. Throws UnwritableTargetError when the folder or a read-only target
+// cannot be written, Error for any other failure; the old file stays as it was.
+void write_file_atomically(const std::filesystem::path& file, std::string_view bytes);
+
+// Reads a whole file; Error naming the file when it cannot be read.
+std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes = 4ull << 30);
+
+}  // namespace velvane::ooxml

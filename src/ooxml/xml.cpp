@@ -1,0 +1,90 @@
+#include "ooxml/xml.h"
+
+#include "ooxml/error.h"
+
+#include <sstream>
+
+namespace velvane::ooxml {
+
+namespace {
+
+bool contains_doctype(std::string_view bytes) {
+    static constexpr std::string_view kDoctype = "<!DOCTYPE";
+    for (std::size_t pos = bytes.find("<!"); pos != std::string_view::npos; pos = bytes.find("<!", pos + 2)) {
+        if (bytes.size() - pos < kDoctype.size()) return false;
+        bool same = true;
+        for (std::size_t i = 2; i < kDoctype.size() && same; ++i) {
+            char c = bytes[pos + i];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            same = c == kDoctype[i];
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<pugi::xml_document> parse_xml(std::string_view bytes, std::string_view where) {
+    if (contains_doctype(bytes)) {
+        throw Error(std::string(where) + ": document type declarations are not allowed");
+    }
+    auto doc = std::make_unique<pugi::xml_document>();
+    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration;
+    pugi::xml_parse_result result = doc->load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+    if (!result) {
+        throw Error(std::string(where) + ": malformed XML at offset " + std::to_string(result.offset) + ": " +
+                    result.description());
+    }
+    if (!doc->document_element()) {
+        throw Error(std::string(where) + ": the part holds no XML element");
+    }
+    return doc;
+}
+
+std::string serialize_xml(const pugi::xml_document& doc) {
+    std::ostringstream out;
+    out << R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" << "\n";
+    for (pugi::xml_node child = doc.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_declaration) continue;
+        child.print(out, "", pugi::format_raw, pugi::encoding_utf8);
+    }
+    return out.str();
+}
+
+std::string xml_safe_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            if (c >= 0x20 || c == 0x09 || c == 0x0A || c == 0x0D) out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+        else { ++i; continue; }  // stray continuation or invalid lead byte
+        if (i + static_cast<std::size_t>(len) > n) break;
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            unsigned char cc = s[i + static_cast<std::size_t>(k)];
+            if ((cc & 0xC0) != 0x80) { ok = false; break; }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+        const bool forbidden = (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF;
+        if (!ok) { ++i; continue; }
+        if (!overlong && !forbidden) out.append(text.substr(i, static_cast<std::size_t>(len)));
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
+}  // namespace velvane::ooxml

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace velvane::test {
+
+// A file under tests/fixtures.
+inline std::filesystem::path fixture(const std::string& name) {
+    return std::filesystem::path(VELVANE_FIXTURES_DIR) / name;
+}
+
+// The Office Open XML Transitional schemas.
+inline std::filesystem::path schemas_dir() { return std::filesystem::path(VELVANE_SCHEMAS_DIR); }
+
+// A fresh, empty folder for one test, removed when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace velvane::test
