@@ -396,8 +396,9 @@ Slide::Slide(std::string part_name, std::uint32_t slide_id) : part_name_(std::mo
         n.append_attribute("cy") = 0;
     }
     add(add(sld, "p:clrMapOvr"), "a:masterClrMapping");
-    rels_.push_back({"rId1", rel_type("slideLayout"),
-                     "../slideLayouts/slideLayout" + std::to_string(deck_template::kBlankLayout) + ".xml", false});
+    get_or_add_relationship(rel_type("slideLayout"),
+                            "../slideLayouts/slideLayout" + std::to_string(deck_template::kBlankLayout) + ".xml",
+                            false);
 }
 
 pugi::xml_node Slide::new_shape_element(const char* element, std::string_view name_stem, std::uint32_t& id) {
@@ -495,12 +496,11 @@ std::size_t Slide::shape_count() const {
 }
 
 std::string Slide::get_or_add_relationship(std::string_view type, std::string_view target, bool external) {
-    const std::string safe_target = xml_safe_text(target);
-    for (const Rel& r : rels_) {
-        if (r.type == type && r.target == safe_target && r.external == external) return r.id;
-    }
+    auto key = std::make_tuple(std::string(type), xml_safe_text(target), external);
+    if (auto it = rel_ids_.find(key); it != rel_ids_.end()) return it->second;
     std::string id = "rId" + std::to_string(rels_.size() + 1);
-    rels_.push_back({id, std::string(type), safe_target, external});
+    rels_.push_back({id, std::get<0>(key), std::get<1>(key), external});
+    rel_ids_.emplace(std::move(key), id);
     return id;
 }
 

@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace velvane::ooxml {
@@ -173,6 +175,7 @@ private:
     pugi::xml_node tree_;
     std::uint32_t next_shape_id_ = 2;  // 1 is the shape tree itself
     std::vector<Rel> rels_;
+    std::map<std::tuple<std::string, std::string, bool>, std::string> rel_ids_;  // (type, target, external) -> id
 };
 
 struct CoreProperties {
