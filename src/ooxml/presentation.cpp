@@ -310,7 +310,6 @@ void Shape::set_rotation(double degrees) {
         xfrm.remove_attribute("rot");
         return;
     }
-    // rot is the first attribute of a:xfrm by convention; order does not matter to readers.
     set_attr(xfrm, "rot", rot);
 }
 
@@ -384,16 +383,12 @@ Slide::Slide(std::string part_name, std::uint32_t slide_id) : part_name_(std::mo
     add(nv, "p:cNvGrpSpPr");
     add(nv, "p:nvPr");
     pugi::xml_node xfrm = add(add(tree_, "p:grpSpPr"), "a:xfrm");
-    for (const char* name : {"a:off", "a:chOff"}) {
-        pugi::xml_node n = add(xfrm, name);
-        n.append_attribute("x") = 0;
-        n.append_attribute("y") = 0;
-    }
-    xfrm.insert_child_after("a:ext", xfrm.child("a:off"));
-    for (const char* name : {"a:ext", "a:chExt"}) {
-        pugi::xml_node n = name == std::string_view("a:ext") ? xfrm.child("a:ext") : add(xfrm, name);
-        n.append_attribute("cx") = 0;
-        n.append_attribute("cy") = 0;
+    struct Part { const char* name; const char* a; const char* b; };
+    for (const Part& part : {Part{"a:off", "x", "y"}, Part{"a:ext", "cx", "cy"}, Part{"a:chOff", "x", "y"},
+                             Part{"a:chExt", "cx", "cy"}}) {
+        pugi::xml_node n = add(xfrm, part.name);
+        n.append_attribute(part.a) = 0;
+        n.append_attribute(part.b) = 0;
     }
     add(add(sld, "p:clrMapOvr"), "a:masterClrMapping");
     get_or_add_relationship(rel_type("slideLayout"),
@@ -605,7 +600,7 @@ std::string Presentation::to_bytes() const {
     pkg.set_part("ppt/tableStyles.xml", std::string(deck_template::table_styles()), kCtTableStyles);
 
     for (const auto& slide : slides_) {
-        pkg.set_part(slide->part_name(), serialize_xml(const_cast<Slide&>(*slide).document()), kCtSlide);
+        pkg.set_part(slide->part_name(), serialize_xml(slide->document()), kCtSlide);
         pkg.set_part(Package::rels_part_name(slide->part_name()), slide->relationships_xml());
     }
 

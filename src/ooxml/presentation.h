@@ -159,6 +159,7 @@ public:
     std::string get_or_add_relationship(std::string_view type, std::string_view target, bool external = true);
 
     pugi::xml_document& document() { return doc_; }
+    const pugi::xml_document& document() const { return doc_; }
     pugi::xml_node shape_tree() const { return tree_; }
     std::string relationships_xml() const;
 
