@@ -5,6 +5,7 @@
 #endif
 #include <windows.h>
 
+#include <cwchar>
 #include <vector>
 
 namespace velvane::platform {

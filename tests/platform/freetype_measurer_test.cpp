@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -40,6 +43,28 @@ TEST(SystemFonts, CalibriComesFromCarlitoThenTheFallbacksFollow) {
     EXPECT_EQ(measurer.candidates().size(), candidates.size());
     // The product's measurer really measures with them.
     EXPECT_TRUE(system_text_measurer().text_width("Design review", 11).has_value());
+}
+
+TEST(SystemFonts, AnotherFamilyStandingInForCalibriIsNotTaken) {
+    // A fontconfig that knows only DejaVu answers every family with DejaVu Sans.
+    test::TempDir dir;
+    write_file(dir / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                                   "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                                   "  <cachedir>" + (dir / "cache").string() + "</cachedir>\n"
+                                   "</fontconfig>\n");
+    const char* old = std::getenv("FONTCONFIG_FILE");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+    FcInitReinitialize();
+    const auto candidates = system_font_candidates();
+    if (saved) ::setenv("FONTCONFIG_FILE", saved->c_str(), 1);
+    else ::unsetenv("FONTCONFIG_FILE");
+    FcInitReinitialize();
+
+    // Liberation Sans comes from its Debian path instead.
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[0].path.filename(), "LiberationSans-Regular.ttf");
+    EXPECT_EQ(candidates[1].path.filename(), "DejaVuSans.ttf");
 }
 
 TEST(FreeTypeWidths, GrowWithSizeAndFollowTheGlyphs) {
