@@ -1,5 +1,7 @@
 #include "render/labels.h"
 
+#include "platform/freetype_measurer.h"
+
 #include "render/char_classes.h"
 #include "render/shapes.h"
 
@@ -104,6 +106,16 @@ TEST(LabelWidth, MeasuresAtTheRoundedPixelSizeAndPads) {
     // Sizes no font can have fall back to the estimate without asking.
     EXPECT_DOUBLE_EQ(estimate_text_width_pts("Task", 0.2, &m), 0.2 * (0.52 + 3 * 0.4) + 2);
     EXPECT_EQ(m.sizes().size(), asked);
+}
+
+TEST(LabelWidth, TheSystemFontMeasuresNarrowerThanTheEstimateForLowerCase) {
+    const platform::TextMeasurer& fonts = platform::system_text_measurer();
+    if (!fonts.text_width("x", 10)) GTEST_SKIP() << "no font on this system";
+    const double measured = estimate_text_width_pts("iiiiiiiiii", 10, &fonts);
+    const double estimated = estimate_text_width_pts("iiiiiiiiii", 10, nullptr);
+    EXPECT_GT(measured, 1.0);
+    EXPECT_LT(measured, estimated);
+    EXPECT_EQ(*fonts.text_width("iiiiiiiiii", 10) + 1.0, measured);
 }
 
 TEST(LabelPlacement, InsideRightOrLeftOfTheBar) {
