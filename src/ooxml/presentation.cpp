@@ -222,13 +222,12 @@ void TextFrame::set_text(std::string_view text) {
     remove_children(node_, "a:p");
     std::size_t start = 0;
     for (;;) {
-        const std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::size_t end = text.find_first_of("\r\n", start);
+        const std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
         Paragraph p = add_paragraph();
         if (!line.empty()) p.add_run(line);
         if (end == std::string_view::npos) break;
-        start = end + 1;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
 }
 

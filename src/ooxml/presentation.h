@@ -77,7 +77,7 @@ public:
 
     std::vector<Paragraph> paragraphs() const;
     Paragraph add_paragraph();
-    // Replaces all text by one paragraph per line, each with one run.
+    // Replaces all text by one paragraph per line (LF, CR LF or CR), each with one run.
     void set_text(std::string_view text);
     // The paragraphs' texts joined by line feeds.
     std::string text() const;
