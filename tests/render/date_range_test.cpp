@@ -1,6 +1,7 @@
 #include "render/date_range.h"
 #include "template/format.h"
 
+#include "support/cells.h"
 #include "support/fake_sheet.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,9 @@ namespace {
 using namespace std::chrono;
 using ooxml::CellValue;
 using test::FakeSheet;
+constexpr auto d = test::ymd;
+using test::text;
 namespace col = tmpl::col;
-
-constexpr Date d(int y, unsigned m, unsigned dd) { return Date{year{y}, month{m}, day{dd}}; }
 
 struct Dates {
     std::optional<Date> c{}, dd{}, f{}, g{};

@@ -1,6 +1,7 @@
 #include "render/pagination.h"
 #include "template/format.h"
 
+#include "support/cells.h"
 #include "support/fake_sheet.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,9 @@ namespace {
 using namespace std::chrono;
 using ooxml::CellValue;
 using test::FakeSheet;
+constexpr auto d = test::ymd;
+using test::text;
 namespace col = tmpl::col;
-
-constexpr Date d(int y, unsigned m, unsigned dd) { return Date{year{y}, month{m}, day{dd}}; }
-CellValue text(const std::string& s) { return CellValue{s}; }
 
 class LanesTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "render/task_dict.h"
 #include "template/format.h"
 
+#include "support/cells.h"
 #include "support/fake_sheet.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,8 @@ namespace {
 
 using ooxml::CellValue;
 using test::FakeSheet;
+using test::text;
 namespace col = tmpl::col;
-
-CellValue text(const std::string& s) { return CellValue{s}; }
 
 // Rows given as (task name, lane, flag); an empty name leaves column A empty.
 struct RowSpec {
