@@ -429,6 +429,12 @@ TEST(WorkbookCells, AWorkbookWithoutStylesOrStrings) {
     EXPECT_EQ(wb.sheet("S")->fill(2, 1).pattern_type, "");
     EXPECT_EQ(wb.sheet("Empty")->last_row(), 0);
     EXPECT_EQ(wb.sheet("Empty")->last_column(), 0);
+
+    // Without the package's relationships the workbook is found where it always is.
+    Package pkg = package_of(p);
+    pkg.remove_part("_rels/.rels");
+    const WorkbookReader found = WorkbookReader::from_package(Package::from_bytes(pkg.to_bytes(), "plan.xlsx"));
+    EXPECT_EQ(found.sheet_names(), (std::vector<std::string>{"Empty", "S", "Sheet1"}));
 }
 
 TEST(WorkbookCells, SheetNamesIgnoringCaseBeyondAscii) {
@@ -569,6 +575,46 @@ TEST(WorkbookErrors, OversizedAndDuplicatedParts) {
 
     EXPECT_EQ(open_error(bytes_of(fixture("reader_duplicate_part.xlsx"))),
               "plan.xlsx: xl/worksheets/sheet1.xml: the part is named twice");
+}
+
+// Reads everything a caller could ask for; any failure must be our Error.
+void read_everything(const std::string& bytes) {
+    const WorkbookReader wb = WorkbookReader::from_package(Package::from_bytes(bytes, "plan.xlsx"));
+    for (std::size_t i = 0; i < wb.sheet_names().size(); ++i) {
+        const WorksheetReader& ws = wb.sheet_at(i);
+        for (int r = 0; r <= ws.last_row() + 1; ++r) {
+            for (int c = 0; c <= ws.last_column() + 1; ++c) {
+                (void)ws.value(r, c);
+                (void)ws.fill(r, c);
+            }
+        }
+    }
+}
+
+TEST(WorkbookErrors, CutOrDamagedBytesGiveErrorsNotCrashes) {
+    for (const char* file : {"reader_openpyxl.xlsx", "reader_libreoffice.xlsx"}) {
+        const std::string good = bytes_of(fixture(file));
+        std::vector<std::string> variants;
+        for (std::size_t cut = 0; cut < good.size(); cut += 97) variants.push_back(good.substr(0, cut));
+        // Damage a byte at a time across the whole file (stored sizes, names, deflate data).
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < 300; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            std::string damaged = good;
+            damaged[seed % damaged.size()] ^= static_cast<char>(1 + (seed >> 24) % 255);
+            variants.push_back(std::move(damaged));
+        }
+        int errors = 0;
+        for (const auto& bytes : variants) {
+            try {
+                read_everything(bytes);
+            } catch (const Error& e) {
+                ++errors;
+                EXPECT_EQ(std::string(e.what()).substr(0, 11), "plan.xlsx: ") << e.what();
+            }
+        }
+        EXPECT_GT(errors, 0) << file;
+    }
 }
 
 }  // namespace
