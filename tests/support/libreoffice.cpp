@@ -1,0 +1,37 @@
+#include "support/libreoffice.h"
+
+#include "support/paths.h"
+#include "support/process.h"
+
+#include <regex>
+#include <stdexcept>
+
+namespace velvane::test {
+
+std::filesystem::path libreoffice_convert(const std::filesystem::path& input, const std::string& format,
+                                          const std::filesystem::path& outdir) {
+    TempDir profile;
+    std::filesystem::create_directories(outdir);
+    const ProcessResult r = run_process({"soffice", "--headless", "--norestore", "--nolockcheck",
+                                         "-env:UserInstallation=file://" + profile.path().string(), "--convert-to",
+                                         format, "--outdir", outdir.string(), input.string()},
+                                        std::chrono::seconds(240));
+    std::string extension = format.substr(0, format.find(':'));
+    const std::filesystem::path out = outdir / (input.stem().string() + "." + extension);
+    if (r.exit_code != 0 || !std::filesystem::exists(out)) {
+        throw std::runtime_error("LibreOffice could not convert " + input.filename().string() + " to " + format +
+                                 (r.timed_out ? " (timed out)" : "") + ": " + r.output);
+    }
+    return out;
+}
+
+int pdf_page_count(const std::filesystem::path& pdf) {
+    const ProcessResult r = run_process({"pdfinfo", pdf.string()}, std::chrono::seconds(60));
+    if (r.exit_code != 0) return -1;
+    std::smatch m;
+    static const std::regex pages(R"(Pages:\s+(\d+))");
+    if (std::regex_search(r.output, m, pages)) return std::stoi(m[1].str());
+    return -1;
+}
+
+}  // namespace velvane::test

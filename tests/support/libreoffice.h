@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace velvane::test {
+
+// Converts a document with LibreOffice headless ("pdf", "xlsx", ...) into `outdir` and
+// returns the path of the result. Each call uses a private LibreOffice profile, so
+// conversions may run in parallel. Throws std::runtime_error with LibreOffice's output
+// when no result appears.
+std::filesystem::path libreoffice_convert(const std::filesystem::path& input, const std::string& format,
+                                          const std::filesystem::path& outdir);
+
+// The number of pages of a PDF (through pdfinfo); -1 when it cannot be read.
+int pdf_page_count(const std::filesystem::path& pdf);
+
+}  // namespace velvane::test
