@@ -1,14 +1,16 @@
 #include "ooxml/error.h"
 #include "ooxml/number_format.h"
 #include "ooxml/workbook.h"
+#include "support/error_text.h"
 #include "support/paths.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace velvane::ooxml {
 
@@ -62,13 +64,9 @@ CellValue at_ref(const WorksheetReader& ws, std::string_view ref) {
     return ws.value(row, col);
 }
 
-std::string error_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
+template <class Action>
+std::string error_of(Action&& action) {
+    return test::error_text<Error>(std::forward<Action>(action));
 }
 
 // ---------------------------------------------------------------------------------
@@ -447,20 +445,29 @@ TEST(WorkbookCells, SheetNamesIgnoringCaseBeyondAscii) {
     EXPECT_EQ(wb.sheet_ignoring_case("dat"), nullptr);
 }
 
+TEST(WorkbookCells, SheetsReadFromSeveralThreadsAtOnce) {
+    const WorkbookReader wb = WorkbookReader::open(fixture("reader_libreoffice.xlsx"));
+    std::vector<std::thread> threads;
+    std::vector<std::string> seen(8);
+    for (std::size_t t = 0; t < seen.size(); ++t) {
+        threads.emplace_back([&, t] {
+            const WorksheetReader* ws = wb.sheet_ignoring_case("values");
+            seen[t] = std::get<std::string>(ws->value(23, 1)) + "/" + std::to_string(wb.sheet("Fills")->last_row());
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (const auto& s : seen) EXPECT_EQ(s, "Bold and plain/6");
+}
+
 // ---------------------------------------------------------------------------------
 // Bad input
-
-std::string bytes_of(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string open_error(const std::string& bytes, const ReadLimits& limits = {}) {
     return error_of([&] { WorkbookReader::from_package(Package::from_bytes(bytes, "plan.xlsx", limits)); });
 }
 
 TEST(WorkbookErrors, DamagedPackagesNameTheFile) {
-    const std::string good = bytes_of(fixture("reader_openpyxl.xlsx"));
+    const std::string good = read_file(fixture("reader_openpyxl.xlsx"));
     ASSERT_FALSE(good.empty());
     struct Case { std::string bytes; const char* message; };
     const Case cases[] = {
@@ -562,7 +569,7 @@ TEST(WorkbookErrors, BadSheetContentFailsWhenTheSheetIsRead) {
 }
 
 TEST(WorkbookErrors, OversizedAndDuplicatedParts) {
-    const std::string good = bytes_of(fixture("reader_openpyxl.xlsx"));
+    const std::string good = read_file(fixture("reader_openpyxl.xlsx"));
     ReadLimits small;
     small.max_part_bytes = 2000;
     const std::string message = open_error(good, small);
@@ -573,7 +580,7 @@ TEST(WorkbookErrors, OversizedAndDuplicatedParts) {
     total.max_total_bytes = 5000;
     EXPECT_NE(open_error(good, total).find("plan.xlsx: the package unpacks to more than"), std::string::npos);
 
-    EXPECT_EQ(open_error(bytes_of(fixture("reader_duplicate_part.xlsx"))),
+    EXPECT_EQ(open_error(read_file(fixture("reader_duplicate_part.xlsx"))),
               "plan.xlsx: xl/worksheets/sheet1.xml: the part is named twice");
 }
 
@@ -593,7 +600,7 @@ void read_everything(const std::string& bytes) {
 
 TEST(WorkbookErrors, CutOrDamagedBytesGiveErrorsNotCrashes) {
     for (const char* file : {"reader_openpyxl.xlsx", "reader_libreoffice.xlsx"}) {
-        const std::string good = bytes_of(fixture(file));
+        const std::string good = read_file(fixture(file));
         std::vector<std::string> variants;
         for (std::size_t cut = 0; cut < good.size(); cut += 97) variants.push_back(good.substr(0, cut));
         // Damage a byte at a time across the whole file (stored sizes, names, deflate data).
