@@ -70,7 +70,7 @@ public:
 struct SwimlanePageOptions {
     // The risks-and-issues component with the run's risk data; none in this product.
     const RisksIssues* risks = nullptr;
-    std::string sheet_name;
+    std::string sheet_name{};
     bool has_nested = false;        // parent bands and child lanes
     bool child_ri_tagging = false;  // child lanes get their own risk markers
     bool child_stoplights = false;  // child lanes get their own stoplights
