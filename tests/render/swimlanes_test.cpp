@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -496,6 +499,172 @@ TEST_F(PageTest, StackingOrderOfAComposedPage) {
                                               "gap", "sd", "arrow", "status"}));
     EXPECT_EQ(slide.shapes()[0].name(), "Swimlane_1");
     EXPECT_EQ(slide.shapes()[1].name(), "Swimlane_0");
+}
+
+// ---- risk and issue markers
+
+struct Circle {
+    double cx, cy;
+    std::string letter, tip;
+    bool operator==(const Circle&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Circle& c) {
+    return out << c.letter << " at (" << c.cx << ", " << c.cy << ") tip '" << c.tip << "'";
+}
+
+// Each marker as its circle and the letter box on it, in drawing order.
+std::vector<Circle> circles(ooxml::Slide& slide) {
+    std::vector<Circle> out;
+    const auto shapes = slide.shapes();
+    for (std::size_t i = 0; i + 1 < shapes.size(); ++i) {
+        if (test::preset(shapes[i]) != "ellipse") continue;
+        const ooxml::Shape& circle = shapes[i];
+        const ooxml::Shape& box = shapes[i + 1];
+        EXPECT_EQ(box.left(), circle.left());
+        EXPECT_EQ(box.width(), emu(10.0));
+        EXPECT_EQ(circle.height(), emu(10.0));
+        EXPECT_TRUE(test::line_hidden(circle));
+        EXPECT_TRUE(test::sp_pr(circle).child("a:effectLst").child("a:innerShdw"));
+        const pugi::xml_node rpr = test::first_run_props(box);
+        EXPECT_EQ(rpr.attribute("sz").as_int(), 700);
+        EXPECT_STREQ(rpr.attribute("b").value(), "1");
+        const pugi::xml_node link = box.element().child("p:nvSpPr").child("p:cNvPr").child("a:hlinkClick");
+        out.push_back({static_cast<double>(circle.left()) / 12700.0 + 5.0,
+                       static_cast<double>(circle.top()) / 12700.0 + 5.0, test::shape_text(box),
+                       link.attribute("tooltip").value()});
+    }
+    return out;
+}
+
+TEST(RiskMarkers, LaneCirclesStandInARowFromTheTimelineEdge) {
+    FakeRisks risks;
+    risks.types = {{"Ops", "IRWD"}};
+    risks.colors = {{"I", {200, 0, 0}}, {"R", {0, 0, 200}}, {"W", {0, 150, 0}}, {"D", {90, 90, 90}}};
+    const std::vector<std::string> known{"Ops", "Dev"};
+    {
+        ooxml::Presentation deck;
+        ooxml::Slide& slide = deck.add_slide();
+        draw_lane_risk_markers(slide, risks, "Plan", {"Ops", false, false, &known}, 80.0, 60.0, 39.0);
+        EXPECT_EQ(circles(slide), (std::vector<Circle>{{74, 93, "I", "Ops I"}, {63, 93, "R", ""},
+                                                       {52, 93, "W", "Ops W"}, {41, 93, "D", "Ops D"}}));
+        EXPECT_EQ(test::fill_hex(slide.shapes()[0]), "C80000");
+    }
+    // A type found without a colour leaves a hole.
+    risks.colors.erase("R");
+    ooxml::Presentation deck;
+    ooxml::Slide& slide = deck.add_slide();
+    draw_lane_risk_markers(slide, risks, "Plan", {"Ops", false, false, &known}, 80.0, 60.0, 39.0);
+    EXPECT_EQ(circles(slide),
+              (std::vector<Circle>{{74, 93, "I", "Ops I"}, {52, 93, "W", "Ops W"}, {41, 93, "D", "Ops D"}}));
+}
+
+TEST(RiskMarkers, HowALaneIsAskedAbout) {
+    const std::vector<std::string> known{"A;x", "B", "C"};
+    struct Case {
+        const char* name;
+        LaneMarkerQuery lane;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"child lane with tagging: whole name, exact", {"A;x", true, true, &known},
+         {"exact Plan|A;x|I", "exact Plan|A;x|R", "exact Plan|A;x|W", "exact Plan|A;x|D", "color A;x|I|exact",
+          "tip A;x|I"}},
+        {"top-level lane with tagging: the page's lanes", {"B", false, true, &known},
+         {"has_items Plan|B|I|3 known", "has_items Plan|B|R|3 known", "has_items Plan|B|W|3 known",
+          "has_items Plan|B|D|3 known", "color B|I|loose", "tip B|I"}},
+        {"flat lane holding ';': parent key, tip by whole name", {"A;x", false, false, &known},
+         {"has_items Plan|A|I|none", "has_items Plan|A|R|none", "has_items Plan|A|W|none",
+          "has_items Plan|A|D|none", "color A|I|loose", "tip A;x|I"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRisks risks;
+        risks.types = {{"A;x", "I"}, {"A", "I"}, {"B", "I"}};
+        risks.colors = {{"I", {1, 2, 3}}};
+        ooxml::Presentation deck;
+        ooxml::Slide& slide = deck.add_slide();
+        draw_lane_risk_markers(slide, risks, "Plan", c.lane, 112.0, 60.0, 39.0);
+        EXPECT_EQ(risks.calls, c.calls);
+        EXPECT_EQ(circles(slide).size(), 1u);
+    }
+}
+
+TEST(RiskMarkers, AMissingComponentLeavesMarkersOutAndOtherFailuresEndThePage) {
+    FakeRisks risks;
+    risks.exact_missing = true;
+    risks.types = {{"A;x", "I"}};
+    risks.colors = {{"I", {1, 2, 3}}};
+    ooxml::Presentation deck;
+    ooxml::Slide& slide = deck.add_slide();
+    EXPECT_NO_THROW(draw_lane_risk_markers(slide, risks, "Plan", {"A;x", true, true, nullptr}, 112.0, 60.0, 39.0));
+    EXPECT_TRUE(slide.shapes().empty());
+
+    class Broken : public FakeRisks {
+        std::optional<ooxml::Rgb> get_circle_color(std::string_view, std::string_view, std::string_view,
+                                                   std::optional<bool>) const override {
+            throw std::runtime_error("risk register unreadable");
+        }
+    } broken;
+    broken.types = {{"B", "R"}};
+    EXPECT_THROW(draw_band_risk_markers(slide, broken, "Plan", "B", nullptr, 100.0), std::runtime_error);
+}
+
+TEST(RiskMarkers, BandCirclesFillBottomRightFirst) {
+    struct Case {
+        const char* types;
+        double bottom;
+        std::vector<Circle> want;
+    };
+    const Case cases[] = {
+        {"IRWD", 100.0, {{27, 94, "I", "P I"}, {16, 94, "R", ""}, {27, 83, "W", "P W"}, {16, 83, "D", "P D"}}},
+        {"WD", 100.0, {{27, 94, "W", "P W"}, {16, 94, "D", "P D"}}},
+        {"RWD", 114.5, {{27, 108.5, "R", ""}, {16, 108.5, "W", "P W"}, {27, 97.5, "D", "P D"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.types);
+        FakeRisks risks;
+        risks.types = {{"P", c.types}};
+        risks.colors = {{"I", {1, 1, 1}}, {"R", {2, 2, 2}}, {"W", {3, 3, 3}}, {"D", {4, 4, 4}}};
+        ooxml::Presentation deck;
+        ooxml::Slide& slide = deck.add_slide();
+        draw_band_risk_markers(slide, risks, "Plan", "P", nullptr, c.bottom);
+        EXPECT_EQ(circles(slide), c.want);
+        // Asked in the order D, W, R, I, colours without the exact flag.
+        EXPECT_EQ(std::vector<std::string>(risks.calls.begin(), risks.calls.begin() + 4),
+                  (std::vector<std::string>{"has_items Plan|P|D|none", "has_items Plan|P|W|none",
+                                            "has_items Plan|P|R|none", "has_items Plan|P|I|none"}));
+        EXPECT_NE(std::find(risks.calls.begin(), risks.calls.end(), "color P|" + std::string(1, c.types[0]) + "|-"),
+                  risks.calls.end());
+    }
+}
+
+TEST_F(PageTest, RiskDataOnAPage) {
+    // Empty risk data are still asked about but do not make lanes taller; child lanes
+    // without their own tagging are left to their parent band.
+    FakeRisks risks;
+    risks.data = false;
+    risks.types = {{"Top", "I"}, {"P", "W"}, {"P;c", "R"}};
+    risks.colors = {{"I", {9, 9, 9}}, {"W", {8, 8, 8}}, {"R", {7, 7, 7}}};
+    const std::vector<PageLane> lanes{{"Top", tasks(2, 1), false}, {"P;c", tasks(3, 1), false}};
+    EXPECT_DOUBLE_EQ(draw(lanes, {.risks = &risks, .sheet_name = "Plan", .has_nested = true}), 60.0 + 2 * 28.5);
+    std::vector<std::string> lanes_asked;
+    for (const auto& call : risks.calls)
+        if (call.rfind("has_items", 0) == 0) lanes_asked.push_back(call.substr(10, call.find('|', 15) - 10));
+    EXPECT_EQ(lanes_asked, (std::vector<std::string>{"Plan|Top", "Plan|Top", "Plan|Top", "Plan|Top", "Plan|P", "Plan|P",
+                                                     "Plan|P", "Plan|P"}));
+    const auto found = circles(slide);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].letter, "I");
+    EXPECT_DOUBLE_EQ(found[0].cx, 112.0 - 6.0);
+    EXPECT_EQ(found[1], (Circle{27.0, 60.0 + 2 * 28.5 - 6.0, "W", "P W"}));
+
+    // With risk data present, lanes are at least three row pitches high.
+    ooxml::Presentation d;
+    ooxml::Slide& other = d.add_slide();
+    risks.data = true;
+    EXPECT_DOUBLE_EQ(draw_swimlanes_page(other, ws, config, min_d, max_d, layout, "monthly", lanes, ctx, drawers,
+                                         {.risks = &risks, .has_nested = true}),
+                     60.0 + 2 * (2.5 + 39.0));
 }
 
 }  // namespace
