@@ -26,6 +26,7 @@ enum class AutoShapeType : int {
     Diamond = 4,
     RoundedRectangle = 5,
     IsoscelesTriangle = 7,
+    Oval = 9,
 };
 
 enum class DashStyle { Solid, Dot, Dash, LongDash, DashDot, LongDashDot, LongDashDotDot, SquareDot, RoundDot };
