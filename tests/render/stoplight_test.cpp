@@ -2,6 +2,7 @@
 
 #include "render/shapes.h"
 
+#include "support/cells.h"
 #include "support/deck_check.h"
 #include "support/fake_sheet.h"
 
@@ -49,7 +50,7 @@ TEST(Stoplight, TheWorstStatusOfTheLaneIsLit) {
         {"words are no status",
          {std::string("Red"), std::string("Amber"), std::string("Green"), std::string("X"), std::string("YY")}, 'G'},
         {"a date, zero, false and true change nothing",
-         {ooxml::Date{std::chrono::year{2024}, std::chrono::month{3}, std::chrono::day{1}}, std::int64_t{0}, 0.0, false,
+         {test::ymd(2024, 3, 1), std::int64_t{0}, 0.0, false,
           true},
          'G'},
         {"a no-break space around Y still reads Y", {std::string("\u00A0Y\u00A0")}, 'Y'},
