@@ -1,9 +1,7 @@
 #include "render/connectors.h"
 
 #include "support/connector_geometry.h"
-#include "support/libreoffice.h"
-#include "support/ooxml_validator.h"
-#include "support/paths.h"
+#include "support/deck_check.h"
 
 #include <gtest/gtest.h>
 
@@ -284,12 +282,7 @@ TEST(Arrows, ADeckOfArrowsIsValidAndOpensInLibreOffice) {
     draw_elbow_arrow(slide, 500, 100, 600, 100.3, bh);
     ASSERT_EQ(slide.shape_count(), 3u + 2u + 4u + 3u + 3u + 1u);
 
-    test::TempDir dir;
-    const auto file = dir / "arrows.pptx";
-    deck.save(file);
-    EXPECT_EQ(test::describe(test::validate_deck(file)), "");
-    const auto pdf = test::libreoffice_convert(file, "pdf", dir.path());
-    EXPECT_EQ(test::pdf_page_count(pdf), 1);
+    test::expect_valid_deck_that_renders(deck, "arrows.pptx");
 }
 
 }  // namespace
