@@ -85,6 +85,7 @@ const char* preset_of(AutoShapeType type) {
         case AutoShapeType::Diamond: return "diamond";
         case AutoShapeType::RoundedRectangle: return "roundRect";
         case AutoShapeType::IsoscelesTriangle: return "triangle";
+        case AutoShapeType::Oval: return "ellipse";
     }
     throw std::invalid_argument("unknown auto-shape type " + std::to_string(static_cast<int>(type)));
 }
@@ -95,6 +96,7 @@ const char* name_of(AutoShapeType type) {
         case AutoShapeType::Diamond: return "Diamond";
         case AutoShapeType::RoundedRectangle: return "Rounded Rectangle";
         case AutoShapeType::IsoscelesTriangle: return "Isosceles Triangle";
+        case AutoShapeType::Oval: return "Oval";
     }
     return "Shape";
 }
@@ -222,13 +224,12 @@ void TextFrame::set_text(std::string_view text) {
     remove_children(node_, "a:p");
     std::size_t start = 0;
     for (;;) {
-        const std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::size_t end = text.find_first_of("\r\n", start);
+        const std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
         Paragraph p = add_paragraph();
         if (!line.empty()) p.add_run(line);
         if (end == std::string_view::npos) break;
-        start = end + 1;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
 }
 
@@ -310,7 +311,6 @@ void Shape::set_rotation(double degrees) {
         xfrm.remove_attribute("rot");
         return;
     }
-    // rot is the first attribute of a:xfrm by convention; order does not matter to readers.
     set_attr(xfrm, "rot", rot);
 }
 
@@ -384,20 +384,17 @@ Slide::Slide(std::string part_name, std::uint32_t slide_id) : part_name_(std::mo
     add(nv, "p:cNvGrpSpPr");
     add(nv, "p:nvPr");
     pugi::xml_node xfrm = add(add(tree_, "p:grpSpPr"), "a:xfrm");
-    for (const char* name : {"a:off", "a:chOff"}) {
-        pugi::xml_node n = add(xfrm, name);
-        n.append_attribute("x") = 0;
-        n.append_attribute("y") = 0;
-    }
-    xfrm.insert_child_after("a:ext", xfrm.child("a:off"));
-    for (const char* name : {"a:ext", "a:chExt"}) {
-        pugi::xml_node n = name == std::string_view("a:ext") ? xfrm.child("a:ext") : add(xfrm, name);
-        n.append_attribute("cx") = 0;
-        n.append_attribute("cy") = 0;
+    struct Part { const char* name; const char* a; const char* b; };
+    for (const Part& part : {Part{"a:off", "x", "y"}, Part{"a:ext", "cx", "cy"}, Part{"a:chOff", "x", "y"},
+                             Part{"a:chExt", "cx", "cy"}}) {
+        pugi::xml_node n = add(xfrm, part.name);
+        n.append_attribute(part.a) = 0;
+        n.append_attribute(part.b) = 0;
     }
     add(add(sld, "p:clrMapOvr"), "a:masterClrMapping");
-    rels_.push_back({"rId1", rel_type("slideLayout"),
-                     "../slideLayouts/slideLayout" + std::to_string(deck_template::kBlankLayout) + ".xml", false});
+    get_or_add_relationship(rel_type("slideLayout"),
+                            "../slideLayouts/slideLayout" + std::to_string(deck_template::kBlankLayout) + ".xml",
+                            false);
 }
 
 pugi::xml_node Slide::new_shape_element(const char* element, std::string_view name_stem, std::uint32_t& id) {
@@ -495,12 +492,11 @@ std::size_t Slide::shape_count() const {
 }
 
 std::string Slide::get_or_add_relationship(std::string_view type, std::string_view target, bool external) {
-    const std::string safe_target = xml_safe_text(target);
-    for (const Rel& r : rels_) {
-        if (r.type == type && r.target == safe_target && r.external == external) return r.id;
-    }
+    auto key = std::make_tuple(std::string(type), xml_safe_text(target), external);
+    if (auto it = rel_ids_.find(key); it != rel_ids_.end()) return it->second;
     std::string id = "rId" + std::to_string(rels_.size() + 1);
-    rels_.push_back({id, std::string(type), safe_target, external});
+    rels_.push_back({id, std::get<0>(key), std::get<1>(key), external});
+    rel_ids_.emplace(std::move(key), id);
     return id;
 }
 
@@ -605,7 +601,7 @@ std::string Presentation::to_bytes() const {
     pkg.set_part("ppt/tableStyles.xml", std::string(deck_template::table_styles()), kCtTableStyles);
 
     for (const auto& slide : slides_) {
-        pkg.set_part(slide->part_name(), serialize_xml(const_cast<Slide&>(*slide).document()), kCtSlide);
+        pkg.set_part(slide->part_name(), serialize_xml(slide->document()), kCtSlide);
         pkg.set_part(Package::rels_part_name(slide->part_name()), slide->relationships_xml());
     }
 

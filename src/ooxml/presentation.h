@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace velvane::ooxml {
@@ -26,6 +28,7 @@ enum class AutoShapeType : int {
     Diamond = 4,
     RoundedRectangle = 5,
     IsoscelesTriangle = 7,
+    Oval = 9,
 };
 
 enum class DashStyle { Solid, Dot, Dash, LongDash, DashDot, LongDashDot, LongDashDotDot, SquareDot, RoundDot };
@@ -75,7 +78,7 @@ public:
 
     std::vector<Paragraph> paragraphs() const;
     Paragraph add_paragraph();
-    // Replaces all text by one paragraph per line, each with one run.
+    // Replaces all text by one paragraph per line (LF, CR LF or CR), each with one run.
     void set_text(std::string_view text);
     // The paragraphs' texts joined by line feeds.
     std::string text() const;
@@ -157,6 +160,7 @@ public:
     std::string get_or_add_relationship(std::string_view type, std::string_view target, bool external = true);
 
     pugi::xml_document& document() { return doc_; }
+    const pugi::xml_document& document() const { return doc_; }
     pugi::xml_node shape_tree() const { return tree_; }
     std::string relationships_xml() const;
 
@@ -173,6 +177,7 @@ private:
     pugi::xml_node tree_;
     std::uint32_t next_shape_id_ = 2;  // 1 is the shape tree itself
     std::vector<Rel> rels_;
+    std::map<std::tuple<std::string, std::string, bool>, std::string> rel_ids_;  // (type, target, external) -> id
 };
 
 struct CoreProperties {

@@ -1,5 +1,6 @@
 #include "render/labels.h"
 
+#include "platform/utf8.h"
 #include "render/char_classes.h"
 #include "render/shapes.h"
 
@@ -37,31 +38,6 @@ double char_width_factor(char32_t c) {
     }
 }
 
-// Decodes UTF-8; a malformed byte counts as one character of its own.
-template <typename Fn>
-void for_each_code_point(std::string_view text, Fn fn) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        bool ok = len != 0 && i + len <= n;
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (!ok) {
-            fn(static_cast<char32_t>(0xFFFD));
-            ++i;
-            continue;
-        }
-        fn(cp);
-        i += len;
-    }
-}
-
 }  // namespace
 
 std::optional<double> _measure_with_ttf(std::string_view text, double font_size_pt,
@@ -78,7 +54,7 @@ double estimate_text_width_pts(std::string_view text, double font_size_pt, const
     if (text.empty()) return 0.0;
     if (const auto measured = _measure_with_ttf(text, font_size_pt, measurer)) return *measured + kMeasuredPadding;
     double sum = 0.0;
-    for_each_code_point(text, [&](char32_t c) { sum += char_width_factor(c); });
+    for (std::size_t pos = 0; pos < text.size();) sum += char_width_factor(platform::next_code_point(text, pos));
     return sum * font_size_pt + kEstimatedPadding;
 }
 

@@ -1,5 +1,7 @@
 #include "template/text.h"
 
+#include "platform/utf8.h"
+
 namespace velvane::tmpl {
 
 namespace {
@@ -36,37 +38,12 @@ char32_t lower_cp(char32_t c) {
 }  // namespace
 
 char32_t next_code_point(std::string_view s, std::size_t& pos, bool* valid) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char b0 = byte(pos);
-    if (valid) *valid = true;
-    if (b0 < 0x80) { ++pos; return b0; }
-    int len = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
-    if (len == 0 || pos + len > s.size()) {
-        if (valid) *valid = false;
-        ++pos;
-        return b0;
-    }
-    for (int i = 1; i < len; ++i) {
-        const unsigned char b = byte(pos + i);
-        if ((b & 0xC0) != 0x80) {
-            if (valid) *valid = false;
-            ++pos;
-            return b0;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        if (valid) *valid = false;
-        ++pos;
-        return b0;
-    }
-    pos += len;
-    return cp;
+    const std::size_t start = pos;
+    const char32_t cp = platform::next_code_point(s, pos);
+    // A malformed sequence comes back as U+FFFD; one that really spells U+FFFD does not.
+    const bool ok = cp != platform::kReplacementCharacter || s.substr(start, 3) == "\xEF\xBF\xBD";
+    if (valid) *valid = ok;
+    return ok ? cp : static_cast<unsigned char>(s[start]);
 }
 
 void append_utf8(std::string& out, char32_t cp) {

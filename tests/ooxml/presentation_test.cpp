@@ -315,7 +315,7 @@ TEST(SlideText, RunsAndParagraphsKeepTheirTextAndProperties) {
     Presentation deck;
     Shape box = deck.add_slide().add_text_box(0, 0, 100, 100);
     TextFrame frame = box.text_frame();
-    frame.set_text("first\r\nsecond\n\nfourth \x07" "bell\xEF\xBF\xBF");
+    frame.set_text("first\r\nsecond\n\rfourth \x07" "bell\xEF\xBF\xBF");
     ASSERT_EQ(frame.paragraphs().size(), 4u);
     EXPECT_EQ(frame.text(), "first\nsecond\n\nfourth bell");
     EXPECT_TRUE(frame.paragraphs()[2].runs().empty());

@@ -2,6 +2,7 @@
 #include "render/task_dict.h"
 #include "template/format.h"
 
+#include "support/cells.h"
 #include "support/fake_sheet.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,9 @@ namespace {
 using namespace std::chrono;
 using ooxml::CellValue;
 using test::FakeSheet;
+constexpr auto d = test::ymd;
+using test::text;
 namespace col = tmpl::col;
-
-CellValue text(const char* s) { return CellValue{std::string(s)}; }
-constexpr Date d(int y, unsigned m, unsigned dd) { return Date{year{y}, month{m}, day{dd}}; }
 
 class SheetReaderTest : public ::testing::Test {
 protected:

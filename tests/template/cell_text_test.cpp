@@ -52,6 +52,8 @@ TEST(LiteralForm, QuotesAndEscapes) {
         {"no\xC2\xA0" "break", "'no\\xa0break'"},
         {"zero\xE2\x80\x8Bwidth", "'zero\\u200bwidth'"},
         {"caf\xC3\xA9", "'caf\xC3\xA9'"},
+        {"bad\xFF byte", "'bad\\xff byte'"},
+        {"real \xEF\xBF\xBD", "'real \xEF\xBF\xBD'"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(literal_form(CellValue{text}), expected) << text;
     EXPECT_EQ(literal_form(CellValue{1e300}), "1e+300");

@@ -2,6 +2,7 @@
 #include "template/errors.h"
 #include "template/format.h"
 
+#include "support/cells.h"
 #include "support/fake_sheet.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,10 @@ using namespace std::chrono;
 using ooxml::CellFill;
 using ooxml::CellValue;
 using test::FakeSheet;
+using test::text;
 
 constexpr Date kToday{year{2026}, December, day{16}};
 
-CellValue text(const char* s) { return CellValue{std::string(s)}; }
 CellValue whole(std::int64_t n) { return CellValue{n}; }
 
 CellFill solid_argb(const char* argb) {

@@ -1,6 +1,7 @@
 #include "template/date_checks.h"
 #include "template/format.h"
 
+#include "support/cells.h"
 #include "support/fake_sheet.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,11 @@ namespace {
 using namespace std::chrono;
 using ooxml::CellValue;
 using test::FakeSheet;
+using test::text;
 
 constexpr ooxml::Date kMar1{year{2025}, March, day{1}};
 constexpr ooxml::Date kMar2{year{2025}, March, day{2}};
 
-CellValue text(const char* s) { return CellValue{std::string(s)}; }
 CellValue date(ooxml::Date d) { return CellValue{d}; }
 
 FakeSheet& task(FakeSheet& s, int row, CellValue c, CellValue d, CellValue f = {}, CellValue g = {}) {
