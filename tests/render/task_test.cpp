@@ -850,6 +850,16 @@ TEST_F(TaskTest, EveryKindOfRowInOneDeckOpensInLibreOffice) {
     EXPECT_EQ(p.sig_date_count, 1);
     EXPECT_EQ(p.task_shapes.size(), 5u);
     EXPECT_DOUBLE_EQ(top, layout.swimlane_top + 3 + 4 * 13);
+    // Characters XML cannot hold are dropped from the cell's text; the rest stays.
+    int build_labels = 0;
+    for (const Shape& s : slide.shapes()) {
+        if (!s.has_text_frame()) continue;
+        const std::string text = s.text_frame().text();
+        if (text.rfind("Build", 0) != 0) continue;
+        ++build_labels;
+        EXPECT_EQ(text, "Build  <&> \"quoted\" [30%] (Mar 15-May 20)");
+    }
+    EXPECT_EQ(build_labels, 1);
 
     test::TempDir dir;
     const auto file = dir / "rows.pptx";
