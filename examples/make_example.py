@@ -162,8 +162,8 @@ def platform_rows():
         task("Beta", "2026-07-20", "2026-07-20", "Core;Frontend", I="MS", M="9FS,7FS"),          # 11
         task("Security audit", "2026-06-01", "2026-07-10", "Quality", J="Red", K="R",
              F="2026-05-04", G="2026-06-12", P="Y", M="7FS"),                                    # 12
-        task("Load testing", "2026-06-15", "2026-07-31", "Quality", E=0.05, J="Amber", N="Y"),  # 13
-        task("Accessibility pass", "2026-08-03", "2026-09-11", "Quality", J="Green", M="13FS"),  # 14
+        task("Load testing", "2026-06-15", "2026-07-31", "Quality", E=0.05, J="Amber"),  # 13
+        task("Accessibility pass", "2026-08-03", "2026-09-11", "Quality", J="Green", M="13FS", N="Y"),  # 14
         task("Summer freeze", "2026-08-10", "2026-08-21", "", I="SD"),                             # 15
         task("Pilot customers", "2026-08-31", "2026-10-30", "Launch", J="Coral", M="11FS"),       # 16
         task("General availability", "2026-11-02", "2026-11-02", "Launch", I="MS", M="16FS",

@@ -1,6 +1,8 @@
 #include "generate/generate.h"
 
 #include "ooxml/error.h"
+#include "generate/page_drawers.h"
+#include "platform/freetype_measurer.h"
 #include "platform/short_date.h"
 #include "render/date_range.h"
 #include "render/task_dict.h"
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace velvane::generate {
@@ -102,7 +105,7 @@ struct Roadmap {
     Date min_d;
     Date max_d;
     bool has_nested = false;
-    double timeline_left = kTimelineLeft;
+    double timeline_left = render::kTimelineLeft;
     double slide_width_pts = 0.0;
     double timeline_top = kTimelineTop;
     double swimlane_top_pts = 0.0;
@@ -207,7 +210,7 @@ private:
                         std::any_of(task_dict.begin(), task_dict.end(), [](const render::Lane& lane) {
                             return lane.name.find(';') != std::string::npos;
                         });
-        rm.timeline_left = rm.has_nested ? kTimelineLeftNested : kTimelineLeft;
+        rm.timeline_left = rm.has_nested ? render::kTimelineLeftNested : render::kTimelineLeft;
         rm.slide_width_pts = static_cast<double>(prs.slide_width()) / kEmuPerPoint - rm.timeline_left - kRightMargin;
         rm.timeline_top = kTimelineTop + (sheet.sd_rows.empty() ? 0.0 : SD_TOP_SHIFT);
         const double slide_height_pts = static_cast<double>(prs.slide_height()) / kEmuPerPoint;
@@ -233,7 +236,7 @@ private:
             input.slide_height_pts = slide_height_pts;
             input.min_date = rm.min_d;
             input.max_date = rm.max_d;
-            input.has_risks = risks_ && !risks_->empty();
+            input.has_risks = risks_ && risks_->has_data();
             input.has_status_date = config.as_of_date.has_value();
             input.has_nested = rm.has_nested;
             rm.pages = render::paginate_lanes(rm.lanes, ws, config, ctx, input);
@@ -300,7 +303,7 @@ private:
         end_.config = config_;
         if (!rm.legend.empty() && config_->legend_placement == "end_all") merge_legend_items(end_.items, rm.legend);
 
-        if (parts_.risks_issues && options_.include_risks && risks_ && !risks_->empty()) {
+        if (parts_.risks_issues && options_.include_risks && risks_ && risks_->has_data()) {
             if (options_.group_by_swimlane) {
                 std::vector<std::string> order;
                 for (const render::Lane& lane : rm.lanes) order.push_back(lane.name);
@@ -326,7 +329,7 @@ private:
     const Components& parts_;
     Trail& trail_;
     const tmpl::Config* config_ = nullptr;
-    std::shared_ptr<const RisksData> risks_;
+    std::shared_ptr<const render::RisksIssues> risks_;
     EndOfDeck end_;
 };
 
@@ -384,9 +387,17 @@ void merge_legend_items(std::vector<LegendItem>& merged, const std::vector<Legen
 Components Components::standard() {
     Components c;
     c.draw_timeline = render::draw_timeline;
-    c.draw_swimlanes_page = [](Slide&, const SwimlanePage& page, render::SheetReaderContext&) {
-        // Stand-in until the swimlane page drawing is wired in: the lane area stays empty.
-        return page.layout.swimlane_top;
+    c.draw_swimlanes_page = [](Slide& slide, const SwimlanePage& page, render::SheetReaderContext& ctx) {
+        static_assert(std::is_same_v<render::Page, std::vector<render::PageLane>>);
+        const StandardPageDrawers drawers(&platform::system_text_measurer());
+        render::SwimlanePageOptions options;
+        options.risks = page.risks_data;
+        options.sheet_name = page.sheet_name;
+        options.has_nested = page.has_nested;
+        options.child_ri_tagging = page.child_ri_tagging;
+        options.child_stoplights = page.child_stoplights;
+        return render::draw_swimlanes_page(slide, page.ws, page.config, page.min_date, page.max_date, page.layout,
+                                           page.view_mode, page.lane_subset, ctx, drawers, options);
     };
     c.collect_legend_items = render::collect_legend_items;
     c.draw_legend = render::draw_legend;

@@ -5,6 +5,7 @@
 #include "render/legend.h"
 #include "render/pagination.h"
 #include "render/sheet_reader.h"
+#include "render/swimlanes.h"
 #include "render/timeline.h"
 #include "template/config.h"
 #include "template/locale_date.h"
@@ -33,8 +34,6 @@ inline constexpr ooxml::Emu kSlideHeightEmu = 6858000;
 inline constexpr double SD_TOP_SHIFT = 25.0;
 inline constexpr double TIMELINE_HEIGHT = 10.0;
 inline constexpr double kTimelineTop = 40.0;
-inline constexpr double kTimelineLeft = 80.0;
-inline constexpr double kTimelineLeftNested = 112.0;
 inline constexpr double kRightMargin = 25.0;
 // Gap between the lanes and a legend drawn below them, and the room it must leave below.
 inline constexpr double kLegendTopGap = 8.0;
@@ -52,21 +51,16 @@ inline constexpr std::string_view kWorkbookLockedText =
 inline constexpr std::string_view kNoDataSheetsText = "No data sheets found in the workbook.";
 std::string deck_locked_text(std::string_view file_name);
 
-// Risks-and-issues data as the optional component reads it; opaque to the run.
-struct RisksData {
-    virtual ~RisksData() = default;
-    virtual bool empty() const = 0;
-};
-
 // The optional risks-and-issues component. This product ships without it; the run
 // calls it only when one is given and the run asks for risks.
-class RisksIssues {
+class RisksComponent {
 public:
-    virtual ~RisksIssues() = default;
-    virtual std::shared_ptr<const RisksData> read_risks_issues(const ooxml::WorkbookReader& wb) = 0;
-    virtual void build_appendix_slide(ooxml::Presentation& prs, const RisksData& data,
+    virtual ~RisksComponent() = default;
+    // The component bound to the risk data it reads from the workbook.
+    virtual std::shared_ptr<const render::RisksIssues> read_risks_issues(const ooxml::WorkbookReader& wb) = 0;
+    virtual void build_appendix_slide(ooxml::Presentation& prs, const render::RisksIssues& data,
                                       const std::string& sheet_title) = 0;
-    virtual void build_appendix_slide_grouped(ooxml::Presentation& prs, const RisksData& data,
+    virtual void build_appendix_slide_grouped(ooxml::Presentation& prs, const render::RisksIssues& data,
                                               const std::string& sheet_title,
                                               const std::vector<std::string>& swimlane_order,
                                               bool child_ri_tagging) = 0;
@@ -81,7 +75,7 @@ struct SwimlanePage {
     const render::timeline_layout& layout;
     std::string_view view_mode;
     const render::Page& lane_subset;
-    const RisksData* risks_data = nullptr;
+    const render::RisksIssues* risks_data = nullptr;
     std::string sheet_name;
     bool has_nested = false;
     bool child_ri_tagging = false;
@@ -101,7 +95,7 @@ struct Components {
         collect_legend_items;
     std::function<double(ooxml::Slide&, const std::vector<render::LegendItem>&, double, double, double)> draw_legend;
     // Absent in this product.
-    std::shared_ptr<RisksIssues> risks_issues;
+    std::shared_ptr<RisksComponent> risks_issues;
 
     // The product's own parts.
     static Components standard();

@@ -424,20 +424,30 @@ TEST_F(GenerateRun, FailingDoneCallbackIsReportedAsAnError) {
 }
 
 TEST_F(GenerateRun, RisksComponentIsAskedOnlyWhenPresentAndWanted) {
-    struct Data : RisksData {
-        bool empty() const override { return false; }
+    struct Data : render::RisksIssues {
+        bool has_data() const override { return true; }
+        bool has_items(std::string_view, std::string_view, std::string_view,
+                       const std::vector<std::string>*) const override {
+            return false;
+        }
+        bool has_items_exact(std::string_view, std::string_view, std::string_view) const override { return false; }
+        std::optional<ooxml::Rgb> get_circle_color(std::string_view, std::string_view, std::string_view,
+                                                   std::optional<bool>) const override {
+            return std::nullopt;
+        }
+        std::string build_tooltip(std::string_view, std::string_view, std::string_view) const override { return ""; }
     };
-    struct FakeRisks : RisksIssues {
+    struct FakeRisks : RisksComponent {
         int reads = 0;
         std::vector<std::string> appendices;
-        std::shared_ptr<const RisksData> read_risks_issues(const ooxml::WorkbookReader&) override {
+        std::shared_ptr<const render::RisksIssues> read_risks_issues(const ooxml::WorkbookReader&) override {
             ++reads;
             return std::make_shared<Data>();
         }
-        void build_appendix_slide(ooxml::Presentation&, const RisksData&, const std::string& title) override {
+        void build_appendix_slide(ooxml::Presentation&, const render::RisksIssues&, const std::string& title) override {
             appendices.push_back(title);
         }
-        void build_appendix_slide_grouped(ooxml::Presentation&, const RisksData&, const std::string& title,
+        void build_appendix_slide_grouped(ooxml::Presentation&, const render::RisksIssues&, const std::string& title,
                                           const std::vector<std::string>& order, bool) override {
             appendices.push_back(title + ":" + std::to_string(order.size()));
         }
