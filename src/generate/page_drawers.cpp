@@ -15,22 +15,13 @@ namespace velvane::generate {
 double StandardPageDrawers::draw_task(const render::PageScene& scene, render::PageRecords& records, int row_idx,
                                       double row_top, const std::map<int, int>* group_map,
                                       std::map<int, double>* drawn_row_tops) const {
-    render::TaskPage page{.slide = scene.slide,
-                          .ws = scene.ws,
-                          .config = scene.config,
-                          .ctx = scene.ctx,
-                          .measurer = measurer_,
-                          .min_date = scene.min_date,
-                          .max_date = scene.max_date,
-                          .px_per_day = scene.px_per_day,
-                          .timeline_left = scene.timeline_left,
-                          .slide_width = scene.slide_width,
-                          .year_top = scene.year_top,
-                          .bar_height = scene.config.bar_height,
-                          .view_mode = std::string(scene.view_mode),
-                          .task_shapes = {},
-                          .sig_date_positions = {},
-                          .sig_date_count = 0};
+    render::timeline_layout layout;
+    layout.px_per_day = scene.px_per_day;
+    layout.slide_width = scene.slide_width;
+    layout.year_top = scene.year_top;
+    layout.view_mode = std::string(scene.view_mode);
+    render::TaskPage page = render::make_task_page(scene.slide, scene.ws, scene.config, scene.ctx, measurer_,
+                                                   scene.min_date, scene.max_date, scene.timeline_left, layout);
     // The page's records move into the row drawer and back, so nothing is copied per row.
     std::swap(page.task_shapes, records.task_shapes);
     std::swap(page.sig_date_positions, records.sig_date_positions);

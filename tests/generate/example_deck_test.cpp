@@ -67,6 +67,14 @@ TEST(ExampleDeck, GeneratesAValidDeckThatOpensElsewhere) {
 
         const int slides = slide_count(*deck);
         EXPECT_GE(slides, 3);
+        // The first roadmap's page: its rows, their dependency arrows and the lane stoplights.
+        const std::string first = ooxml::Package::open(*deck).part("ppt/slides/slide1.xml");
+        EXPECT_NE(first.find("PLATFORM ROADMAP 2026"), std::string::npos);
+        EXPECT_NE(first.find("Data model"), std::string::npos);
+        EXPECT_NE(first.find("<p:cxnSp>"), std::string::npos);
+        if (c.placement != "every") {  // room below the lanes: "first" draws it there, "end_all" never
+            EXPECT_EQ(first.find(">Legend<") != std::string::npos, c.placement == "first");
+        }
         const auto pdf = test::libreoffice_convert(*deck, "pdf", dir.path());
         EXPECT_EQ(test::pdf_page_count(pdf), slides) << c.view << " " << c.placement;
     }
