@@ -313,11 +313,13 @@ std::string translate_area(std::string_view text, int rows, int columns) {
     if (!area) return std::string(text);
     bool outside = false;
     auto move = [&](AreaEnd& end) {
-        if (end.row != 0 && !end.row_fixed) end.row += rows;
-        if (end.column != 0 && !end.column_fixed) end.column += columns;
-        if ((end.row != 0 && (end.row < 1 || end.row > kMaxRows)) ||
-            (end.column != 0 && (end.column < 1 || end.column > kMaxColumns))) {
-            outside = true;
+        if (end.row != 0 && !end.row_fixed) {
+            end.row += rows;
+            outside |= end.row < 1 || end.row > kMaxRows;
+        }
+        if (end.column != 0 && !end.column_fixed) {
+            end.column += columns;
+            outside |= end.column < 1 || end.column > kMaxColumns;
         }
     };
     move(area->first);

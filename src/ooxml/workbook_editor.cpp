@@ -912,14 +912,32 @@ void SheetEditor::Impl::shift_own_rows(int row, int count) {
             }
             if (moved_any) book.set_changed_xml(target, *d);
         } else if (rel.type == kVmlRel) {
-            // Comment boxes; kept as text, as such drawings are often not strict XML.
+            // Comment boxes. Such drawings are not always well-formed XML; those are
+            // edited as text.
             std::string text = pkg.part(target);
             const std::string before = text;
-            shift_zero_based_rows(text, "<x:Row>", "</x:Row>", row, count, false);
-            shift_zero_based_rows(text, "<x:Anchor>", "</x:Anchor>", row, count, true);
-            if (text != before) {
-                pkg.set_part(target, std::move(text));
-                book.changed_parts.insert(target);
+            std::unique_ptr<pugi::xml_document> d;
+            try {
+                d = pkg.xml(target);
+            } catch (const Error&) {
+            }
+            if (d) {
+                bool moved_any = false;
+                for (const char* el : {"Row", "Anchor"}) {
+                    each_element(*d, el, [&](pugi::xml_node n) {
+                        std::string t = std::string("<a>") + n.text().get() + "</a>";
+                        shift_zero_based_rows(t, "<a>", "</a>", row, count, std::string_view(el) == "Anchor");
+                        moved_any |= edit_text(n, [&](std::string_view) { return t.substr(3, t.size() - 7); });
+                    });
+                }
+                if (moved_any) book.set_changed_xml(target, *d);
+            } else {
+                shift_zero_based_rows(text, "<x:Row>", "</x:Row>", row, count, false);
+                shift_zero_based_rows(text, "<x:Anchor>", "</x:Anchor>", row, count, true);
+                if (text != before) {
+                    pkg.set_part(target, std::move(text));
+                    book.changed_parts.insert(target);
+                }
             }
         }
     }
