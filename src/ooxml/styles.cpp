@@ -1,5 +1,6 @@
 #include "ooxml/styles.h"
 
+#include "ooxml/cell_ref.h"
 #include "ooxml/error.h"
 #include "ooxml/xml.h"
 
@@ -65,7 +66,11 @@ std::string format_letters(std::string_view code) {
             i = close;
         } else {
             const char l = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-            if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 's' || l == 'e') letters += l;
+            if ((l == 'g' || l == 'G') && code.substr(i, 7).size() == 7 && ascii_lower(code.substr(i, 7)) == "general") {
+                i += 6;  // "General" inside a code is no date part
+            } else if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 's') {
+                letters += l;
+            }
         }
     }
     return letters;

@@ -836,6 +836,11 @@ void each_element(pugi::xml_node root, std::string_view local, const std::functi
     }
 }
 
+bool is_chart_part(std::string_view part) {
+    return part.rfind("xl/charts/", 0) == 0 && part.find('/', 10) == std::string_view::npos &&
+           part.size() > 4 && part.substr(part.size() - 4) == ".xml";
+}
+
 bool edit_text(pugi::xml_node n, const std::function<std::string(std::string_view)>& edit) {
     const std::string before = n.text().get();
     const std::string after = edit(before);
@@ -1034,7 +1039,7 @@ void SheetEditor::insert_rows(int row, int count) {
         }
     }
     for (const std::string& part : book.pkg.part_names()) {
-        if (part.rfind("xl/charts/chart", 0) != 0 || part.find('/', 10) != part.rfind('/')) continue;
+        if (!is_chart_part(part)) continue;
         const std::string& bytes = book.pkg.part(part);
         if (bytes.find(":f>") == std::string::npos && bytes.find("<f>") == std::string::npos) continue;
         auto d = book.pkg.xml(part);
@@ -1198,7 +1203,7 @@ void WorkbookEditor::Impl::edit_all_formulas(
         if (edit_text(n, [&](std::string_view f) { return edit(f, ""); })) wb_changed = true;
     }
     for (const std::string& part : pkg.part_names()) {
-        if (part.rfind("xl/charts/chart", 0) != 0) continue;
+        if (!is_chart_part(part)) continue;
         auto d = pkg.xml(part);
         bool changed = false;
         each_element(*d, "f", [&](pugi::xml_node n) {

@@ -255,6 +255,27 @@ TEST(DateSerials, FollowBothDateSystems) {
     }
 }
 
+TEST(NumberFormats, DateFormatsAreToldFromOthers) {
+    struct Case { int id; const char* code; bool date; bool time; };
+    const Case cases[] = {
+        {0, "", false, false},
+        {14, "", true, false},
+        {22, "", true, true},
+        {164, "General", false, false},
+        {164, "yyyy-mm-dd", true, false},
+        {164, "dd/mm/yyyy hh:mm", true, true},
+        {164, "[h]:mm:ss", true, true},
+        {164, "0.0\" days\"", false, false},       // letters inside quotes
+        {164, "[Red]0.00;[Blue]-0.00", false, false},  // colours in brackets
+        {164, "#,##0\\ \\m", false, false},         // escaped characters
+        {164, "[$-409]mmmm d, yyyy", true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_date_format(c.id, c.code), c.date) << c.id << " " << c.code;
+        EXPECT_EQ(format_has_time(c.id, c.code), c.time) << c.id << " " << c.code;
+    }
+}
+
 TEST(NewWorkbook, RefusesWhatAWorkbookCannotHold) {
     WorkbookEditor empty = WorkbookEditor::create();
     EXPECT_THROW(empty.to_bytes(), Error);  // no sheet at all
