@@ -206,7 +206,6 @@ struct WorkbookEditor::Impl {
     std::unique_ptr<SharedStrings> strings;
     std::string strings_part;
     bool formulas_moved = false;
-    std::set<std::string> changed_parts;  // parts other than sheets, already set in the package
 
     std::string prefix() const { return name_prefix(wb_root); }
     std::string where(std::string_view part) const { return pkg.where(part); }
@@ -304,13 +303,13 @@ struct WorkbookEditor::Impl {
 
     SheetEditor& editor(std::size_t i);
 
-    void set_changed_xml(const std::string& part, const pugi::xml_document& doc) {
-        pkg.set_xml(part, doc);
-        changed_parts.insert(part);
-    }
+    void set_changed_xml(const std::string& part, const pugi::xml_document& doc) { pkg.set_xml(part, doc); }
 
-    // Every formula of every sheet and of the workbook, charts included, passed through `edit`.
-    void edit_all_formulas(const std::function<std::string(std::string_view formula, std::string_view home)>& edit);
+    // Every formula of every sheet and of the workbook, charts included, passed through
+    // `edit` with the name of the sheet it lives on ("" for names and charts). Cell
+    // formulas only when `cells`. True when any formula changed.
+    bool edit_all_formulas(const std::function<std::string(std::string_view formula, std::string_view home)>& edit,
+                           bool cells);
 
     void flush();
 };
@@ -836,6 +835,13 @@ void each_element(pugi::xml_node root, std::string_view local, const std::functi
     }
 }
 
+// A sheet not yet loaded whose text holds no formula element cannot refer to another
+// sheet, so it need not be parsed.
+bool may_hold_formulas(const std::string& bytes) {
+    return bytes.find("<f") != std::string::npos || bytes.find(":f") != std::string::npos ||
+           bytes.find("formula") != std::string::npos;
+}
+
 bool is_chart_part(std::string_view part) {
     return part.rfind("xl/charts/", 0) == 0 && part.find('/', 10) == std::string_view::npos &&
            part.size() > 4 && part.substr(part.size() - 4) == ".xml";
@@ -941,7 +947,6 @@ void SheetEditor::Impl::shift_own_rows(int row, int count) {
                 shift_zero_based_rows(text, "<x:Anchor>", "</x:Anchor>", row, count, true);
                 if (text != before) {
                     pkg.set_part(target, std::move(text));
-                    book.changed_parts.insert(target);
                 }
             }
         }
@@ -958,14 +963,7 @@ void SheetEditor::insert_rows(int row, int count) {
     // Formulas first, while every cell still stands where the formulas expect it.
     for (std::size_t i = 0; i < book.sheets.size(); ++i) {
         const bool own = i == impl_->index;
-        if (!own && !book.sheets[i].editor) {
-            // A sheet not yet loaded and without formulas cannot refer to this one.
-            const std::string& bytes = book.pkg.part(book.sheets[i].part);
-            if (bytes.find("<f") == std::string::npos && bytes.find(":f") == std::string::npos &&
-                bytes.find("formula") == std::string::npos) {
-                continue;
-            }
-        }
+        if (!own && !book.sheets[i].editor && !may_hold_formulas(book.pkg.part(book.sheets[i].part))) continue;
         Impl& s = book.editor(i).impl();
         const std::string& home = s.name();
         auto new_row = [&](int r) { return own && r >= row ? r + count : r; };
@@ -1019,36 +1017,16 @@ void SheetEditor::insert_rows(int row, int count) {
             }
             sheet_changed = true;
         }
-        // Formulas of conditional formats and validations.
-        for (const char* el : {"formula", "formula1", "formula2", "f"}) {
-            each_element(s.root, el, [&](pugi::xml_node n) {
-                if (local_name(n.parent()) == "c") return;  // cell formulas are done above
-                sheet_changed |= edit_text(n, shift);
-            });
-        }
         if (sheet_changed) {
             s.changed = true;
             book.formulas_moved = true;
         }
     }
-    // Defined names and charts name their sheets.
-    pugi::xml_node names = child_named(book.wb_root, "definedNames");
-    for (pugi::xml_node n : names.children()) {
-        if (edit_text(n, [&](std::string_view f) { return shift_formula_rows(f, "", target, row, count); })) {
-            book.wb_changed = true;
-        }
-    }
-    for (const std::string& part : book.pkg.part_names()) {
-        if (!is_chart_part(part)) continue;
-        const std::string& bytes = book.pkg.part(part);
-        if (bytes.find(":f>") == std::string::npos && bytes.find("<f>") == std::string::npos) continue;
-        auto d = book.pkg.xml(part);
-        bool changed_chart = false;
-        each_element(*d, "f", [&](pugi::xml_node n) {
-            changed_chart |= edit_text(n, [&](std::string_view f) { return shift_formula_rows(f, "", target, row, count); });
-        });
-        if (changed_chart) book.set_changed_xml(part, *d);
-    }
+    // Formulas outside cells: conditional formats, validations, defined names, charts.
+    const bool others_changed = book.edit_all_formulas(
+        [&](std::string_view f, std::string_view home) { return shift_formula_rows(f, home, target, row, count); },
+        false);
+    if (others_changed) book.formulas_moved = true;
     impl_->shift_own_rows(row, count);
 }
 
@@ -1181,36 +1159,38 @@ SheetEditor& WorkbookEditor::add_sheet(std::string_view name, std::optional<std:
     return added;
 }
 
-void WorkbookEditor::Impl::edit_all_formulas(
-    const std::function<std::string(std::string_view formula, std::string_view home)>& edit) {
+bool WorkbookEditor::Impl::edit_all_formulas(
+    const std::function<std::string(std::string_view formula, std::string_view home)>& edit, bool cells) {
+    bool any = false;
     for (std::size_t i = 0; i < sheets.size(); ++i) {
-        if (!sheets[i].editor) {
-            const std::string& bytes = pkg.part(sheets[i].part);
-            if (bytes.find("<f") == std::string::npos && bytes.find(":f") == std::string::npos &&
-                bytes.find("formula") == std::string::npos) {
-                continue;
-            }
-        }
+        if (!sheets[i].editor && !may_hold_formulas(pkg.part(sheets[i].part))) continue;
         SheetEditor::Impl& s = editor(i).impl();
         const std::string home = s.name();
         for (const char* el : {"f", "formula", "formula1", "formula2"}) {
             each_element(s.root, el, [&](pugi::xml_node n) {
-                if (edit_text(n, [&](std::string_view f) { return edit(f, home); })) s.changed = true;
+                if (!cells && local_name(n.parent()) == "c") return;
+                if (edit_text(n, [&](std::string_view f) { return edit(f, home); })) s.changed = any = true;
             });
         }
     }
     for (pugi::xml_node n : child_named(wb_root, "definedNames").children()) {
-        if (edit_text(n, [&](std::string_view f) { return edit(f, ""); })) wb_changed = true;
+        if (edit_text(n, [&](std::string_view f) { return edit(f, ""); })) wb_changed = any = true;
     }
     for (const std::string& part : pkg.part_names()) {
         if (!is_chart_part(part)) continue;
+        const std::string& bytes = pkg.part(part);
+        if (bytes.find(":f>") == std::string::npos && bytes.find("<f>") == std::string::npos) continue;
         auto d = pkg.xml(part);
         bool changed = false;
         each_element(*d, "f", [&](pugi::xml_node n) {
             changed |= edit_text(n, [&](std::string_view f) { return edit(f, ""); });
         });
-        if (changed) set_changed_xml(part, *d);
+        if (changed) {
+            set_changed_xml(part, *d);
+            any = true;
+        }
     }
+    return any;
 }
 
 void WorkbookEditor::rename_sheet(std::string_view old_name, std::string_view new_name) {
@@ -1228,7 +1208,8 @@ void WorkbookEditor::rename_sheet(std::string_view old_name, std::string_view ne
         }
     }
     const std::string old_copy(old_name);
-    b.edit_all_formulas([&](std::string_view f, std::string_view) { return rename_sheet_in_formula(f, old_copy, new_name); });
+    b.edit_all_formulas([&](std::string_view f, std::string_view) { return rename_sheet_in_formula(f, old_copy, new_name); },
+                        true);
     b.sheets[index].node.attribute("name").set_value(std::string(new_name).c_str());
     b.sheets[index].name = std::string(new_name);
     b.wb_changed = true;
