@@ -260,6 +260,20 @@ std::string rewrite_references(std::string_view f, const std::function<void(Form
         const std::string_view area_text = f.substr(j, area_end - j);
         const bool is_call = area_end < f.size() && (f[area_end] == '(' || f[area_end] == '[');
         auto area = (area_text.empty() || is_call) ? std::nullopt : parse_area(area_text);
+        if (!area && sheet && !area_text.empty() && !is_call && area_text.find(':') == std::string_view::npos &&
+            !after_bracket && sheet->find(':') == std::string::npos) {
+            // A name kept on one sheet ("Data!Total"): the qualifier may change, the name not.
+            FormulaReference ref{sheet, std::string(area_text)};
+            edit(ref);
+            if (ref.sheet != sheet) {
+                out += (ref.sheet ? formula_sheet_name(*ref.sheet) + "!" : std::string()) + std::string(area_text);
+            } else {
+                out.append(f.substr(token_start, area_end - token_start));
+            }
+            i = area_end;
+            after_bracket = false;
+            continue;
+        }
         if (!area) {
             // Not a reference (a name or a function): copy the first word and go on after it.
             if (!sheet) {

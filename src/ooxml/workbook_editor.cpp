@@ -393,6 +393,8 @@ struct SheetEditor::Impl {
         RowEntry& r = row_entry(row);
         auto it = r.cells.lower_bound(column);
         if (it != r.cells.end() && it->first == column) return it->second;
+        // The row's span hint may no longer hold; it is optional.
+        r.node.remove_attribute("spans");
         pugi::xml_node node = it == r.cells.end() ? r.node.append_child(el("c").c_str())
                                                   : r.node.insert_child_before(el("c").c_str(), it->second);
         node.append_attribute("r") = cell_name(row, column).c_str();

@@ -70,6 +70,7 @@ TEST(FormulaRename, QualifiedReferencesTakeTheNewName) {
         {"Data!A1", "R1C1", "'R1C1'!A1"},
         {"Data!A1", "2024", "'2024'!A1"},
         {"A1+Database!A1+\"Data!A1\"", "Plan", "A1+Database!A1+\"Data!A1\""},
+        {"SUM(Data!Total)+Other!Total", "Plan", "SUM(Plan!Total)+Other!Total"},  // names kept on one sheet
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rename_sheet_in_formula(c.formula, "Data", c.new_name), c.expected) << c.formula;
