@@ -1,0 +1,157 @@
+#include "platform/freetype_measurer.h"
+
+#include "platform/utf8.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace velvane::platform {
+
+namespace {
+
+// FreeType takes pixel sizes as 16-bit values.
+constexpr int kLargestPixelSize = 0xFFFF;
+
+// Horizontal extent, in pixels, of one line of text set with `face`; nothing when a
+// glyph cannot be loaded.
+std::optional<double> line_extent(FT_Face face, std::string_view line) {
+    constexpr double k26_6 = 64.0;
+    constexpr double k16_16 = 65536.0;
+    const bool kerning = FT_HAS_KERNING(face);
+    double pen = 0.0;
+    double left = 0.0;
+    double right = 0.0;
+    FT_UInt previous = 0;
+    for (std::size_t pos = 0; pos < line.size();) {
+        const FT_UInt glyph = FT_Get_Char_Index(face, next_code_point(line, pos));
+        if (kerning && previous != 0 && glyph != 0) {
+            FT_Vector delta{};
+            if (FT_Get_Kerning(face, previous, glyph, FT_KERNING_UNFITTED, &delta) == 0) {
+                pen += static_cast<double>(delta.x) / k26_6;
+            }
+        }
+        if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
+        const FT_GlyphSlot slot = face->glyph;
+        double ink_left = 0.0;
+        double ink_right = 0.0;
+        bool has_ink = false;
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            if (slot->outline.n_points > 0) {
+                FT_BBox box{};
+                FT_Outline_Get_CBox(&slot->outline, &box);
+                ink_left = static_cast<double>(box.xMin) / k26_6;
+                ink_right = static_cast<double>(box.xMax) / k26_6;
+                has_ink = true;
+            }
+        } else if (slot->metrics.width > 0) {
+            ink_left = static_cast<double>(slot->metrics.horiBearingX) / k26_6;
+            ink_right = ink_left + static_cast<double>(slot->metrics.width) / k26_6;
+            has_ink = true;
+        }
+        if (has_ink) {
+            left = std::min(left, pen + ink_left);
+            right = std::max(right, pen + ink_right);
+        }
+        pen += static_cast<double>(slot->linearHoriAdvance) / k16_16;
+        right = std::max(right, pen);
+        previous = glyph;
+    }
+    return right - left;
+}
+
+}  // namespace
+
+struct FreeTypeMeasurer::Impl {
+    std::mutex mutex;
+    FT_Library library = nullptr;
+    // Loaded faces by pixel size; a null face marks a size at which no font could be had.
+    std::map<int, FT_Face> faces;
+
+    ~Impl() {
+        for (auto& [size, face] : faces) {
+            if (face) FT_Done_Face(face);
+        }
+        if (library) FT_Done_FreeType(library);
+    }
+
+    // The face for `pixel_size`, loading it on first use. Call with the lock held.
+    FT_Face face_for(int pixel_size, const std::vector<FontCandidate>& candidates) {
+        if (auto it = faces.find(pixel_size); it != faces.end()) return it->second;
+        FT_Face face = library ? load(pixel_size, candidates) : nullptr;
+        try {
+            faces.emplace(pixel_size, face);
+        } catch (...) {
+            if (face) FT_Done_Face(face);
+            throw;
+        }
+        return face;
+    }
+
+    FT_Face load(int pixel_size, const std::vector<FontCandidate>& candidates) const {
+        for (const FontCandidate& candidate : candidates) {
+            std::error_code ec;
+            if (!std::filesystem::exists(candidate.path, ec)) continue;
+            // The first file that exists decides: when it cannot be loaded, the size has no font.
+            FT_Face face = nullptr;
+            if (FT_New_Face(library, candidate.path.string().c_str(), candidate.face_index, &face) != 0) {
+                return nullptr;
+            }
+            if (!FT_IS_SCALABLE(face) ||
+                FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size)) != 0) {
+                FT_Done_Face(face);
+                return nullptr;
+            }
+            return face;
+        }
+        return nullptr;
+    }
+};
+
+FreeTypeMeasurer::FreeTypeMeasurer() : FreeTypeMeasurer(system_font_candidates()) {}
+
+FreeTypeMeasurer::FreeTypeMeasurer(std::vector<FontCandidate> candidates)
+    : candidates_(std::move(candidates)), impl_(std::make_unique<Impl>()) {
+    // Without a library every size is simply unavailable.
+    if (FT_Init_FreeType(&impl_->library) != 0) impl_->library = nullptr;
+}
+
+FreeTypeMeasurer::~FreeTypeMeasurer() = default;
+
+std::optional<double> FreeTypeMeasurer::text_width(std::string_view utf8_text, int pixel_size) const {
+    if (pixel_size < 1 || pixel_size > kLargestPixelSize) return std::nullopt;
+    try {
+        std::lock_guard lock(impl_->mutex);
+        const FT_Face face = impl_->face_for(pixel_size, candidates_);
+        if (!face) return std::nullopt;
+        double widest = 0.0;
+        std::size_t start = 0;
+        while (start <= utf8_text.size()) {
+            std::size_t end = utf8_text.find_first_of("\r\n", start);
+            if (end == std::string_view::npos) end = utf8_text.size();
+            const auto width = line_extent(face, utf8_text.substr(start, end - start));
+            if (!width) return std::nullopt;
+            widest = std::max(widest, *width);
+            if (end < utf8_text.size() && utf8_text[end] == '\r' && end + 1 < utf8_text.size() &&
+                utf8_text[end + 1] == '\n') {
+                ++end;
+            }
+            start = end + 1;
+        }
+        return widest;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+const TextMeasurer& system_text_measurer() {
+    static const FreeTypeMeasurer measurer;
+    return measurer;
+}
+
+}  // namespace velvane::platform

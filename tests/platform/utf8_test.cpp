@@ -1,0 +1,42 @@
+#include "platform/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velvane::platform {
+namespace {
+
+std::vector<char32_t> decode(std::string_view text) {
+    std::vector<char32_t> out;
+    for (std::size_t pos = 0; pos < text.size();) out.push_back(next_code_point(text, pos));
+    return out;
+}
+
+TEST(Utf8Decoding, ValidAndMalformedSequences) {
+    constexpr char32_t R = kReplacementCharacter;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<char32_t> expected;
+    };
+    const Case cases[] = {
+        {"ascii", "Ab1", {U'A', U'b', U'1'}},
+        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {U'\u00E9', U'\u20AC', U'\U0001F600'}},
+        {"embedded NUL", std::string("a\0b", 3), {U'a', 0, U'b'}},
+        {"stray continuation", "\x80z", {R, U'z'}},
+        {"invalid lead bytes", "\xFF\xFEz", {R, R, U'z'}},
+        {"truncated at the end", "z\xE2\x82", {U'z', R, R}},
+        {"lead without its continuation resyncs", "\xC3z", {R, U'z'}},
+        {"overlong slash", "\xC0\xAF", {R, R}},
+        {"overlong three-byte", "\xE0\x80\x80", {R, R, R}},
+        {"surrogate", "\xED\xA0\x80", {R, R, R}},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
+        {"largest code point", "\xF4\x8F\xBF\xBF", {U'\U0010FFFF'}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.expected) << c.name;
+}
+
+}  // namespace
+}  // namespace velvane::platform
