@@ -46,6 +46,17 @@ fs::path fixture_copy(const TempDir& dir, const std::string& name = "book.xlsx")
     return file;
 }
 
+constexpr std::string_view kDrawingRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing";
+
+// The text of every chart of a package.
+std::string charts_of(const Package& pkg) {
+    std::string all;
+    for (const auto& part : pkg.part_names()) {
+        if (part.rfind("xl/charts/", 0) == 0) all += pkg.part(part);
+    }
+    return all;
+}
+
 std::vector<std::string> child_names(const std::string& xml) {
     auto doc = parse_xml(xml, "part");
     std::vector<std::string> names;
@@ -150,9 +161,17 @@ TEST(WorkbookEdit, InsertedRowKeepsEveryReferenceOnItsCell) {
     EXPECT_NE(pkg.part("xl/tables/table1.xml").find("ref=\"A1:C7\""), std::string::npos);
     EXPECT_NE(pkg.part("xl/comments1.xml").find("ref=\"A4\""), std::string::npos);
     EXPECT_NE(pkg.part("xl/drawings/vmlDrawing1.vml").find("<x:Row>3</x:Row>"), std::string::npos);
-    const std::string chart = pkg.part("xl/charts/chart1.xml");
+    const std::string chart = charts_of(pkg);
     EXPECT_NE(chart.find("<c:f>Data!$B$3:$B$7</c:f>"), std::string::npos) << chart;
     EXPECT_NE(chart.find("<c:f>Data!B1</c:f>"), std::string::npos);
+    EXPECT_NE(chart.find("<c:f>Data!$C$3:$C$7</c:f>"), std::string::npos);
+    // The chart standing on the sheet moves down with its cells; the one on Other stays.
+    const std::string data_drawing = pkg.part(pkg.related_part("xl/worksheets/sheet1.xml", kDrawingRel));
+    EXPECT_NE(data_drawing.find("<xdr:from><xdr:col>7</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row>"),
+              std::string::npos) << data_drawing;
+    EXPECT_NE(data_drawing.find("<xdr:row>18</xdr:row>"), std::string::npos);
+    const std::string other_drawing = pkg.part(pkg.related_part("xl/worksheets/sheet2.xml", kDrawingRel));
+    EXPECT_NE(other_drawing.find("<xdr:row>1</xdr:row>"), std::string::npos) << other_drawing;
     const std::string book = pkg.part("xl/workbook.xml");
     EXPECT_NE(book.find(">Data!$B$9</definedName>"), std::string::npos) << book;
     EXPECT_NE(book.find(">Data!$B$3:$B$7</definedName>"), std::string::npos);
@@ -292,7 +311,7 @@ TEST(WorkbookEdit, AddAndRenameSheetsFixingEveryReference) {
     const Package pkg = Package::open(file);
     const std::string book = pkg.part("xl/workbook.xml");
     EXPECT_NE(book.find(">'My Data'!$B$9</definedName>"), std::string::npos) << book;
-    EXPECT_NE(pkg.part("xl/charts/chart1.xml").find("<c:f>'My Data'!$B$3:$B$7</c:f>"), std::string::npos);
+    EXPECT_NE(charts_of(pkg).find("<c:f>'My Data'!$B$3:$B$7</c:f>"), std::string::npos);
     std::set<std::string> ids;
     auto doc = parse_xml(book, "workbook");
     for (pugi::xml_node s : doc->document_element().child("sheets").children()) {
