@@ -331,6 +331,29 @@ TEST(WorkbookEdit, AddAndRenameSheetsFixingEveryReference) {
     EXPECT_EQ(recalculated.sheet("Other")->value(1, 1), CellValue(std::int64_t{3}));
 }
 
+TEST(WorkbookEdit, ColumnWidthSplitsARangeOfColumnsKeepingItsOtherSettings) {
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("S");
+    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
+    pkg.set_part("xl/worksheets/sheet1.xml",
+                 R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cols>)"
+                 R"(<col min="1" max="5" width="9" customWidth="1" style="0"/><col min="8" max="8" width="4"/>)"
+                 R"(</cols><sheetData/></worksheet>)");
+    WorkbookEditor wb = WorkbookEditor::from_package(std::move(pkg));
+    SheetEditor& s = wb.sheet_at(0);
+    s.set_column_width(3, 20);
+    s.set_column_width(5, 21);
+    s.set_column_width(7, 22);
+    s.set_column_width(8, 23);
+    auto doc = parse_xml(wb.package().part("xl/worksheets/sheet1.xml"), "sheet");
+    std::vector<std::string> cols;
+    for (pugi::xml_node c : doc->document_element().child("cols").children()) {
+        cols.push_back(std::string(c.attribute("min").value()) + "-" + c.attribute("max").value() + ":" +
+                       c.attribute("width").value() + (c.attribute("style") ? "s" : ""));
+    }
+    EXPECT_EQ(cols, (std::vector<std::string>{"1-2:9s", "3-3:20s", "4-4:9s", "5-5:21s", "7-7:22", "8-8:23"}));
+}
+
 TEST(WorkbookSave, ReadOnlyFolderFailsAsUnwritableAndLeavesTheFile) {
     TempDir dir;
     const fs::path folder = dir / "locked";
