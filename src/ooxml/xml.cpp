@@ -87,4 +87,51 @@ std::string xml_safe_text(std::string_view text) {
     return out;
 }
 
+std::string_view local_name(const pugi::xml_node& node) {
+    std::string_view name = node.name();
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::string name_prefix(const pugi::xml_node& node) {
+    std::string_view name = node.name();
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
+}
+
+pugi::xml_node child_named(const pugi::xml_node& parent, std::string_view local) {
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && local_name(c) == local) return c;
+    }
+    return {};
+}
+
+pugi::xml_node insert_in_order(pugi::xml_node parent, std::string_view local, const std::vector<std::string_view>& order) {
+    const auto rank_of = [&](std::string_view name) -> std::ptrdiff_t {
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (order[i] == name) return static_cast<std::ptrdiff_t>(i);
+        }
+        return -1;
+    };
+    const std::ptrdiff_t rank = rank_of(local);
+    const std::string name = name_prefix(parent) + std::string(local);
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        const std::ptrdiff_t r = rank_of(local_name(c));
+        if (r > rank) return parent.insert_child_before(name.c_str(), c);
+    }
+    return parent.append_child(name.c_str());
+}
+
+pugi::xml_node child_in_order(pugi::xml_node parent, std::string_view local, const std::vector<std::string_view>& order) {
+    if (pugi::xml_node existing = child_named(parent, local)) return existing;
+    return insert_in_order(parent, local, order);
+}
+
+std::string node_text(const pugi::xml_node& node) {
+    std::ostringstream out;
+    node.print(out, "", pugi::format_raw, pugi::encoding_utf8);
+    return out.str();
+}
+
 }  // namespace velvane::ooxml

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velvane::ooxml {
 
@@ -19,5 +20,21 @@ std::string serialize_xml(const pugi::xml_document& doc);
 // Removes the characters XML 1.0 cannot hold (C0 controls other than tab, line feed
 // and carriage return, lone surrogates, U+FFFE and U+FFFF) and any malformed UTF-8.
 std::string xml_safe_text(std::string_view text);
+
+// The name of an element without its namespace prefix ("worksheet" for "x:worksheet").
+std::string_view local_name(const pugi::xml_node& node);
+// The prefix of an element's name with its colon ("x:"), or "" for the default namespace.
+std::string name_prefix(const pugi::xml_node& node);
+// The first child element with the given local name, or an empty node.
+pugi::xml_node child_named(const pugi::xml_node& parent, std::string_view local);
+// The first child with the given local name; when there is none, one is inserted where
+// the schema's sequence `order` (local names, in order) puts it, taking the parent's
+// prefix. Children the order does not list are kept where they are.
+pugi::xml_node child_in_order(pugi::xml_node parent, std::string_view local, const std::vector<std::string_view>& order);
+// Inserts a new child with the given local name where `order` puts it, after any
+// children of the same name.
+pugi::xml_node insert_in_order(pugi::xml_node parent, std::string_view local, const std::vector<std::string_view>& order);
+// A node printed without formatting, to compare records by their content.
+std::string node_text(const pugi::xml_node& node);
 
 }  // namespace velvane::ooxml

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velvane::ooxml {
+
+inline constexpr int kMaxRows = 1'048'576;
+inline constexpr int kMaxColumns = 16'384;
+
+// A cell position, row and column counted from 1 (column A is 1).
+struct CellRef {
+    int row = 0;
+    int column = 0;
+    bool operator==(const CellRef&) const = default;
+};
+
+// "A" for 1, "Z" for 26, "AA" for 27; empty outside 1 .. kMaxColumns.
+std::string column_letters(int column);
+// 1 for "A" or "a"; 0 when the text is not a column name within the sheet's width.
+int column_number(std::string_view letters);
+// "B3" for row 3, column 2.
+std::string cell_name(int row, int column);
+std::string cell_name(const CellRef& ref);
+// Reads "B3" or "$B$3"; nullopt for anything else or a cell outside the sheet.
+std::optional<CellRef> parse_cell(std::string_view text);
+
+// A sheet name as a formula must write it: quoted ('My sheet') unless it is a plain
+// name that cannot be mistaken for a reference.
+std::string formula_sheet_name(std::string_view name);
+
+// One reference found in a formula. The callback may change `sheet` (the name, not
+// quoted) or `area` ("A1", "$A$1:B7", "A:C", "3:5"); the token is rewritten only when
+// it changes.
+struct FormulaReference {
+    std::optional<std::string> sheet;  // the qualifier; nullopt for a reference to the formula's own sheet
+    std::string area;
+};
+
+// Walks the cell and range references of a formula (without its leading "="), leaving
+// string literals, function names, structured table references, error values and
+// references into other workbooks alone. Returns the formula with the changes made.
+std::string rewrite_references(std::string_view formula, const std::function<void(FormulaReference&)>& edit);
+
+// An area with its rows at and below `row` moved down by `count` rows; an end pushed
+// past the last row of a sheet turns the whole area into "#REF!".
+std::string shift_area_rows(std::string_view area, int row, int count);
+// An area with its relative parts (no "$") moved by the given rows and columns, as a
+// shared formula is copied from its first cell to another.
+std::string translate_area(std::string_view area, int rows, int columns);
+
+// Rows inserted into `target_sheet`: the references of a formula that lives on
+// `home_sheet` ("" for a workbook-level defined name) are moved so that they keep
+// pointing at the same cells.
+std::string shift_formula_rows(std::string_view formula, std::string_view home_sheet,
+                               std::string_view target_sheet, int row, int count);
+// A space-separated list of areas ("A1:B3 D5", as data validations and conditional
+// formats keep their ranges) with rows inserted.
+std::string shift_area_list_rows(std::string_view list, int row, int count);
+// A sheet renamed: qualified references to it take the new name (compared ignoring case).
+std::string rename_sheet_in_formula(std::string_view formula, std::string_view old_name, std::string_view new_name);
+// A shared formula as it reads in a cell `rows` below and `columns` right of its first cell.
+std::string translate_formula(std::string_view formula, int rows, int columns);
+
+// Lower case of ASCII letters, used where the workbook compares names ignoring case.
+std::string ascii_lower(std::string_view text);
+
+}  // namespace velvane::ooxml

@@ -1,0 +1,418 @@
+// Editing workbooks written by other programs: what an edit does not touch stays as it
+// was, rows inserted keep every reference pointing at the same cells, and saves are safe.
+#include "ooxml/cell_ref.h"
+#include "ooxml/error.h"
+#include "ooxml/workbook_editor.h"
+#include "ooxml/xml.h"
+#include "support/libreoffice.h"
+#include "support/ooxml_validator.h"
+#include "support/openpyxl.h"
+#include "support/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace velvane::ooxml {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+constexpr std::string_view kUnknownElements =
+    R"(<mc:AlternateContent xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006">)"
+    R"(<mc:Choice xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main" Requires="x14">)"
+    R"(<x14:unknownFeature/></mc:Choice><mc:Fallback/></mc:AlternateContent>)";
+constexpr std::string_view kExtensionList =
+    R"(<extLst><ext xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main" uri="{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}">)"
+    R"(<x14:dataValidations xmlns:xm="http://schemas.microsoft.com/office/excel/2006/main" count="1">)"
+    R"(<x14:dataValidation type="list" allowBlank="1"><x14:formula1><xm:f>Other!$A$1:$A$3</xm:f></x14:formula1>)"
+    R"(<xm:sqref>H2:H6</xm:sqref></x14:dataValidation></x14:dataValidations></ext></extLst>)";
+
+// The LibreOffice-saved fixture (it carries cached formula values), with an alternate
+// content block and an extension list added to its "Data" sheet, as Excel writes them.
+fs::path fixture_copy(const TempDir& dir, const std::string& name = "book.xlsx") {
+    Package pkg = Package::open(test::fixture("workbook_preservation_lo.xlsx"));
+    std::string sheet = pkg.part("xl/worksheets/sheet1.xml");
+    const auto table = sheet.find("<tableParts");
+    sheet.insert(table, kUnknownElements);
+    const auto end = sheet.rfind("</worksheet>");
+    sheet.insert(end, kExtensionList);
+    pkg.set_part("xl/worksheets/sheet1.xml", sheet);
+    const fs::path file = dir / name;
+    pkg.save(file);
+    return file;
+}
+
+constexpr std::string_view kDrawingRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing";
+
+// The text of every chart of a package.
+std::string charts_of(const Package& pkg) {
+    std::string all;
+    for (const auto& part : pkg.part_names()) {
+        if (part.rfind("xl/charts/", 0) == 0) all += pkg.part(part);
+    }
+    return all;
+}
+
+std::vector<std::string> child_names(const std::string& xml) {
+    auto doc = parse_xml(xml, "part");
+    std::vector<std::string> names;
+    for (pugi::xml_node c : doc->document_element().children()) names.push_back(c.name());
+    return names;
+}
+
+// The records a list held before are still its first records.
+void expect_appended_only(const std::string& before, const std::string& after, const char* list) {
+    auto a = parse_xml(before, "before");
+    auto b = parse_xml(after, "after");
+    pugi::xml_node la = list[0] ? a->document_element().child(list) : a->document_element();
+    pugi::xml_node lb = list[0] ? b->document_element().child(list) : b->document_element();
+    pugi::xml_node y = lb.first_child();
+    for (pugi::xml_node x = la.first_child(); x; x = x.next_sibling(), y = y.next_sibling()) {
+        ASSERT_TRUE(y) << list << " lost records";
+        EXPECT_EQ(node_text(x), node_text(y)) << list;
+    }
+}
+
+TEST(WorkbookEdit, UntouchedPartsStayByteIdenticalAndTheSheetKeepsWhatWeDoNotModel) {
+    TempDir dir;
+    const fs::path file = fixture_copy(dir);
+    const Package before = Package::open(file);
+    {
+        WorkbookEditor wb = WorkbookEditor::open(file);
+        SheetEditor& data = *wb.sheet("Data");
+        data.set_value(2, 7, std::string("Yes"));
+        data.set_fill(2, 1, Fill{"C6EFCE"});
+        data.set_value(12, 1, std::string("a new text"));
+        wb.save(file);
+    }
+    const Package after = Package::open(file);
+    const std::set<std::string> edited = {"xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/sharedStrings.xml"};
+    EXPECT_EQ(after.part_names().size(), before.part_names().size());
+    for (const auto& part : before.part_names()) {
+        if (edited.count(part)) continue;
+        ASSERT_TRUE(after.has_part(part)) << part;
+        EXPECT_EQ(after.part(part), before.part(part)) << part << " changed";
+    }
+    EXPECT_EQ(after.part("[Content_Types].xml"), before.part("[Content_Types].xml"));
+    for (const char* list : {"numFmts", "fonts", "fills", "borders", "cellXfs", "cellStyleXfs", "dxfs"}) {
+        expect_appended_only(before.part("xl/styles.xml"), after.part("xl/styles.xml"), list);
+    }
+    expect_appended_only(before.part("xl/sharedStrings.xml"), after.part("xl/sharedStrings.xml"), "");
+
+    // The edited sheet keeps its elements, in order, and those we do not model unchanged.
+    const std::string old_sheet = before.part("xl/worksheets/sheet1.xml");
+    const std::string new_sheet = after.part("xl/worksheets/sheet1.xml");
+    EXPECT_EQ(child_names(new_sheet), child_names(old_sheet));
+    auto old_doc = parse_xml(old_sheet, "old");
+    auto new_doc = parse_xml(new_sheet, "new");
+    for (const char* name : {"conditionalFormatting", "dataValidations", "hyperlinks", "legacyDrawing", "tableParts",
+                             "mc:AlternateContent", "extLst", "mergeCells", "pageSetup"}) {
+        EXPECT_EQ(node_text(new_doc->document_element().child(name)), node_text(old_doc->document_element().child(name)))
+            << name;
+    }
+    // Formulas and their cached values are kept.
+    EXPECT_NE(new_sheet.find("<f aca=\"false\">SUM(B2:B6)</f><v>15</v>"), std::string::npos);
+
+    EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
+    const auto facts = test::openpyxl_facts(file);
+    EXPECT_TRUE(facts.count("value|Data|G2|str|\"Yes\""));
+    EXPECT_TRUE(facts.count("value|Data|A12|str|\"a new text\""));
+    EXPECT_TRUE(facts.count("fill|Data|A2|solid|FFC6EFCE"));
+    EXPECT_TRUE(facts.count("value|Data|A2|str|\"a\""));  // the value under the new fill stays
+    EXPECT_NO_THROW(test::libreoffice_convert(file, "pdf", dir / "pdf"));
+}
+
+TEST(WorkbookEdit, InsertedRowKeepsEveryReferenceOnItsCell) {
+    TempDir dir;
+    const fs::path file = fixture_copy(dir);
+    {
+        WorkbookEditor wb = WorkbookEditor::open(file);
+        wb.sheet("Data")->insert_rows(2);
+        wb.sheet("Data")->set_value(2, 1, std::string("Roadmap name"));
+        wb.save(file);
+    }
+    WorkbookEditor wb = WorkbookEditor::open(file);
+    SheetEditor& data = *wb.sheet("Data");
+    SheetEditor& other = *wb.sheet("Other");
+    EXPECT_EQ(data.value(1, 1), CellValue(std::string("Name")));
+    EXPECT_EQ(data.value(3, 1), CellValue(std::string("a")));
+    EXPECT_EQ(data.value(7, 2), CellValue(std::int64_t{5}));
+    EXPECT_EQ(data.formula(3, 3), "B3*2");
+    EXPECT_EQ(data.formula(3, 4), "$B$3+B$7+$B7");
+    EXPECT_EQ(data.formula(9, 2), "SUM(B3:B7)");
+    EXPECT_EQ(data.formula(9, 3), "IF(A4=\"B3\",\"B3 text\",B4)");
+    EXPECT_EQ(data.value(9, 2), CellValue(std::int64_t{15}));  // cached value kept
+    EXPECT_EQ(other.formula(1, 1), "Data!B5");
+    EXPECT_EQ(other.formula(2, 1), "SUM(Data!B3:B7)");
+    EXPECT_EQ(other.formula(3, 1), "Data!$B$4*10");
+    EXPECT_EQ(other.formula(4, 1), "\"Data!B3\"");
+
+    const Package& pkg = wb.package();
+    const std::string sheet = pkg.part("xl/worksheets/sheet1.xml");
+    for (const char* moved : {"<mergeCell ref=\"E1:F1\"/>", "sqref=\"B3:B7\"", "<formula>B3&gt;$B$5</formula>",
+                              "sqref=\"G3:G7\"", "<hyperlink ref=\"A3\"", "<dimension ref=\"A1:F9\"/>",
+                              "<xm:sqref>H3:H7</xm:sqref>", "<x14:unknownFeature/>"}) {
+        EXPECT_NE(sheet.find(moved), std::string::npos) << moved << " in " << sheet;
+    }
+    EXPECT_NE(pkg.part("xl/tables/table1.xml").find("ref=\"A1:C7\""), std::string::npos);
+    EXPECT_NE(pkg.part("xl/comments1.xml").find("ref=\"A4\""), std::string::npos);
+    EXPECT_NE(pkg.part("xl/drawings/vmlDrawing1.vml").find("<x:Row>3</x:Row>"), std::string::npos);
+    const std::string chart = charts_of(pkg);
+    EXPECT_NE(chart.find("<c:f>Data!$B$3:$B$7</c:f>"), std::string::npos) << chart;
+    EXPECT_NE(chart.find("<c:f>Data!B1</c:f>"), std::string::npos);
+    EXPECT_NE(chart.find("<c:f>Data!$C$3:$C$7</c:f>"), std::string::npos);
+    // The chart standing on the sheet moves down with its cells; the one on Other stays.
+    const std::string data_drawing = pkg.part(pkg.related_part("xl/worksheets/sheet1.xml", kDrawingRel));
+    EXPECT_NE(data_drawing.find("<xdr:from><xdr:col>7</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row>"),
+              std::string::npos) << data_drawing;
+    EXPECT_NE(data_drawing.find("<xdr:row>18</xdr:row>"), std::string::npos);
+    const std::string other_drawing = pkg.part(pkg.related_part("xl/worksheets/sheet2.xml", kDrawingRel));
+    EXPECT_NE(other_drawing.find("<xdr:row>1</xdr:row>"), std::string::npos) << other_drawing;
+    const std::string book = pkg.part("xl/workbook.xml");
+    EXPECT_NE(book.find(">Data!$B$9</definedName>"), std::string::npos) << book;
+    EXPECT_NE(book.find(">Data!$B$3:$B$7</definedName>"), std::string::npos);
+    EXPECT_NE(book.find("fullCalcOnLoad=\"1\""), std::string::npos);
+
+    EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
+    // LibreOffice recalculates on opening: the results are those of the same cells as before.
+    const fs::path again = test::libreoffice_convert(file, "xlsx", dir / "lo");
+    WorkbookEditor recalculated = WorkbookEditor::open(again);
+    EXPECT_EQ(recalculated.sheet("Data")->value(9, 2), CellValue(std::int64_t{15}));
+    EXPECT_EQ(recalculated.sheet("Data")->value(9, 3), CellValue(std::int64_t{2}));
+    EXPECT_EQ(recalculated.sheet("Data")->value(3, 4), CellValue(std::int64_t{11}));
+    EXPECT_EQ(recalculated.sheet("Other")->value(1, 1), CellValue(std::int64_t{3}));
+    EXPECT_EQ(recalculated.sheet("Other")->value(3, 1), CellValue(std::int64_t{20}));
+    EXPECT_EQ(recalculated.sheet("Other")->value(5, 1), CellValue(std::int64_t{15}));
+}
+
+TEST(WorkbookEdit, CalculationChainGoesOnlyWhenFormulaCellsMove) {
+    TempDir dir;
+    const fs::path file = fixture_copy(dir);
+    {
+        Package pkg = Package::open(file);
+        pkg.set_part("xl/calcChain.xml",
+                     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                     R"(<calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><c r="B8" i="1"/></calcChain>)",
+                     "application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml");
+        pkg.add_relationship("xl/workbook.xml",
+                             "http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain",
+                             "calcChain.xml");
+        pkg.save(file);
+    }
+    {
+        WorkbookEditor wb = WorkbookEditor::open(file);
+        wb.sheet("Data")->set_value(12, 1, std::string("no formula moves"));
+        wb.save(file);
+        const Package pkg = Package::open(file);
+        EXPECT_TRUE(pkg.has_part("xl/calcChain.xml"));
+        EXPECT_EQ(pkg.part("xl/workbook.xml").find("fullCalcOnLoad"), std::string::npos);
+    }
+    {
+        WorkbookEditor wb = WorkbookEditor::open(file);
+        wb.sheet("Data")->insert_rows(2);
+        wb.save(file);
+        const Package pkg = Package::open(file);
+        EXPECT_FALSE(pkg.has_part("xl/calcChain.xml"));
+        EXPECT_EQ(pkg.related_part("xl/workbook.xml",
+                                   "http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain"),
+                  "");
+        EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
+    }
+}
+
+TEST(WorkbookEdit, SharedFormulasStaySharedOnlyWhileTheyStillFollowOnePattern) {
+    // A shared formula written the way Excel writes one: B2:B5 all read "A<row>*2", and
+    // C2:C5 all read "$A$1".
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("S");
+    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
+    std::string rows;
+    for (int r = 1; r <= 5; ++r) {
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c>";
+        if (r >= 2) {
+            const bool first = r == 2;
+            rows += "<c r=\"B" + std::to_string(r) + "\"><f t=\"shared\" si=\"0\"" +
+                    std::string(first ? " ref=\"B2:B5\">A2*2" : ">") + "</f><v>0</v></c>";
+            rows += "<c r=\"C" + std::to_string(r) + "\"><f t=\"shared\" si=\"1\"" +
+                    std::string(first ? " ref=\"C2:C5\">$A$1" : ">") + "</f><v>0</v></c>";
+        }
+        rows += "</row>";
+    }
+    pkg.set_part("xl/worksheets/sheet1.xml",
+                 R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + rows +
+                     "</sheetData></worksheet>");
+
+    struct Case { int insert_at; std::vector<int> b_rows; std::vector<std::string> b_after; };
+    const Case cases[] = {
+        {1, {3, 4, 5, 6}, {"A3*2", "A4*2", "A5*2", "A6*2"}},  // above: moves as one
+        {4, {2, 3, 5, 6}, {"A2*2", "A3*2", "A5*2", "A6*2"}},  // inside: B4 and below follow their cells
+        {9, {2, 3, 4, 5}, {"A2*2", "A3*2", "A4*2", "A5*2"}},  // below: nothing changes
+    };
+    for (const auto& c : cases) {
+        WorkbookEditor wb = WorkbookEditor::from_package(Package::from_bytes(pkg.to_bytes(), "shared.xlsx"));
+        wb.sheet_at(0).insert_rows(c.insert_at);
+        WorkbookEditor back = WorkbookEditor::from_package(Package::from_bytes(wb.to_bytes(), "back.xlsx"));
+        const std::string sheet = back.package().part("xl/worksheets/sheet1.xml");
+        const auto master = back.sheet_at(0).formula(c.b_rows[0], 2);
+        ASSERT_TRUE(master) << sheet;
+        for (std::size_t k = 0; k < c.b_rows.size(); ++k) {
+            const int r = c.b_rows[k];
+            const auto f = back.sheet_at(0).formula(r, 2);
+            ASSERT_TRUE(f) << "insert at " << c.insert_at << ", B" << r;
+            // A cell that shares the first cell's formula holds no text of its own.
+            const std::string text = f->empty() ? translate_formula(*master, r - c.b_rows[0], 0) : *f;
+            EXPECT_EQ(text, c.b_after[k]) << "insert at " << c.insert_at << ", B" << r << "\n" << sheet;
+            const auto c_master = back.sheet_at(0).formula(c.b_rows[0], 3);
+            const auto own = back.sheet_at(0).formula(r, 3);
+            ASSERT_TRUE(c_master && own);
+            EXPECT_EQ(own->empty() ? translate_formula(*c_master, r - c.b_rows[0], 0) : *own,
+                      c.insert_at == 1 ? "$A$2" : "$A$1")
+                << "insert at " << c.insert_at << ", C" << r << "\n" << sheet;
+        }
+    }
+}
+
+TEST(WorkbookEdit, OverwritingTheFirstCellOfASharedFormulaKeepsTheOthers) {
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("S");
+    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
+    pkg.set_part("xl/worksheets/sheet1.xml",
+                 R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+                 R"(<row r="1"><c r="A1"><f t="shared" si="0" ref="A1:A3">B1+1</f><v>1</v></c></row>)"
+                 R"(<row r="2"><c r="A2"><f t="shared" si="0"/><v>1</v></c></row>)"
+                 R"(<row r="3"><c r="A3"><f t="shared" si="0"/><v>1</v></c></row></sheetData></worksheet>)");
+    WorkbookEditor wb = WorkbookEditor::from_package(std::move(pkg));
+    wb.sheet_at(0).set_value(1, 1, std::string("now text"));
+    EXPECT_EQ(wb.sheet_at(0).formula(1, 1), std::nullopt);
+    EXPECT_EQ(wb.sheet_at(0).formula(2, 1), "B2+1");
+    EXPECT_EQ(wb.sheet_at(0).formula(3, 1), "B3+1");
+}
+
+TEST(WorkbookEdit, AddAndRenameSheetsFixingEveryReference) {
+    TempDir dir;
+    const fs::path file = fixture_copy(dir);
+    {
+        WorkbookEditor wb = WorkbookEditor::open(file);
+        SheetEditor& added = wb.add_sheet("Roadmap B", 1);
+        added.set_value(1, 1, std::string("fresh"));
+        EXPECT_THROW(wb.add_sheet("ROADMAP b"), Error);
+        wb.rename_sheet("Data", "My Data");
+        EXPECT_THROW(wb.rename_sheet("Other", "my data"), Error);
+        EXPECT_THROW(wb.rename_sheet("Missing", "X"), Error);
+        EXPECT_EQ(wb.sheet_names(), (std::vector<std::string>{"My Data", "Roadmap B", "Other"}));
+        // A renamed sheet is still edited through its new name.
+        wb.sheet("My Data")->insert_rows(2);
+        wb.save(file);
+    }
+    const Package pkg = Package::open(file);
+    const std::string book = pkg.part("xl/workbook.xml");
+    EXPECT_NE(book.find(">'My Data'!$B$9</definedName>"), std::string::npos) << book;
+    EXPECT_NE(charts_of(pkg).find("<c:f>'My Data'!$B$3:$B$7</c:f>"), std::string::npos);
+    std::set<std::string> ids;
+    auto doc = parse_xml(book, "workbook");
+    for (pugi::xml_node s : doc->document_element().child("sheets").children()) {
+        EXPECT_TRUE(ids.insert(s.attribute("sheetId").value()).second) << "sheetId repeated";
+    }
+    EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
+
+    WorkbookEditor wb = WorkbookEditor::open(file);
+    EXPECT_EQ(wb.sheet("Other")->formula(1, 1), "'My Data'!B5");
+    EXPECT_EQ(wb.sheet("Roadmap B")->value(1, 1), CellValue(std::string("fresh")));
+    const auto facts = test::openpyxl_facts(file);
+    EXPECT_TRUE(facts.count("sheets|My Data|Roadmap B|Other"));
+    EXPECT_TRUE(facts.count("value|Roadmap B|A1|str|\"fresh\""));
+    const fs::path again = test::libreoffice_convert(file, "xlsx", dir / "lo");
+    WorkbookEditor recalculated = WorkbookEditor::open(again);
+    EXPECT_EQ(recalculated.sheet_names(), (std::vector<std::string>{"My Data", "Roadmap B", "Other"}));
+    EXPECT_EQ(recalculated.sheet("Other")->value(1, 1), CellValue(std::int64_t{3}));
+}
+
+TEST(WorkbookEdit, ColumnWidthSplitsARangeOfColumnsKeepingItsOtherSettings) {
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("S");
+    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
+    pkg.set_part("xl/worksheets/sheet1.xml",
+                 R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cols>)"
+                 R"(<col min="1" max="5" width="9" customWidth="1" style="0"/><col min="8" max="8" width="4"/>)"
+                 R"(</cols><sheetData/></worksheet>)");
+    WorkbookEditor wb = WorkbookEditor::from_package(std::move(pkg));
+    SheetEditor& s = wb.sheet_at(0);
+    s.set_column_width(3, 20);
+    s.set_column_width(5, 21);
+    s.set_column_width(7, 22);
+    s.set_column_width(8, 23);
+    auto doc = parse_xml(wb.package().part("xl/worksheets/sheet1.xml"), "sheet");
+    std::vector<std::string> cols;
+    for (pugi::xml_node c : doc->document_element().child("cols").children()) {
+        cols.push_back(std::string(c.attribute("min").value()) + "-" + c.attribute("max").value() + ":" +
+                       c.attribute("width").value() + (c.attribute("style") ? "s" : ""));
+    }
+    EXPECT_EQ(cols, (std::vector<std::string>{"1-2:9s", "3-3:20s", "4-4:9s", "5-5:21s", "7-7:22", "8-8:23"}));
+}
+
+TEST(WorkbookSave, ReadOnlyFolderFailsAsUnwritableAndLeavesTheFile) {
+    TempDir dir;
+    const fs::path folder = dir / "locked";
+    fs::create_directories(folder);
+    const fs::path file = fixture_copy(dir);
+    const fs::path target = folder / "book.xlsx";
+    fs::copy_file(file, target);
+    const std::string original = read_file(target);
+
+    WorkbookEditor wb = WorkbookEditor::open(target);
+    wb.sheet("Data")->set_value(1, 1, std::string("changed"));
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    EXPECT_THROW(wb.save(target), UnwritableTargetError);
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(read_file(target), original);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+}
+
+TEST(WorkbookEdit, ValuesAndStylesOfExistingCellsReadAndChange) {
+    TempDir dir;
+    const fs::path file = fixture_copy(dir);
+    WorkbookEditor wb = WorkbookEditor::open(file);
+    SheetEditor& data = *wb.sheet_ignoring_case("DATA");
+    EXPECT_EQ(data.value(2, 1), CellValue(std::string("a")));
+    EXPECT_EQ(data.value(8, 3), CellValue(std::int64_t{2}));  // a formula gives its cached value
+    EXPECT_EQ(data.last_row(), 8);
+    EXPECT_EQ(data.last_column(), 6);
+    // A date written into a cell without a date format gets one; an existing format stays.
+    data.set_value(10, 1, Date{std::chrono::year{2024}, std::chrono::March, std::chrono::day{1}});
+    EXPECT_TRUE(wb.styles().is_date_style(data.style_of(10, 1)));
+    data.set_number_format(11, 1, "dd.mm.yyyy");
+    data.set_value(11, 1, Date{std::chrono::year{2024}, std::chrono::March, std::chrono::day{2}});
+    EXPECT_EQ(wb.styles().number_format_code(data.style_of(11, 1)), "dd.mm.yyyy");
+    // A fill change keeps the cell's font and its other parts.
+    const int before = data.style_of(1, 1);
+    data.set_fill(1, 1, Fill{"FFC7CE"});
+    EXPECT_NE(data.style_of(1, 1), before);
+    wb.save(file);
+    const auto facts = test::openpyxl_facts(file);
+    EXPECT_TRUE(facts.count("value|Data|A10|datetime|\"2024-03-01T00:00:00\"")) << [&] {
+        std::string all;
+        for (const auto& f : facts) all += f + "\n";
+        return all;
+    }();
+    EXPECT_TRUE(facts.count("numfmt|Data|A11|dd.mm.yyyy"));
+    EXPECT_TRUE(facts.count("fill|Data|A1|solid|FFFFC7CE"));
+    const auto old_facts = test::openpyxl_facts(fixture_copy(dir, "original.xlsx"));
+    for (const char* kind : {"font|Data|A1|", "border|Data|A1|", "numfmt|Data|A1|", "align|Data|A1|"}) {
+        auto line_of = [&](const std::set<std::string>& all) {
+            for (const auto& f : all) {
+                if (f.rfind(kind, 0) == 0) return f;
+            }
+            return std::string();
+        };
+        EXPECT_EQ(line_of(facts), line_of(old_facts)) << "a fill change altered " << kind;
+    }
+}
+
+}  // namespace
+}  // namespace velvane::ooxml
