@@ -2,6 +2,8 @@
 
 #include "ooxml/package.h"
 
+#include "example_workbook.h"
+
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
@@ -12,10 +14,6 @@
 
 namespace velvane::generate {
 namespace {
-
-std::filesystem::path example_workbook() {
-    return std::filesystem::path(VELVANE_FIXTURES_DIR) / ".." / ".." / "examples" / "roadmap_example.xlsx";
-}
 
 int slide_count(const std::filesystem::path& deck) {
     const std::regex slide_part(R"(/?ppt/slides/slide\d+\.xml)");
@@ -39,7 +37,7 @@ TEST(ExampleDeck, GeneratesAValidDeckThatOpensElsewhere) {
     for (const auto& c : cases) {
         test::TempDir dir;
         const auto excel = dir / "roadmap_example.xlsx";
-        std::filesystem::copy_file(example_workbook(), excel);
+        std::filesystem::copy_file(test::example_workbook(), excel);
         GenerateOptions options;
         options.dates = &dates;
         options.auto_paginate = c.paginate;

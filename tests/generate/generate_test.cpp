@@ -1,5 +1,7 @@
 #include "generate/generate.h"
 
+#include "example_workbook.h"
+
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 
@@ -183,6 +185,31 @@ TEST_F(GenerateRun, DrawsTheDataSheetsInOrderAndReportsEachStep) {
         EXPECT_DOUBLE_EQ(s.timeline_top, 40.0);
     }
     EXPECT_TRUE(test::validate_deck(*o.out_path).empty()) << test::describe(test::validate_deck(*o.out_path));
+}
+
+TEST_F(GenerateRun, NestedLanesAndSignificantDatesMoveTheTimeline) {
+    const auto excel = dir_ / "example.xlsx";
+    std::filesystem::copy_file(test::example_workbook(), excel);
+    Recorder rec;
+    GenerateOptions options;
+    options.auto_paginate = false;
+    const Outcome o = run(excel, options, rec.components());
+    ASSERT_TRUE(o.errors.empty()) << o.errors.front();
+    struct Expected {
+        std::string title;
+        double left, top, width;
+    };
+    // Platform: child lanes and significant dates; Launch: neither; Operations: significant dates.
+    const std::vector<Expected> expected = {{"PLATFORM ROADMAP 2026", 112.0, 65.0, 822.76},
+                                            {"CUSTOMER LAUNCH PLAN", 80.0, 40.0, 854.76},
+                                            {"OPERATIONS", 80.0, 65.0, 854.76}};
+    ASSERT_EQ(rec.slides.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(rec.slides[i].title, expected[i].title);
+        EXPECT_DOUBLE_EQ(rec.slides[i].timeline_left, expected[i].left) << expected[i].title;
+        EXPECT_DOUBLE_EQ(rec.slides[i].timeline_top, expected[i].top) << expected[i].title;
+        EXPECT_NEAR(rec.slides[i].timeline_width, expected[i].width, 1e-9) << expected[i].title;
+    }
 }
 
 TEST_F(GenerateRun, SheetFilterMatchesOneTitleExactly) {
