@@ -7,6 +7,7 @@
 #include "render/date_range.h"
 #include "render/task_dict.h"
 #include "template/date_checks.h"
+#include "template/format.h"
 #include "template/text.h"
 
 #include <algorithm>
@@ -74,12 +75,6 @@ bool read_access_denied(const std::filesystem::path& file) {
 ooxml::WorkbookReader open_workbook(const std::filesystem::path& file) {
     if (read_access_denied(file)) throw RunStopped(std::string(kWorkbookLockedText));
     return ooxml::WorkbookReader::open(file);
-}
-
-bool skipped_sheet(const std::string& title) {
-    if (!title.empty() && title.front() == '_') return true;
-    const std::string lower = tmpl::to_lower(title);
-    return std::find(std::begin(SKIP_SHEETS), std::end(SKIP_SHEETS), lower) != std::end(SKIP_SHEETS);
 }
 
 Presentation new_deck() {
@@ -153,7 +148,7 @@ public:
         const std::vector<std::string>& names = wb.sheet_names();
         for (std::size_t i = 0; i < names.size(); ++i) {
             const std::string& title = names[i];
-            if (skipped_sheet(title)) continue;
+            if (tmpl::is_skipped_sheet(title)) continue;
             if (options_.sheet_filter && !options_.sheet_filter->empty() && title != *options_.sheet_filter)
                 continue;
             trail_ = Trail{title, 0, 0, "reading the sheet"};

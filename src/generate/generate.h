@@ -23,10 +23,6 @@ namespace velvane::generate {
 
 using Date = ooxml::Date;
 
-// Worksheet titles, lower-cased, that are never drawn as roadmaps.
-inline constexpr std::string_view SKIP_SHEETS[] = {"config", "watch points", "risks", "decisions",
-                                                   "data",   "instructions", "issues"};
-
 // Slide size of every deck: 13.33 x 7.5 in.
 inline constexpr ooxml::Emu kSlideWidthEmu = 12188952;
 inline constexpr ooxml::Emu kSlideHeightEmu = 6858000;
