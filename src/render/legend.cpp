@@ -92,16 +92,16 @@ void baseline_sample(Slide& slide, double ix, double sy) {
 void draw_sample(Slide& slide, const LegendItem& item, double ix, double sy) {
     const std::string_view type = item.type;
     if (type == "swatch") {
-        bar_sample(slide, ix, sy, item.color.value_or(kDefaultTaskColor));
+        bar_sample(slide, ix, sy, item.color.value_or(DEFAULT_PRIMARY));
     } else if (type == "progress") {
-        bar_sample(slide, ix, sy, kDefaultTaskColor);
+        bar_sample(slide, ix, sy, DEFAULT_PRIMARY);
         const Shape done = _rounded_rect(slide, ix, sy, LEGEND_SWATCH_W * 0.5, LEGEND_SWATCH_H);
-        apply_trellis_fill(done, kHatch, kDefaultTaskColor);
+        apply_trellis_fill(done, kHatch, DEFAULT_PRIMARY);
         set_no_line(done);
     } else if (type == "milestone") {
         const double size = LEGEND_SWATCH_H * 0.9;
         const Shape d = _diamond(slide, ix + LEGEND_SWATCH_W / 2 - size / 2, sy, size);
-        fill(d, kDefaultTaskColor);
+        fill(d, DEFAULT_PRIMARY);
         set_no_line(d);
     } else if (type == "sd") {
         const double w = LEGEND_SWATCH_H * 0.8;
@@ -112,14 +112,14 @@ void draw_sample(Slide& slide, const LegendItem& item, double ix, double sy) {
         dependency_sample(slide, ix, sy);
     } else if (type == "critical") {
         const Shape bar = _rounded_rect(slide, ix, sy, LEGEND_SWATCH_W, LEGEND_SWATCH_H);
-        fill(bar, kDefaultTaskColor);
+        fill(bar, DEFAULT_PRIMARY);
         line(bar, kRed, 1.5);
         apply_shadow(bar);
     } else if (type == "baseline") {
         baseline_sample(slide, ix, sy);
     } else if (type == "at_risk" || type == "behind") {
         const ooxml::Rgb glow = type == "at_risk" ? kAtRiskGlow : kBehindGlow;
-        const Shape bar = bar_sample(slide, ix, sy, kDefaultTaskColor);
+        const Shape bar = bar_sample(slide, ix, sy, DEFAULT_PRIMARY);
         apply_glow(bar, glow.r, glow.g, glow.b, 2, 0.3);
     }
     // Any other type keeps its cell and label but has no symbol.
@@ -160,7 +160,7 @@ std::vector<LegendItem> collect_legend_items(const ooxml::WorksheetReader& ws, c
 
     const auto safe_color = [&](std::string_view tag) {
         const std::optional<tmpl::Rgb> c = tmpl::get_task_color(tag, config);
-        if (!c) return kDefaultTaskColor;
+        if (!c) return DEFAULT_PRIMARY;
         const auto channel = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
         return ooxml::Rgb{channel(c->r), channel(c->g), channel(c->b)};
     };
@@ -168,7 +168,7 @@ std::vector<LegendItem> collect_legend_items(const ooxml::WorksheetReader& ws, c
     std::vector<LegendItem> items;
     if (has_default_color) {
         const std::string_view label = tmpl::trim(config.legend_label);
-        items.push_back({"swatch", label.empty() ? std::string("General") : config.legend_label, kDefaultTaskColor});
+        items.push_back({"swatch", label.empty() ? std::string("General") : config.legend_label, DEFAULT_PRIMARY});
     }
     for (const std::string& tag : tags) items.push_back({"swatch", tag, safe_color(tag)});
     if (has_milestone) items.push_back({"milestone", "Milestone", std::nullopt});

@@ -3,6 +3,7 @@
 #include "ooxml/presentation.h"
 #include "ooxml/rgb.h"
 #include "render/sheet_reader.h"
+#include "render/task.h"
 #include "template/config.h"
 
 #include <optional>
@@ -33,9 +34,6 @@ inline constexpr double LEGEND_SWATCH_W = 22.0;
 inline constexpr double LEGEND_SWATCH_H = 10.0;
 // Space between two rows of entries.
 inline constexpr double LEGEND_ROW_GAP = 2.0;
-
-// The colour of bars without a colour tag.
-inline constexpr ooxml::Rgb kDefaultTaskColor{135, 184, 229};
 
 // The entries a data sheet's rows call for, in display order: the untagged colour (under
 // the Config's legend label), each colour tag as first written, then the milestone,

@@ -142,10 +142,10 @@ TEST(CollectLegendItems, SwatchesKeepTagsAsWrittenAndTakeTheTableColour) {
     config.color_table = {{"BLUE", {10, 20, 30}, {1, 2, 3}}};
     Collect collect;
     const std::vector<LegendItem> expected = {
-        {"swatch", "General", kDefaultTaskColor},
+        {"swatch", "General", DEFAULT_PRIMARY},
         {"swatch", "Blue", ooxml::Rgb{10, 20, 30}},
         {"swatch", "blue", ooxml::Rgb{10, 20, 30}},
-        {"swatch", "Unknown", kDefaultTaskColor},
+        {"swatch", "Unknown", DEFAULT_PRIMARY},
         {"milestone", "Milestone", std::nullopt},
     };
     EXPECT_EQ(collect(ws, config), expected);
