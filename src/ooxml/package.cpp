@@ -497,8 +497,14 @@ void Package::save(const std::filesystem::path& file) const {
 
 std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes) {
     const std::string name = file.filename().string();
+    errno = 0;
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw Error(name + ": cannot be opened for reading");
+    if (!in) {
+        if (errno == EACCES || errno == EPERM) {
+            throw AccessDeniedError(name + ": cannot be opened for reading: access is denied");
+        }
+        throw Error(name + ": cannot be opened for reading");
+    }
     in.seekg(0, std::ios::end);
     const auto size = in.tellg();
     if (size < 0) throw Error(name + ": cannot be read");

@@ -651,6 +651,7 @@ struct WorkbookReader::Impl {
     Package package;
     Shared shared;
     std::vector<std::string> names;
+    std::vector<std::string> worksheet_names;
     std::vector<std::unique_ptr<SheetEntry>> sheets;
 
     const WorksheetReader& load(std::size_t index) const {
@@ -730,6 +731,7 @@ WorkbookReader WorkbookReader::from_package(Package package) {
             throw Error(pkg.where(entry->part) + ": the part of sheet \"" + entry->name + "\" is missing");
         }
         im.names.push_back(entry->name);
+        if (!entry->chartsheet) im.worksheet_names.push_back(entry->name);
         im.sheets.push_back(std::move(entry));
     }
     return reader;
@@ -737,6 +739,7 @@ WorkbookReader WorkbookReader::from_package(Package package) {
 
 const std::string& WorkbookReader::display_name() const { return impl_->shared.display_name; }
 const std::vector<std::string>& WorkbookReader::sheet_names() const { return impl_->names; }
+const std::vector<std::string>& WorkbookReader::worksheet_names() const { return impl_->worksheet_names; }
 bool WorkbookReader::date1904() const { return impl_->shared.date1904; }
 
 const WorksheetReader* WorkbookReader::sheet(std::string_view name) const {

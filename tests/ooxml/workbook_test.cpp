@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 namespace velvane::ooxml {
 
 // Readable failure messages for cell values.
@@ -140,6 +142,9 @@ TEST_P(ValuesFixture, EveryValueKindReadsAsTheFileHoldsIt) {
 TEST_P(ValuesFixture, SheetsComeInWorkbookOrderAndByName) {
     const WorkbookReader wb = WorkbookReader::open(fixture(GetParam().file));
     EXPECT_EQ(wb.sheet_names(), (std::vector<std::string>{"Values", "Chart", "Fills"}));
+    EXPECT_EQ(wb.worksheet_names(), std::string(GetParam().file) == "reader_openpyxl.xlsx"
+                                        ? (std::vector<std::string>{"Values", "Fills"})
+                                        : wb.sheet_names());
     EXPECT_EQ(wb.sheet("values"), nullptr);
     EXPECT_EQ(wb.sheet("Missing"), nullptr);
     ASSERT_NE(wb.sheet_ignoring_case("vALUES"), nullptr);
@@ -480,6 +485,15 @@ TEST(WorkbookErrors, DamagedPackagesNameTheFile) {
 
     EXPECT_EQ(error_of([] { WorkbookReader::open(fixture("no-such-plan.xlsx")); }),
               "no-such-plan.xlsx: the file does not exist");
+}
+
+TEST(WorkbookErrors, AFileWithoutReadAccessIsToldApart) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    test::TempDir dir;
+    std::filesystem::copy_file(fixture("reader_openpyxl.xlsx"), dir / "plan.xlsx");
+    std::filesystem::permissions(dir / "plan.xlsx", std::filesystem::perms::none);
+    EXPECT_EQ(test::error_text<AccessDeniedError>([&] { WorkbookReader::open(dir / "plan.xlsx"); }),
+              "plan.xlsx: cannot be opened for reading: access is denied");
 }
 
 TEST(WorkbookErrors, MissingAndMalformedParts) {
