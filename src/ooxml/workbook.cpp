@@ -30,7 +30,12 @@ std::string_view local_name(const char* name) {
     return n;
 }
 
-bool is(pugi::xml_node node, std::string_view local) { return local_name(node.name()) == local; }
+bool is(pugi::xml_node node, std::string_view local) {
+    const char* name = node.name();
+    // Most writers use no prefix: settle that without measuring the name first.
+    if (std::strncmp(name, local.data(), local.size()) == 0 && name[local.size()] == '\0') return true;
+    return std::strchr(name, ':') != nullptr && local_name(name) == local;
+}
 
 pugi::xml_node child(pugi::xml_node node, std::string_view local) {
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
@@ -360,7 +365,8 @@ private:
     const Cell* find_cell(int row, int column) const;
     [[noreturn]] void fail(const std::string& where, std::uint32_t row, std::uint32_t column,
                            const std::string& what) const;
-    void read_cell(pugi::xml_node c, Cell& cell, const std::string& where, std::uint32_t row);
+    void read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const std::string& where,
+                   std::uint32_t row);
 
     std::string name_;
     const Shared& shared_;
@@ -401,8 +407,8 @@ bool parse_number(std::string_view text, Cell& cell) {
     return true;
 }
 
-void Sheet::read_cell(pugi::xml_node c, Cell& cell, const std::string& where, std::uint32_t row) {
-    std::string_view type = c.attribute("t").value();
+void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const std::string& where,
+                      std::uint32_t row) {
     pugi::xml_node v;
     pugi::xml_node inline_string;
     for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
@@ -508,13 +514,23 @@ void Sheet::load(const Package& pkg, const std::string& part) {
             if (c.type() != pugi::node_element || !is(c, "c")) continue;
             Cell cell{};
             cell.column = previous_column + 1;
-            if (pugi::xml_attribute ref = c.attribute("r")) {
+            const char* ref = nullptr;
+            const char* style_text = "";
+            std::string_view type;
+            for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+                const char* an = a.name();
+                if (an[0] == '\0' || an[1] != '\0') continue;
+                if (an[0] == 'r') ref = a.value();
+                else if (an[0] == 's') style_text = a.value();
+                else if (an[0] == 't') type = a.value();
+            }
+            if (ref) {
                 std::uint32_t ref_row = 0;
-                if (!parse_ref(ref.value(), ref_row, cell.column)) {
-                    throw Error(where + ": cell reference \"" + ref.value() + "\" is not valid");
+                if (!parse_ref(ref, ref_row, cell.column)) {
+                    throw Error(where + ": cell reference \"" + ref + "\" is not valid");
                 }
                 if (ref_row != number) {
-                    throw Error(where + ": cell " + ref.value() + " stands in row " + std::to_string(number));
+                    throw Error(where + ": cell " + ref + " stands in row " + std::to_string(number));
                 }
             } else if (cell.column > kMaxColumn) {
                 throw Error(where + ": row " + std::to_string(number) + " has more cells than a row can hold");
@@ -522,10 +538,10 @@ void Sheet::load(const Package& pkg, const std::string& part) {
             if (cell.column <= previous_column) columns_sorted = false;
             previous_column = cell.column;
             std::uint64_t style = 0;
-            cell.style = parse_uint(c.attribute("s").value(), style)
+            cell.style = parse_uint(style_text, style)
                              ? static_cast<std::uint32_t>(std::min<std::uint64_t>(style, kNoStyle))
                              : 0;
-            read_cell(c, cell, where, number);
+            read_cell(c, type, cell, where, number);
             cells_.push_back(cell);
         }
         row.end = static_cast<std::uint32_t>(cells_.size());
