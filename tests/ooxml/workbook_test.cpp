@@ -478,6 +478,8 @@ TEST(WorkbookErrors, DamagedPackagesNameTheFile) {
     const Case cases[] = {
         {"Name,Start\nTask,2024-01-01\n", "plan.xlsx: is not an Office Open XML file (not a zip package)"},
         {"", "plan.xlsx: the file is empty"},
+        {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
+         "plan.xlsx: is password-protected or in an old binary format (.xls, .ppt), not an Office Open XML package"},
         {good.substr(0, good.size() / 2), "plan.xlsx: the zip package is damaged or truncated"},
         {good.substr(0, good.size() - 10), "plan.xlsx: the zip package is damaged or truncated"},
     };
