@@ -382,6 +382,15 @@ void Sheet::fail(const std::string& where, std::uint32_t row, std::uint32_t colu
     throw Error(where + ": cell " + column_letters(column) + std::to_string(row) + ": " + what);
 }
 
+// A cell's text in an error message, in quotes, cut short when long.
+std::string quoted(std::string_view text) {
+    constexpr std::size_t kMost = 40;
+    if (text.size() <= kMost) return "\"" + std::string(text) + "\"";
+    std::size_t cut = kMost;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    return "\"" + std::string(text.substr(0, cut)) + "\u2026\"";
+}
+
 bool parse_number(std::string_view text, Cell& cell) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -431,12 +440,12 @@ void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const
     const std::string_view text = v.child_value();
     if (type.empty() || type == "n") {
         if (text.empty()) return;
-        if (!parse_number(text, cell)) fail(where, row, cell.column, "\"" + std::string(text) + "\" is not a number");
+        if (!parse_number(text, cell)) fail(where, row, cell.column, quoted(text) + " is not a number");
     } else if (type == "s") {
         std::uint64_t index = 0;
         if (!parse_uint(text, index) || index >= shared_.strings.size()) {
             fail(where, row, cell.column,
-                 "refers to shared string " + std::string(text) + ", but the workbook has " +
+                 "refers to shared string " + quoted(text) + ", but the workbook has " +
                      std::to_string(shared_.strings.size()));
         }
         cell.kind = CellKind::shared_text;
@@ -447,7 +456,7 @@ void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const
         texts_.push_back(decode_escapes(text));
     } else if (type == "b") {
         if (text != "0" && text != "1" && text != "true" && text != "false") {
-            fail(where, row, cell.column, "\"" + std::string(text) + "\" is not a boolean");
+            fail(where, row, cell.column, quoted(text) + " is not a boolean");
         }
         cell.kind = CellKind::boolean;
         cell.flag = truthy(text);
@@ -457,12 +466,12 @@ void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const
         texts_.emplace_back(text);
     } else if (type == "d") {
         if (text.empty()) return;
-        if (!parse_iso_date_time(text)) fail(where, row, cell.column, "\"" + std::string(text) + "\" is not a date");
+        if (!parse_iso_date_time(text)) fail(where, row, cell.column, quoted(text) + " is not a date");
         cell.kind = CellKind::iso_date;
         cell.index = static_cast<std::uint32_t>(texts_.size());
         texts_.emplace_back(text);
     } else {
-        fail(where, row, cell.column, "unknown cell type \"" + std::string(type) + "\"");
+        fail(where, row, cell.column, "unknown cell type " + quoted(type));
     }
 }
 
@@ -494,7 +503,7 @@ void Sheet::load(const Package& pkg, const std::string& part) {
         if (pugi::xml_attribute ra = r.attribute("r")) {
             std::uint64_t n = 0;
             if (!parse_uint(ra.value(), n) || n == 0 || n > kMaxRow) {
-                throw Error(where + ": row number \"" + ra.value() + "\" is not valid");
+                throw Error(where + ": row number " + quoted(ra.value()) + " is not valid");
             }
             number = static_cast<std::uint32_t>(n);
         } else if (number > kMaxRow) {
@@ -527,10 +536,10 @@ void Sheet::load(const Package& pkg, const std::string& part) {
             if (ref) {
                 std::uint32_t ref_row = 0;
                 if (!parse_ref(ref, ref_row, cell.column)) {
-                    throw Error(where + ": cell reference \"" + ref + "\" is not valid");
+                    throw Error(where + ": cell reference " + quoted(ref) + " is not valid");
                 }
                 if (ref_row != number) {
-                    throw Error(where + ": cell " + ref + " stands in row " + std::to_string(number));
+                    throw Error(where + ": cell " + quoted(ref) + " stands in row " + std::to_string(number));
                 }
             } else if (cell.column > kMaxColumn) {
                 throw Error(where + ": row " + std::to_string(number) + " has more cells than a row can hold");

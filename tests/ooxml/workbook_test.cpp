@@ -554,7 +554,7 @@ TEST(WorkbookErrors, BadSheetContentFailsWhenTheSheetIsRead) {
     const Case cases[] = {
         {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></row></sheetData>", "plan.xlsx: xl/worksheets/sheet2.xml: malformed XML"},
         {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row></sheetData>",
-         "plan.xlsx: xl/worksheets/sheet2.xml: cell A1: refers to shared string 5, but the workbook has 1"},
+         "plan.xlsx: xl/worksheets/sheet2.xml: cell A1: refers to shared string \"5\", but the workbook has 1"},
         {"<sheetData><row r=\"3\"><c r=\"B3\"><v>12abc</v></c></row></sheetData>",
          "plan.xlsx: xl/worksheets/sheet2.xml: cell B3: \"12abc\" is not a number"},
         {"<sheetData><row r=\"3\"><c r=\"B3\" t=\"b\"><v>yes</v></c></row></sheetData>",
@@ -564,9 +564,11 @@ TEST(WorkbookErrors, BadSheetContentFailsWhenTheSheetIsRead) {
         {"<sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row></sheetData>",
          "plan.xlsx: xl/worksheets/sheet2.xml: cell reference \"XFE1\" is not valid"},
         {"<sheetData><row r=\"1\"><c r=\"A2\"><v>1</v></c></row></sheetData>",
-         "plan.xlsx: xl/worksheets/sheet2.xml: cell A2 stands in row 1"},
+         "plan.xlsx: xl/worksheets/sheet2.xml: cell \"A2\" stands in row 1"},
         {"<sheetData><row r=\"1048577\"/></sheetData>",
          "plan.xlsx: xl/worksheets/sheet2.xml: row number \"1048577\" is not valid"},
+        {"<sheetData><row r=\"1\"><c r=\"A1\"><v>" + std::string(100, '9') + "x</v></c></row></sheetData>",
+         "plan.xlsx: xl/worksheets/sheet2.xml: cell A1: \"" + std::string(40, '9') + "\u2026\" is not a number"},
         {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"x\"><v>1</v></c></row></sheetData>",
          "plan.xlsx: xl/worksheets/sheet2.xml: cell A1: unknown cell type \"x\""},
     };
