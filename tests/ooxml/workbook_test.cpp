@@ -392,6 +392,31 @@ TEST(WorkbookCells, TextKindsNumbersAndPrefixedElements) {
     EXPECT_EQ(wb.sheet("Prefixed")->value(2, 2), CellValue{std::string("zero")});
 }
 
+TEST(WorkbookCells, EscapedCharactersInText) {
+    struct Case { const char* written; std::string read; };
+    const Case cases[] = {
+        {"_x0041__x004a_", "AJ"},
+        {"a_x000D__x000A_b", "a\r\nb"},
+        {"_x005F_x0041_", "_x0041_"},              // an escaped underscore keeps the rest literal
+        {"_xD83D__xDE00_", "\U0001F600"},          // a surrogate pair
+        {"_xD83D_ alone", "_xD83D_ alone"},          // a lone surrogate stays as written
+        {"_x12_ _xGGGG_ _x0041", "_x12_ _xGGGG_ _x0041"},
+        {"snake_case_x", "snake_case_x"},
+    };
+    std::string rows;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string n = std::to_string(i + 1);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>" + cases[i].written +
+                "</t></is></c></row>";
+    }
+    Parts p;
+    p.sheets["S"] = "<sheetData>" + rows + "</sheetData>";
+    const WorkbookReader wb = read(p);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(wb.sheet("S")->value(static_cast<int>(i + 1), 1), CellValue{cases[i].read}) << cases[i].written;
+    }
+}
+
 TEST(WorkbookCells, StylesDecideDatesAndFillsIncludingColumnFormats) {
     Parts p;
     p.styles =
