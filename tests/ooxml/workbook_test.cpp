@@ -667,5 +667,34 @@ TEST(WorkbookErrors, CutOrDamagedBytesGiveErrorsNotCrashes) {
     }
 }
 
+TEST(WorkbookErrors, DamagedXmlInsideASoundZipGivesErrorsNotCrashes) {
+    // The zip stays sound; the workbook's own parts are damaged byte by byte, so the
+    // damage reaches the XML and cell parsing instead of the zip's checksums.
+    const Package good = Package::open(fixture("reader_openpyxl.xlsx"));
+    const std::string parts[] = {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/styles.xml",
+                                 "xl/workbook.xml"};
+    const char replacements[] = {'<', '>', '"', '/', '0', '9', 'x', '_', ':', ' ', '\0', '\xFF', '&', ';'};
+    std::uint32_t seed = 777;
+    int errors = 0;
+    for (int i = 0; i < 200; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::string& part = parts[seed % std::size(parts)];
+        std::string bytes = good.part(part);
+        seed = seed * 1664525u + 1013904223u;
+        const std::size_t at = seed % bytes.size();
+        seed = seed * 1664525u + 1013904223u;
+        bytes[at] = replacements[seed % std::size(replacements)];
+        Package damaged = Package::from_bytes(good.to_bytes(), "plan.xlsx");
+        damaged.set_part(part, bytes);
+        try {
+            read_everything(damaged.to_bytes());
+        } catch (const Error& e) {
+            ++errors;
+            EXPECT_EQ(std::string(e.what()).substr(0, 11), "plan.xlsx: ") << e.what();
+        }
+    }
+    EXPECT_GT(errors, 0);
+}
+
 }  // namespace
 }  // namespace velvane::ooxml
