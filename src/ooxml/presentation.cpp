@@ -1,0 +1,651 @@
+#include "ooxml/presentation.h"
+
+#include "ooxml/drawingml.h"
+#include "ooxml/package.h"
+#include "ooxml/presentation_template.h"
+#include "ooxml/xml.h"
+
+#include <cmath>
+#include <ctime>
+#include <stdexcept>
+
+namespace velvane::ooxml {
+
+namespace {
+
+constexpr std::string_view kPresentationPart = "ppt/presentation.xml";
+constexpr std::string_view kMasterPart = "ppt/slideMasters/slideMaster1.xml";
+constexpr std::string_view kThemePart = "ppt/theme/theme1.xml";
+
+constexpr std::string_view kCtPresentation =
+    "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml";
+constexpr std::string_view kCtSlide = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
+constexpr std::string_view kCtLayout = "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
+constexpr std::string_view kCtMaster = "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml";
+constexpr std::string_view kCtTheme = "application/vnd.openxmlformats-officedocument.theme+xml";
+constexpr std::string_view kCtPresProps = "application/vnd.openxmlformats-officedocument.presentationml.presProps+xml";
+constexpr std::string_view kCtViewProps = "application/vnd.openxmlformats-officedocument.presentationml.viewProps+xml";
+constexpr std::string_view kCtTableStyles =
+    "application/vnd.openxmlformats-officedocument.presentationml.tableStyles+xml";
+constexpr std::string_view kCtCore = "application/vnd.openxmlformats-package.core-properties+xml";
+constexpr std::string_view kCtApp = "application/vnd.openxmlformats-officedocument.extended-properties+xml";
+
+constexpr std::string_view kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+std::string rel_type(std::string_view name) { return std::string(kRelBase) + std::string(name); }
+
+struct RelEntry {
+    std::string id, type, target;
+    bool external = false;
+};
+
+std::string relationships_part(const std::vector<RelEntry>& rels) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Relationships");
+    root.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/relationships";
+    for (const RelEntry& r : rels) {
+        pugi::xml_node n = root.append_child("Relationship");
+        n.append_attribute("Id") = r.id.c_str();
+        n.append_attribute("Type") = r.type.c_str();
+        n.append_attribute("Target") = xml_safe_text(r.target).c_str();
+        if (r.external) n.append_attribute("TargetMode") = "External";
+    }
+    return serialize_xml(doc);
+}
+
+pugi::xml_node add(pugi::xml_node parent, const char* name) { return parent.append_child(name); }
+
+template <typename T>
+void set_attr(pugi::xml_node node, const char* name, T value) {
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a) a = node.append_attribute(name);
+    a = value;
+}
+
+void set_attr_text(pugi::xml_node node, const char* name, std::string_view value) {
+    set_attr(node, name, xml_safe_text(value).c_str());
+}
+
+std::string w3c_time(std::chrono::system_clock::time_point t) {
+    const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+#ifdef _WIN32
+    gmtime_s(&tm, &tt);
+#else
+    gmtime_r(&tt, &tm);
+#endif
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+const char* preset_of(AutoShapeType type) {
+    switch (type) {
+        case AutoShapeType::Rectangle: return "rect";
+        case AutoShapeType::Diamond: return "diamond";
+        case AutoShapeType::RoundedRectangle: return "roundRect";
+        case AutoShapeType::IsoscelesTriangle: return "triangle";
+        case AutoShapeType::Oval: return "ellipse";
+    }
+    throw std::invalid_argument("unknown auto-shape type " + std::to_string(static_cast<int>(type)));
+}
+
+const char* name_of(AutoShapeType type) {
+    switch (type) {
+        case AutoShapeType::Rectangle: return "Rectangle";
+        case AutoShapeType::Diamond: return "Diamond";
+        case AutoShapeType::RoundedRectangle: return "Rounded Rectangle";
+        case AutoShapeType::IsoscelesTriangle: return "Isosceles Triangle";
+        case AutoShapeType::Oval: return "Oval";
+    }
+    return "Shape";
+}
+
+const char* dash_value(DashStyle dash) {
+    switch (dash) {
+        case DashStyle::Solid: return "solid";
+        case DashStyle::Dot: return "dot";
+        case DashStyle::Dash: return "dash";
+        case DashStyle::LongDash: return "lgDash";
+        case DashStyle::DashDot: return "dashDot";
+        case DashStyle::LongDashDot: return "lgDashDot";
+        case DashStyle::LongDashDotDot: return "lgDashDotDot";
+        case DashStyle::SquareDot: return "sysDash";
+        case DashStyle::RoundDot: return "sysDot";
+    }
+    return "solid";
+}
+
+const char* line_end_value(LineEnd end) {
+    switch (end) {
+        case LineEnd::None: return "none";
+        case LineEnd::Triangle: return "triangle";
+        case LineEnd::Arrow: return "arrow";
+        case LineEnd::Stealth: return "stealth";
+        case LineEnd::Diamond: return "diamond";
+        case LineEnd::Oval: return "oval";
+    }
+    return "none";
+}
+
+// Line widths DrawingML accepts: 0 to 1584 pt.
+constexpr Emu kMaxLineWidth = 20116800;
+
+void write_box(pugi::xml_node xfrm, Emu left, Emu top, Emu width, Emu height) {
+    pugi::xml_node off = get_or_insert(xfrm, "a:off");
+    set_attr(off, "x", static_cast<long long>(left));
+    set_attr(off, "y", static_cast<long long>(top));
+    pugi::xml_node ext = get_or_insert(xfrm, "a:ext");
+    set_attr(ext, "cx", static_cast<long long>(clamp_extent(width)));
+    set_attr(ext, "cy", static_cast<long long>(clamp_extent(height)));
+}
+
+void style_reference(pugi::xml_node style, const char* name, const char* idx, const char* color) {
+    pugi::xml_node ref = add(style, name);
+    ref.append_attribute("idx") = idx;
+    add(ref, "a:schemeClr").append_attribute("val") = color;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------- TextRun
+
+std::string TextRun::text() const { return node_.child("a:t").text().get(); }
+
+void TextRun::set_text(std::string_view text) {
+    pugi::xml_node t = get_or_insert(node_, "a:t");
+    t.text().set(xml_safe_text(text).c_str());
+}
+
+void TextRun::set_font(std::string_view typeface) {
+    set_attr_text(get_or_insert(get_or_insert(node_, "a:rPr"), "a:latin"), "typeface", typeface);
+}
+
+void TextRun::set_size(double points) {
+    if (!std::isfinite(points)) throw std::invalid_argument("a font size must be a finite number of points");
+    long long hundredths = std::llround(points * 100.0);
+    if (hundredths < 100) hundredths = 100;
+    if (hundredths > 400000) hundredths = 400000;
+    set_attr(get_or_insert(node_, "a:rPr"), "sz", hundredths);
+}
+
+std::optional<double> TextRun::size() const {
+    pugi::xml_attribute sz = node_.child("a:rPr").attribute("sz");
+    if (!sz) return std::nullopt;
+    return sz.as_double() / 100.0;
+}
+
+void TextRun::set_bold(bool bold) { set_attr(get_or_insert(node_, "a:rPr"), "b", bold ? "1" : "0"); }
+
+void TextRun::set_color(Rgb color) { set_solid_fill(get_or_insert(node_, "a:rPr"), color); }
+
+// ---------------------------------------------------------------------------- Paragraph
+
+TextRun Paragraph::add_run(std::string_view text) {
+    pugi::xml_node r = insert_in_schema_order(node_, "a:r");
+    add(r, "a:rPr").append_attribute("lang") = "en-US";
+    TextRun run(r);
+    run.set_text(text);
+    return run;
+}
+
+std::vector<TextRun> Paragraph::runs() const {
+    std::vector<TextRun> out;
+    for (pugi::xml_node r : node_.children("a:r")) out.emplace_back(r);
+    return out;
+}
+
+std::string Paragraph::text() const {
+    std::string out;
+    for (pugi::xml_node n : node_.children()) {
+        const std::string_view name = n.name();
+        if (name == "a:r" || name == "a:fld") out += n.child("a:t").text().get();
+        else if (name == "a:br") out += '\v';
+    }
+    return out;
+}
+
+void Paragraph::set_alignment(TextAlign align) {
+    static constexpr const char* kValues[] = {"l", "ctr", "r", "just"};
+    set_attr(get_or_insert(node_, "a:pPr"), "algn", kValues[static_cast<int>(align)]);
+}
+
+// ---------------------------------------------------------------------------- TextFrame
+
+std::vector<Paragraph> TextFrame::paragraphs() const {
+    std::vector<Paragraph> out;
+    for (pugi::xml_node p : node_.children("a:p")) out.emplace_back(p);
+    return out;
+}
+
+Paragraph TextFrame::add_paragraph() { return Paragraph(insert_in_schema_order(node_, "a:p")); }
+
+void TextFrame::set_text(std::string_view text) {
+    remove_children(node_, "a:p");
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        const std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        Paragraph p = add_paragraph();
+        if (!line.empty()) p.add_run(line);
+        if (end == std::string_view::npos) break;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+}
+
+std::string TextFrame::text() const {
+    std::string out;
+    bool first = true;
+    for (pugi::xml_node p : node_.children("a:p")) {
+        if (!first) out += '\n';
+        first = false;
+        out += Paragraph(p).text();
+    }
+    return out;
+}
+
+void TextFrame::set_word_wrap(bool wrap) {
+    set_attr(get_or_insert(node_, "a:bodyPr"), "wrap", wrap ? "square" : "none");
+}
+
+void TextFrame::set_anchor(TextAnchor anchor) {
+    static constexpr const char* kValues[] = {"t", "ctr", "b"};
+    set_attr(get_or_insert(node_, "a:bodyPr"), "anchor", kValues[static_cast<int>(anchor)]);
+}
+
+void TextFrame::set_insets(Emu left, Emu top, Emu right, Emu bottom) {
+    pugi::xml_node body = get_or_insert(node_, "a:bodyPr");
+    set_attr(body, "lIns", static_cast<long long>(left));
+    set_attr(body, "tIns", static_cast<long long>(top));
+    set_attr(body, "rIns", static_cast<long long>(right));
+    set_attr(body, "bIns", static_cast<long long>(bottom));
+}
+
+void TextFrame::set_auto_fit(AutoFit fit) {
+    pugi::xml_node body = get_or_insert(node_, "a:bodyPr");
+    for (const char* name : {"a:noAutofit", "a:normAutofit", "a:spAutoFit"}) remove_children(body, name);
+    static constexpr const char* kValues[] = {"a:noAutofit", "a:spAutoFit", "a:normAutofit"};
+    insert_in_schema_order(body, kValues[static_cast<int>(fit)]);
+}
+
+// -------------------------------------------------------------------------------- Shape
+
+namespace {
+pugi::xml_node non_visual(pugi::xml_node shape) {
+    for (pugi::xml_node n : shape.children()) {
+        const std::string_view name = n.name();
+        if (name.size() > 4 && name.substr(0, 4) == "p:nv") return n;
+    }
+    return {};
+}
+}  // namespace
+
+std::uint32_t Shape::id() const { return non_visual(node_).child("p:cNvPr").attribute("id").as_uint(); }
+std::string Shape::name() const { return non_visual(node_).child("p:cNvPr").attribute("name").value(); }
+
+pugi::xml_node Shape::sp_pr() const { return get_or_insert(node_, "p:spPr"); }
+
+Emu Shape::left() const { return node_.child("p:spPr").child("a:xfrm").child("a:off").attribute("x").as_llong(); }
+Emu Shape::top() const { return node_.child("p:spPr").child("a:xfrm").child("a:off").attribute("y").as_llong(); }
+Emu Shape::width() const { return node_.child("p:spPr").child("a:xfrm").child("a:ext").attribute("cx").as_llong(); }
+Emu Shape::height() const { return node_.child("p:spPr").child("a:xfrm").child("a:ext").attribute("cy").as_llong(); }
+
+void Shape::set_position(Emu left, Emu top) {
+    pugi::xml_node xfrm = get_or_insert(sp_pr(), "a:xfrm");
+    write_box(xfrm, left, top, width(), height());
+}
+
+void Shape::set_size(Emu width, Emu height) {
+    pugi::xml_node xfrm = get_or_insert(sp_pr(), "a:xfrm");
+    write_box(xfrm, left(), top(), width, height);
+}
+
+void Shape::set_rotation(double degrees) {
+    if (!std::isfinite(degrees)) throw std::invalid_argument("a rotation must be a finite number of degrees");
+    double d = std::fmod(degrees, 360.0);
+    if (d < 0) d += 360.0;
+    long long rot = std::llround(d * 60000.0);
+    if (rot >= 21600000) rot -= 21600000;
+    pugi::xml_node xfrm = get_or_insert(sp_pr(), "a:xfrm");
+    if (rot == 0) {
+        xfrm.remove_attribute("rot");
+        return;
+    }
+    set_attr(xfrm, "rot", rot);
+}
+
+double Shape::rotation() const {
+    return node_.child("p:spPr").child("a:xfrm").attribute("rot").as_llong() / 60000.0;
+}
+
+void Shape::set_fill(Rgb color) { set_solid_fill(sp_pr(), color); }
+void Shape::set_no_fill() { replace_fill(sp_pr(), "a:noFill"); }
+
+void Shape::set_line(Rgb color, std::optional<Emu> width) {
+    pugi::xml_node ln = get_or_insert(sp_pr(), "a:ln");
+    set_solid_fill(ln, color);
+    if (width) set_line_width(*width);
+}
+
+void Shape::set_line_width(Emu width) {
+    Emu w = clamp_extent(width);
+    if (w > kMaxLineWidth) w = kMaxLineWidth;
+    set_attr(get_or_insert(sp_pr(), "a:ln"), "w", static_cast<long long>(w));
+}
+
+void Shape::set_no_line() { replace_fill(get_or_insert(sp_pr(), "a:ln"), "a:noFill"); }
+
+void Shape::set_dash(DashStyle dash) {
+    pugi::xml_node ln = get_or_insert(sp_pr(), "a:ln");
+    remove_children(ln, "a:custDash");
+    get_or_insert(ln, "a:prstDash");
+    set_attr(ln.child("a:prstDash"), "val", dash_value(dash));
+}
+
+void Shape::set_line_ends(LineEnd head, LineEnd tail) {
+    pugi::xml_node ln = get_or_insert(sp_pr(), "a:ln");
+    set_attr(get_or_insert(ln, "a:headEnd"), "type", line_end_value(head));
+    set_attr(get_or_insert(ln, "a:tailEnd"), "type", line_end_value(tail));
+}
+
+bool Shape::has_text_frame() const { return std::string_view(node_.name()) == "p:sp"; }
+
+TextFrame Shape::text_frame() const {
+    if (!has_text_frame()) throw std::logic_error("a connector holds no text");
+    pugi::xml_node body = node_.child("p:txBody");
+    if (!body) {
+        body = insert_in_schema_order(node_, "p:txBody");
+        add(body, "a:bodyPr");
+        add(body, "a:lstStyle");
+        add(body, "a:p");
+    }
+    return TextFrame(body);
+}
+
+void Shape::move_to_back() {
+    pugi::xml_node tree = node_.parent();
+    pugi::xml_node group_props = tree.child("p:grpSpPr");
+    if (group_props && group_props != node_) tree.insert_move_after(node_, group_props);
+}
+
+// -------------------------------------------------------------------------------- Slide
+
+Slide::Slide(std::string part_name, std::uint32_t slide_id) : part_name_(std::move(part_name)), slide_id_(slide_id) {
+    pugi::xml_node sld = doc_.append_child("p:sld");
+    sld.append_attribute("xmlns:a") = ns::kDrawingMain;
+    sld.append_attribute("xmlns:r") = ns::kRelationships;
+    sld.append_attribute("xmlns:p") = ns::kPresentationMain;
+    pugi::xml_node csld = add(sld, "p:cSld");
+    tree_ = add(csld, "p:spTree");
+    pugi::xml_node nv = add(tree_, "p:nvGrpSpPr");
+    pugi::xml_node c = add(nv, "p:cNvPr");
+    c.append_attribute("id") = 1;
+    c.append_attribute("name") = "";
+    add(nv, "p:cNvGrpSpPr");
+    add(nv, "p:nvPr");
+    pugi::xml_node xfrm = add(add(tree_, "p:grpSpPr"), "a:xfrm");
+    struct Part { const char* name; const char* a; const char* b; };
+    for (const Part& part : {Part{"a:off", "x", "y"}, Part{"a:ext", "cx", "cy"}, Part{"a:chOff", "x", "y"},
+                             Part{"a:chExt", "cx", "cy"}}) {
+        pugi::xml_node n = add(xfrm, part.name);
+        n.append_attribute(part.a) = 0;
+        n.append_attribute(part.b) = 0;
+    }
+    add(add(sld, "p:clrMapOvr"), "a:masterClrMapping");
+    get_or_add_relationship(rel_type("slideLayout"),
+                            "../slideLayouts/slideLayout" + std::to_string(deck_template::kBlankLayout) + ".xml",
+                            false);
+}
+
+pugi::xml_node Slide::new_shape_element(const char* element, std::string_view name_stem, std::uint32_t& id) {
+    id = next_shape_id_++;
+    pugi::xml_node shape = insert_in_schema_order(tree_, element);
+    const bool connector = std::string_view(element) == "p:cxnSp";
+    pugi::xml_node nv = add(shape, connector ? "p:nvCxnSpPr" : "p:nvSpPr");
+    pugi::xml_node c = add(nv, "p:cNvPr");
+    c.append_attribute("id") = id;
+    c.append_attribute("name") = (std::string(name_stem) + " " + std::to_string(id - 1)).c_str();
+    add(nv, connector ? "p:cNvCxnSpPr" : "p:cNvSpPr");
+    add(nv, "p:nvPr");
+    return shape;
+}
+
+Shape Slide::add_auto_shape(AutoShapeType type, Emu left, Emu top, Emu width, Emu height) {
+    const char* preset = preset_of(type);
+    std::uint32_t id = 0;
+    pugi::xml_node sp = new_shape_element("p:sp", name_of(type), id);
+    pugi::xml_node pr = add(sp, "p:spPr");
+    write_box(add(pr, "a:xfrm"), left, top, width, height);
+    pugi::xml_node geom = add(pr, "a:prstGeom");
+    geom.append_attribute("prst") = preset;
+    add(geom, "a:avLst");
+    pugi::xml_node style = add(sp, "p:style");
+    style_reference(style, "a:lnRef", "2", "accent1");
+    add(style.child("a:lnRef").child("a:schemeClr"), "a:shade").append_attribute("val") = 50000;
+    style_reference(style, "a:fillRef", "1", "accent1");
+    style_reference(style, "a:effectRef", "0", "accent1");
+    style_reference(style, "a:fontRef", "minor", "lt1");
+    pugi::xml_node body = add(sp, "p:txBody");
+    pugi::xml_node body_pr = add(body, "a:bodyPr");
+    body_pr.append_attribute("rtlCol") = 0;
+    body_pr.append_attribute("anchor") = "ctr";
+    add(body, "a:lstStyle");
+    add(add(body, "a:p"), "a:pPr").append_attribute("algn") = "ctr";
+    return Shape(this, sp);
+}
+
+Shape Slide::add_text_box(Emu left, Emu top, Emu width, Emu height) {
+    std::uint32_t id = 0;
+    pugi::xml_node sp = new_shape_element("p:sp", "TextBox", id);
+    sp.child("p:nvSpPr").child("p:cNvSpPr").append_attribute("txBox") = 1;
+    pugi::xml_node pr = add(sp, "p:spPr");
+    write_box(add(pr, "a:xfrm"), left, top, width, height);
+    pugi::xml_node geom = add(pr, "a:prstGeom");
+    geom.append_attribute("prst") = "rect";
+    add(geom, "a:avLst");
+    add(pr, "a:noFill");
+    pugi::xml_node body = add(sp, "p:txBody");
+    pugi::xml_node body_pr = add(body, "a:bodyPr");
+    body_pr.append_attribute("wrap") = "none";
+    body_pr.append_attribute("rtlCol") = 0;
+    add(body_pr, "a:spAutoFit");
+    add(body, "a:lstStyle");
+    add(body, "a:p");
+    return Shape(this, sp);
+}
+
+Shape Slide::add_connector(Emu x1, Emu y1, Emu x2, Emu y2) {
+    std::uint32_t id = 0;
+    pugi::xml_node cxn = new_shape_element("p:cxnSp", "Straight Connector", id);
+    pugi::xml_node pr = add(cxn, "p:spPr");
+    pugi::xml_node xfrm = add(pr, "a:xfrm");
+    if (x2 < x1) xfrm.append_attribute("flipH") = 1;
+    if (y2 < y1) xfrm.append_attribute("flipV") = 1;
+    write_box(xfrm, std::min(x1, x2), std::min(y1, y2), x1 < x2 ? x2 - x1 : x1 - x2, y1 < y2 ? y2 - y1 : y1 - y2);
+    pugi::xml_node geom = add(pr, "a:prstGeom");
+    geom.append_attribute("prst") = "line";
+    add(geom, "a:avLst");
+    pugi::xml_node style = add(cxn, "p:style");
+    style_reference(style, "a:lnRef", "1", "accent1");
+    style_reference(style, "a:fillRef", "0", "accent1");
+    style_reference(style, "a:effectRef", "0", "accent1");
+    style_reference(style, "a:fontRef", "minor", "tx1");
+    return Shape(this, cxn);
+}
+
+std::vector<Shape> Slide::shapes() {
+    std::vector<Shape> out;
+    for (pugi::xml_node n : tree_.children()) {
+        const std::string_view name = n.name();
+        if (name == "p:sp" || name == "p:cxnSp") out.emplace_back(this, n);
+    }
+    return out;
+}
+
+std::size_t Slide::shape_count() const {
+    std::size_t count = 0;
+    for (pugi::xml_node n : tree_.children()) {
+        const std::string_view name = n.name();
+        if (name == "p:sp" || name == "p:cxnSp") ++count;
+    }
+    return count;
+}
+
+std::string Slide::get_or_add_relationship(std::string_view type, std::string_view target, bool external) {
+    auto key = std::make_tuple(std::string(type), xml_safe_text(target), external);
+    if (auto it = rel_ids_.find(key); it != rel_ids_.end()) return it->second;
+    std::string id = "rId" + std::to_string(rels_.size() + 1);
+    rels_.push_back({id, std::get<0>(key), std::get<1>(key), external});
+    rel_ids_.emplace(std::move(key), id);
+    return id;
+}
+
+std::string Slide::relationships_xml() const {
+    std::vector<RelEntry> entries;
+    entries.reserve(rels_.size());
+    for (const Rel& r : rels_) entries.push_back({r.id, r.type, r.target, r.external});
+    return relationships_part(entries);
+}
+
+// ------------------------------------------------------------------------- Presentation
+
+Presentation::Presentation() {
+    const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
+    core_.creator = "Velvane";
+    core_.last_modified_by = "Velvane";
+    core_.created = now;
+    core_.modified = now;
+}
+
+Presentation::~Presentation() = default;
+Presentation::Presentation(Presentation&&) noexcept = default;
+Presentation& Presentation::operator=(Presentation&&) noexcept = default;
+
+void Presentation::set_slide_size(Emu width, Emu height) {
+    // PresentationML allows 1 to 51206400 EMU (56 in) on each side.
+    auto fit = [](Emu v) { return v < 914400 ? Emu{914400} : v > 51206400 ? Emu{51206400} : v; };
+    slide_width_ = fit(width);
+    slide_height_ = fit(height);
+}
+
+Slide& Presentation::add_slide() {
+    const std::size_t n = slides_.size() + 1;
+    slides_.push_back(std::make_unique<Slide>("ppt/slides/slide" + std::to_string(n) + ".xml",
+                                              static_cast<std::uint32_t>(255 + n)));
+    return *slides_.back();
+}
+
+std::string Presentation::to_bytes() const {
+    Package pkg;
+    pkg.set_display_name("presentation.pptx");
+    pkg.set_default_content_type("rels", "application/vnd.openxmlformats-package.relationships+xml");
+    pkg.set_default_content_type("xml", "application/xml");
+
+    pkg.set_part("_rels/.rels", relationships_part({
+                                    {"rId1", std::string(reltype::kOfficeDocument), std::string(kPresentationPart)},
+                                    {"rId2", std::string(reltype::kCoreProperties), "docProps/core.xml"},
+                                    {"rId3", std::string(reltype::kExtendedProperties), "docProps/app.xml"},
+                                }));
+
+    // presentation.xml and its relationships
+    std::vector<RelEntry> pres_rels;
+    pres_rels.push_back({"rId1", rel_type("slideMaster"), "slideMasters/slideMaster1.xml"});
+    pugi::xml_document pres;
+    pugi::xml_node root = pres.append_child("p:presentation");
+    root.append_attribute("xmlns:a") = ns::kDrawingMain;
+    root.append_attribute("xmlns:r") = ns::kRelationships;
+    root.append_attribute("xmlns:p") = ns::kPresentationMain;
+    root.append_attribute("saveSubsetFonts") = 1;
+    pugi::xml_node master_id = add(add(root, "p:sldMasterIdLst"), "p:sldMasterId");
+    master_id.append_attribute("id") = 2147483648u;
+    master_id.append_attribute("r:id") = "rId1";
+    if (!slides_.empty()) {
+        pugi::xml_node list = add(root, "p:sldIdLst");
+        for (const auto& slide : slides_) {
+            const std::string rid = "rId" + std::to_string(pres_rels.size() + 1);
+            pres_rels.push_back({rid, rel_type("slide"), slide->part_name().substr(4)});
+            pugi::xml_node id = add(list, "p:sldId");
+            id.append_attribute("id") = slide->slide_id();
+            id.append_attribute("r:id") = rid.c_str();
+        }
+    }
+    pugi::xml_node size = add(root, "p:sldSz");
+    size.append_attribute("cx") = static_cast<long long>(slide_width_);
+    size.append_attribute("cy") = static_cast<long long>(slide_height_);
+    pugi::xml_node notes = add(root, "p:notesSz");
+    notes.append_attribute("cx") = 6858000;
+    notes.append_attribute("cy") = 9144000;
+    for (auto [type, target] : {std::pair{"presProps", "presProps.xml"}, {"viewProps", "viewProps.xml"},
+                                {"theme", "theme/theme1.xml"}, {"tableStyles", "tableStyles.xml"}}) {
+        pres_rels.push_back({"rId" + std::to_string(pres_rels.size() + 1), rel_type(type), target});
+    }
+    pkg.set_part(kPresentationPart, serialize_xml(pres), kCtPresentation);
+    pkg.set_part("ppt/_rels/presentation.xml.rels", relationships_part(pres_rels));
+
+    // master, layouts, theme and the presentation-wide properties
+    pkg.set_part(kMasterPart, std::string(deck_template::slide_master()), kCtMaster);
+    std::vector<RelEntry> master_rels;
+    for (int i = 1; i <= deck_template::kLayoutCount; ++i) {
+        const std::string layout = "slideLayout" + std::to_string(i) + ".xml";
+        master_rels.push_back({"rId" + std::to_string(i), rel_type("slideLayout"), "../slideLayouts/" + layout});
+        pkg.set_part("ppt/slideLayouts/" + layout, std::string(deck_template::slide_layout(i)), kCtLayout);
+        pkg.set_part("ppt/slideLayouts/_rels/" + layout + ".rels",
+                     relationships_part({{"rId1", rel_type("slideMaster"), "../slideMasters/slideMaster1.xml"}}));
+    }
+    master_rels.push_back({"rId" + std::to_string(deck_template::kLayoutCount + 1), rel_type("theme"),
+                           "../theme/theme1.xml"});
+    pkg.set_part("ppt/slideMasters/_rels/slideMaster1.xml.rels", relationships_part(master_rels));
+    pkg.set_part(kThemePart, std::string(deck_template::theme()), kCtTheme);
+    pkg.set_part("ppt/presProps.xml", std::string(deck_template::presentation_properties()), kCtPresProps);
+    pkg.set_part("ppt/viewProps.xml", std::string(deck_template::view_properties()), kCtViewProps);
+    pkg.set_part("ppt/tableStyles.xml", std::string(deck_template::table_styles()), kCtTableStyles);
+
+    for (const auto& slide : slides_) {
+        pkg.set_part(slide->part_name(), serialize_xml(slide->document()), kCtSlide);
+        pkg.set_part(Package::rels_part_name(slide->part_name()), slide->relationships_xml());
+    }
+
+    // document properties
+    pugi::xml_document core;
+    pugi::xml_node cp = core.append_child("cp:coreProperties");
+    cp.append_attribute("xmlns:cp") = "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
+    cp.append_attribute("xmlns:dc") = "http://purl.org/dc/elements/1.1/";
+    cp.append_attribute("xmlns:dcterms") = "http://purl.org/dc/terms/";
+    cp.append_attribute("xmlns:dcmitype") = "http://purl.org/dc/dcmitype/";
+    cp.append_attribute("xmlns:xsi") = "http://www.w3.org/2001/XMLSchema-instance";
+    add(cp, "dc:title").text().set(xml_safe_text(core_.title).c_str());
+    add(cp, "dc:creator").text().set(xml_safe_text(core_.creator).c_str());
+    add(cp, "cp:lastModifiedBy").text().set(xml_safe_text(core_.last_modified_by).c_str());
+    add(cp, "cp:revision").text().set("1");
+    for (auto [name, when] : {std::pair{"dcterms:created", core_.created}, {"dcterms:modified", core_.modified}}) {
+        pugi::xml_node n = add(cp, name);
+        n.append_attribute("xsi:type") = "dcterms:W3CDTF";
+        n.text().set(w3c_time(when).c_str());
+    }
+    pkg.set_part("docProps/core.xml", serialize_xml(core), kCtCore);
+
+    pugi::xml_document app;
+    pugi::xml_node props = app.append_child("Properties");
+    props.append_attribute("xmlns") = "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
+    props.append_attribute("xmlns:vt") = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
+    add(props, "TotalTime").text().set("0");
+    add(props, "Application").text().set("Velvane");
+    add(props, "PresentationFormat").text().set("Custom");
+    add(props, "Slides").text().set(static_cast<unsigned long long>(slides_.size()));
+    add(props, "Notes").text().set("0");
+    add(props, "HiddenSlides").text().set("0");
+    add(props, "ScaleCrop").text().set("false");
+    add(props, "LinksUpToDate").text().set("false");
+    add(props, "SharedDoc").text().set("false");
+    add(props, "HyperlinksChanged").text().set("false");
+    pkg.set_part("docProps/app.xml", serialize_xml(app), kCtApp);
+
+    return pkg.to_bytes();
+}
+
+void Presentation::save(const std::filesystem::path& file) const {
+    const std::string bytes = to_bytes();
+    write_file_atomically(file, bytes);
+}
+
+}  // namespace velvane::ooxml

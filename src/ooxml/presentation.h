@@ -1,0 +1,228 @@
+#pragma once
+
+#include "ooxml/rgb.h"
+
+#include <pugixml.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace velvane::ooxml {
+
+class Slide;
+
+// Lengths are in EMU: 914400 a inch, 12700 a point.
+using Emu = std::int64_t;
+
+// Auto-shape kinds by their type number.
+enum class AutoShapeType : int {
+    Rectangle = 1,
+    Diamond = 4,
+    RoundedRectangle = 5,
+    IsoscelesTriangle = 7,
+    Oval = 9,
+};
+
+enum class DashStyle { Solid, Dot, Dash, LongDash, DashDot, LongDashDot, LongDashDotDot, SquareDot, RoundDot };
+enum class LineEnd { None, Triangle, Arrow, Stealth, Diamond, Oval };
+enum class TextAlign { Left, Center, Right, Justify };
+enum class TextAnchor { Top, Middle, Bottom };
+enum class AutoFit { None, ShapeToFitText, TextToFitShape };
+
+// A run of text with its character properties (a:r).
+class TextRun {
+public:
+    explicit TextRun(pugi::xml_node r) : node_(r) {}
+    pugi::xml_node element() const { return node_; }
+
+    std::string text() const;
+    void set_text(std::string_view text);
+    void set_font(std::string_view typeface);
+    void set_size(double points);  // whole hundredths of a point, 1 to 4000 pt
+    std::optional<double> size() const;  // points, when set
+    void set_bold(bool bold);
+    void set_color(Rgb color);
+
+private:
+    pugi::xml_node node_;
+};
+
+// A paragraph (a:p).
+class Paragraph {
+public:
+    explicit Paragraph(pugi::xml_node p) : node_(p) {}
+    pugi::xml_node element() const { return node_; }
+
+    TextRun add_run(std::string_view text = {});
+    std::vector<TextRun> runs() const;
+    std::string text() const;
+    void set_alignment(TextAlign align);
+
+private:
+    pugi::xml_node node_;
+};
+
+// The text body of a shape (p:txBody).
+class TextFrame {
+public:
+    explicit TextFrame(pugi::xml_node tx_body) : node_(tx_body) {}
+    pugi::xml_node element() const { return node_; }
+
+    std::vector<Paragraph> paragraphs() const;
+    Paragraph add_paragraph();
+    // Replaces all text by one paragraph per line (LF, CR LF or CR), each with one run.
+    void set_text(std::string_view text);
+    // The paragraphs' texts joined by line feeds.
+    std::string text() const;
+
+    void set_word_wrap(bool wrap);
+    void set_anchor(TextAnchor anchor);
+    void set_insets(Emu left, Emu top, Emu right, Emu bottom);
+    void set_auto_fit(AutoFit fit);
+
+private:
+    pugi::xml_node node_;
+};
+
+// A shape on a slide: an auto shape, a text box or a connector. A light handle on the
+// shape's element; it stays valid while the slide lives and the shape is not removed.
+class Shape {
+public:
+    Shape(Slide* slide, pugi::xml_node element) : slide_(slide), node_(element) {}
+
+    // The p:sp or p:cxnSp element, for direct editing.
+    pugi::xml_node element() const { return node_; }
+    Slide& slide() const { return *slide_; }
+    std::uint32_t id() const;
+    std::string name() const;
+
+    Emu left() const;
+    Emu top() const;
+    Emu width() const;
+    Emu height() const;
+    void set_position(Emu left, Emu top);
+    void set_size(Emu width, Emu height);  // negative values are written as 0
+    // Degrees clockwise about the centre, kept in [0, 360); 0 removes the rotation.
+    void set_rotation(double degrees);
+    double rotation() const;
+
+    void set_fill(Rgb color);
+    void set_no_fill();
+    // A solid outline of the colour; the width is kept when none is given.
+    void set_line(Rgb color, std::optional<Emu> width = std::nullopt);
+    void set_line_width(Emu width);
+    void set_no_line();
+    void set_dash(DashStyle dash);
+    void set_line_ends(LineEnd head, LineEnd tail);
+
+    bool has_text_frame() const;
+    // The text frame; throws std::logic_error for a shape that cannot hold text (a connector).
+    TextFrame text_frame() const;
+
+    // Puts the shape behind every other shape of its slide.
+    void move_to_back();
+
+private:
+    pugi::xml_node sp_pr() const;
+    Slide* slide_;
+    pugi::xml_node node_;
+};
+
+// One slide of a presentation, made from the Blank layout. Its XML is kept in memory
+// and serialised once when the presentation is saved.
+class Slide {
+public:
+    Slide(std::string part_name, std::uint32_t slide_id);
+    Slide(const Slide&) = delete;
+    Slide& operator=(const Slide&) = delete;
+
+    const std::string& part_name() const { return part_name_; }
+    std::uint32_t slide_id() const { return slide_id_; }
+
+    // Each new shape goes on top of the slide's shapes. Boxes are in EMU.
+    Shape add_auto_shape(AutoShapeType type, Emu left, Emu top, Emu width, Emu height);
+    Shape add_text_box(Emu left, Emu top, Emu width, Emu height);
+    // A straight line from (x1, y1) to (x2, y2), flipped when drawn leftwards or upwards.
+    Shape add_connector(Emu x1, Emu y1, Emu x2, Emu y2);
+
+    std::vector<Shape> shapes();
+    std::size_t shape_count() const;
+
+    // The id of the slide's relationship of that type and target, added when missing.
+    std::string get_or_add_relationship(std::string_view type, std::string_view target, bool external = true);
+
+    pugi::xml_document& document() { return doc_; }
+    const pugi::xml_document& document() const { return doc_; }
+    pugi::xml_node shape_tree() const { return tree_; }
+    std::string relationships_xml() const;
+
+private:
+    struct Rel {
+        std::string id, type, target;
+        bool external;
+    };
+    pugi::xml_node new_shape_element(const char* element, std::string_view name_stem, std::uint32_t& id);
+
+    std::string part_name_;
+    std::uint32_t slide_id_;
+    pugi::xml_document doc_;
+    pugi::xml_node tree_;
+    std::uint32_t next_shape_id_ = 2;  // 1 is the shape tree itself
+    std::vector<Rel> rels_;
+    std::map<std::tuple<std::string, std::string, bool>, std::string> rel_ids_;  // (type, target, external) -> id
+};
+
+struct CoreProperties {
+    std::string title;
+    std::string creator;
+    std::string last_modified_by;
+    std::chrono::system_clock::time_point created;
+    std::chrono::system_clock::time_point modified;
+};
+
+// A presentation made from our own default template: theme, slide master, the
+// "Title Slide", "Title Only" and "Blank" layouts, 13.33 x 7.5 in slides.
+class Presentation {
+public:
+    static constexpr Emu kDefaultSlideWidth = 12192000;
+    static constexpr Emu kDefaultSlideHeight = 6858000;
+
+    Presentation();
+    ~Presentation();
+    Presentation(Presentation&&) noexcept;
+    Presentation& operator=(Presentation&&) noexcept;
+
+    Emu slide_width() const { return slide_width_; }
+    Emu slide_height() const { return slide_height_; }
+    void set_slide_size(Emu width, Emu height);
+
+    CoreProperties& core_properties() { return core_; }
+    const CoreProperties& core_properties() const { return core_; }
+
+    // A new slide from the Blank layout, after the others.
+    Slide& add_slide();
+    std::size_t slide_count() const { return slides_.size(); }
+    Slide& slide(std::size_t index) { return *slides_.at(index); }
+
+    // The whole package as zip bytes.
+    std::string to_bytes() const;
+    // Writes the deck to a temporary file beside `file` and renames it into place.
+    // Throws UnwritableTargetError when the target cannot be written.
+    void save(const std::filesystem::path& file) const;
+
+private:
+    Emu slide_width_ = kDefaultSlideWidth;
+    Emu slide_height_ = kDefaultSlideHeight;
+    CoreProperties core_;
+    std::vector<std::unique_ptr<Slide>> slides_;
+};
+
+}  // namespace velvane::ooxml

@@ -1,0 +1,365 @@
+#include "ooxml/drawingml.h"
+#include "ooxml/error.h"
+#include "ooxml/package.h"
+#include "ooxml/presentation.h"
+
+#include "support/libreoffice.h"
+#include "support/ooxml_validator.h"
+#include "support/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace velvane::ooxml {
+namespace {
+
+using test::TempDir;
+
+std::vector<std::string> child_names(pugi::xml_node parent) {
+    std::vector<std::string> names;
+    for (pugi::xml_node n : parent.children()) {
+        if (n.type() == pugi::node_element) names.emplace_back(n.name());
+    }
+    return names;
+}
+
+// Saves the deck and returns the validator's problems.
+std::vector<std::string> save_and_validate(const Presentation& deck, const std::filesystem::path& file) {
+    deck.save(file);
+    return test::validate_deck(file);
+}
+
+// One slide holding every kind of shape and property the writer offers.
+void draw_every_shape_kind(Presentation& deck) {
+    Slide& slide = deck.add_slide();
+    const Emu pt = 12700;
+    struct Kind { AutoShapeType type; Rgb color; };
+    const Kind kinds[] = {{AutoShapeType::Rectangle, {47, 108, 160}},
+                          {AutoShapeType::RoundedRectangle, {224, 123, 57}},
+                          {AutoShapeType::IsoscelesTriangle, {74, 156, 130}},
+                          {AutoShapeType::Diamond, {227, 178, 60}}};
+    Emu x = 40 * pt;
+    for (const Kind& k : kinds) {
+        Shape s = slide.add_auto_shape(k.type, x, 60 * pt, 120 * pt, 60 * pt);
+        s.set_fill(k.color);
+        s.set_line({0, 0, 0}, pt);
+        TextRun run = s.text_frame().paragraphs().front().add_run("Shape");
+        run.set_size(12);
+        run.set_color({255, 255, 255});
+        x += 160 * pt;
+    }
+    Shape rotated = slide.add_auto_shape(AutoShapeType::IsoscelesTriangle, 40 * pt, 160 * pt, 30 * pt, 30 * pt);
+    rotated.set_rotation(180);
+    rotated.set_fill({200, 0, 0});
+    rotated.set_no_line();
+
+    Shape box = slide.add_text_box(120 * pt, 160 * pt, 300 * pt, 60 * pt);
+    TextFrame frame = box.text_frame();
+    frame.set_text("Roadmap label\nSecond line");
+    frame.set_word_wrap(true);
+    frame.set_anchor(TextAnchor::Middle);
+    frame.set_insets(0, 0, 0, 0);
+    frame.set_auto_fit(AutoFit::None);
+    for (Paragraph p : frame.paragraphs()) {
+        p.set_alignment(TextAlign::Center);
+        for (TextRun r : p.runs()) {
+            r.set_font("Calibri");
+            r.set_size(14);
+            r.set_bold(true);
+            r.set_color({31, 42, 68});
+        }
+    }
+
+    Shape right_down = slide.add_connector(40 * pt, 260 * pt, 400 * pt, 300 * pt);
+    right_down.set_line({255, 0, 0}, 2 * pt);
+    right_down.set_line_ends(LineEnd::None, LineEnd::Triangle);
+    Shape left_up = slide.add_connector(700 * pt, 400 * pt, 450 * pt, 260 * pt);
+    left_up.set_line({0, 0, 255}, pt);
+    left_up.set_dash(DashStyle::Dash);
+
+    Shape band = slide.add_auto_shape(AutoShapeType::Rectangle, 0, 240 * pt, 960 * pt, 200 * pt);
+    band.set_fill({232, 236, 242});
+    band.set_no_line();
+    band.move_to_back();
+
+    Shape tip = slide.add_auto_shape(AutoShapeType::Rectangle, 800 * pt, 450 * pt, 100 * pt, 30 * pt);
+    tip.set_no_fill();
+    tip.set_line({128, 128, 128}, pt / 2);
+    tip.set_dash(DashStyle::RoundDot);
+    const std::string rid =
+        slide.get_or_add_relationship(std::string(reltype::kHyperlink), "about:blank", true);
+    pugi::xml_node link = insert_in_schema_order(tip.element().child("p:nvSpPr").child("p:cNvPr"), "a:hlinkClick");
+    link.append_attribute("r:id") = rid.c_str();
+    link.append_attribute("tooltip") = "Done 50 %";
+}
+
+TEST(PresentationPackage, NewDecksAreValidAndCarryTheirProperties) {
+    TempDir dir;
+    Presentation empty;
+    EXPECT_EQ(test::describe(save_and_validate(empty, dir / "empty.pptx")), "");
+
+    Presentation deck;
+    deck.core_properties().title = "Plan \x01roadmap";
+    deck.core_properties().last_modified_by = "Planner";
+    deck.core_properties().created = std::chrono::sys_days{std::chrono::year{2026} / 1 / 2} + std::chrono::hours{3};
+    draw_every_shape_kind(deck);
+    deck.add_slide();
+    EXPECT_EQ(test::describe(save_and_validate(deck, dir / "deck.pptx")), "");
+
+    Package pkg = Package::open(dir / "deck.pptx");
+    auto pres = pkg.xml("ppt/presentation.xml");
+    pugi::xml_node size = pres->document_element().child("p:sldSz");
+    EXPECT_EQ(size.attribute("cx").as_llong(), 12192000);
+    EXPECT_EQ(size.attribute("cy").as_llong(), 6858000);
+    EXPECT_EQ(std::distance(pres->document_element().child("p:sldIdLst").children().begin(),
+                            pres->document_element().child("p:sldIdLst").children().end()),
+              2);
+    auto core = pkg.xml("docProps/core.xml");
+    pugi::xml_node cp = core->document_element();
+    EXPECT_STREQ(cp.child_value("dc:title"), "Plan roadmap");
+    EXPECT_STREQ(cp.child_value("cp:lastModifiedBy"), "Planner");
+    EXPECT_STREQ(cp.child_value("dcterms:created"), "2026-01-02T03:00:00Z");
+    EXPECT_STREQ(pkg.xml("docProps/app.xml")->document_element().child_value("Slides"), "2");
+
+    // Every slide is made from the Blank layout.
+    const std::string layout = pkg.related_part("ppt/slides/slide1.xml",
+                                                "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout");
+    EXPECT_EQ(pkg.xml(layout)->document_element().attribute("type").value(), std::string("blank"));
+}
+
+TEST(PresentationPackage, LibreOfficeOpensADeckWithEveryShapeKind) {
+    TempDir dir;
+    Presentation deck;
+    draw_every_shape_kind(deck);
+    deck.add_slide().add_text_box(914400, 914400, 4 * 914400, 914400).text_frame().set_text("Second slide");
+    deck.save(dir / "shapes.pptx");
+    const auto pdf = test::libreoffice_convert(dir / "shapes.pptx", "pdf", dir.path());
+    EXPECT_EQ(test::pdf_page_count(pdf), 2);
+}
+
+TEST(PresentationSave, AnUnwritableTargetIsReportedAndTheOldFileKept) {
+    TempDir dir;
+    const auto file = dir / "deck.pptx";
+    Presentation first;
+    first.save(file);
+    const std::string before = read_file(file);
+
+    Presentation second;
+    second.add_slide();
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                                 std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_THROW(second.save(file), UnwritableTargetError);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_EQ(read_file(file), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(SchemaOrder, ChildrenGoToTheirSchemaPositionWhateverTheCallOrder) {
+    struct Case {
+        const char* parent;
+        std::vector<const char*> existing;
+        const char* inserted;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"p:spPr", {"a:xfrm", "a:prstGeom", "a:effectLst"}, "a:ln", {"a:xfrm", "a:prstGeom", "a:ln", "a:effectLst"}},
+        {"p:spPr", {"a:xfrm", "a:prstGeom", "a:ln", "a:effectLst"}, "a:solidFill",
+         {"a:xfrm", "a:prstGeom", "a:solidFill", "a:ln", "a:effectLst"}},
+        {"p:spPr", {"a:ln"}, "a:xfrm", {"a:xfrm", "a:ln"}},
+        {"p:spPr", {"a:xfrm", "a:prstGeom"}, "a:effectLst", {"a:xfrm", "a:prstGeom", "a:effectLst"}},
+        {"a:rPr", {"a:latin"}, "a:solidFill", {"a:solidFill", "a:latin"}},
+        {"a:rPr", {"a:solidFill", "a:latin"}, "a:ln", {"a:ln", "a:solidFill", "a:latin"}},
+        {"a:ln", {"a:prstDash", "a:tailEnd"}, "a:solidFill", {"a:solidFill", "a:prstDash", "a:tailEnd"}},
+        {"a:ln", {"a:solidFill", "a:tailEnd"}, "a:headEnd", {"a:solidFill", "a:headEnd", "a:tailEnd"}},
+        {"a:p", {"a:pPr", "a:r", "a:endParaRPr"}, "a:r", {"a:pPr", "a:r", "a:r", "a:endParaRPr"}},
+        {"a:effectLst", {"a:innerShdw"}, "a:glow", {"a:glow", "a:innerShdw"}},
+        {"p:cNvPr", {"a:extLst"}, "a:hlinkClick", {"a:hlinkClick", "a:extLst"}},
+        // Children the table does not know stay where they are.
+        {"p:spPr", {"a:xfrm", "x:unknown", "a:ln"}, "a:noFill", {"a:xfrm", "a:noFill", "x:unknown", "a:ln"}},
+        {"p:spPr", {"x:unknown", "a:ln"}, "a:xfrm", {"x:unknown", "a:xfrm", "a:ln"}},
+    };
+    for (const Case& c : cases) {
+        pugi::xml_document doc;
+        pugi::xml_node parent = doc.append_child(c.parent);
+        for (const char* name : c.existing) parent.append_child(name);
+        insert_in_schema_order(parent, c.inserted);
+        EXPECT_EQ(child_names(parent), c.expected) << c.parent << " + " << c.inserted;
+    }
+    pugi::xml_document doc;
+    EXPECT_THROW(insert_in_schema_order(doc.append_child("p:spPr"), "a:latin"), std::logic_error);
+    EXPECT_THROW(insert_in_schema_order(doc.append_child("a:unknown"), "a:ln"), std::logic_error);
+}
+
+TEST(SchemaOrder, FillsReplaceEachOtherInPlace) {
+    Presentation deck;
+    Shape s = deck.add_slide().add_auto_shape(AutoShapeType::Rectangle, 0, 0, 10, 10);
+    pugi::xml_node sp_pr = s.element().child("p:spPr");
+    get_or_insert(sp_pr, "a:effectLst");
+    s.set_line({1, 2, 3}, 100);
+    s.set_fill({255, 0, 0});
+    s.set_no_fill();
+    s.set_fill({0, 255, 0});
+    EXPECT_EQ(child_names(sp_pr), (std::vector<std::string>{"a:xfrm", "a:prstGeom", "a:solidFill", "a:ln", "a:effectLst"}));
+    EXPECT_STREQ(sp_pr.child("a:solidFill").child("a:srgbClr").attribute("val").value(), "00FF00");
+
+    s.set_no_line();
+    s.set_line({0, 0, 0});
+    s.set_dash(DashStyle::Dash);
+    s.set_no_line();
+    pugi::xml_node ln = sp_pr.child("a:ln");
+    EXPECT_EQ(child_names(ln), (std::vector<std::string>{"a:noFill", "a:prstDash"}));
+    EXPECT_EQ(ln.attribute("w").as_llong(), 100);  // the width stays recorded
+}
+
+TEST(SlideShapes, IdsAreUniquePerSlideAndNewShapesGoOnTop) {
+    Presentation deck;
+    Slide& a = deck.add_slide();
+    Slide& b = deck.add_slide();
+    std::set<std::uint32_t> ids;
+    for (int i = 0; i < 20; ++i) {
+        Shape s = i % 3 == 0 ? a.add_text_box(0, 0, 1, 1)
+                : i % 3 == 1 ? a.add_connector(0, 0, 5, 5)
+                             : a.add_auto_shape(AutoShapeType::Diamond, 0, 0, 1, 1);
+        EXPECT_TRUE(ids.insert(s.id()).second) << s.id();
+        EXPECT_NE(s.id(), 1u);
+        EXPECT_EQ(a.shapes().back().element(), s.element());
+    }
+    EXPECT_EQ(a.shape_count(), 20u);
+    EXPECT_EQ(b.add_text_box(0, 0, 1, 1).id(), 2u);
+
+    Shape last = a.shapes().back();
+    last.move_to_back();
+    EXPECT_EQ(a.shapes().front().element(), last.element());
+    EXPECT_EQ(a.shape_count(), 20u);
+    // A shape added after a reordering still gets a fresh id.
+    EXPECT_TRUE(ids.insert(a.add_text_box(0, 0, 1, 1).id()).second);
+}
+
+TEST(SlideShapes, NewShapesHaveTheirPresetAndDefaultParts) {
+    Presentation deck;
+    Slide& slide = deck.add_slide();
+    struct Case { AutoShapeType type; const char* preset; };
+    for (const Case& c : {Case{AutoShapeType::Rectangle, "rect"}, Case{AutoShapeType::Diamond, "diamond"},
+                          Case{AutoShapeType::RoundedRectangle, "roundRect"},
+                          Case{AutoShapeType::IsoscelesTriangle, "triangle"}}) {
+        Shape s = slide.add_auto_shape(c.type, 1, 2, 3, 4);
+        pugi::xml_node sp_pr = s.element().child("p:spPr");
+        EXPECT_STREQ(sp_pr.child("a:prstGeom").attribute("prst").value(), c.preset);
+        EXPECT_EQ(child_names(sp_pr), (std::vector<std::string>{"a:xfrm", "a:prstGeom"})) << c.preset;
+        EXPECT_EQ((std::vector<Emu>{s.left(), s.top(), s.width(), s.height()}), (std::vector<Emu>{1, 2, 3, 4}));
+        EXPECT_TRUE(s.element().child("p:style"));
+    }
+    Shape box = slide.add_text_box(0, 0, 10, 10);
+    EXPECT_STREQ(box.element().child("p:nvSpPr").child("p:cNvSpPr").attribute("txBox").value(), "1");
+    EXPECT_TRUE(box.element().child("p:spPr").child("a:noFill"));
+    EXPECT_FALSE(box.element().child("p:style"));
+    EXPECT_EQ(box.text_frame().paragraphs().size(), 1u);
+    EXPECT_EQ(box.text_frame().text(), "");
+    EXPECT_THROW(slide.add_connector(0, 0, 1, 1).text_frame(), std::logic_error);
+}
+
+TEST(SlideShapes, ConnectorsFlipWhenDrawnLeftwardsOrUpwards) {
+    struct Case { Emu x1, y1, x2, y2; Emu left, top, width, height; bool flip_h, flip_v; };
+    const Case cases[] = {
+        {10, 20, 110, 70, 10, 20, 100, 50, false, false},
+        {110, 20, 10, 70, 10, 20, 100, 50, true, false},
+        {10, 70, 110, 20, 10, 20, 100, 50, false, true},
+        {110, 70, 10, 20, 10, 20, 100, 50, true, true},
+        {10, 20, 10, 90, 10, 20, 0, 70, false, false},
+        {-50, 5, -80, 5, -80, 5, 30, 0, true, false},
+    };
+    Presentation deck;
+    Slide& slide = deck.add_slide();
+    for (const Case& c : cases) {
+        Shape s = slide.add_connector(c.x1, c.y1, c.x2, c.y2);
+        pugi::xml_node xfrm = s.element().child("p:spPr").child("a:xfrm");
+        EXPECT_EQ((std::vector<Emu>{s.left(), s.top(), s.width(), s.height()}),
+                  (std::vector<Emu>{c.left, c.top, c.width, c.height}))
+            << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2;
+        EXPECT_EQ(xfrm.attribute("flipH").as_bool(), c.flip_h);
+        EXPECT_EQ(xfrm.attribute("flipV").as_bool(), c.flip_v);
+    }
+}
+
+TEST(SlideShapes, ExtentsAreNeverNegativeAndRotationsAreNormalised) {
+    Presentation deck;
+    Slide& slide = deck.add_slide();
+    Shape s = slide.add_auto_shape(AutoShapeType::Rectangle, -5, -6, -7, 8);
+    EXPECT_EQ(s.left(), -5);
+    EXPECT_EQ(s.width(), 0);
+    EXPECT_EQ(s.height(), 8);
+    s.set_size(9, -1);
+    EXPECT_EQ(s.width(), 9);
+    EXPECT_EQ(s.height(), 0);
+    s.set_line_width(-3);
+    EXPECT_EQ(s.element().child("p:spPr").child("a:ln").attribute("w").as_llong(), 0);
+
+    struct Case { double degrees; const char* rot; };
+    const Case cases[] = {{180, "10800000"}, {90, "5400000"},  {-90, "16200000"}, {450, "5400000"},
+                          {0, nullptr},      {360, nullptr},   {-720, nullptr},   {0.5, "30000"}};
+    for (const Case& c : cases) {
+        s.set_rotation(c.degrees);
+        pugi::xml_attribute rot = s.element().child("p:spPr").child("a:xfrm").attribute("rot");
+        if (c.rot) EXPECT_STREQ(rot.value(), c.rot) << c.degrees;
+        else EXPECT_FALSE(rot) << c.degrees;
+    }
+    EXPECT_THROW(s.set_rotation(std::numeric_limits<double>::quiet_NaN()), std::invalid_argument);
+    EXPECT_THROW(s.set_rotation(std::numeric_limits<double>::infinity()), std::invalid_argument);
+}
+
+TEST(SlideText, RunsAndParagraphsKeepTheirTextAndProperties) {
+    Presentation deck;
+    Shape box = deck.add_slide().add_text_box(0, 0, 100, 100);
+    TextFrame frame = box.text_frame();
+    frame.set_text("first\r\nsecond\n\rfourth \x07" "bell\xEF\xBF\xBF");
+    ASSERT_EQ(frame.paragraphs().size(), 4u);
+    EXPECT_EQ(frame.text(), "first\nsecond\n\nfourth bell");
+    EXPECT_TRUE(frame.paragraphs()[2].runs().empty());
+
+    TextRun run = frame.paragraphs()[0].runs()[0];
+    run.set_color({1, 2, 3});
+    run.set_font("Bad\x02" "Font");
+    run.set_size(9.5);
+    run.set_bold(true);
+    EXPECT_EQ(run.size(), 9.5);
+    pugi::xml_node r_pr = run.element().child("a:rPr");
+    EXPECT_EQ(child_names(r_pr), (std::vector<std::string>{"a:solidFill", "a:latin"}));
+    EXPECT_STREQ(r_pr.child("a:latin").attribute("typeface").value(), "BadFont");
+    EXPECT_STREQ(r_pr.attribute("sz").value(), "950");
+    run.set_size(0.2);
+    EXPECT_EQ(run.size(), 1.0);  // the smallest size a deck can hold
+    EXPECT_THROW(run.set_size(std::nan("")), std::invalid_argument);
+
+    frame.set_auto_fit(AutoFit::TextToFitShape);
+    frame.set_auto_fit(AutoFit::ShapeToFitText);
+    EXPECT_EQ(child_names(frame.element().child("a:bodyPr")), (std::vector<std::string>{"a:spAutoFit"}));
+}
+
+TEST(SlideRelationships, GetOrAddReusesAMatchingRelationship) {
+    TempDir dir;
+    Presentation deck;
+    Slide& one = deck.add_slide();
+    Slide& two = deck.add_slide();
+    const std::string type(reltype::kHyperlink);
+    const std::string id = one.get_or_add_relationship(type, "about:blank");
+    EXPECT_EQ(one.get_or_add_relationship(type, "about:blank"), id);
+    EXPECT_NE(id, "rId1");  // the layout's
+    const std::string other = one.get_or_add_relationship(type, "https://example.com/?a=1&b=\x01" "2");
+    EXPECT_NE(other, id);
+    EXPECT_EQ(two.get_or_add_relationship(type, "about:blank"), id);  // each slide has its own list
+    deck.save(dir / "rels.pptx");
+    EXPECT_EQ(test::describe(test::validate_deck(dir / "rels.pptx")), "");
+
+    Package pkg = Package::open(dir / "rels.pptx");
+    const auto rels = pkg.relationships("ppt/slides/slide1.xml");
+    ASSERT_EQ(rels.size(), 3u);
+    EXPECT_TRUE(rels[2].external);
+    EXPECT_EQ(rels[2].target, "https://example.com/?a=1&b=2");
+}
+
+}  // namespace
+}  // namespace velvane::ooxml
