@@ -16,7 +16,7 @@ MissingConfigSheetError::MissingConfigSheetError()
 namespace {
 
 std::string label_of(int row) {
-    for (const auto& setting : kConfigSettings) {
+    for (const auto& setting : CONFIG_LABELS) {
         if (setting.row == row) return std::string(setting.label);
     }
     return {};
