@@ -358,17 +358,33 @@ TEST_F(TaskTest, CriticalFlagNeedsCriticalPathOn) {
     EXPECT_DOUBLE_EQ(geometry(drawn(p, "3")).width, 30);
 }
 
-TEST_F(TaskTest, ACriticalBarNarrowerThanItsOutlineIsNeverNegative) {
-    // One day is 1.2 pt: no room for the 1.5 pt outline's inset, nor for progress.
+TEST_F(TaskTest, ATightTimelineNeverGivesANegativeExtent) {
+    // Days of 0.8 pt: no room for a critical bar's 1.5 pt outline inset nor for its
+    // progress, none for a one-day ghost bar 1 pt narrower than its day, and none left
+    // of a first-day milestone for a label that cannot go right either.
     put(3, {.start = ymd(2025, 3, 11), .finish = ymd(2025, 3, 11), .pct = 1.0, .critical = "Y"});
-    TaskPage p = page();
-    p.px_per_day = 1.2;
-    draw_task(p, 3, 50);
-    EXPECT_EQ(kinds(slide), (std::vector<std::string>{"roundRect", "text"}));
+    put(4, {.name = "A milestone name far too long for this timeline", .start = ymd(2025, 3, 1),
+            .finish = ymd(2025, 3, 1), .flag = "ms"});
+    put(5, {.start = ymd(2025, 3, 11), .finish = ymd(2025, 3, 20), .bl_start = ymd(2025, 4, 2),
+            .bl_finish = ymd(2025, 4, 2)});
+    TaskPage p = page("weekly");
+    p.px_per_day = 0.8;
+    p.slide_width = 48.8;
+    double top = 50;
+    for (int r : {3, 4, 5}) top = draw_task(p, r, top);
+    EXPECT_EQ(top, 50 + 3 * 13);
+    EXPECT_EQ(kinds(slide), (std::vector<std::string>{"roundRect", "text", "diamond", "text", "roundRect", "text"}));
     EXPECT_EQ(drawn(p, "3").width(), 0);
+    const Shape milestone_label = slide.shapes()[3];
+    EXPECT_EQ(milestone_label.width(), 0);
+    EXPECT_EQ(alignment(milestone_label), "r");
+    for (const Shape& s : slide.shapes()) {
+        EXPECT_GE(s.width(), 0);
+        EXPECT_GE(s.height(), 0);
+    }
     test::TempDir dir;
-    deck.save(dir / "narrow.pptx");
-    EXPECT_EQ(test::describe(test::validate_deck(dir / "narrow.pptx")), "");
+    deck.save(dir / "tight.pptx");
+    EXPECT_EQ(test::describe(test::validate_deck(dir / "tight.pptx")), "");
 }
 
 TEST_F(TaskTest, ClipArrowsSitOnTheBarEnds) {
