@@ -351,7 +351,7 @@ TEST(TimelineDriver, AWidthThatIsNoNumberIsRefused) {
     Slide& slide = deck.add_slide();
     EXPECT_THROW(draw_timeline(slide, ymd(2025, 1, 1), ymd(2025, 1, 31), 80, std::nan(""), 40, 10, "monthly",
                                std::nullopt, {}),
-                 std::invalid_argument);
+                 RenderError);
 }
 
 // Every view in one deck, as LibreOffice shows it.
