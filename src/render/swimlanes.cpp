@@ -1,11 +1,14 @@
 #include "render/swimlanes.h"
 
+#include "render/dependencies.h"
 #include "render/effect_suppression.h"
 #include "render/page_frame.h"
 #include "render/shapes.h"
+#include "render/stoplight.h"
 #include "render/task_dict.h"
 
 #include <algorithm>
+#include <iostream>
 #include <set>
 #include <utility>
 
@@ -50,21 +53,46 @@ struct ParentExtent {
     bool is_cont = false;
 };
 
+// The dependency pass follows the rows in the order they were drawn; shape ids grow
+// with every shape added to a slide, so they give that order back.
+TaskShapes in_drawing_order(const std::map<std::string, Shape>& shapes) {
+    std::vector<std::pair<std::string, Shape>> entries(shapes.begin(), shapes.end());
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.second.id() < b.second.id(); });
+    TaskShapes out;
+    for (auto& [key, shape] : entries) out.set(std::move(key), shape);
+    return out;
+}
+
 }  // namespace
+
+double PageDrawers::draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) const {
+    return render::draw_task(page, row_idx, row_top, lane);
+}
+
+void PageDrawers::draw_stoplight(Slide& slide, std::span<const int> lane_rows, const ooxml::WorksheetReader& ws,
+                                 double timeline_left, double slide_width, double top_pos, double lane_height) const {
+    render::draw_stoplight(slide, lane_rows, ws, timeline_left, slide_width, top_pos, lane_height);
+}
+
+void PageDrawers::draw_dependencies(Slide& slide, const TaskShapes& task_shapes, const ooxml::WorksheetReader& ws,
+                                    bool enable_critical_path) const {
+    // A link that cannot be routed is left out; the line is for the developer's console.
+    for (const std::string& line : render::draw_dependencies(slide, task_shapes, ws, enable_critical_path))
+        std::cout << line << '\n';
+}
 
 double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config, Date min_date,
                            Date max_date, const timeline_layout& layout, std::string_view view_mode,
                            std::span<const PageLane> lane_subset, SheetReaderContext& ctx,
-                           const PageDrawers& drawers, const SwimlanePageOptions& options) {
+                           const SwimlanePageOptions& options, const PageDrawers& drawers) {
     const bool nested = options.has_nested;
     const double timeline_left = nested ? kTimelineLeftNested : kTimelineLeft;
     const double slide_width = layout.slide_width;
     const double roadmap_top = layout.swimlane_top;
 
-    const PageScene scene{slide,    ws,           config,      ctx,
-                          min_date, max_date,     layout.px_per_day, timeline_left,
-                          slide_width, layout.year_top, view_mode};
-    PageRecords records;
+    TaskPage page = make_task_page(slide, ws, config, ctx, options.measurer, min_date, max_date, timeline_left, layout);
+    page.view_mode = std::string(view_mode);
 
     const RisksIssues* risks = options.risks;
     const bool include_risks = risks != nullptr && risks->has_data();
@@ -128,14 +156,12 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
             draw_lane_risk_markers(slide, *risks, options.sheet_name, query, timeline_left, top_pos, lane_height);
         }
 
-        const std::map<int, int> group_map = build_group_map(lane.rows, ws, ctx);
-        std::map<int, double> drawn_row_tops;
+        LaneRows lane_rows{build_group_map(lane.rows, ws, ctx), {}};
         double row_top = top_pos + kLaneTopBuffer;
-        for (int row_idx : lane.rows)
-            row_top = drawers.draw_task(scene, records, row_idx, row_top, &group_map, &drawn_row_tops);
+        for (int row_idx : lane.rows) row_top = drawers.draw_task(page, row_idx, row_top, &lane_rows);
 
         if (config.enable_stoplights && (!is_child || options.child_stoplights))
-            drawers.draw_stoplight(scene, lane.rows, top_pos, lane_height);
+            drawers.draw_stoplight(slide, lane.rows, ws, timeline_left, slide_width, top_pos, lane_height);
 
         if (is_child) {
             auto it = std::find_if(parent_extents.begin(), parent_extents.end(),
@@ -175,7 +201,8 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
             std::vector<int> rows;
             for (const PageLane& lane : lane_subset)
                 if (nested && parent_of(lane.name) == ext.key) rows.insert(rows.end(), lane.rows.begin(), lane.rows.end());
-            if (!rows.empty()) drawers.draw_stoplight(scene, rows, ext.top, ext.bottom - ext.top);
+            if (!rows.empty())
+                drawers.draw_stoplight(slide, rows, ws, timeline_left, slide_width, ext.top, ext.bottom - ext.top);
         }
     }
 
@@ -201,14 +228,14 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
     }
 
     // Every page shows all of the sheet's significant dates.
-    for (int sd_row : ctx.sheet().sd_rows)
-        drawers.draw_task(scene, records, sd_row, roadmap_top, nullptr, nullptr);
+    for (int sd_row : ctx.sheet().sd_rows) drawers.draw_task(page, sd_row, roadmap_top, nullptr);
 
-    if (config.enable_dependencies) drawers.draw_dependencies(scene, records, config.enable_critical_path);
+    if (config.enable_dependencies)
+        drawers.draw_dependencies(slide, in_drawing_order(page.task_shapes), ws, config.enable_critical_path);
 
     draw_overlay_elements(slide, min_date, max_date, timeline_left, slide_width, roadmap_top, roadmap_bottom,
                           layout.timeline_top, kHeaderRowHeight, layout.px_per_day, config, view_mode,
-                          records.sig_date_positions, ctx.dates());
+                          page.sig_date_positions, ctx.dates());
     return roadmap_bottom;
 }
 
