@@ -29,8 +29,6 @@ constexpr Rgb kChildLabelFill{179, 208, 222};
 constexpr Rgb kChildLabelText{26, 74, 96};
 constexpr const char* kCont = " (cont.)";
 
-void suppress(const Shape& shape) { suppress_effects(shape.element().child("p:spPr")); }
-
 void fill_and_outline(const Shape& shape, Rgb fill, Rgb line, double width_pt) {
     set_fill(shape, fill.r, fill.g, fill.b);
     set_line(shape, line.r, line.g, line.b, width_pt);
@@ -133,7 +131,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         fill_and_outline(band, lane_color, kLaneOutline, 0.5);
         band.element().child("p:nvSpPr").child("p:cNvPr").attribute("name").set_value(
             ("Swimlane_" + std::to_string(lane_idx)).c_str());
-        suppress(band);
+        suppress_effects(band);
         lane_bands.push_back(band);
 
         Shape label = is_child ? _rect(slide, kParentBandWidth + kLabelLeft, top_pos, kChildLabelWidth, lane_height)
@@ -200,7 +198,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         for (const ParentExtent& ext : parent_extents) {
             std::vector<int> rows;
             for (const PageLane& lane : lane_subset)
-                if (nested && parent_of(lane.name) == ext.key) rows.insert(rows.end(), lane.rows.begin(), lane.rows.end());
+                if (parent_of(lane.name) == ext.key) rows.insert(rows.end(), lane.rows.begin(), lane.rows.end());
             if (!rows.empty())
                 drawers.draw_stoplight(slide, rows, ws, timeline_left, slide_width, ext.top, ext.bottom - ext.top);
         }
@@ -220,11 +218,11 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         Shape line = slide.add_connector(emu(timeline_left), emu(mid_y), emu(timeline_left + slide_width),
                                          emu(mid_y) + 1);
         line.set_line(kWhite, emu(kParentGap * 0.75));
-        suppress(line);
+        suppress_effects(line);
         Shape gap = _rect(slide, kLabelLeft, gy, timeline_left - kLabelLeft, kParentGap);
         set_fill(gap, kWhite.r, kWhite.g, kWhite.b);
         set_no_line(gap);
-        suppress(gap);
+        suppress_effects(gap);
     }
 
     // Every page shows all of the sheet's significant dates.
