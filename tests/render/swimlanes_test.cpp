@@ -84,7 +84,7 @@ public:
 };
 
 // Scripted risks-and-issues component: answers from tables and logs every call.
-class FakeRisks : public RisksIssues {
+class FakeRisks : public RiskMarkerSource {
 public:
     bool data = true;
     bool exact_missing = false;
