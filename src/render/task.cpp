@@ -140,7 +140,7 @@ void draw_task_bar(TaskPage& page, Row& row) {
         }
     }
     add_screen_tip(taskbar, page.slide, row.tip);
-    page.task_shapes.insert_or_assign(std::to_string(row.row_idx), taskbar);
+    page.task_shapes.set(row.row_idx, taskbar);
 
     const double arrow_top = row.draw_row_top + page.bar_height / 2 - kArrowSize / 2;
     if (row.draw_left_arrow) clip_arrow(page.slide, row.left_pos, arrow_top, 270);
@@ -198,7 +198,7 @@ void draw_milestone(TaskPage& page, Row& row) {
     outline(mm, row.is_critical ? kCriticalRed : pri, 1.5);
     apply_shadow(mm);
     add_screen_tip(mm, page.slide, row.tip);
-    page.task_shapes.insert_or_assign(std::to_string(row.row_idx), mm);
+    page.task_shapes.set(row.row_idx, mm);
 
     std::string lbl_text = row.task_name;
     if (page.config.show_dates) lbl_text += " (" + fmt_month_day(page.ctx, row.finish_date) + ")";
