@@ -51,17 +51,6 @@ struct ParentExtent {
     bool is_cont = false;
 };
 
-// The dependency pass follows the rows in the order they were drawn; shape ids grow
-// with every shape added to a slide, so they give that order back.
-TaskShapes in_drawing_order(const std::map<std::string, Shape>& shapes) {
-    std::vector<std::pair<std::string, Shape>> entries(shapes.begin(), shapes.end());
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.second.id() < b.second.id(); });
-    TaskShapes out;
-    for (auto& [key, shape] : entries) out.set(std::move(key), shape);
-    return out;
-}
-
 }  // namespace
 
 double PageDrawers::draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) const {
@@ -229,7 +218,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
     for (int sd_row : ctx.sheet().sd_rows) drawers.draw_task(page, sd_row, roadmap_top, nullptr);
 
     if (config.enable_dependencies)
-        drawers.draw_dependencies(slide, in_drawing_order(page.task_shapes), ws, config.enable_critical_path);
+        drawers.draw_dependencies(slide, page.task_shapes, ws, config.enable_critical_path);
 
     draw_overlay_elements(slide, min_date, max_date, timeline_left, slide_width, roadmap_top, roadmap_bottom,
                           layout.timeline_top, kHeaderRowHeight, layout.px_per_day, config, view_mode,

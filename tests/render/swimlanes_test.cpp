@@ -61,7 +61,7 @@ public:
         }
         ooxml::Shape bar = _rect(page.slide, x, row_top, 20.0, page.bar_height);
         name(bar, "Row " + std::to_string(row_idx));
-        page.task_shapes.insert_or_assign(std::to_string(row_idx), bar);
+        page.task_shapes.set(row_idx, bar);
         lane->drawn_row_tops[row_idx] = row_top;
         return row_top + page.bar_height + 3.0;
     }
