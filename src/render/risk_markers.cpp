@@ -39,7 +39,7 @@ void draw_marker(ooxml::Slide& slide, double cx, double cy, ooxml::Rgb color, st
 
 }  // namespace
 
-void draw_lane_risk_markers(ooxml::Slide& slide, const RiskMarkerSource& risks, std::string_view sheet_name,
+void draw_lane_risk_markers(ooxml::Slide& slide, const RisksIssues& risks, std::string_view sheet_name,
                             const LaneMarkerQuery& lane, double timeline_left, double lane_top, double lane_height) {
     try {
         const double right = timeline_left - 1.0;
@@ -69,7 +69,7 @@ void draw_lane_risk_markers(ooxml::Slide& slide, const RiskMarkerSource& risks, 
     }
 }
 
-void draw_band_risk_markers(ooxml::Slide& slide, const RiskMarkerSource& risks, std::string_view sheet_name,
+void draw_band_risk_markers(ooxml::Slide& slide, const RisksIssues& risks, std::string_view sheet_name,
                             std::string_view parent_key, const std::vector<std::string>* known_lanes,
                             double band_bottom) {
     static constexpr std::pair<int, int> kSlots[] = {{1, 0}, {0, 0}, {1, 1}, {0, 1}};  // (column, row)

@@ -29,9 +29,9 @@ public:
 
 // What the markers ask of the risks-and-issues component, bound to the risk data it
 // gave the run.
-class RiskMarkerSource {
+class RisksIssues {
 public:
-    virtual ~RiskMarkerSource() = default;
+    virtual ~RisksIssues() = default;
     // Whether the run's risk data hold anything; empty data still get asked for markers
     // but do not make lanes taller.
     virtual bool has_data() const = 0;
@@ -60,13 +60,13 @@ struct LaneMarkerQuery {
 
 // A lane's markers: one circle per kind found, in the order I, R, W, D, along the bottom
 // of the lane's part of the label column, right to left from `timeline_left` - 1.
-void draw_lane_risk_markers(ooxml::Slide& slide, const RiskMarkerSource& risks, std::string_view sheet_name,
+void draw_lane_risk_markers(ooxml::Slide& slide, const RisksIssues& risks, std::string_view sheet_name,
                             const LaneMarkerQuery& lane, double timeline_left, double lane_top, double lane_height);
 
 // A parent band's markers: up to four circles in two columns and two rows at the band's
 // bottom right (x 32), filled bottom right, bottom left, upper right, upper left.
 // `band_bottom` is the bottom of the band.
-void draw_band_risk_markers(ooxml::Slide& slide, const RiskMarkerSource& risks, std::string_view sheet_name,
+void draw_band_risk_markers(ooxml::Slide& slide, const RisksIssues& risks, std::string_view sheet_name,
                             std::string_view parent_key, const std::vector<std::string>* known_lanes,
                             double band_bottom);
 

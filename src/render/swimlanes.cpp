@@ -81,7 +81,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
     TaskPage page = make_task_page(slide, ws, config, ctx, options.measurer, min_date, max_date, timeline_left, layout);
     page.view_mode = std::string(view_mode);
 
-    const RiskMarkerSource* risks = options.risks;
+    const RisksIssues* risks = options.risks;
     const bool include_risks = risks != nullptr && risks->has_data();
     std::vector<std::string> known_lanes;
     for (const PageLane& lane : lane_subset) known_lanes.push_back(lane.name);

@@ -44,7 +44,7 @@ public:
 
 struct SwimlanePageOptions {
     // The risks-and-issues component with the run's risk data; none in this product.
-    const RiskMarkerSource* risks = nullptr;
+    const RisksIssues* risks = nullptr;
     // Measures task labels; without one their widths are estimated.
     const platform::TextMeasurer* measurer = nullptr;
     std::string sheet_name{};

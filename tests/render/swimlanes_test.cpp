@@ -84,7 +84,7 @@ public:
 };
 
 // Scripted risks-and-issues component: answers from tables and logs every call.
-class FakeRisks : public RiskMarkerSource {
+class FakeRisks : public RisksIssues {
 public:
     bool data = true;
     bool exact_missing = false;
