@@ -177,6 +177,8 @@ std::optional<double> TextRun::size() const {
 
 void TextRun::set_bold(bool bold) { set_attr(get_or_insert(node_, "a:rPr"), "b", bold ? "1" : "0"); }
 
+void TextRun::set_italic(bool italic) { set_attr(get_or_insert(node_, "a:rPr"), "i", italic ? "1" : "0"); }
+
 void TextRun::set_color(Rgb color) { set_solid_fill(get_or_insert(node_, "a:rPr"), color); }
 
 // ---------------------------------------------------------------------------- Paragraph

@@ -28,10 +28,6 @@ std::string no_swimlane_line(const std::vector<int>& rows) {
            std::string(tmpl::kNoSwimlane) + "\".";
 }
 
-std::string child_of(std::string_view lane_name) {
-    return std::string(tmpl::trim(lane_name.substr(lane_name.find(';') + 1)));
-}
-
 TaskDict regroup(const TaskDict& built, const SheetState& sheet) {
     TaskDict out;
     std::set<std::string> placed;
@@ -62,6 +58,10 @@ TaskDict regroup(const TaskDict& built, const SheetState& sheet) {
 }
 
 }  // namespace
+
+std::string child_of(std::string_view lane_name) {
+    return std::string(tmpl::trim(lane_name.substr(lane_name.find(';') + 1)));
+}
 
 std::optional<std::string> parent_of(std::string_view lane_name) {
     const auto semicolon = lane_name.find(';');

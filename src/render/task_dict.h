@@ -31,5 +31,8 @@ TaskDict build_task_dict(const ooxml::WorksheetReader& ws, int last_row, SheetRe
 // The parent group of a lane name holding ";": the text before the first ";",
 // trimmed; nothing for a top-level lane.
 std::optional<std::string> parent_of(std::string_view lane_name);
+// The child part of a lane name: the text after its first ";", trimmed (the whole name,
+// trimmed, when it holds none).
+std::string child_of(std::string_view lane_name);
 
 }  // namespace velvane::render
