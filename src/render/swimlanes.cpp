@@ -107,7 +107,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         } else if (!is_child || parent != prev_parent) {
             ++group_idx;
             gap_positions.push_back(top_pos);
-            top_pos += kParentGap;
+            top_pos += PARENT_GAP;
         }
         prev_parent = parent;
 
@@ -203,12 +203,12 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
 
     // Gap bars interrupt the bands, grid and shading across each nested-mode gap.
     for (double gy : gap_positions) {
-        const double mid_y = gy + kParentGap / 2.0;
+        const double mid_y = gy + PARENT_GAP / 2.0;
         Shape line = slide.add_connector(emu(timeline_left), emu(mid_y), emu(timeline_left + slide_width),
                                          emu(mid_y) + 1);
-        line.set_line(kWhite, emu(kParentGap * 0.75));
+        line.set_line(kWhite, emu(PARENT_GAP * 0.75));
         suppress_effects(line);
-        Shape gap = _rect(slide, kLabelLeft, gy, timeline_left - kLabelLeft, kParentGap);
+        Shape gap = _rect(slide, kLabelLeft, gy, timeline_left - kLabelLeft, PARENT_GAP);
         set_fill(gap, kWhite.r, kWhite.g, kWhite.b);
         set_no_line(gap);
         suppress_effects(gap);

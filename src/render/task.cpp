@@ -31,15 +31,8 @@ constexpr double kMilestoneGap = -4.0;   // both sides: the label box reaches 1 
 
 long long days_between(Date from, Date to) { return (sys_days{to} - sys_days{from}).count(); }
 
-ooxml::Rgb to_rgb(const tmpl::Rgb& c) {
-    auto channel = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
-    return {channel(c.r), channel(c.g), channel(c.b)};
-}
-
 std::optional<ooxml::Rgb> tag_color(std::string_view color_name, const tmpl::Config& config, bool secondary) {
-    const auto c = tmpl::get_task_color(color_name, config, secondary);
-    if (!c) return std::nullopt;
-    return to_rgb(*c);
+    return tmpl::get_task_color(color_name, config, secondary);
 }
 
 std::string upper(std::string_view s) { return tmpl::to_upper_ascii(s); }
