@@ -183,6 +183,11 @@ Package Package::from_bytes(std::string_view zip_bytes, std::string display_name
         if (code == ZIP_ER_INCONS || (code == ZIP_ER_NOZIP && zip_start)) {
             throw Error(file + ": the zip package is damaged or truncated");
         }
+        // Password-protected Office files and the old binary formats are compound files.
+        if (code == ZIP_ER_NOZIP && zip_bytes.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+            throw Error(file + ": is password-protected or in an old binary format (.xls, .ppt), "
+                               "not an Office Open XML package");
+        }
         if (code == ZIP_ER_NOZIP) throw Error(file + ": is not an Office Open XML file (not a zip package)");
         throw Error(file + ": cannot be opened as a zip package");
     }
@@ -497,8 +502,14 @@ void Package::save(const std::filesystem::path& file) const {
 
 std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes) {
     const std::string name = file.filename().string();
+    errno = 0;
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw Error(name + ": cannot be opened for reading");
+    if (!in) {
+        if (errno == EACCES || errno == EPERM) {
+            throw AccessDeniedError(name + ": cannot be opened for reading: access is denied");
+        }
+        throw Error(name + ": cannot be opened for reading");
+    }
     in.seekg(0, std::ios::end);
     const auto size = in.tellg();
     if (size < 0) throw Error(name + ": cannot be read");

@@ -30,7 +30,12 @@ std::string_view local_name(const char* name) {
     return n;
 }
 
-bool is(pugi::xml_node node, std::string_view local) { return local_name(node.name()) == local; }
+bool is(pugi::xml_node node, std::string_view local) {
+    const char* name = node.name();
+    // Most writers use no prefix: settle that without measuring the name first.
+    if (std::strncmp(name, local.data(), local.size()) == 0 && name[local.size()] == '\0') return true;
+    return std::strchr(name, ':') != nullptr && local_name(name) == local;
+}
 
 pugi::xml_node child(pugi::xml_node node, std::string_view local) {
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
@@ -360,7 +365,8 @@ private:
     const Cell* find_cell(int row, int column) const;
     [[noreturn]] void fail(const std::string& where, std::uint32_t row, std::uint32_t column,
                            const std::string& what) const;
-    void read_cell(pugi::xml_node c, Cell& cell, const std::string& where, std::uint32_t row);
+    void read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const std::string& where,
+                   std::uint32_t row);
 
     std::string name_;
     const Shared& shared_;
@@ -374,6 +380,15 @@ private:
 
 void Sheet::fail(const std::string& where, std::uint32_t row, std::uint32_t column, const std::string& what) const {
     throw Error(where + ": cell " + column_letters(column) + std::to_string(row) + ": " + what);
+}
+
+// A cell's text in an error message, in quotes, cut short when long.
+std::string quoted(std::string_view text) {
+    constexpr std::size_t kMost = 40;
+    if (text.size() <= kMost) return "\"" + std::string(text) + "\"";
+    std::size_t cut = kMost;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    return "\"" + std::string(text.substr(0, cut)) + "\u2026\"";
 }
 
 bool parse_number(std::string_view text, Cell& cell) {
@@ -401,8 +416,8 @@ bool parse_number(std::string_view text, Cell& cell) {
     return true;
 }
 
-void Sheet::read_cell(pugi::xml_node c, Cell& cell, const std::string& where, std::uint32_t row) {
-    std::string_view type = c.attribute("t").value();
+void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const std::string& where,
+                      std::uint32_t row) {
     pugi::xml_node v;
     pugi::xml_node inline_string;
     for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
@@ -425,12 +440,12 @@ void Sheet::read_cell(pugi::xml_node c, Cell& cell, const std::string& where, st
     const std::string_view text = v.child_value();
     if (type.empty() || type == "n") {
         if (text.empty()) return;
-        if (!parse_number(text, cell)) fail(where, row, cell.column, "\"" + std::string(text) + "\" is not a number");
+        if (!parse_number(text, cell)) fail(where, row, cell.column, quoted(text) + " is not a number");
     } else if (type == "s") {
         std::uint64_t index = 0;
         if (!parse_uint(text, index) || index >= shared_.strings.size()) {
             fail(where, row, cell.column,
-                 "refers to shared string " + std::string(text) + ", but the workbook has " +
+                 "refers to shared string " + quoted(text) + ", but the workbook has " +
                      std::to_string(shared_.strings.size()));
         }
         cell.kind = CellKind::shared_text;
@@ -441,7 +456,7 @@ void Sheet::read_cell(pugi::xml_node c, Cell& cell, const std::string& where, st
         texts_.push_back(decode_escapes(text));
     } else if (type == "b") {
         if (text != "0" && text != "1" && text != "true" && text != "false") {
-            fail(where, row, cell.column, "\"" + std::string(text) + "\" is not a boolean");
+            fail(where, row, cell.column, quoted(text) + " is not a boolean");
         }
         cell.kind = CellKind::boolean;
         cell.flag = truthy(text);
@@ -451,12 +466,12 @@ void Sheet::read_cell(pugi::xml_node c, Cell& cell, const std::string& where, st
         texts_.emplace_back(text);
     } else if (type == "d") {
         if (text.empty()) return;
-        if (!parse_iso_date_time(text)) fail(where, row, cell.column, "\"" + std::string(text) + "\" is not a date");
+        if (!parse_iso_date_time(text)) fail(where, row, cell.column, quoted(text) + " is not a date");
         cell.kind = CellKind::iso_date;
         cell.index = static_cast<std::uint32_t>(texts_.size());
         texts_.emplace_back(text);
     } else {
-        fail(where, row, cell.column, "unknown cell type \"" + std::string(type) + "\"");
+        fail(where, row, cell.column, "unknown cell type " + quoted(type));
     }
 }
 
@@ -488,7 +503,7 @@ void Sheet::load(const Package& pkg, const std::string& part) {
         if (pugi::xml_attribute ra = r.attribute("r")) {
             std::uint64_t n = 0;
             if (!parse_uint(ra.value(), n) || n == 0 || n > kMaxRow) {
-                throw Error(where + ": row number \"" + ra.value() + "\" is not valid");
+                throw Error(where + ": row number " + quoted(ra.value()) + " is not valid");
             }
             number = static_cast<std::uint32_t>(n);
         } else if (number > kMaxRow) {
@@ -508,13 +523,23 @@ void Sheet::load(const Package& pkg, const std::string& part) {
             if (c.type() != pugi::node_element || !is(c, "c")) continue;
             Cell cell{};
             cell.column = previous_column + 1;
-            if (pugi::xml_attribute ref = c.attribute("r")) {
+            const char* ref = nullptr;
+            const char* style_text = "";
+            std::string_view type;
+            for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+                const char* an = a.name();
+                if (an[0] == '\0' || an[1] != '\0') continue;
+                if (an[0] == 'r') ref = a.value();
+                else if (an[0] == 's') style_text = a.value();
+                else if (an[0] == 't') type = a.value();
+            }
+            if (ref) {
                 std::uint32_t ref_row = 0;
-                if (!parse_ref(ref.value(), ref_row, cell.column)) {
-                    throw Error(where + ": cell reference \"" + ref.value() + "\" is not valid");
+                if (!parse_ref(ref, ref_row, cell.column)) {
+                    throw Error(where + ": cell reference " + quoted(ref) + " is not valid");
                 }
                 if (ref_row != number) {
-                    throw Error(where + ": cell " + ref.value() + " stands in row " + std::to_string(number));
+                    throw Error(where + ": cell " + quoted(ref) + " stands in row " + std::to_string(number));
                 }
             } else if (cell.column > kMaxColumn) {
                 throw Error(where + ": row " + std::to_string(number) + " has more cells than a row can hold");
@@ -522,10 +547,10 @@ void Sheet::load(const Package& pkg, const std::string& part) {
             if (cell.column <= previous_column) columns_sorted = false;
             previous_column = cell.column;
             std::uint64_t style = 0;
-            cell.style = parse_uint(c.attribute("s").value(), style)
+            cell.style = parse_uint(style_text, style)
                              ? static_cast<std::uint32_t>(std::min<std::uint64_t>(style, kNoStyle))
                              : 0;
-            read_cell(c, cell, where, number);
+            read_cell(c, type, cell, where, number);
             cells_.push_back(cell);
         }
         row.end = static_cast<std::uint32_t>(cells_.size());
@@ -651,6 +676,7 @@ struct WorkbookReader::Impl {
     Package package;
     Shared shared;
     std::vector<std::string> names;
+    std::vector<std::string> worksheet_names;
     std::vector<std::unique_ptr<SheetEntry>> sheets;
 
     const WorksheetReader& load(std::size_t index) const {
@@ -730,6 +756,7 @@ WorkbookReader WorkbookReader::from_package(Package package) {
             throw Error(pkg.where(entry->part) + ": the part of sheet \"" + entry->name + "\" is missing");
         }
         im.names.push_back(entry->name);
+        if (!entry->chartsheet) im.worksheet_names.push_back(entry->name);
         im.sheets.push_back(std::move(entry));
     }
     return reader;
@@ -737,6 +764,7 @@ WorkbookReader WorkbookReader::from_package(Package package) {
 
 const std::string& WorkbookReader::display_name() const { return impl_->shared.display_name; }
 const std::vector<std::string>& WorkbookReader::sheet_names() const { return impl_->names; }
+const std::vector<std::string>& WorkbookReader::worksheet_names() const { return impl_->worksheet_names; }
 bool WorkbookReader::date1904() const { return impl_->shared.date1904; }
 
 const WorksheetReader* WorkbookReader::sheet(std::string_view name) const {

@@ -37,6 +37,7 @@ class WorksheetReader;
 // threads at once.
 class WorkbookReader {
 public:
+    // AccessDeniedError when the file cannot be read for want of access.
     static WorkbookReader open(const std::filesystem::path& file, const ReadLimits& limits = {});
     static WorkbookReader from_package(Package package);
 
@@ -46,6 +47,8 @@ public:
 
     const std::string& display_name() const;
     const std::vector<std::string>& sheet_names() const;  // in workbook order
+    // The names of the sheets that hold cells (chart sheets left out), in workbook order.
+    const std::vector<std::string>& worksheet_names() const;
     bool date1904() const;
 
     // A sheet by its exact name, or nullptr. Sheets are parsed when first asked for; a

@@ -10,4 +10,6 @@ void suppress_effects(pugi::xml_node sp_pr) {
     ooxml::insert_in_schema_order(sp_pr, "a:effectLst");
 }
 
+void suppress_effects(const ooxml::Shape& shape) { suppress_effects(shape.element().child("p:spPr")); }
+
 }  // namespace velvane::render

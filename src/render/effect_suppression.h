@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ooxml/presentation.h"
+
 #include <pugixml.hpp>
 
 namespace velvane::render {
@@ -8,5 +10,7 @@ namespace velvane::render {
 // properties' effect lists are replaced by one empty a:effectLst in its schema place.
 // Nothing happens for a missing p:spPr.
 void suppress_effects(pugi::xml_node sp_pr);
+// The same for a shape's own properties.
+void suppress_effects(const ooxml::Shape& shape);
 
 }  // namespace velvane::render

@@ -24,8 +24,6 @@ constexpr ooxml::Rgb kStatusColor{248, 160, 28};
 constexpr ooxml::Rgb kStatusTextColor{227, 108, 10};
 constexpr ooxml::Rgb kSigDateLineColor{180, 180, 180};
 
-void suppress(const Shape& shape) { suppress_effects(shape.element().child("p:spPr")); }
-
 // A vertical grid line on the left edge of a day column, sent behind everything.
 void grid_line(Slide& slide, double x, double top, double bottom, ooxml::Rgb color, double width_pt,
                std::optional<DashStyle> dash) {
@@ -33,7 +31,7 @@ void grid_line(Slide& slide, double x, double top, double bottom, ooxml::Rgb col
     line.set_line(color, emu(width_pt));
     if (dash) line.set_dash(*dash);
     line.move_to_back();
-    suppress(line);
+    suppress_effects(line);
 }
 
 bool is_weekend(Date d) {
@@ -94,7 +92,7 @@ void draw_finishing_elements(Slide& slide, Date min_date, Date max_date, double 
         pugi::xml_node sp_pr = shade.element().child("p:spPr");
         if (pugi::xml_node color = sp_pr.child("a:solidFill").child("a:srgbClr"))
             color.append_child("a:alpha").append_attribute("val") = "30000";
-        suppress(shade);
+        suppress_effects(shade);
         shade.move_to_back();
     }
 }
@@ -138,7 +136,7 @@ void draw_overlay_elements(Slide& slide, Date min_date, Date max_date, double ti
         Shape line = slide.add_connector(emu(xpos), emu(timeline_top), emu(xpos), emu(roadmap_bottom) + 1);
         line.set_line(kSigDateLineColor, emu(0.75));
         line.set_dash(DashStyle::RoundDot);
-        suppress(line);
+        suppress_effects(line);
     }
 }
 

@@ -104,7 +104,7 @@ std::vector<Page> paginate_lanes(const TaskDict& task_dict, const ooxml::Workshe
             const auto parent = parent_of(lane.name);
             if (!parent) continue;
             const double h = lane_height(lane.rows);
-            const auto [it, added] = group_heights.try_emplace(*parent, kParentGap + h);
+            const auto [it, added] = group_heights.try_emplace(*parent, PARENT_GAP + h);
             if (!added) it->second += h;
         }
     }
@@ -123,14 +123,14 @@ std::vector<Page> paginate_lanes(const TaskDict& task_dict, const ooxml::Workshe
         if (input.has_nested) {
             if (const auto parent = parent_of(lane.name)) {
                 if (parent != previous_parent) {
-                    gap = kParentGap;
+                    gap = PARENT_GAP;
                     const auto it = group_heights.find(*parent);
                     const double group_h = it == group_heights.end() ? 0.0 : it->second;
                     if (group_h <= usable && used + group_h > usable && used > 0.0) new_page();
                 }
                 previous_parent = parent;
             } else {
-                gap = kParentGap;
+                gap = PARENT_GAP;
                 previous_parent.reset();
             }
         }

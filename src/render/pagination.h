@@ -17,7 +17,7 @@ inline constexpr double kRowSpacing = 3.0;
 // Extra height of a lane whose rows carry baseline text.
 inline constexpr double kBaselineAllowance = 8.0;
 // Gap above a parent group, and above a top-level lane, in nested mode.
-inline constexpr double kParentGap = 2.5;
+inline constexpr double PARENT_GAP = 2.5;
 
 // Group rows of one lane (or slice of a lane): each row that shares another row's line,
 // mapped to that row. Column N "Y" names the previous row of the list, a number names

@@ -27,7 +27,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The risks-and-issues component bound to the risk data it gave the run.
+// What the markers ask of the risks-and-issues component, bound to the risk data it
+// gave the run.
 class RisksIssues {
 public:
     virtual ~RisksIssues() = default;

@@ -19,7 +19,7 @@ using ooxml::Slide;
 // ---- units and property setters
 
 // Points to EMU (12700 a point), truncated toward zero: 2.3 pt gives 29209.
-// Throws std::invalid_argument for a length that is not a finite number or is too
+// Throws RenderError for a length that is not a finite number or is too
 // large for a slide.
 std::int64_t emu(double pts);
 

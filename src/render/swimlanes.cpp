@@ -1,11 +1,14 @@
 #include "render/swimlanes.h"
 
+#include "render/dependencies.h"
 #include "render/effect_suppression.h"
 #include "render/page_frame.h"
 #include "render/shapes.h"
+#include "render/stoplight.h"
 #include "render/task_dict.h"
 
 #include <algorithm>
+#include <iostream>
 #include <set>
 #include <utility>
 
@@ -25,8 +28,6 @@ constexpr Rgb kLabelOutline{220, 220, 220};
 constexpr Rgb kChildLabelFill{179, 208, 222};
 constexpr Rgb kChildLabelText{26, 74, 96};
 constexpr const char* kCont = " (cont.)";
-
-void suppress(const Shape& shape) { suppress_effects(shape.element().child("p:spPr")); }
 
 void fill_and_outline(const Shape& shape, Rgb fill, Rgb line, double width_pt) {
     set_fill(shape, fill.r, fill.g, fill.b);
@@ -52,19 +53,33 @@ struct ParentExtent {
 
 }  // namespace
 
+double PageDrawers::draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) const {
+    return render::draw_task(page, row_idx, row_top, lane);
+}
+
+void PageDrawers::draw_stoplight(Slide& slide, std::span<const int> lane_rows, const ooxml::WorksheetReader& ws,
+                                 double timeline_left, double slide_width, double top_pos, double lane_height) const {
+    render::draw_stoplight(slide, lane_rows, ws, timeline_left, slide_width, top_pos, lane_height);
+}
+
+void PageDrawers::draw_dependencies(Slide& slide, const TaskShapes& task_shapes, const ooxml::WorksheetReader& ws,
+                                    bool enable_critical_path) const {
+    // A link that cannot be routed is left out; the line is for the developer's console.
+    for (const std::string& line : render::draw_dependencies(slide, task_shapes, ws, enable_critical_path))
+        std::cout << line << '\n';
+}
+
 double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config, Date min_date,
                            Date max_date, const timeline_layout& layout, std::string_view view_mode,
                            std::span<const PageLane> lane_subset, SheetReaderContext& ctx,
-                           const PageDrawers& drawers, const SwimlanePageOptions& options) {
+                           const SwimlanePageOptions& options, const PageDrawers& drawers) {
     const bool nested = options.has_nested;
     const double timeline_left = nested ? kTimelineLeftNested : kTimelineLeft;
     const double slide_width = layout.slide_width;
     const double roadmap_top = layout.swimlane_top;
 
-    const PageScene scene{slide,    ws,           config,      ctx,
-                          min_date, max_date,     layout.px_per_day, timeline_left,
-                          slide_width, layout.year_top, view_mode};
-    PageRecords records;
+    TaskPage page = make_task_page(slide, ws, config, ctx, options.measurer, min_date, max_date, timeline_left, layout);
+    page.view_mode = std::string(view_mode);
 
     const RisksIssues* risks = options.risks;
     const bool include_risks = risks != nullptr && risks->has_data();
@@ -92,7 +107,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         } else if (!is_child || parent != prev_parent) {
             ++group_idx;
             gap_positions.push_back(top_pos);
-            top_pos += kParentGap;
+            top_pos += PARENT_GAP;
         }
         prev_parent = parent;
 
@@ -105,7 +120,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         fill_and_outline(band, lane_color, kLaneOutline, 0.5);
         band.element().child("p:nvSpPr").child("p:cNvPr").attribute("name").set_value(
             ("Swimlane_" + std::to_string(lane_idx)).c_str());
-        suppress(band);
+        suppress_effects(band);
         lane_bands.push_back(band);
 
         Shape label = is_child ? _rect(slide, kParentBandWidth + kLabelLeft, top_pos, kChildLabelWidth, lane_height)
@@ -128,14 +143,12 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
             draw_lane_risk_markers(slide, *risks, options.sheet_name, query, timeline_left, top_pos, lane_height);
         }
 
-        const std::map<int, int> group_map = build_group_map(lane.rows, ws, ctx);
-        std::map<int, double> drawn_row_tops;
+        LaneRows lane_rows{build_group_map(lane.rows, ws, ctx), {}};
         double row_top = top_pos + kLaneTopBuffer;
-        for (int row_idx : lane.rows)
-            row_top = drawers.draw_task(scene, records, row_idx, row_top, &group_map, &drawn_row_tops);
+        for (int row_idx : lane.rows) row_top = drawers.draw_task(page, row_idx, row_top, &lane_rows);
 
         if (config.enable_stoplights && (!is_child || options.child_stoplights))
-            drawers.draw_stoplight(scene, lane.rows, top_pos, lane_height);
+            drawers.draw_stoplight(slide, lane.rows, ws, timeline_left, slide_width, top_pos, lane_height);
 
         if (is_child) {
             auto it = std::find_if(parent_extents.begin(), parent_extents.end(),
@@ -174,8 +187,9 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         for (const ParentExtent& ext : parent_extents) {
             std::vector<int> rows;
             for (const PageLane& lane : lane_subset)
-                if (nested && parent_of(lane.name) == ext.key) rows.insert(rows.end(), lane.rows.begin(), lane.rows.end());
-            if (!rows.empty()) drawers.draw_stoplight(scene, rows, ext.top, ext.bottom - ext.top);
+                if (parent_of(lane.name) == ext.key) rows.insert(rows.end(), lane.rows.begin(), lane.rows.end());
+            if (!rows.empty())
+                drawers.draw_stoplight(slide, rows, ws, timeline_left, slide_width, ext.top, ext.bottom - ext.top);
         }
     }
 
@@ -189,26 +203,26 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
 
     // Gap bars interrupt the bands, grid and shading across each nested-mode gap.
     for (double gy : gap_positions) {
-        const double mid_y = gy + kParentGap / 2.0;
+        const double mid_y = gy + PARENT_GAP / 2.0;
         Shape line = slide.add_connector(emu(timeline_left), emu(mid_y), emu(timeline_left + slide_width),
                                          emu(mid_y) + 1);
-        line.set_line(kWhite, emu(kParentGap * 0.75));
-        suppress(line);
-        Shape gap = _rect(slide, kLabelLeft, gy, timeline_left - kLabelLeft, kParentGap);
+        line.set_line(kWhite, emu(PARENT_GAP * 0.75));
+        suppress_effects(line);
+        Shape gap = _rect(slide, kLabelLeft, gy, timeline_left - kLabelLeft, PARENT_GAP);
         set_fill(gap, kWhite.r, kWhite.g, kWhite.b);
         set_no_line(gap);
-        suppress(gap);
+        suppress_effects(gap);
     }
 
     // Every page shows all of the sheet's significant dates.
-    for (int sd_row : ctx.sheet().sd_rows)
-        drawers.draw_task(scene, records, sd_row, roadmap_top, nullptr, nullptr);
+    for (int sd_row : ctx.sheet().sd_rows) drawers.draw_task(page, sd_row, roadmap_top, nullptr);
 
-    if (config.enable_dependencies) drawers.draw_dependencies(scene, records, config.enable_critical_path);
+    if (config.enable_dependencies)
+        drawers.draw_dependencies(slide, page.task_shapes, ws, config.enable_critical_path);
 
     draw_overlay_elements(slide, min_date, max_date, timeline_left, slide_width, roadmap_top, roadmap_bottom,
                           layout.timeline_top, kHeaderRowHeight, layout.px_per_day, config, view_mode,
-                          records.sig_date_positions, ctx.dates());
+                          page.sig_date_positions, ctx.dates());
     return roadmap_bottom;
 }
 

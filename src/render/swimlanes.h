@@ -4,9 +4,12 @@
 
 #include "ooxml/presentation.h"
 #include "ooxml/workbook.h"
+#include "platform/text_measurer.h"
 #include "render/pagination.h"
 #include "render/risk_markers.h"
 #include "render/sheet_reader.h"
+#include "render/task.h"
+#include "render/task_shapes.h"
 #include "render/timeline.h"
 #include "template/config.h"
 
@@ -27,49 +30,23 @@ inline constexpr double kChildLabelWidth = 80.0;
 inline constexpr double kLaneTopBuffer = 3.0;  // from a band's top to its first row's top
 inline constexpr double kHeaderRowHeight = 10.0;
 
-// What drawing one page leaves for the rest of the page: the bar or milestone of every
-// row drawn, by row number as decimal text, and the x of every significant-date marker.
-struct PageRecords {
-    std::map<std::string, ooxml::Shape> task_shapes;
-    std::vector<double> sig_date_positions;
-    int sig_date_count = 0;
-};
-
-// What the rows, stoplights and dependency arrows of a page are drawn with.
-struct PageScene {
-    ooxml::Slide& slide;
-    const ooxml::WorksheetReader& ws;
-    const tmpl::Config& config;
-    SheetReaderContext& ctx;
-    Date min_date;
-    Date max_date;
-    double px_per_day = 0.0;
-    double timeline_left = 0.0;
-    double slide_width = 0.0;  // of the timeline area
-    double year_top = 0.0;
-    std::string_view view_mode;
-};
-
-// The drawers the composer hands rows, lanes and links to.
+// What the composer hands rows, stoplights and dependency arrows to. The standard
+// drawers are the task renderer, the lane stoplight and the dependency pass.
 class PageDrawers {
 public:
     virtual ~PageDrawers() = default;
-    // Draws one data row at `row_top` (or on the line of the row `group_map` gives it,
-    // when that row is in `drawn_row_tops`), registering its bar or milestone and any
-    // significant-date marker in `records`. Returns the next row's top.
-    virtual double draw_task(const PageScene& scene, PageRecords& records, int row_idx, double row_top,
-                             const std::map<int, int>* group_map, std::map<int, double>* drawn_row_tops) const = 0;
-    // The stoplight of a lane or parent group, right of the timeline area.
-    virtual void draw_stoplight(const PageScene& scene, std::span<const int> lane_rows, double top_pos,
-                                double lane_height) const = 0;
-    // The arrows between dependent rows drawn on this page.
-    virtual void draw_dependencies(const PageScene& scene, const PageRecords& records,
-                                   bool enable_critical_path) const = 0;
+    virtual double draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) const;
+    virtual void draw_stoplight(ooxml::Slide& slide, std::span<const int> lane_rows, const ooxml::WorksheetReader& ws,
+                                double timeline_left, double slide_width, double top_pos, double lane_height) const;
+    virtual void draw_dependencies(ooxml::Slide& slide, const TaskShapes& task_shapes,
+                                   const ooxml::WorksheetReader& ws, bool enable_critical_path) const;
 };
 
 struct SwimlanePageOptions {
     // The risks-and-issues component with the run's risk data; none in this product.
     const RisksIssues* risks = nullptr;
+    // Measures task labels; without one their widths are estimated.
+    const platform::TextMeasurer* measurer = nullptr;
     std::string sheet_name{};
     bool has_nested = false;        // parent bands and child lanes
     bool child_ri_tagging = false;  // child lanes get their own risk markers
@@ -85,6 +62,6 @@ struct SwimlanePageOptions {
 double draw_swimlanes_page(ooxml::Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config,
                            Date min_date, Date max_date, const timeline_layout& layout, std::string_view view_mode,
                            std::span<const PageLane> lane_subset, SheetReaderContext& ctx,
-                           const PageDrawers& drawers, const SwimlanePageOptions& options = {});
+                           const SwimlanePageOptions& options = {}, const PageDrawers& drawers = PageDrawers());
 
 }  // namespace velvane::render

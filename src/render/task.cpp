@@ -31,15 +31,8 @@ constexpr double kMilestoneGap = -4.0;   // both sides: the label box reaches 1 
 
 long long days_between(Date from, Date to) { return (sys_days{to} - sys_days{from}).count(); }
 
-ooxml::Rgb to_rgb(const tmpl::Rgb& c) {
-    auto channel = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
-    return {channel(c.r), channel(c.g), channel(c.b)};
-}
-
 std::optional<ooxml::Rgb> tag_color(std::string_view color_name, const tmpl::Config& config, bool secondary) {
-    const auto c = tmpl::get_task_color(color_name, config, secondary);
-    if (!c) return std::nullopt;
-    return to_rgb(*c);
+    return tmpl::get_task_color(color_name, config, secondary);
 }
 
 std::string upper(std::string_view s) { return tmpl::to_upper_ascii(s); }
@@ -140,7 +133,7 @@ void draw_task_bar(TaskPage& page, Row& row) {
         }
     }
     add_screen_tip(taskbar, page.slide, row.tip);
-    page.task_shapes.insert_or_assign(std::to_string(row.row_idx), taskbar);
+    page.task_shapes.set(row.row_idx, taskbar);
 
     const double arrow_top = row.draw_row_top + page.bar_height / 2 - kArrowSize / 2;
     if (row.draw_left_arrow) clip_arrow(page.slide, row.left_pos, arrow_top, 270);
@@ -198,7 +191,7 @@ void draw_milestone(TaskPage& page, Row& row) {
     outline(mm, row.is_critical ? kCriticalRed : pri, 1.5);
     apply_shadow(mm);
     add_screen_tip(mm, page.slide, row.tip);
-    page.task_shapes.insert_or_assign(std::to_string(row.row_idx), mm);
+    page.task_shapes.set(row.row_idx, mm);
 
     std::string lbl_text = row.task_name;
     if (page.config.show_dates) lbl_text += " (" + fmt_month_day(page.ctx, row.finish_date) + ")";

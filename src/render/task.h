@@ -5,6 +5,7 @@
 #include "ooxml/workbook.h"
 #include "platform/text_measurer.h"
 #include "render/sheet_reader.h"
+#include "render/task_shapes.h"
 #include "render/timeline.h"
 #include "template/config.h"
 
@@ -42,8 +43,8 @@ struct TaskPage {
     double bar_height = 10.0;
     std::string view_mode = "monthly";
 
-    // Filled as rows are drawn. Row number as decimal text -> the row's bar or diamond.
-    std::map<std::string, ooxml::Shape> task_shapes;
+    // Filled as rows are drawn: each row's bar or diamond under its row number.
+    TaskShapes task_shapes;
     // x of each significant-date marker drawn, in drawing order; sig_date_count of them.
     std::vector<double> sig_date_positions;
     int sig_date_count = 0;

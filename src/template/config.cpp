@@ -16,7 +16,7 @@ MissingConfigSheetError::MissingConfigSheetError()
 namespace {
 
 std::string label_of(int row) {
-    for (const auto& setting : kConfigSettings) {
+    for (const auto& setting : CONFIG_LABELS) {
         if (setting.row == row) return std::string(setting.label);
     }
     return {};
@@ -113,7 +113,8 @@ std::optional<Rgb> parse_rgb(const ooxml::CellValue& value) {
         start = comma + 1;
     }
     if (count != 3) return std::nullopt;
-    return Rgb{channels[0], channels[1], channels[2]};
+    return Rgb{static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
+               static_cast<std::uint8_t>(channels[2])};
 }
 
 std::optional<Rgb> parse_rgb_from_fill(const ooxml::CellFill& fill) {
@@ -129,11 +130,12 @@ std::optional<Rgb> parse_rgb_from_fill(const ooxml::CellFill& fill) {
         channel[i] = hi * 16 + lo;
     }
     if (hex_digit(upper[0]) < 0 || hex_digit(upper[1]) < 0) return std::nullopt;
-    return Rgb{channel[0], channel[1], channel[2]};
+    return Rgb{static_cast<std::uint8_t>(channel[0]), static_cast<std::uint8_t>(channel[1]),
+               static_cast<std::uint8_t>(channel[2])};
 }
 
 Rgb derive_secondary(const Rgb& primary) {
-    auto shade = [](int c) { return c <= 0 ? 0 : c * 65 / 100; };
+    auto shade = [](std::uint8_t c) { return static_cast<std::uint8_t>(c * 65 / 100); };
     return Rgb{shade(primary.r), shade(primary.g), shade(primary.b)};
 }
 

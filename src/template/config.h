@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ooxml/cell_value.h"
+#include "ooxml/rgb.h"
 #include "ooxml/workbook.h"
 #include "template/locale_date.h"
 
@@ -10,12 +11,7 @@
 
 namespace velvane::tmpl {
 
-struct Rgb {
-    int r = 0;
-    int g = 0;
-    int b = 0;
-    bool operator==(const Rgb&) const = default;
-};
+using Rgb = ooxml::Rgb;
 
 // One row of the colour table: a tag and its two colours.
 struct ColorEntry {

@@ -51,7 +51,7 @@ bool is_empty_or_na(const ooxml::CellValue& value) {
     return false;
 }
 
-bool is_real_date(const ooxml::CellValue& value) {
+bool is_date(const ooxml::CellValue& value) {
     const auto d = date_part(value);
     return d && !is_zero_date(*d);
 }
@@ -80,7 +80,7 @@ std::vector<std::string> check_dates(const ooxml::WorksheetReader& sheet) {
             blanks.push_back(item + " (both blank)");
         } else if (c_empty || d_empty) {
             blanks.push_back(item + " (one blank)");
-        } else if (is_real_date(c) && is_real_date(d)) {
+        } else if (is_date(c) && is_date(d)) {
             if (*date_part(d) < *date_part(c)) order.push_back(item);
         } else {
             order.push_back(item + " (invalid date)");
@@ -93,8 +93,8 @@ std::vector<std::string> check_dates(const ooxml::WorksheetReader& sheet) {
         if (f_empty && g_empty) {
             // no baseline
         } else if (f_empty || g_empty) {
-            if (is_real_date(f_empty ? g : f)) baseline_blanks.push_back(item);
-        } else if (is_real_date(f) && is_real_date(g)) {
+            if (is_date(f_empty ? g : f)) baseline_blanks.push_back(item);
+        } else if (is_date(f) && is_date(g)) {
             if (*date_part(g) < *date_part(f)) baseline_order.push_back(item);
         } else {
             baseline_order.push_back(item + " (invalid date)");

@@ -17,6 +17,6 @@ std::vector<std::string> check_dates(const ooxml::WorksheetReader& sheet);
 // 30 December 1899 and 1 January 1900, or a text such as "", "0", "-", "n/a", "none".
 bool is_empty_or_na(const ooxml::CellValue& value);
 // Whether a value is a real date: a date or date-time cell that is not a zero date.
-bool is_real_date(const ooxml::CellValue& value);
+bool is_date(const ooxml::CellValue& value);
 
 }  // namespace velvane::tmpl

@@ -120,7 +120,15 @@ inline constexpr FillStyle FILL_INACTIVE{"FFEB9C"};
 inline constexpr FillStyle FILL_INACTIVE_UPD{"FFEB9C"};
 inline constexpr FillStyle FILL_DELETED{"FFC7CE"};
 inline constexpr FillStyle FILL_NEW{"C6EFCE"};
-inline constexpr std::string_view THIN_COLOR = "CCCCCC";  // thin border on all four sides
+struct BorderLine {
+    std::string_view style;  // "thin"
+    std::string_view color;  // RRGGBB
+};
+struct BorderStyle {
+    BorderLine left, right, top, bottom;
+};
+inline constexpr BorderLine THIN{"thin", "CCCCCC"};
+inline constexpr BorderStyle BORDER{THIN, THIN, THIN, THIN};
 
 // ---- Dependency text (column M) ----------------------------------------------------
 
@@ -146,34 +154,60 @@ inline constexpr std::string_view kConfigSheetName = "Config";
 // The first sheet whose name, lower-cased, is "config" (no trimming).
 std::optional<std::size_t> find_config_sheet(const std::vector<std::string>& sheet_names);
 
-using ConfigDefault = std::variant<std::monostate, std::string_view, int>;
-
-struct ConfigSetting {
-    int row;                        // column A holds the label, column B the value
+struct ConfigLabel {
+    int row;  // column A holds the label, column B the value
     std::string_view label;
-    ConfigDefault new_template;     // the value a new template carries
-    std::string_view validation;    // the list the cell offers, "" for none
 };
 
-// CONFIG_LABELS and CONFIG_DEFAULTS, by row. Row 33 is not part of the Config record.
-inline constexpr std::array<ConfigSetting, 17> kConfigSettings = {{
-    {1, "As-Of Date", std::monostate{}, ""},
-    {3, "Stoplights", std::string_view("No"), "Yes,No"},
-    {5, "Date Override", std::string_view("No"), "Yes,No"},
-    {8, "Override Start", std::monostate{}, ""},
-    {9, "Override End", std::monostate{}, ""},
-    {11, "Status Glow", std::string_view("No"), "Yes,No"},
-    {13, "Parent/Child Swimlanes", std::string_view("Yes"), "Yes,No"},
-    {15, "Show Roadmap Title", std::string_view("Yes"), "Yes,No"},
-    {17, "Show Baseline", std::string_view("No"), "Yes,No"},
-    {19, "Show Dates", std::string_view("No"), "Yes,No"},
-    {21, "Label Font Size", 9, ""},
-    {23, "Bar Height", 10, ""},
-    {25, "Label Font Color", std::string_view("White"), "Black,White"},
-    {27, "Enable Dependencies", std::string_view("Yes"), "Yes,No"},
-    {29, "Baseline Overlap %", 50, ""},
-    {31, "Enable Critical Path", std::string_view("Yes"), "Yes,No"},
-    {33, "Active Selection Template", std::string_view("No"), "Yes,No"},
+// The labels of column A, by row. Row 33 is not part of the Config record.
+inline constexpr std::array<ConfigLabel, 17> CONFIG_LABELS = {{
+    {1, "As-Of Date"},
+    {3, "Stoplights"},
+    {5, "Date Override"},
+    {8, "Override Start"},
+    {9, "Override End"},
+    {11, "Status Glow"},
+    {13, "Parent/Child Swimlanes"},
+    {15, "Show Roadmap Title"},
+    {17, "Show Baseline"},
+    {19, "Show Dates"},
+    {21, "Label Font Size"},
+    {23, "Bar Height"},
+    {25, "Label Font Color"},
+    {27, "Enable Dependencies"},
+    {29, "Baseline Overlap %"},
+    {31, "Enable Critical Path"},
+    {33, "Active Selection Template"},
+}};
+
+// A value of column B in a new template: a text, a number, or nothing (styled but empty).
+using ConfigValue = std::variant<std::monostate, std::string_view, int>;
+
+struct ConfigDefault {
+    int row;
+    ConfigValue value;
+};
+
+// The values of column B in a new template, by row; a template made from the current
+// selection has "Yes" in B33.
+inline constexpr std::array<ConfigDefault, 17> CONFIG_DEFAULTS = {{
+    {1, std::monostate{}},
+    {3, std::string_view("No")},
+    {5, std::string_view("No")},
+    {8, std::monostate{}},
+    {9, std::monostate{}},
+    {11, std::string_view("No")},
+    {13, std::string_view("Yes")},
+    {15, std::string_view("Yes")},
+    {17, std::string_view("No")},
+    {19, std::string_view("No")},
+    {21, 9},
+    {23, 10},
+    {25, std::string_view("White")},
+    {27, std::string_view("Yes")},
+    {29, 50},
+    {31, std::string_view("Yes")},
+    {33, std::string_view("No")},
 }};
 
 // Config rows by meaning.
@@ -204,15 +238,21 @@ inline constexpr int secondary_column = 10;  // J
 inline constexpr int first_table_row = 2;
 }  // namespace cfg
 
+// The list validations of column B, both allowing an empty cell; their formulas are
+// the lists in double quotes.
 inline constexpr std::array<int, 10> YES_NO_CELLS = {3, 5, 11, 13, 15, 17, 19, 27, 31, 33};
-inline constexpr std::array<int, 1> WHITE_BLACK_CELLS = {25};
+inline constexpr std::string_view YES_NO_LIST = "Yes,No";
+inline constexpr std::array<int, 1> White_Black_CELLS = {25};
+inline constexpr std::string_view WHITE_BLACK_LIST = "Black,White";
 
 // Styles and widths of the Config sheet.
 inline constexpr FontStyle FONT_CONFIG_LABEL{"Calibri", 11, true, "FFFFFF"};
 inline constexpr FillStyle FILL_CONFIG_LABEL{"156082"};
 inline constexpr FontStyle FONT_CONFIG_VALUE{"Calibri", 11, false, ""};
 inline constexpr FillStyle FILL_CONFIG_VALUE{"FFFFFF"};
-inline constexpr std::string_view CONFIG_VALUE_BORDER_COLOR = "156082";
+inline constexpr BorderLine CONFIG_VALUE_LINE{"thin", "156082"};
+inline constexpr BorderStyle CONFIG_VALUE_BORDER{CONFIG_VALUE_LINE, CONFIG_VALUE_LINE, CONFIG_VALUE_LINE,
+                                                 CONFIG_VALUE_LINE};
 inline constexpr FontStyle FONT_COLOR_TABLE_HEADER{"Calibri", 11, true, "FFFFFF"};
 inline constexpr FillStyle FILL_COLOR_TABLE_HEADER{"104862"};
 inline constexpr std::array<std::pair<std::string_view, double>, 6> kConfigColumnWidths = {{

@@ -109,6 +109,12 @@ TEST(PackageParts, XmlPartsRefuseDoctypesAndNameThePart) {
         const std::string message = error_text([&] { pkg.xml("x.xml"); });
         EXPECT_EQ(message.substr(0, std::strlen(c.message)), c.message) << message;
     }
+    // The same in UTF-16, where no byte sequence "<!DOCTYPE" appears.
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string_view("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>")) utf16 += std::string{c, '\0'};
+    pkg.set_part("x.xml", utf16);
+    EXPECT_EQ(error_text([&] { pkg.xml("x.xml"); }), "t.xlsx: x.xml: document type declarations are not allowed");
+
     pkg.set_part("x.xml", "<a> <b>keep</b> </a>");
     EXPECT_STREQ(pkg.xml("x.xml")->child("a").child_value("b"), "keep");
 }

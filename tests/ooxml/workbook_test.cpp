@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 namespace velvane::ooxml {
 
 // Readable failure messages for cell values.
@@ -140,6 +142,9 @@ TEST_P(ValuesFixture, EveryValueKindReadsAsTheFileHoldsIt) {
 TEST_P(ValuesFixture, SheetsComeInWorkbookOrderAndByName) {
     const WorkbookReader wb = WorkbookReader::open(fixture(GetParam().file));
     EXPECT_EQ(wb.sheet_names(), (std::vector<std::string>{"Values", "Chart", "Fills"}));
+    EXPECT_EQ(wb.worksheet_names(), std::string(GetParam().file) == "reader_openpyxl.xlsx"
+                                        ? (std::vector<std::string>{"Values", "Fills"})
+                                        : wb.sheet_names());
     EXPECT_EQ(wb.sheet("values"), nullptr);
     EXPECT_EQ(wb.sheet("Missing"), nullptr);
     ASSERT_NE(wb.sheet_ignoring_case("vALUES"), nullptr);
@@ -387,6 +392,31 @@ TEST(WorkbookCells, TextKindsNumbersAndPrefixedElements) {
     EXPECT_EQ(wb.sheet("Prefixed")->value(2, 2), CellValue{std::string("zero")});
 }
 
+TEST(WorkbookCells, EscapedCharactersInText) {
+    struct Case { const char* written; std::string read; };
+    const Case cases[] = {
+        {"_x0041__x004a_", "AJ"},
+        {"a_x000D__x000A_b", "a\r\nb"},
+        {"_x005F_x0041_", "_x0041_"},              // an escaped underscore keeps the rest literal
+        {"_xD83D__xDE00_", "\U0001F600"},          // a surrogate pair
+        {"_xD83D_ alone", "_xD83D_ alone"},          // a lone surrogate stays as written
+        {"_x12_ _xGGGG_ _x0041", "_x12_ _xGGGG_ _x0041"},
+        {"snake_case_x", "snake_case_x"},
+    };
+    std::string rows;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string n = std::to_string(i + 1);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>" + cases[i].written +
+                "</t></is></c></row>";
+    }
+    Parts p;
+    p.sheets["S"] = "<sheetData>" + rows + "</sheetData>";
+    const WorkbookReader wb = read(p);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(wb.sheet("S")->value(static_cast<int>(i + 1), 1), CellValue{cases[i].read}) << cases[i].written;
+    }
+}
+
 TEST(WorkbookCells, StylesDecideDatesAndFillsIncludingColumnFormats) {
     Parts p;
     p.styles =
@@ -473,6 +503,8 @@ TEST(WorkbookErrors, DamagedPackagesNameTheFile) {
     const Case cases[] = {
         {"Name,Start\nTask,2024-01-01\n", "plan.xlsx: is not an Office Open XML file (not a zip package)"},
         {"", "plan.xlsx: the file is empty"},
+        {std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'),
+         "plan.xlsx: is password-protected or in an old binary format (.xls, .ppt), not an Office Open XML package"},
         {good.substr(0, good.size() / 2), "plan.xlsx: the zip package is damaged or truncated"},
         {good.substr(0, good.size() - 10), "plan.xlsx: the zip package is damaged or truncated"},
     };
@@ -480,6 +512,15 @@ TEST(WorkbookErrors, DamagedPackagesNameTheFile) {
 
     EXPECT_EQ(error_of([] { WorkbookReader::open(fixture("no-such-plan.xlsx")); }),
               "no-such-plan.xlsx: the file does not exist");
+}
+
+TEST(WorkbookErrors, AFileWithoutReadAccessIsToldApart) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    test::TempDir dir;
+    std::filesystem::copy_file(fixture("reader_openpyxl.xlsx"), dir / "plan.xlsx");
+    std::filesystem::permissions(dir / "plan.xlsx", std::filesystem::perms::none);
+    EXPECT_EQ(test::error_text<AccessDeniedError>([&] { WorkbookReader::open(dir / "plan.xlsx"); }),
+              "plan.xlsx: cannot be opened for reading: access is denied");
 }
 
 TEST(WorkbookErrors, MissingAndMalformedParts) {
@@ -538,7 +579,7 @@ TEST(WorkbookErrors, BadSheetContentFailsWhenTheSheetIsRead) {
     const Case cases[] = {
         {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></row></sheetData>", "plan.xlsx: xl/worksheets/sheet2.xml: malformed XML"},
         {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row></sheetData>",
-         "plan.xlsx: xl/worksheets/sheet2.xml: cell A1: refers to shared string 5, but the workbook has 1"},
+         "plan.xlsx: xl/worksheets/sheet2.xml: cell A1: refers to shared string \"5\", but the workbook has 1"},
         {"<sheetData><row r=\"3\"><c r=\"B3\"><v>12abc</v></c></row></sheetData>",
          "plan.xlsx: xl/worksheets/sheet2.xml: cell B3: \"12abc\" is not a number"},
         {"<sheetData><row r=\"3\"><c r=\"B3\" t=\"b\"><v>yes</v></c></row></sheetData>",
@@ -548,9 +589,11 @@ TEST(WorkbookErrors, BadSheetContentFailsWhenTheSheetIsRead) {
         {"<sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row></sheetData>",
          "plan.xlsx: xl/worksheets/sheet2.xml: cell reference \"XFE1\" is not valid"},
         {"<sheetData><row r=\"1\"><c r=\"A2\"><v>1</v></c></row></sheetData>",
-         "plan.xlsx: xl/worksheets/sheet2.xml: cell A2 stands in row 1"},
+         "plan.xlsx: xl/worksheets/sheet2.xml: cell \"A2\" stands in row 1"},
         {"<sheetData><row r=\"1048577\"/></sheetData>",
          "plan.xlsx: xl/worksheets/sheet2.xml: row number \"1048577\" is not valid"},
+        {"<sheetData><row r=\"1\"><c r=\"A1\"><v>" + std::string(100, '9') + "x</v></c></row></sheetData>",
+         "plan.xlsx: xl/worksheets/sheet2.xml: cell A1: \"" + std::string(40, '9') + "\u2026\" is not a number"},
         {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"x\"><v>1</v></c></row></sheetData>",
          "plan.xlsx: xl/worksheets/sheet2.xml: cell A1: unknown cell type \"x\""},
     };
@@ -622,6 +665,35 @@ TEST(WorkbookErrors, CutOrDamagedBytesGiveErrorsNotCrashes) {
         }
         EXPECT_GT(errors, 0) << file;
     }
+}
+
+TEST(WorkbookErrors, DamagedXmlInsideASoundZipGivesErrorsNotCrashes) {
+    // The zip stays sound; the workbook's own parts are damaged byte by byte, so the
+    // damage reaches the XML and cell parsing instead of the zip's checksums.
+    const Package good = Package::open(fixture("reader_openpyxl.xlsx"));
+    const std::string parts[] = {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml", "xl/styles.xml",
+                                 "xl/workbook.xml"};
+    const char replacements[] = {'<', '>', '"', '/', '0', '9', 'x', '_', ':', ' ', '\0', '\xFF', '&', ';'};
+    std::uint32_t seed = 777;
+    int errors = 0;
+    for (int i = 0; i < 200; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::string& part = parts[seed % std::size(parts)];
+        std::string bytes = good.part(part);
+        seed = seed * 1664525u + 1013904223u;
+        const std::size_t at = seed % bytes.size();
+        seed = seed * 1664525u + 1013904223u;
+        bytes[at] = replacements[seed % std::size(replacements)];
+        Package damaged = Package::from_bytes(good.to_bytes(), "plan.xlsx");
+        damaged.set_part(part, bytes);
+        try {
+            read_everything(damaged.to_bytes());
+        } catch (const Error& e) {
+            ++errors;
+            EXPECT_EQ(std::string(e.what()).substr(0, 11), "plan.xlsx: ") << e.what();
+        }
+    }
+    EXPECT_GT(errors, 0);
 }
 
 }  // namespace

@@ -146,8 +146,8 @@ TEST_F(FrameTest, WeeklyGridAndShadingStackBehindEverythingInReverseDateOrder) {
         EXPECT_EQ(shade.top(), emu(kTop));
         EXPECT_EQ(shade.height(), emu(kBottom - kTop));
         EXPECT_EQ(test::fill_hex(shade), "E6E6E6");
-        EXPECT_STREQ(test::sp_pr(shade).child("a:solidFill").child("a:srgbClr").child("a:alpha").attribute("val").value(),
-                     "30000");
+        const pugi::xml_node color = test::sp_pr(shade).child("a:solidFill").child("a:srgbClr");
+        EXPECT_STREQ(color.child("a:alpha").attribute("val").value(), "30000");
         EXPECT_TRUE(test::line_hidden(shade));
         EXPECT_TRUE(test::effects_suppressed(shade));
     }

@@ -8,14 +8,13 @@
 #include "support/cells.h"
 #include "support/connector_geometry.h"
 #include "support/fake_sheet.h"
-#include "support/libreoffice.h"
-#include "support/ooxml_validator.h"
-#include "support/paths.h"
+#include "support/deck_check.h"
 #include "support/slide_probe.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <ostream>
 #include <stdexcept>
@@ -44,40 +43,39 @@ public:
     struct RowCall {
         int row;
         double top;
-        bool grouped;  // a group map and row tops were handed on
+        bool grouped;  // drawn as a lane row, with the lane's grouping
     };
     mutable std::vector<RowCall> rows;
     mutable std::vector<Stoplight> stoplights;
     mutable std::vector<std::vector<std::string>> dependency_calls;
 
-    double draw_task(const PageScene& scene, PageRecords& records, int row_idx, double row_top,
-                     const std::map<int, int>* group_map, std::map<int, double>* drawn_row_tops) const override {
-        rows.push_back({row_idx, row_top, group_map != nullptr && drawn_row_tops != nullptr});
-        const double x = scene.timeline_left + 5.0 * row_idx;
-        if (!group_map) {  // a significant-date row: a marker above the header
-            ooxml::Shape marker = _rect(scene.slide, x, scene.year_top - 12.0, 6.0, 6.0);
+    double draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) const override {
+        rows.push_back({row_idx, row_top, lane != nullptr});
+        const double x = page.timeline_left + 5.0 * row_idx;
+        if (!lane) {  // a significant-date row: a marker above the header
+            ooxml::Shape marker = _rect(page.slide, x, page.year_top - 12.0, 6.0, 6.0);
             name(marker, "SD " + std::to_string(row_idx));
-            records.sig_date_positions.push_back(x + 2.0);
-            ++records.sig_date_count;
+            page.sig_date_positions.push_back(x + 2.0);
+            ++page.sig_date_count;
             return row_top;
         }
-        ooxml::Shape bar = _rect(scene.slide, x, row_top, 20.0, scene.config.bar_height);
+        ooxml::Shape bar = _rect(page.slide, x, row_top, 20.0, page.bar_height);
         name(bar, "Row " + std::to_string(row_idx));
-        records.task_shapes.insert_or_assign(std::to_string(row_idx), bar);
-        (*drawn_row_tops)[row_idx] = row_top;
-        return row_top + scene.config.bar_height + 3.0;
+        page.task_shapes.set(row_idx, bar);
+        lane->drawn_row_tops[row_idx] = row_top;
+        return row_top + page.bar_height + 3.0;
     }
-    void draw_stoplight(const PageScene& scene, std::span<const int> lane_rows, double top_pos,
-                        double lane_height) const override {
+    void draw_stoplight(ooxml::Slide& slide, std::span<const int> lane_rows, const ooxml::WorksheetReader&,
+                        double timeline_left, double slide_width, double top_pos, double lane_height) const override {
         stoplights.push_back({{lane_rows.begin(), lane_rows.end()}, top_pos, lane_height});
-        name(_rect(scene.slide, scene.timeline_left + scene.slide_width, top_pos, 15.0, lane_height), "Stoplight");
+        name(_rect(slide, timeline_left + slide_width, top_pos, 15.0, lane_height), "Stoplight");
     }
-    void draw_dependencies(const PageScene& scene, const PageRecords& records,
+    void draw_dependencies(ooxml::Slide& slide, const TaskShapes& task_shapes, const ooxml::WorksheetReader&,
                            bool /*enable_critical_path*/) const override {
         std::vector<std::string> keys;
-        for (const auto& [key, shape] : records.task_shapes) keys.push_back(key);
+        for (const auto& [key, shape] : task_shapes) keys.push_back(key);
         dependency_calls.push_back(keys);
-        name(scene.slide.add_connector(0, 0, emu(50), emu(50)), "Arrow");
+        name(slide.add_connector(0, 0, emu(50), emu(50)), "Arrow");
     }
 
     static void name(const ooxml::Shape& s, const std::string& n) {
@@ -154,7 +152,7 @@ protected:
     }
     double draw(const std::vector<PageLane>& lanes, const SwimlanePageOptions& options = {},
                 std::string_view view = "monthly") {
-        return draw_swimlanes_page(slide, ws, config, min_d, max_d, layout, view, lanes, ctx, drawers, options);
+        return draw_swimlanes_page(slide, ws, config, min_d, max_d, layout, view, lanes, ctx, options, drawers);
     }
     std::vector<ooxml::Shape> named(std::string_view prefix) {
         std::vector<ooxml::Shape> out;
@@ -347,8 +345,8 @@ TEST_F(PageTest, BandColoursByLaneOrByParentGroup) {
         std::vector<PageLane> lanes;
         int row = 2;
         for (const auto& n : c.lanes) lanes.push_back({n, tasks(row++, 1), false});
-        draw_swimlanes_page(s, ws, config, min_d, max_d, layout, "monthly", lanes, ctx, drawers,
-                            {.has_nested = c.nested});
+        draw_swimlanes_page(s, ws, config, min_d, max_d, layout, "monthly", lanes, ctx, {.has_nested = c.nested},
+                            drawers);
         std::map<std::string, std::string> fill_by_name;
         std::size_t gap_boxes = 0;
         for (const auto& sh : s.shapes()) {
@@ -420,8 +418,8 @@ TEST_F(PageTest, StoplightsPerLaneOrPerParentGroup) {
                                           {"Alpha;Two", tasks(3, 2), false},
                                           {"Empty;Lane", {}, false},
                                           {"Beta", tasks(6, 1), false}};
-        draw_swimlanes_page(s, ws, cfg, min_d, max_d, layout, "monthly", lanes, ctx, fake,
-                            {.has_nested = true, .child_stoplights = c.child_stoplights});
+        draw_swimlanes_page(s, ws, cfg, min_d, max_d, layout, "monthly", lanes, ctx,
+                            {.has_nested = true, .child_stoplights = c.child_stoplights}, fake);
         std::vector<std::vector<int>> rows_asked;
         for (const auto& st : fake.stoplights) rows_asked.push_back(st.rows);
         if (!c.enabled) {
@@ -499,6 +497,80 @@ TEST_F(PageTest, StackingOrderOfAComposedPage) {
                                               "gap", "sd", "arrow", "status"}));
     EXPECT_EQ(slide.shapes()[0].name(), "Swimlane_1");
     EXPECT_EQ(slide.shapes()[1].name(), "Swimlane_0");
+}
+
+TEST_F(PageTest, DependencyPassSeesRowsInDrawingOrder) {
+    config.enable_dependencies = true;
+    const std::vector<PageLane> lanes{{"A", tasks(9, 2), false}, {"B", tasks(2, 1), false}};
+    draw(lanes);
+    EXPECT_EQ(drawers.dependency_calls, (std::vector<std::vector<std::string>>{{"9", "10", "2"}}));
+}
+
+// A page drawn with the real task renderer, stoplights and dependency pass, under a
+// real timeline header, in a monthly and a weekly slide.
+TEST_F(PageTest, ComposedDeckIsValidAndRenders) {
+    struct Row {
+        const char* name;
+        Date start, finish;
+        const char* lane;
+        const char* flag;
+        const char* status;
+        const char* deps;
+        double pct;
+    };
+    const Row sheet[] = {
+        {"Design", ymd(2024, 1, 8), ymd(2024, 2, 16), "Build;Design", "", "G", "", 0.5},
+        {"Prototype", ymd(2024, 2, 19), ymd(2024, 3, 29), "Build;Design", "", "Y", "2", 0.2},
+        {"Code", ymd(2024, 3, 4), ymd(2024, 5, 15), "Build;Code", "", "G", "3", 0.1},
+        {"Review", ymd(2024, 5, 20), ymd(2024, 5, 20), "Build;Code", "", "G", "4", 0.0},
+        {"Campaign", ymd(2024, 4, 1), ymd(2024, 6, 20), "Launch", "", "R", "", 0.0},
+        {"Go live", ymd(2024, 6, 3), ymd(2024, 6, 3), "Launch", "", "G", "5SS", 0.0},
+        {"Board", ymd(2024, 3, 18), ymd(2024, 3, 18), "", "SD", "", "", 0.0},
+    };
+    for (int i = 0; i < static_cast<int>(std::size(sheet)); ++i) {
+        const Row& r = sheet[i];
+        const int row = i + 2;
+        ws.set(row, col::task_name, text(r.name))
+            .set(row, col::start, CellValue{r.start})
+            .set(row, col::finish, CellValue{r.finish})
+            .set(row, col::pct_complete, CellValue{r.pct})
+            .set(row, col::swimlane, text(r.lane))
+            .set(row, col::flag, text(r.flag))
+            .set(row, col::status, text(r.status))
+            .set(row, col::dependencies, text(r.deps));
+    }
+    ctx.sheet().sd_rows = {8};
+    config.enable_stoplights = true;
+    config.enable_dependencies = true;
+    config.as_of_date = ymd(2024, 3, 20);
+    config.holidays = {ymd(2024, 3, 29)};
+    const std::vector<PageLane> lanes{{"Build;Design", {2, 3}, false},
+                                      {"Build;Code", {4, 5}, false},
+                                      {"Launch", {6, 7}, false}};
+    FakeRisks risks;
+    risks.types = {{"Launch", "IR"}, {"Build", "W"}};
+    risks.colors = {{"I", {192, 0, 0}}, {"R", {237, 125, 49}}, {"W", {255, 192, 0}}};
+
+    ooxml::Presentation out;
+    const double width = 960.0 - kTimelineLeftNested - 25.0;
+    struct View {
+        const char* mode;
+        Date min_d, max_d;
+    };
+    for (const View& v : {View{"monthly", ymd(2024, 1, 1), ymd(2024, 6, 30)},
+                          View{"weekly", ymd(2024, 3, 4), ymd(2024, 4, 14)}}) {
+        ooxml::Slide& s = out.add_slide();
+        const timeline_layout header = draw_timeline(s, v.min_d, v.max_d, kTimelineLeftNested, width, 60.0, 10.0,
+                                                     v.mode, config.as_of_date, config.holidays);
+        const double bottom = draw_swimlanes_page(s, ws, config, v.min_d, v.max_d, header, v.mode, lanes, ctx,
+                                                  {.risks = &risks, .sheet_name = "Plan", .has_nested = true});
+        EXPECT_GT(bottom, header.swimlane_top + 3 * 39.0);
+        EXPECT_TRUE(named("Swimlane_").empty());  // the fixture's own slide is untouched
+        const auto shapes = s.shapes();
+        EXPECT_EQ(shapes.front().name(), "Swimlane_2");
+    }
+    test::expect_valid_deck_that_renders(out, "lanes.pptx");
+    if (const char* keep = std::getenv("VELVANE_KEEP_DECK")) out.save(keep);
 }
 
 // ---- risk and issue markers
@@ -662,8 +734,8 @@ TEST_F(PageTest, RiskDataOnAPage) {
     ooxml::Presentation d;
     ooxml::Slide& other = d.add_slide();
     risks.data = true;
-    EXPECT_DOUBLE_EQ(draw_swimlanes_page(other, ws, config, min_d, max_d, layout, "monthly", lanes, ctx, drawers,
-                                         {.risks = &risks, .has_nested = true}),
+    EXPECT_DOUBLE_EQ(draw_swimlanes_page(other, ws, config, min_d, max_d, layout, "monthly", lanes, ctx,
+                                         {.risks = &risks, .has_nested = true}, drawers),
                      60.0 + 2 * (2.5 + 39.0));
 }
 

@@ -4,6 +4,7 @@
 #include "render/shapes.h"
 #include "template/format.h"
 
+#include "support/deck_check.h"
 #include "support/fake_sheet.h"
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
@@ -64,6 +65,13 @@ std::vector<std::string> kinds(Slide& slide) {
         }
     }
     return out;
+}
+
+// The bar or diamond drawn for a row; fails the test when there is none.
+Shape drawn(const TaskPage& page, const char* row) {
+    const Shape* s = page.task_shapes.find(row);
+    if (!s) throw std::runtime_error(std::string("no shape drawn for row ") + row);
+    return *s;
 }
 
 struct Geometry {
@@ -197,8 +205,8 @@ TEST_F(TaskTest, TasksAreCutToTheRangeAndPlacedOnTheDayGrid) {
         EXPECT_DOUBLE_EQ(bar.width, c.width) << c.what;
         EXPECT_DOUBLE_EQ(bar.top, 100) << c.what;
         EXPECT_DOUBLE_EQ(bar.height, 10) << c.what;
-        ASSERT_EQ(p.task_shapes.count("5"), 1u) << c.what;
-        EXPECT_EQ(p.task_shapes.at("5").id(), s.shapes()[0].id()) << c.what;
+        ASSERT_NE(p.task_shapes.find("5"), nullptr) << c.what;
+        EXPECT_EQ(drawn(p, "5").id(), s.shapes()[0].id()) << c.what;
     }
 }
 
@@ -220,8 +228,8 @@ TEST_F(TaskTest, GroupedRowsShareTheirAnchorsLine) {
 
     EXPECT_EQ(returned, (std::vector<double>{63, 63, 63, 63, 63, 76}));
     EXPECT_EQ(lane.drawn_row_tops, (std::map<int, double>{{3, 50}, {4, 50}, {6, 50}, {7, 63}, {8, 63}}));
-    EXPECT_DOUBLE_EQ(geometry(p.task_shapes.at("6")).top, 50);
-    EXPECT_DOUBLE_EQ(geometry(p.task_shapes.at("7")).top, 63);
+    EXPECT_DOUBLE_EQ(geometry(drawn(p, "6")).top, 50);
+    EXPECT_DOUBLE_EQ(geometry(drawn(p, "7")).top, 63);
 }
 
 TEST_F(TaskTest, FlagsChooseMarkerMilestoneOrBar) {
@@ -328,7 +336,7 @@ TEST_F(TaskTest, BarColoursOutlineAndGlow) {
         TaskPage p = page_on(sl, sheet, cfg, c.view);
         put(sheet, 12, c.row);
         draw_task(p, 12, 50);
-        const Shape bar = p.task_shapes.at("12");
+        const Shape bar = drawn(p, "12");
         EXPECT_EQ(solid_fill(bar), c.fill) << c.what;
         EXPECT_EQ(line_color(bar), c.outline) << c.what;
         if (!c.outline.empty()) {
@@ -346,21 +354,37 @@ TEST_F(TaskTest, CriticalFlagNeedsCriticalPathOn) {
     put(3, {.start = ymd(2025, 3, 11), .finish = ymd(2025, 3, 25), .critical = "Y"});
     TaskPage p = page();
     draw_task(p, 3, 50);
-    EXPECT_EQ(line_color(p.task_shapes.at("3")), "");
-    EXPECT_DOUBLE_EQ(geometry(p.task_shapes.at("3")).width, 30);
+    EXPECT_EQ(line_color(drawn(p, "3")), "");
+    EXPECT_DOUBLE_EQ(geometry(drawn(p, "3")).width, 30);
 }
 
-TEST_F(TaskTest, ACriticalBarNarrowerThanItsOutlineIsNeverNegative) {
-    // One day is 1.2 pt: no room for the 1.5 pt outline's inset, nor for progress.
+TEST_F(TaskTest, ATightTimelineNeverGivesANegativeExtent) {
+    // Days of 0.8 pt: no room for a critical bar's 1.5 pt outline inset nor for its
+    // progress, none for a one-day ghost bar 1 pt narrower than its day, and none left
+    // of a first-day milestone for a label that cannot go right either.
     put(3, {.start = ymd(2025, 3, 11), .finish = ymd(2025, 3, 11), .pct = 1.0, .critical = "Y"});
-    TaskPage p = page();
-    p.px_per_day = 1.2;
-    draw_task(p, 3, 50);
-    EXPECT_EQ(kinds(slide), (std::vector<std::string>{"roundRect", "text"}));
-    EXPECT_EQ(p.task_shapes.at("3").width(), 0);
+    put(4, {.name = "A milestone name far too long for this timeline", .start = ymd(2025, 3, 1),
+            .finish = ymd(2025, 3, 1), .flag = "ms"});
+    put(5, {.start = ymd(2025, 3, 11), .finish = ymd(2025, 3, 20), .bl_start = ymd(2025, 4, 2),
+            .bl_finish = ymd(2025, 4, 2)});
+    TaskPage p = page("weekly");
+    p.px_per_day = 0.8;
+    p.slide_width = 48.8;
+    double top = 50;
+    for (int r : {3, 4, 5}) top = draw_task(p, r, top);
+    EXPECT_EQ(top, 50 + 3 * 13);
+    EXPECT_EQ(kinds(slide), (std::vector<std::string>{"roundRect", "text", "diamond", "text", "roundRect", "text"}));
+    EXPECT_EQ(drawn(p, "3").width(), 0);
+    const Shape milestone_label = slide.shapes()[3];
+    EXPECT_EQ(milestone_label.width(), 0);
+    EXPECT_EQ(alignment(milestone_label), "r");
+    for (const Shape& s : slide.shapes()) {
+        EXPECT_GE(s.width(), 0);
+        EXPECT_GE(s.height(), 0);
+    }
     test::TempDir dir;
-    deck.save(dir / "narrow.pptx");
-    EXPECT_EQ(test::describe(test::validate_deck(dir / "narrow.pptx")), "");
+    deck.save(dir / "tight.pptx");
+    EXPECT_EQ(test::describe(test::validate_deck(dir / "tight.pptx")), "");
 }
 
 TEST_F(TaskTest, ClipArrowsSitOnTheBarEnds) {
@@ -516,7 +540,7 @@ TEST_F(TaskTest, LabelGoesInsideBesideOrBeforeTheBar) {
         EXPECT_NEAR(geometry(label).top, 48.6, 1e-4) << c.what;
         EXPECT_EQ(alignment(label), c.align) << c.what;
         EXPECT_EQ(run_color(label), c.color) << c.what;
-        EXPECT_EQ(tip_of(label), tip_of(p.task_shapes.at("3"))) << c.what;
+        EXPECT_EQ(tip_of(label), tip_of(drawn(p, "3"))) << c.what;
     }
 }
 
@@ -577,7 +601,7 @@ TEST_F(TaskTest, MilestoneDiamondAndItsLabel) {
         EXPECT_EQ(draw_task(p, 7, 50), 50 + c.bar_height + 3) << c.what;
         ASSERT_EQ(kinds(sl), (std::vector<std::string>{"diamond", "text"})) << c.what;
         const Shape mm = sl.shapes()[0], lbl = sl.shapes()[1];
-        EXPECT_EQ(p.task_shapes.at("7").id(), mm.id()) << c.what;
+        EXPECT_EQ(drawn(p, "7").id(), mm.id()) << c.what;
         const Geometry g = geometry(mm);
         EXPECT_NEAR(g.left, c.diamond_left, 1e-4) << c.what;
         EXPECT_DOUBLE_EQ(g.top, 50) << c.what;
@@ -861,16 +885,7 @@ TEST_F(TaskTest, EveryKindOfRowInOneDeckOpensInLibreOffice) {
     }
     EXPECT_EQ(build_labels, 1);
 
-    test::TempDir dir;
-    const auto file = dir / "rows.pptx";
-    deck.save(file);
-    EXPECT_EQ(test::describe(test::validate_deck(file)), "");
-    const auto pdf = test::libreoffice_convert(file, "pdf", dir.path());
-    EXPECT_EQ(test::pdf_page_count(pdf), 1);
-    if (const char* keep = std::getenv("VELVANE_KEEP_DECKS")) {
-        std::filesystem::copy_file(file, std::filesystem::path(keep) / "rows.pptx",
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
+    test::expect_valid_deck_that_renders(deck, "rows.pptx");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "render/errors.h"
 #include "render/shapes.h"
 
+#include "support/deck_check.h"
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
@@ -350,7 +351,7 @@ TEST(TimelineDriver, AWidthThatIsNoNumberIsRefused) {
     Slide& slide = deck.add_slide();
     EXPECT_THROW(draw_timeline(slide, ymd(2025, 1, 1), ymd(2025, 1, 31), 80, std::nan(""), 40, 10, "monthly",
                                std::nullopt, {}),
-                 std::invalid_argument);
+                 RenderError);
 }
 
 // Every view in one deck, as LibreOffice shows it.
@@ -362,15 +363,7 @@ TEST(TimelineDriver, EachViewOpensInLibreOffice) {
                   std::nullopt, {});
     draw_timeline(deck.add_slide(), ymd(2025, 1, 20), ymd(2025, 2, 16), 80, 854.76, 40, 10, "weekly",
                   ymd(2025, 1, 31), {ymd(2025, 2, 3), ymd(2025, 2, 9)});
-    test::TempDir dir;
-    const auto file = dir / "timeline.pptx";
-    expect_valid_deck(deck, file);
-    const auto pdf = test::libreoffice_convert(file, "pdf", dir.path());
-    EXPECT_EQ(test::pdf_page_count(pdf), 3);
-    if (const char* keep = std::getenv("VELVANE_KEEP_DECKS")) {
-        std::filesystem::copy_file(file, std::filesystem::path(keep) / "timeline.pptx",
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
+    test::expect_valid_deck_that_renders(deck, "timeline.pptx");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "template/format.h"
 
 #include "support/cells.h"
+#include "support/error_text.h"
 #include "support/fake_sheet.h"
 
 #include <gtest/gtest.h>
@@ -126,21 +127,13 @@ TEST(ConfigReader, NonNumbersInSizeCellsStopTheRead) {
     for (const auto& [row, value] : cases) {
         FakeSheet sheet("Config");
         sheet.set(row, 2, value);
-        try {
-            read(sheet);
-            ADD_FAILURE() << "row " << row << " read without failure";
-        } catch (const ConfigNumberError& e) {
-            const std::string what = e.what();
-            EXPECT_NE(what.find("B" + std::to_string(row)), std::string::npos) << what;
-        }
+        const std::string what = test::error_text<ConfigNumberError>([&] { read(sheet); });
+        EXPECT_NE(what.find("B" + std::to_string(row)), std::string::npos) << what;
     }
     FakeSheet sheet("Config");
     sheet.set(cfg::label_font_size, 2, text("nine"));
-    try {
-        read(sheet);
-    } catch (const ConfigNumberError& e) {
-        EXPECT_NE(std::string(e.what()).find("'nine'"), std::string::npos) << e.what();
-    }
+    EXPECT_EQ(test::error_text<ConfigNumberError>([&] { read(sheet); }),
+              "The Config sheet's cell B21 (Label Font Size) must hold a number, but it holds 'nine'.");
 }
 
 TEST(ConfigReader, LabelColour) {
@@ -240,7 +233,10 @@ TEST(ColourRules, Fills) {
 TEST(ColourRules, DerivedSecondaryIsSixtyFivePercentTruncated) {
     EXPECT_EQ(derive_secondary({100, 175, 210}), (Rgb{65, 113, 136}));
     EXPECT_EQ(derive_secondary({255, 1, 0}), (Rgb{165, 0, 0}));
-    for (int c = 0; c <= 255; ++c) EXPECT_EQ(derive_secondary({c, c, c}).r, static_cast<int>(c * 0.65)) << c;
+    for (int c = 0; c <= 255; ++c) {
+        const auto channel = static_cast<std::uint8_t>(c);
+        EXPECT_EQ(derive_secondary({channel, channel, channel}).r, static_cast<int>(c * 0.65)) << c;
+    }
 }
 
 TEST(ConfigErrors, MissingSheetMessageIsTwoLinesWithABlankBetween) {

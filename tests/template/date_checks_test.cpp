@@ -107,14 +107,14 @@ TEST(DateChecks, ValueTests) {
                                CellValue{ooxml::DateTime{zero, hours{3}}}, text(""), text(" - "), text("NONE"),
                                text("Not Set"), text("00/00/0000"), text("1/0/1900"), text("na")}) {
         EXPECT_TRUE(is_empty_or_na(v)) << v.index();
-        EXPECT_FALSE(is_real_date(v)) << v.index();
+        EXPECT_FALSE(is_date(v)) << v.index();
     }
     for (const CellValue& v : {CellValue{std::int64_t{5}}, CellValue{true}, text("TBD"), text("2025-03-01")}) {
         EXPECT_FALSE(is_empty_or_na(v)) << v.index();
-        EXPECT_FALSE(is_real_date(v)) << v.index();
+        EXPECT_FALSE(is_date(v)) << v.index();
     }
-    EXPECT_TRUE(is_real_date(date(kMar1)));
-    EXPECT_TRUE(is_real_date(CellValue{ooxml::DateTime{kMar1, hours{9}}}));
+    EXPECT_TRUE(is_date(date(kMar1)));
+    EXPECT_TRUE(is_date(CellValue{ooxml::DateTime{kMar1, hours{9}}}));
 }
 
 }  // namespace

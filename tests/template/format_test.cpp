@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velvane::tmpl {
 namespace {
 
@@ -112,16 +114,20 @@ TEST(DependencyText, ReadsKnownLinksAndPassesOverTheRest) {
               (std::vector<L>{{3, LinkType::FF}, {9, LinkType::FS}}));
 }
 
-TEST(Layout, TablesMatchTheirRows) {
-    // Every Yes/No cell and the colour cell are settings rows; labels are unique.
+TEST(Layout, ConfigTablesAgree) {
+    // Labels and values stand in the same rows, and every list cell is a settings row.
+    ASSERT_EQ(CONFIG_LABELS.size(), CONFIG_DEFAULTS.size());
+    for (std::size_t i = 0; i < CONFIG_LABELS.size(); ++i) EXPECT_EQ(CONFIG_LABELS[i].row, CONFIG_DEFAULTS[i].row);
     for (int row : YES_NO_CELLS) {
-        bool found = false;
-        for (const auto& s : kConfigSettings) found = found || (s.row == row && s.validation == "Yes,No");
-        EXPECT_TRUE(found) << row;
+        const auto it = std::find_if(CONFIG_DEFAULTS.begin(), CONFIG_DEFAULTS.end(),
+                                     [&](const ConfigDefault& d) { return d.row == row; });
+        ASSERT_NE(it, CONFIG_DEFAULTS.end()) << row;
+        const auto* value = std::get_if<std::string_view>(&it->value);
+        ASSERT_NE(value, nullptr) << row;
+        EXPECT_TRUE(*value == "Yes" || *value == "No") << row;
     }
     EXPECT_EQ(kHeaders[col::uid - 1].header, "UID");
     EXPECT_EQ(kHeaders[col::group_row - 1].letter, "N");
-    EXPECT_EQ(COLOR_TABLE[8].tag, "Blue");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "template/locale_date.h"
 
+#include "ooxml/number_format.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -28,6 +30,8 @@ TEST_P(PictureTable, DerivesPatternsAndWritesApril5) {
     const auto dates = LocaleDates::from_windows_picture(c.picture);
     EXPECT_EQ(dates.system_date_fmt(), c.system_fmt);
     EXPECT_EQ(dates.excel_date_fmt(), c.excel_fmt);
+    // The spreadsheet reader takes cells in that format for dates again.
+    EXPECT_EQ(ooxml::classify_number_format(dates.excel_date_fmt()), ooxml::NumberKind::date);
     EXPECT_EQ(dates.format_date(kApril5), c.formatted);
     EXPECT_EQ(dates.format_month_day(kApril5), c.month_day);
     EXPECT_EQ(dates.format_status_date(kApril5), c.status);
