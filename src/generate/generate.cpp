@@ -1,7 +1,6 @@
 #include "generate/generate.h"
 
 #include "ooxml/error.h"
-#include "generate/page_drawers.h"
 #include "platform/freetype_measurer.h"
 #include "platform/short_date.h"
 #include "render/date_range.h"
@@ -11,8 +10,6 @@
 #include "template/text.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -58,23 +55,12 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
     return out;
 }
 
-// Whether the system refuses to let us read the file (locked by another program, or no
-// permission), as opposed to a file that is missing or damaged.
-bool read_access_denied(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
-    errno = 0;
-    std::FILE* f = std::fopen(file.string().c_str(), "rb");
-    if (f) {
-        std::fclose(f);
-        return false;
-    }
-    return errno == EACCES || errno == EPERM || errno == EBUSY;
-}
-
 ooxml::WorkbookReader open_workbook(const std::filesystem::path& file) {
-    if (read_access_denied(file)) throw RunStopped(std::string(kWorkbookLockedText));
-    return ooxml::WorkbookReader::open(file);
+    try {
+        return ooxml::WorkbookReader::open(file);
+    } catch (const ooxml::AccessDeniedError&) {  // locked by another program, or no permission
+        throw RunStopped(std::string(kWorkbookLockedText));
+    }
 }
 
 Presentation new_deck() {
@@ -384,15 +370,15 @@ Components Components::standard() {
     c.draw_timeline = render::draw_timeline;
     c.draw_swimlanes_page = [](Slide& slide, const SwimlanePage& page, render::SheetReaderContext& ctx) {
         static_assert(std::is_same_v<render::Page, std::vector<render::PageLane>>);
-        const StandardPageDrawers drawers(&platform::system_text_measurer());
         render::SwimlanePageOptions options;
         options.risks = page.risks_data;
+        options.measurer = &platform::system_text_measurer();
         options.sheet_name = page.sheet_name;
         options.has_nested = page.has_nested;
         options.child_ri_tagging = page.child_ri_tagging;
         options.child_stoplights = page.child_stoplights;
         return render::draw_swimlanes_page(slide, page.ws, page.config, page.min_date, page.max_date, page.layout,
-                                           page.view_mode, page.lane_subset, ctx, drawers, options);
+                                           page.view_mode, page.lane_subset, ctx, options);
     };
     c.collect_legend_items = render::collect_legend_items;
     c.draw_legend = render::draw_legend;
