@@ -232,10 +232,13 @@ Extent extent_of(const Shape& s) {
     return {static_cast<double>(s.left()) / 12700.0, static_cast<double>(s.width()) / 12700.0};
 }
 
+// Moves a label clear of a ghost shape. It then stands beside the bar, on the lane, so
+// text that was white to read on the bar turns black, as for any label beside a bar.
 void move_label(const Shape& label, double new_left, ooxml::TextAlign align) {
     Shape moved = label;
     moved.set_position(emu(new_left), moved.top());
     align_paragraphs(label, align);
+    set_text_color(label, kBlack.r, kBlack.g, kBlack.b);
 }
 
 void draw_milestone_baseline(TaskPage& page, Row& row) {

@@ -740,13 +740,15 @@ TEST_F(TaskTest, TheLabelMovesClearOfTheGhostBar) {
         double slide_width;
         double expected_left;
         const char* align;
+        const char* color;
     };
     // "Fourteen chars" measures 57 pt; the ghost bar lies 0.5 pt inside the baseline's days.
     const Case cases[] = {
-        {"right of the bar: to the ghost's left", 30, 30, 40, 64, 244, 121.5, "r"},
-        {"right of the bar, no room on the ghost's left: stays", 5, 5, 10, 34, 244, 108, "l"},
-        {"inside the bar, no room on the left: to the ghost's right", 0, 39, 30, 45, 244, 193.5, "l"},
-        {"inside the bar, no room either side: stays", 0, 39, 30, 45, 150, 100, "ctr"},
+        {"right of the bar: to the ghost's left", 30, 30, 40, 64, 244, 121.5, "r", "000000"},
+        {"right of the bar, no room on the ghost's left: stays", 5, 5, 10, 34, 244, 108, "l", "000000"},
+        // White text fitted inside the bar turns black once it is moved out onto the lane.
+        {"inside the bar, no room on the left: to the ghost's right", 0, 39, 30, 45, 244, 193.5, "l", "000000"},
+        {"inside the bar, no room either side: stays", 0, 39, 30, 45, 150, 100, "ctr", "FFFFFF"},
     };
     for (const Case& c : cases) {
         Presentation own;
@@ -764,6 +766,7 @@ TEST_F(TaskTest, TheLabelMovesClearOfTheGhostBar) {
         const Shape label = sl.shapes()[1];
         EXPECT_NEAR(geometry(label).left, c.expected_left, 1e-4) << c.what;
         EXPECT_EQ(alignment(label), c.align) << c.what;
+        EXPECT_EQ(run_color(label), c.color) << c.what;
     }
 }
 
