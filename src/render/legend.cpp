@@ -29,9 +29,6 @@ std::string upper_trimmed(const ooxml::WorksheetReader& ws, int row, int col) {
     return tmpl::to_upper_ascii(str_val(ws, row, col));
 }
 
-void fill(const Shape& shape, ooxml::Rgb c) { set_fill(shape, c.r, c.g, c.b); }
-void line(const Shape& shape, ooxml::Rgb c, double width_pt) { set_line(shape, c.r, c.g, c.b, width_pt); }
-
 // A single unwrapped line of text without outline or fill.
 void write_text(Slide& slide, double left, double top, double width, double height, std::string_view text,
                 double size, bool bold, ooxml::Rgb color) {
@@ -48,7 +45,7 @@ void write_text(Slide& slide, double left, double top, double width, double heig
 
 Shape bar_sample(Slide& slide, double ix, double sy, ooxml::Rgb color) {
     const Shape bar = _rounded_rect(slide, ix, sy, LEGEND_SWATCH_W, LEGEND_SWATCH_H);
-    fill(bar, color);
+    set_fill(bar, color);
     set_no_line(bar);
     apply_shadow(bar);
     return bar;
@@ -70,13 +67,13 @@ void baseline_sample(Slide& slide, double ix, double sy) {
     constexpr double gap = 2.0;
     Shape box = _rounded_rect(slide, ix, sy + 1, seg, kH - 2);
     set_no_fill(box);
-    line(box, kBaseline, 0.5);
+    set_line(box, kBaseline, 0.5);
     box.set_dash(ooxml::DashStyle::Dash);
 
     const double bx = ix + seg + gap;
     const auto solid = [&](double left, double top, double width, double height) {
         const Shape part = _rect(slide, left, top, width, height);
-        fill(part, kBaseline);
+        set_fill(part, kBaseline);
         set_no_line(part);
     };
     solid(bx, sy + kH - 2, seg, 1.5);          // floor
@@ -86,7 +83,7 @@ void baseline_sample(Slide& slide, double ix, double sy) {
     const double size = std::min(seg * 0.8, kH - 2);
     const Shape diamond = _diamond(slide, ix + (seg + gap) * 2 + seg * 0.1, sy + (kH - size) / 2, size);
     set_no_fill(diamond);
-    line(diamond, kBaseline, 0.5);
+    set_line(diamond, kBaseline, 0.5);
 }
 
 void draw_sample(Slide& slide, const LegendItem& item, double ix, double sy) {
@@ -101,19 +98,19 @@ void draw_sample(Slide& slide, const LegendItem& item, double ix, double sy) {
     } else if (type == "milestone") {
         const double size = LEGEND_SWATCH_H * 0.9;
         const Shape d = _diamond(slide, ix + LEGEND_SWATCH_W / 2 - size / 2, sy, size);
-        fill(d, DEFAULT_PRIMARY);
+        set_fill(d, DEFAULT_PRIMARY);
         set_no_line(d);
     } else if (type == "sd") {
         const double w = LEGEND_SWATCH_H * 0.8;
         const Shape t = _triangle(slide, ix + (LEGEND_SWATCH_W - w) / 2, sy, w, LEGEND_SWATCH_H, 180);
-        fill(t, kRed);
+        set_fill(t, kRed);
         set_no_line(t);
     } else if (type == "dependency") {
         dependency_sample(slide, ix, sy);
     } else if (type == "critical") {
         const Shape bar = _rounded_rect(slide, ix, sy, LEGEND_SWATCH_W, LEGEND_SWATCH_H);
-        fill(bar, DEFAULT_PRIMARY);
-        line(bar, kRed, 1.5);
+        set_fill(bar, DEFAULT_PRIMARY);
+        set_line(bar, kRed, 1.5);
         apply_shadow(bar);
     } else if (type == "baseline") {
         baseline_sample(slide, ix, sy);
@@ -201,8 +198,8 @@ double draw_legend(Slide& slide, const std::vector<LegendItem>& items, double x,
 
     const double box_y = y + LEGEND_TITLE_H;
     const Shape box = _rect(slide, x, box_y, width, box_h);
-    fill(box, kBoxFill);
-    line(box, kNavy, 0.75);
+    set_fill(box, kBoxFill);
+    set_line(box, kNavy, 0.75);
 
     const double item_x_step = (width - 2 * LEGEND_PAD_X) / LEGEND_ITEMS_PER_ROW;
     // A narrow legend leaves no room for labels; their boxes shrink to nothing, never below.

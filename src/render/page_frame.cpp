@@ -58,7 +58,7 @@ void draw_finishing_elements(Slide& slide, Date min_date, Date max_date, double 
 
     Shape border = _rect(slide, timeline_left, roadmap_top, slide_width, roadmap_bottom - roadmap_top);
     set_no_fill(border);
-    set_line(border, kBorderColor.r, kBorderColor.g, kBorderColor.b, 0.5);
+    set_line(border, kBorderColor, 0.5);
 
     if (view_mode == "monthly") {
         if (total_months > 24) {
@@ -87,7 +87,7 @@ void draw_finishing_elements(Slide& slide, Date min_date, Date max_date, double 
         const Date d{day};
         if (!is_weekend(d) && !holidays.contains(day)) continue;
         Shape shade = _rect(slide, x_of(d), roadmap_top, px_per_day, roadmap_bottom - roadmap_top);
-        set_fill(shade, kShadeColor.r, kShadeColor.g, kShadeColor.b);
+        set_fill(shade, kShadeColor);
         set_no_line(shade);
         pugi::xml_node sp_pr = shade.element().child("p:spPr");
         if (pugi::xml_node color = sp_pr.child("a:solidFill").child("a:srgbClr"))
@@ -126,7 +126,7 @@ void draw_overlay_elements(Slide& slide, Date min_date, Date max_date, double ti
             const double inset = px_per_day > 1.0 ? 1.0 : 0.0;
             Shape box = _rect(slide, col_left + inset, roadmap_top, px_per_day - inset, roadmap_bottom - roadmap_top);
             set_no_fill(box);
-            set_line(box, kStatusColor.r, kStatusColor.g, kStatusColor.b, 1.0);
+            set_line(box, kStatusColor, 1.0);
         }
     }
 

@@ -21,7 +21,7 @@ void draw_marker(ooxml::Slide& slide, double cx, double cy, ooxml::Rgb color, st
     const double left = cx - kCircleRadius, top = cy - kCircleRadius;
     ooxml::Shape circle = slide.add_auto_shape(ooxml::AutoShapeType::Oval, emu(left), emu(top),
                                                emu(kCircleDiameter), emu(kCircleDiameter));
-    set_fill(circle, color.r, color.g, color.b);
+    set_fill(circle, color);
     set_no_line(circle);
     apply_shadow(circle);
 

@@ -32,6 +32,12 @@ void set_line(const Shape& shape, std::uint8_t r, std::uint8_t g, std::uint8_t b
 // Every run of every paragraph of the shape's text takes the colour.
 void set_text_color(const Shape& shape, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
+inline void set_fill(const Shape& shape, ooxml::Rgb c) { set_fill(shape, c.r, c.g, c.b); }
+inline void set_line(const Shape& shape, ooxml::Rgb c, double width_pt = 0.5) {
+    set_line(shape, c.r, c.g, c.b, width_pt);
+}
+inline void set_text_color(const Shape& shape, ooxml::Rgb c) { set_text_color(shape, c.r, c.g, c.b); }
+
 // ---- shape factories; boxes in points, each number converted on its own
 
 Shape _rect(Slide& slide, double left, double top, double width, double height);

@@ -51,12 +51,12 @@ void draw_stoplight(ooxml::Slide& slide, std::span<const int> lane_rows, const o
 
     const ooxml::Shape outline = _rect(slide, sl_left, top_pos, kStoplightWidth, lane_height);
     set_no_fill(outline);
-    set_line(outline, kFrameLine.r, kFrameLine.g, kFrameLine.b, 0.5);
+    set_line(outline, kFrameLine, 0.5);
 
     const ooxml::Shape housing =
         add_shape(slide, ooxml::AutoShapeType::RoundedRectangle, sl_left, sl_top, kStoplightWidth, sl_height);
     set_fill(housing, 0, 0, 0);
-    set_line(housing, kFrameLine.r, kFrameLine.g, kFrameLine.b, 0.5);
+    set_line(housing, kFrameLine, 0.5);
     apply_shadow(housing);
 
     const double light_left = sl_left + (kStoplightWidth - kLightDiameter) / 2;
@@ -65,7 +65,7 @@ void draw_stoplight(ooxml::Slide& slide, std::span<const int> lane_rows, const o
         const ooxml::Shape circle = add_shape(slide, ooxml::AutoShapeType::Oval, light_left, light_top,
                                               kLightDiameter, kLightDiameter);
         const Rgb color = _light_color(idx);
-        set_fill(circle, color.r, color.g, color.b);
+        set_fill(circle, color);
         set_line(circle, 0, 0, 0, 0.25);
         apply_shadow(circle);
     }

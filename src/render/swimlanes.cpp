@@ -30,8 +30,8 @@ constexpr Rgb kChildLabelText{26, 74, 96};
 constexpr const char* kCont = " (cont.)";
 
 void fill_and_outline(const Shape& shape, Rgb fill, Rgb line, double width_pt) {
-    set_fill(shape, fill.r, fill.g, fill.b);
-    set_line(shape, line.r, line.g, line.b, width_pt);
+    set_fill(shape, fill);
+    set_line(shape, line, width_pt);
 }
 
 // One centred run in the shape's first paragraph.
@@ -209,7 +209,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         line.set_line(kWhite, emu(PARENT_GAP * 0.75));
         suppress_effects(line);
         Shape gap = _rect(slide, kLabelLeft, gy, timeline_left - kLabelLeft, PARENT_GAP);
-        set_fill(gap, kWhite.r, kWhite.g, kWhite.b);
+        set_fill(gap, kWhite);
         set_no_line(gap);
         suppress_effects(gap);
     }

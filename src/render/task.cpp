@@ -38,8 +38,6 @@ std::optional<ooxml::Rgb> tag_color(std::string_view color_name, const tmpl::Con
 std::string upper(std::string_view s) { return tmpl::to_upper_ascii(s); }
 std::string lower(std::string_view s) { return tmpl::to_lower(s); }
 
-void fill(const Shape& s, ooxml::Rgb c) { set_fill(s, c.r, c.g, c.b); }
-void outline(const Shape& s, ooxml::Rgb c, double width_pt) { set_line(s, c.r, c.g, c.b, width_pt); }
 
 void align_paragraphs(const Shape& box, ooxml::TextAlign align) {
     for (ooxml::Paragraph p : box.text_frame().paragraphs()) p.set_alignment(align);
@@ -48,7 +46,7 @@ void align_paragraphs(const Shape& box, ooxml::TextAlign align) {
 // A white 6 x 6 triangle, no outline, turned to point left (270) or right (90).
 void clip_arrow(Slide& slide, double left, double top, double rotation) {
     Shape arrow = _triangle(slide, left, top, kArrowSize, kArrowSize, rotation);
-    fill(arrow, kWhite);
+    set_fill(arrow, kWhite);
     set_no_line(arrow);
 }
 
@@ -91,7 +89,7 @@ void draw_sig_date(TaskPage& page, const Row& row) {
     const double label_left = tri_center - kLblW / 2;
     Shape tri = _triangle(page.slide, row.left_pos - 3, page.year_top - 10, kTriW, kTriW, 180);
     Shape lbl = _textbox(page.slide, label_left, page.year_top - 32, kLblW, kLblH);
-    fill(tri, kCriticalRed);
+    set_fill(tri, kCriticalRed);
     set_no_line(tri);
 
     ooxml::TextFrame frame = lbl.text_frame();
@@ -117,9 +115,9 @@ void draw_task_bar(TaskPage& page, Row& row) {
         row.tb_width = std::max(0.0, row.bar_width - kCritBorder);  // no room for the inset on a tiny bar
     }
     Shape taskbar = _rounded_rect(page.slide, tb_left, row.draw_row_top, row.tb_width, page.bar_height);
-    fill(taskbar, row.primary.value_or(DEFAULT_PRIMARY));
+    set_fill(taskbar, row.primary.value_or(DEFAULT_PRIMARY));
     if (row.is_critical) {
-        outline(taskbar, kCriticalRed, kCritBorder);
+        set_line(taskbar, kCriticalRed, kCritBorder);
     } else {
         set_no_line(taskbar);
     }
@@ -186,9 +184,9 @@ void draw_milestone(TaskPage& page, Row& row) {
     if (row.pct_complete == 1.0) {
         apply_trellis_fill(mm, secondary.value_or(DEFAULT_SECONDARY), pri);
     } else {
-        fill(mm, pri);
+        set_fill(mm, pri);
     }
-    outline(mm, row.is_critical ? kCriticalRed : pri, 1.5);
+    set_line(mm, row.is_critical ? kCriticalRed : pri, 1.5);
     apply_shadow(mm);
     add_screen_tip(mm, page.slide, row.tip);
     page.task_shapes.set(row.row_idx, mm);
@@ -238,7 +236,7 @@ void move_label(const Shape& label, double new_left, ooxml::TextAlign align) {
     Shape moved = label;
     moved.set_position(emu(new_left), moved.top());
     align_paragraphs(label, align);
-    set_text_color(label, kBlack.r, kBlack.g, kBlack.b);
+    set_text_color(label, kBlack);
 }
 
 void draw_milestone_baseline(TaskPage& page, Row& row) {
@@ -250,7 +248,7 @@ void draw_milestone_baseline(TaskPage& page, Row& row) {
     const double bd_size = bar_height * 0.8;
     Shape bd = _diamond(page.slide, bl_cx - bd_size / 2, bl_cy - bd_size / 2, bd_size);
     set_no_fill(bd);
-    outline(bd, kGhostGrey, 1.5);
+    set_line(bd, kGhostGrey, 1.5);
 
     const double ms_cx = row.left_pos + row.bar_width / 2;
     const bool arrow_right = bl_cx < ms_cx;
@@ -258,7 +256,7 @@ void draw_milestone_baseline(TaskPage& page, Row& row) {
     const double line_end_x = arrow_right ? ms_cx - bar_height / 2 : ms_cx + bar_height / 2;
     if (std::fabs(bl_cx - ms_cx) > bd_size) {
         Shape bl_line = line_between(page.slide, line_start_x, bl_cy, line_end_x, bl_cy);
-        outline(bl_line, kGhostGrey, 0.75);
+        set_line(bl_line, kGhostGrey, 0.75);
         bl_line.set_dash(ooxml::DashStyle::Dash);
         if (pugi::xml_node sp_pr = bl_line.element().child("p:spPr")) {
             pugi::xml_node ln = ooxml::get_or_insert(sp_pr, "a:ln");
@@ -309,9 +307,9 @@ void draw_bar_baseline(TaskPage& page, Row& row, double bl_left, double bl_width
         constexpr double kLineW = 1.25;
         const double line_y = row.draw_row_top + bar_height + 1.0;
         const double tick_y1 = line_y - 1.5, tick_y2 = line_y + 1.5;
-        outline(line_between(page.slide, bl_left, line_y, bl_left + bl_width, line_y), kLine, kLineW);
-        outline(line_between(page.slide, bl_left, tick_y1, bl_left, tick_y2), kLine, kLineW);
-        outline(line_between(page.slide, bl_left + bl_width, tick_y1, bl_left + bl_width, tick_y2), kLine, kLineW);
+        set_line(line_between(page.slide, bl_left, line_y, bl_left + bl_width, line_y), kLine, kLineW);
+        set_line(line_between(page.slide, bl_left, tick_y1, bl_left, tick_y2), kLine, kLineW);
+        set_line(line_between(page.slide, bl_left + bl_width, tick_y1, bl_left + bl_width, tick_y2), kLine, kLineW);
         return;
     }
 
@@ -324,7 +322,7 @@ void draw_bar_baseline(TaskPage& page, Row& row, double bl_left, double bl_width
     if (!(ghost_width > 0) || !(ghost_height > 0)) return;
     Shape bl_bar = _rounded_rect(page.slide, ghost_left, row.draw_row_top + kInset, ghost_width, ghost_height);
     set_no_fill(bl_bar);
-    outline(bl_bar, {80, 80, 80}, 0.5);
+    set_line(bl_bar, {80, 80, 80}, 0.5);
     bl_bar.set_dash(ooxml::DashStyle::RoundDot);
 
     if (!row.task_label) return;

@@ -70,7 +70,7 @@ std::string weekday_letter(Date d) { return tmpl::format_with(d, "%a").substr(0,
 ooxml::Shape _add_rect(ooxml::Slide& slide, double left, double top, double width, double height,
                        ooxml::Rgb fill_rgb, std::optional<ooxml::Rgb> line_rgb, double line_width) {
     ooxml::Shape shape = _rect(slide, left, top, width, height);
-    set_fill(shape, fill_rgb.r, fill_rgb.g, fill_rgb.b);
+    set_fill(shape, fill_rgb);
     if (line_rgb) {
         set_line(shape, line_rgb->r, line_rgb->g, line_rgb->b, line_width);
     } else {
