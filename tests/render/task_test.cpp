@@ -741,9 +741,13 @@ TEST_F(TaskTest, TheLabelMovesClearOfTheGhostBar) {
         double expected_left;
         const char* align;
         const char* color;
+        double px = 2;  // points a day
     };
     // "Fourteen chars" measures 57 pt; the ghost bar lies 0.5 pt inside the baseline's days.
     const Case cases[] = {
+        // Touching is no overlap: the label keeps its place although the ghost's left has room.
+        {"right edge on the ghost's left edge: stays", 4, 4, 26, 30, 244, 108.5, "l", "000000", 2.5},
+        {"left edge on the ghost's right edge: stays", 16, 31, 24, 30, 244, 208, "l", "000000", 3.5},
         {"right of the bar: to the ghost's left", 30, 30, 40, 64, 244, 121.5, "r", "000000"},
         {"right of the bar, no room on the ghost's left: stays", 5, 5, 10, 34, 244, 108, "l", "000000"},
         // White text fitted inside the bar turns black once it is moved out onto the lane.
@@ -761,6 +765,7 @@ TEST_F(TaskTest, TheLabelMovesClearOfTheGhostBar) {
         p.max_date = day_n(121);
         p.timeline_left = 100;
         p.slide_width = c.slide_width;
+        p.px_per_day = c.px;
         draw_task(p, 3, 50);
         ASSERT_EQ(kinds(sl), (std::vector<std::string>{"roundRect", "text", "roundRect"})) << c.what;
         const Shape label = sl.shapes()[1];
@@ -779,10 +784,17 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
         double connector_from, connector_to;  // x, in drawing direction
         double label_left;                    // the milestone's own label afterwards
         const char* date_text;
+        double px = 2;  // points a day
+        double slide_width = 244;
     };
     // The milestone stands on day 20 (x 140 to 142, centre 141); its label "Go" is
     // 10 pt wide at 9 pt and starts at 142.
     const Case cases[] = {
+        {"baseline later, no room right of the ghost: the label stays", 30, "monthly",
+         {"diamond", "text", "diamond", "line", "text"}, 157, 146, 142, "(Mar 31)", 2, 76},
+        // At 3 pt a day the label starts at 162.5, on the ghost diamond's right tip.
+        {"label touching the ghost's tip: stays", 19, "monthly", {"diamond", "text", "diamond", "text"}, 0, 0, 162.5,
+         "(Mar 20)", 3},
         {"baseline earlier", 10, "monthly", {"diamond", "text", "diamond", "line", "text"}, 125, 136, 142, "(Mar 11)"},
         {"baseline later: the label moves right of the ghost", 30, "monthly",
          {"diamond", "text", "diamond", "line", "text"}, 157, 146, 167, "(Mar 31)"},
@@ -801,13 +813,14 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
         p.min_date = day_n(0);
         p.max_date = day_n(121);
         p.timeline_left = 100;
-        p.slide_width = 244;
+        p.slide_width = c.slide_width;
+        p.px_per_day = c.px;
         EXPECT_EQ(draw_task(p, 3, 50), 63) << c.what;
         ASSERT_EQ(kinds(sl), c.shapes) << c.what;
         EXPECT_NEAR(geometry(sl.shapes()[1]).left, c.label_left, 1e-4) << c.what;
         if (c.view != "monthly") continue;
 
-        const double bl_cx = 100 + 2 * c.bl_day + 1;
+        const double bl_cx = 100 + c.px * c.bl_day + c.px / 2;
         const Shape ghost = sl.shapes()[2];
         const Geometry g = geometry(ghost);
         EXPECT_NEAR(g.left, bl_cx - 4, 1e-4) << c.what;
