@@ -96,13 +96,18 @@ Shape _textbox(Slide& slide, double left, double top, double width, double heigh
 
 void set_rounding(const Shape& shape, double adj) {
     if (!std::isfinite(adj)) throw RenderError("a corner rounding must be a finite number");
+    const double guide = std::trunc(adj * 100000.0);
+    // Converting a guide value beyond any whole number would be undefined.
+    if (std::fabs(guide) >= 9.0e18) {
+        throw RenderError("a corner rounding of " + std::to_string(adj) + " is too large for a shape");
+    }
     pugi::xml_node geometry = shape_properties(shape).child("a:prstGeom");
     if (!geometry) return;
     pugi::xml_node guides = ooxml::get_or_insert(geometry, "a:avLst");
     ooxml::remove_children(guides, "a:gd");
     pugi::xml_node gd = guides.append_child("a:gd");
     gd.append_attribute("name") = "adj";
-    const long long value = static_cast<long long>(std::trunc(adj * 100000.0));
+    const long long value = static_cast<long long>(guide);
     gd.append_attribute("fmla") = ("val " + std::to_string(value)).c_str();
 }
 

@@ -127,6 +127,12 @@ TEST(ShapeFactories, BoxesPresetsRoundingAndRotation) {
     set_rounding(rounded, 0.29);
     EXPECT_EQ(child_names(guides), std::vector<std::string>{"a:gd"});
     EXPECT_STREQ(guides.child("a:gd").attribute("fmla").value(), "val 28999");
+    // An adjustment that is no number, or whose guide value no whole number can hold, is
+    // refused and leaves the guide as it was.
+    for (double bad : {std::nan(""), 1e15, -1e15}) {
+        EXPECT_THROW(set_rounding(rounded, bad), RenderError) << bad;
+        EXPECT_STREQ(guides.child("a:gd").attribute("fmla").value(), "val 28999") << bad;
+    }
 
     struct Rot { double degrees; const char* rot; };
     for (const Rot& r : {Rot{180, "10800000"}, Rot{90, "5400000"}, Rot{270, "16200000"}, Rot{0, ""}}) {
