@@ -29,8 +29,6 @@ constexpr double kMinVisibleProgress = 1.0;
 constexpr double kMilestoneLabelOffset = 5.0;
 constexpr double kMilestoneGap = -4.0;   // both sides: the label box reaches 1 pt past the centre
 
-long long days_between(Date from, Date to) { return (sys_days{to} - sys_days{from}).count(); }
-
 std::optional<ooxml::Rgb> tag_color(std::string_view color_name, const tmpl::Config& config, bool secondary) {
     return tmpl::get_task_color(color_name, config, secondary);
 }

@@ -24,8 +24,6 @@ constexpr double kQuarterLabelSize = 8.0;
 constexpr double kMonthYearLabelSize = 8.0;
 constexpr double kDayLabelSize = 7.0;
 
-long long days_between(Date from, Date to) { return (sys_days{to} - sys_days{from}).count(); }
-
 Date next_day(Date d) { return Date{sys_days{d} + days{1}}; }
 Date previous_day(Date d) { return Date{sys_days{d} - days{1}}; }
 
@@ -64,6 +62,8 @@ void draw_cells(ooxml::Slide& slide, const std::vector<HeaderCell>& cells, doubl
 std::string weekday_letter(Date d) { return tmpl::format_with(d, "%a").substr(0, 1); }
 
 }  // namespace
+
+long long days_between(Date from, Date to) { return (sys_days{to} - sys_days{from}).count(); }
 
 // ------------------------------------------------------------------- cell primitives
 

@@ -43,6 +43,11 @@ timeline_layout draw_timeline(ooxml::Slide& slide, Date min_date, Date max_date,
                               std::string_view view_mode, std::optional<Date> status_date,
                               const std::vector<Date>& holidays);
 
+// Whole days from `from` to `to`, negative when `to` is earlier. Day d of a timeline
+// whose first day is min_date starts at timeline_left + days_between(min_date, d) x
+// px_per_day; the header rows and everything drawn in the lanes share that grid.
+long long days_between(Date from, Date to);
+
 // One box of a header row: where it lies and what it says.
 struct HeaderCell {
     double left = 0.0;
