@@ -189,6 +189,30 @@ TEST(WorkbookEdit, InsertedRowKeepsEveryReferenceOnItsCell) {
     EXPECT_EQ(recalculated.sheet("Other")->value(5, 1), CellValue(std::int64_t{15}));
 }
 
+TEST(WorkbookEdit, AWorkbookWithoutSharedStringsGetsThemWhenTextIsWritten) {
+    // openpyxl writes its texts inline and no shared-string part at all.
+    TempDir dir;
+    const fs::path file = dir / "inline.xlsx";
+    fs::copy_file(test::fixture("workbook_preservation.xlsx"), file);
+    {
+        WorkbookEditor wb = WorkbookEditor::open(file);
+        ASSERT_FALSE(wb.package().has_part("xl/sharedStrings.xml"));
+        SheetEditor& data = *wb.sheet("Data");
+        EXPECT_EQ(data.value(2, 1), CellValue(std::string("a")));
+        data.insert_rows(2);
+        data.set_value(2, 1, std::string("Roadmap name"));
+        data.set_value(2, 8, std::string("Roadmap Title"));
+        wb.save(file);
+    }
+    EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
+    const auto facts = test::openpyxl_facts(file);
+    for (const char* fact : {"value|Data|A2|str|\"Roadmap name\"", "value|Data|H2|str|\"Roadmap Title\"",
+                             "value|Data|A3|str|\"a\"", "value|Data|B9|str|\"=SUM(B3:B7)\"",
+                             "value|Other|A1|str|\"=Data!B5\"", "name|Total|Data!$B$9"}) {
+        EXPECT_TRUE(facts.count(fact)) << fact;
+    }
+}
+
 TEST(WorkbookEdit, CalculationChainGoesOnlyWhenFormulaCellsMove) {
     TempDir dir;
     const fs::path file = fixture_copy(dir);
