@@ -20,4 +20,11 @@ public:
     using Error::Error;
 };
 
+// A file cannot be read because access to it is denied: no permission, or (on Windows)
+// another program holds it open. Callers turn this into their "file in use" messages.
+class AccessDeniedError : public Error {
+public:
+    using Error::Error;
+};
+
 }  // namespace velvane::ooxml

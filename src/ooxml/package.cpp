@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -51,6 +52,37 @@ struct ZipCloser {
 struct ZipFileCloser {
     void operator()(zip_file_t* f) const { if (f) zip_fclose(f); }
 };
+
+// The name of an entry that a zip holds twice, found by opening it without the
+// consistency check that refused it; "a part" when it cannot be told.
+std::string name_given_twice(std::string_view zip_bytes) {
+    zip_error_t err;
+    zip_error_init(&err);
+    std::string found = "a part";
+    if (zip_source_t* src = zip_source_buffer_create(zip_bytes.data(), zip_bytes.size(), 0, &err)) {
+        if (zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &err)) {
+            std::unordered_map<std::string, int> seen;
+            const zip_int64_t count = zip_get_num_entries(za, 0);
+            for (zip_int64_t i = 0; i < count; ++i) {
+                const char* name = zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+                if (name && ++seen[lower(normalize_name(name))] == 2) {
+                    found = normalize_name(name);
+                    break;
+                }
+            }
+            zip_discard(za);
+        } else {
+            zip_source_free(src);
+        }
+    }
+    zip_error_fini(&err);
+    return found;
+}
+
+std::string size_text(std::uint64_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
 
 }  // namespace
 
@@ -130,6 +162,8 @@ Package Package::from_bytes(std::string_view zip_bytes, std::string display_name
     Impl& im = *pkg.impl_;
     im.display_name = std::move(display_name);
     const std::string& file = im.display_name;
+    // libzip takes no bytes at all for an empty archive; a workbook cannot be empty.
+    if (zip_bytes.empty()) throw Error(file + ": the file is empty");
 
     zip_error_t err;
     zip_error_init(&err);
@@ -143,8 +177,18 @@ Package Package::from_bytes(std::string_view zip_bytes, std::string display_name
         zip_source_free(src);
         const int code = zip_error_code_zip(&err);
         zip_error_fini(&err);
+        if (code == ZIP_ER_EXISTS) throw Error(file + ": " + name_given_twice(zip_bytes) + ": the part is named twice");
+        // A zip that lost its end (a cut-off download or copy) still starts like one.
+        const bool zip_start = zip_bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4);
+        if (code == ZIP_ER_INCONS || (code == ZIP_ER_NOZIP && zip_start)) {
+            throw Error(file + ": the zip package is damaged or truncated");
+        }
+        // Password-protected Office files and the old binary formats are compound files.
+        if (code == ZIP_ER_NOZIP && zip_bytes.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+            throw Error(file + ": is password-protected or in an old binary format (.xls, .ppt), "
+                               "not an Office Open XML package");
+        }
         if (code == ZIP_ER_NOZIP) throw Error(file + ": is not an Office Open XML file (not a zip package)");
-        if (code == ZIP_ER_INCONS) throw Error(file + ": the zip package is damaged or truncated");
         throw Error(file + ": cannot be opened as a zip package");
     }
     zip_error_fini(&err);
@@ -175,11 +219,11 @@ Package Package::from_bytes(std::string_view zip_bytes, std::string display_name
             total += static_cast<std::uint64_t>(got);
             if (bytes.size() > limits.max_part_bytes) {
                 throw Error(file + ": " + part_name + ": the part is larger than " +
-                            std::to_string(limits.max_part_bytes >> 20) + " MiB");
+                            size_text(limits.max_part_bytes));
             }
             if (total > limits.max_total_bytes) {
                 throw Error(file + ": the package unpacks to more than " +
-                            std::to_string(limits.max_total_bytes >> 20) + " MiB");
+                            size_text(limits.max_total_bytes));
             }
         }
         im.folded.emplace(key, part_name);
@@ -458,8 +502,14 @@ void Package::save(const std::filesystem::path& file) const {
 
 std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes) {
     const std::string name = file.filename().string();
+    errno = 0;
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw Error(name + ": cannot be opened for reading");
+    if (!in) {
+        if (errno == EACCES || errno == EPERM) {
+            throw AccessDeniedError(name + ": cannot be opened for reading: access is denied");
+        }
+        throw Error(name + ": cannot be opened for reading");
+    }
     in.seekg(0, std::ios::end);
     const auto size = in.tellg();
     if (size < 0) throw Error(name + ": cannot be read");

@@ -105,7 +105,8 @@ private:
 // cannot be written, Error for any other failure; the old file stays as it was.
 void write_file_atomically(const std::filesystem::path& file, std::string_view bytes);
 
-// Reads a whole file; Error naming the file when it cannot be read.
+// Reads a whole file; Error naming the file when it cannot be read, AccessDeniedError
+// when access to it is denied.
 std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes = 4ull << 30);
 
 }  // namespace velvane::ooxml

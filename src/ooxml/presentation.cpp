@@ -85,6 +85,7 @@ const char* preset_of(AutoShapeType type) {
         case AutoShapeType::Diamond: return "diamond";
         case AutoShapeType::RoundedRectangle: return "roundRect";
         case AutoShapeType::IsoscelesTriangle: return "triangle";
+        case AutoShapeType::Oval: return "ellipse";
     }
     throw std::invalid_argument("unknown auto-shape type " + std::to_string(static_cast<int>(type)));
 }
@@ -95,6 +96,7 @@ const char* name_of(AutoShapeType type) {
         case AutoShapeType::Diamond: return "Diamond";
         case AutoShapeType::RoundedRectangle: return "Rounded Rectangle";
         case AutoShapeType::IsoscelesTriangle: return "Isosceles Triangle";
+        case AutoShapeType::Oval: return "Oval";
     }
     return "Shape";
 }
@@ -174,6 +176,8 @@ std::optional<double> TextRun::size() const {
 }
 
 void TextRun::set_bold(bool bold) { set_attr(get_or_insert(node_, "a:rPr"), "b", bold ? "1" : "0"); }
+
+void TextRun::set_italic(bool italic) { set_attr(get_or_insert(node_, "a:rPr"), "i", italic ? "1" : "0"); }
 
 void TextRun::set_color(Rgb color) { set_solid_fill(get_or_insert(node_, "a:rPr"), color); }
 

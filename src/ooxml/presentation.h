@@ -28,6 +28,7 @@ enum class AutoShapeType : int {
     Diamond = 4,
     RoundedRectangle = 5,
     IsoscelesTriangle = 7,
+    Oval = 9,
 };
 
 enum class DashStyle { Solid, Dot, Dash, LongDash, DashDot, LongDashDot, LongDashDotDot, SquareDot, RoundDot };
@@ -48,6 +49,7 @@ public:
     void set_size(double points);  // whole hundredths of a point, 1 to 4000 pt
     std::optional<double> size() const;  // points, when set
     void set_bold(bool bold);
+    void set_italic(bool italic);
     void set_color(Rgb color);
 
 private:

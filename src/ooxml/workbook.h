@@ -12,12 +12,16 @@
 
 namespace velvane::ooxml {
 
-// A cell's background fill as its style gives it.
+// A cell's background fill as its style gives it. An empty cell shows the format of its
+// row, else of its column, as a spreadsheet program draws it.
 struct CellFill {
     enum class ColorKind { none, rgb, theme, indexed, automatic };
-    std::string pattern_type;          // "solid", "none", "gray125", ...; "" when the style has no fill
+    // "solid", "none", "gray125", ...; "" when the style has no pattern fill (no styles,
+    // a gradient fill). A pattern fill written without a type is "none".
+    std::string pattern_type;
     ColorKind color_kind = ColorKind::none;  // kind of the foreground colour
-    std::string argb;                  // the ARGB text when color_kind is rgb ("FF64AFD2")
+    std::string argb;                  // the ARGB text when color_kind is rgb ("FF64AFD2"),
+                                       // upper case; a bare RGB value gets "FF" in front
     int theme = -1;                    // theme colour index when color_kind is theme
     int indexed = -1;                  // palette index when color_kind is indexed
     double tint = 0.0;
@@ -26,8 +30,14 @@ struct CellFill {
 class WorksheetReader;
 
 // A workbook opened for reading, formula cells giving the values last saved with them.
+// Opening reads the package, the workbook part, the shared strings and the styles, and
+// throws Error (naming the file, and the part where one is involved) when any of them
+// is missing or damaged, or a worksheet's part is missing. Chart sheets are listed with
+// the others and read as sheets without cells. The reader may be used from several
+// threads at once.
 class WorkbookReader {
 public:
+    // AccessDeniedError when the file cannot be read for want of access.
     static WorkbookReader open(const std::filesystem::path& file, const ReadLimits& limits = {});
     static WorkbookReader from_package(Package package);
 
@@ -37,13 +47,16 @@ public:
 
     const std::string& display_name() const;
     const std::vector<std::string>& sheet_names() const;  // in workbook order
+    // The names of the sheets that hold cells (chart sheets left out), in workbook order.
+    const std::vector<std::string>& worksheet_names() const;
     bool date1904() const;
 
-    // A sheet by its exact name, or nullptr. Sheets are parsed when first asked for.
+    // A sheet by its exact name, or nullptr. Sheets are parsed when first asked for; a
+    // sheet whose part is damaged throws Error "<file>: <part>: ..." (every time asked).
     const WorksheetReader* sheet(std::string_view name) const;
     // A sheet by name regardless of letter case, or nullptr.
     const WorksheetReader* sheet_ignoring_case(std::string_view name) const;
-    const WorksheetReader& sheet_at(std::size_t index) const;
+    const WorksheetReader& sheet_at(std::size_t index) const;  // from 0; Error beyond the last
 
 private:
     WorkbookReader();

@@ -10,7 +10,10 @@ namespace {
 
 bool contains_doctype(std::string_view bytes) {
     static constexpr std::string_view kDoctype = "<!DOCTYPE";
-    for (std::size_t pos = bytes.find("<!"); pos != std::string_view::npos; pos = bytes.find("<!", pos + 2)) {
+    // Look for the rare '!' rather than for every '<' of every tag.
+    for (std::size_t bang = bytes.find('!', 1); bang != std::string_view::npos; bang = bytes.find('!', bang + 1)) {
+        if (bytes[bang - 1] != '<') continue;
+        const std::size_t pos = bang - 1;
         if (bytes.size() - pos < kDoctype.size()) return false;
         bool same = true;
         for (std::size_t i = 2; i < kDoctype.size() && same; ++i) {
@@ -30,11 +33,18 @@ std::unique_ptr<pugi::xml_document> parse_xml(std::string_view bytes, std::strin
         throw Error(std::string(where) + ": document type declarations are not allowed");
     }
     auto doc = std::make_unique<pugi::xml_document>();
-    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration;
+    const unsigned options =
+        pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration | pugi::parse_doctype;
     pugi::xml_parse_result result = doc->load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
     if (!result) {
         throw Error(std::string(where) + ": malformed XML at offset " + std::to_string(result.offset) + ": " +
                     result.description());
+    }
+    // The scan above reads UTF-8; a part in UTF-16 shows its declaration only once parsed.
+    for (pugi::xml_node child = doc->first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_doctype) {
+            throw Error(std::string(where) + ": document type declarations are not allowed");
+        }
     }
     if (!doc->document_element()) {
         throw Error(std::string(where) + ": the part holds no XML element");

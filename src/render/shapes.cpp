@@ -3,6 +3,7 @@
 #include "ooxml/drawingml.h"
 #include "ooxml/package.h"
 #include "ooxml/xml.h"
+#include "render/errors.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -18,7 +19,7 @@ pugi::xml_node shape_properties(const Shape& shape) { return shape.element().chi
 
 // Opacity in 1000ths of a percent from a transparency of 0 (opaque) to 1 (invisible).
 long long opacity_from_transparency(double transparency) {
-    if (!std::isfinite(transparency)) throw std::invalid_argument("a transparency must be a finite number");
+    if (!std::isfinite(transparency)) throw RenderError("a transparency must be a finite number");
     const double opacity = std::trunc((1.0 - transparency) * 100000.0);
     if (opacity < 0) return 0;
     if (opacity > 100000) return 100000;
@@ -33,13 +34,13 @@ void add_alpha(pugi::xml_node color, long long value) {
 
 std::int64_t emu(double pts) {
     if (!std::isfinite(pts)) {
-        throw std::invalid_argument("a length on a slide must be a finite number of points, not " +
+        throw RenderError("a length on a slide must be a finite number of points, not " +
                                     std::to_string(pts));
     }
     const double product = pts * kEmuPerPoint;
     // Far beyond any slide; converting it would overflow.
     if (std::fabs(product) >= 9.0e18) {
-        throw std::invalid_argument("a length of " + std::to_string(pts) + " points is too large for a slide");
+        throw RenderError("a length of " + std::to_string(pts) + " points is too large for a slide");
     }
     return static_cast<std::int64_t>(product);  // truncates toward zero
 }
@@ -94,7 +95,7 @@ Shape _textbox(Slide& slide, double left, double top, double width, double heigh
 }
 
 void set_rounding(const Shape& shape, double adj) {
-    if (!std::isfinite(adj)) throw std::invalid_argument("a corner rounding must be a finite number");
+    if (!std::isfinite(adj)) throw RenderError("a corner rounding must be a finite number");
     pugi::xml_node geometry = shape_properties(shape).child("a:prstGeom");
     if (!geometry) return;
     pugi::xml_node guides = ooxml::get_or_insert(geometry, "a:avLst");

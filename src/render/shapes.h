@@ -19,7 +19,7 @@ using ooxml::Slide;
 // ---- units and property setters
 
 // Points to EMU (12700 a point), truncated toward zero: 2.3 pt gives 29209.
-// Throws std::invalid_argument for a length that is not a finite number or is too
+// Throws RenderError for a length that is not a finite number or is too
 // large for a slide.
 std::int64_t emu(double pts);
 
@@ -31,6 +31,12 @@ void set_no_line(const Shape& shape);
 void set_line(const Shape& shape, std::uint8_t r, std::uint8_t g, std::uint8_t b, double width_pt = 0.5);
 // Every run of every paragraph of the shape's text takes the colour.
 void set_text_color(const Shape& shape, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+inline void set_fill(const Shape& shape, ooxml::Rgb c) { set_fill(shape, c.r, c.g, c.b); }
+inline void set_line(const Shape& shape, ooxml::Rgb c, double width_pt = 0.5) {
+    set_line(shape, c.r, c.g, c.b, width_pt);
+}
+inline void set_text_color(const Shape& shape, ooxml::Rgb c) { set_text_color(shape, c.r, c.g, c.b); }
 
 // ---- shape factories; boxes in points, each number converted on its own
 

@@ -1,7 +1,16 @@
 #include "ooxml/error.h"
 #include "ooxml/package.h"
+#include "ooxml/xml.h"
+#include "support/error_text.h"
+#include "support/ooxml_validator.h"
+#include "support/paths.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace velvane::ooxml {
 namespace {
@@ -54,6 +63,163 @@ TEST(PackageErrors, BadInputNamesTheFile) {
     pkg.set_part("a.xml", "<a/>");
     std::string bytes = pkg.to_bytes();
     EXPECT_THROW(Package::from_bytes(bytes.substr(0, bytes.size() / 2), "half.xlsx"), Error);
+}
+
+template <class Action>
+std::string error_text(Action&& action) {
+    return test::error_text<Error>(std::forward<Action>(action));
+}
+
+TEST(PackageParts, NamesIgnoreTheLeadingSlashAndLetterCase) {
+    Package pkg;
+    pkg.set_display_name("t.xlsx");
+    pkg.set_part("/xl/Workbook.xml", "<a/>", "application/vnd.test+xml");
+    EXPECT_TRUE(pkg.has_part("xl/workbook.xml"));
+    EXPECT_EQ(pkg.part("XL/WORKBOOK.XML"), "<a/>");
+    // Replacing under another spelling keeps the part's own name and place.
+    pkg.set_part("xl/workbook.xml", "<b/>");
+    EXPECT_EQ(pkg.part_names(), std::vector<std::string>{"xl/Workbook.xml"});
+    EXPECT_EQ(pkg.content_type("/XL/workbook.xml"), "application/vnd.test+xml");
+
+    EXPECT_EQ(error_text([&] { pkg.part("xl/styles.xml"); }), "t.xlsx: xl/styles.xml: the part is missing");
+    EXPECT_THROW(pkg.set_part("[Content_Types].xml", "<Types/>"), Error);
+
+    pkg.remove_part("XL/workbook.xml");
+    EXPECT_FALSE(pkg.has_part("xl/Workbook.xml"));
+    EXPECT_EQ(pkg.content_type("xl/Workbook.xml"), "");
+    // The override went with the part: a saved package does not list it.
+    const Package back = Package::from_bytes(pkg.to_bytes(), "t.xlsx");
+    EXPECT_TRUE(back.part_names().empty());
+    EXPECT_EQ(back.part("[Content_Types].xml").find("Workbook"), std::string::npos);
+}
+
+TEST(PackageParts, XmlPartsRefuseDoctypesAndNameThePart) {
+    Package pkg;
+    pkg.set_display_name("t.xlsx");
+    struct Case { const char* bytes; const char* message; };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\"?><!doctype a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a>&e;</a>",
+         "t.xlsx: x.xml: document type declarations are not allowed"},
+        {"<a><b></a>", "t.xlsx: x.xml: malformed XML at offset"},
+        {"", "t.xlsx: x.xml: "},
+        {"<!-- only a comment -->", "t.xlsx: x.xml: "},
+    };
+    for (const auto& c : cases) {
+        pkg.set_part("x.xml", c.bytes);
+        const std::string message = error_text([&] { pkg.xml("x.xml"); });
+        EXPECT_EQ(message.substr(0, std::strlen(c.message)), c.message) << message;
+    }
+    // The same in UTF-16, where no byte sequence "<!DOCTYPE" appears.
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string_view("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>")) utf16 += std::string{c, '\0'};
+    pkg.set_part("x.xml", utf16);
+    EXPECT_EQ(error_text([&] { pkg.xml("x.xml"); }), "t.xlsx: x.xml: document type declarations are not allowed");
+
+    pkg.set_part("x.xml", "<a> <b>keep</b> </a>");
+    EXPECT_STREQ(pkg.xml("x.xml")->child("a").child_value("b"), "keep");
+}
+
+TEST(PackageRelationships, IdsTargetsAndEscapes) {
+    Package pkg;
+    pkg.set_part("xl/_rels/workbook.xml.rels",
+                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId7\" Type=\"t/a\" Target=\"worksheets/sheet1.xml\"/>"
+                 "<Relationship Id=\"rIdX\" Type=\"t/b\" Target=\"/xl/styles.xml#top\"/>"
+                 "<Relationship Id=\"rId99999999999\" Type=\"t/c\" Target=\"x\" TargetMode=\"External\"/>"
+                 "</Relationships>");
+    EXPECT_EQ(pkg.add_relationship("xl/workbook.xml", "t/d", "a<b>&\"c\x01.xml"), "rId8");
+    const auto rels = pkg.relationships("xl/workbook.xml");
+    ASSERT_EQ(rels.size(), 4u);
+    EXPECT_EQ(rels[0].target_part, "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(rels[1].target_part, "xl/styles.xml");
+    EXPECT_TRUE(rels[2].target_part.empty());
+    EXPECT_EQ(rels[3].target, "a<b>&\"c.xml");  // escaped on the way in, the control character dropped
+    EXPECT_EQ(pkg.related_part("xl/workbook.xml", "t/b"), "xl/styles.xml");
+    EXPECT_EQ(pkg.related_part("xl/workbook.xml", "t/none"), "");
+    EXPECT_EQ(pkg.relationships("xl/other.xml").size(), 0u);
+    // A new relationships part gets the relationships content type.
+    pkg.add_relationship("", "t/e", "xl/workbook.xml");
+    EXPECT_EQ(pkg.content_type("_rels/.rels"), "application/vnd.openxmlformats-package.relationships+xml");
+}
+
+TEST(PackageLimits, TooManyPartsAndAPartNamedTwiceInAnotherCase) {
+    Package pkg;
+    for (int i = 0; i < 5; ++i) pkg.set_part("p" + std::to_string(i) + ".xml", "<a/>");
+    ReadLimits limits;
+    limits.max_parts = 4;
+    EXPECT_EQ(error_text([&] { Package::from_bytes(pkg.to_bytes(), "big.xlsx", limits); }),
+              "big.xlsx: holds too many parts (more than 4)");
+
+    // Part names are compared without regard to case: two spellings are one part.
+    std::string bytes = pkg.to_bytes();
+    for (auto pos = bytes.find("p1.xml"); pos != std::string::npos; pos = bytes.find("p1.xml", pos + 1)) {
+        bytes.replace(pos, 6, "P0.xml");
+    }
+    EXPECT_EQ(error_text([&] { Package::from_bytes(bytes, "twice.xlsx"); }), "twice.xlsx: P0.xml: the part is named twice");
+}
+
+TEST(PackageSave, APackageReadAndSavedAgainStaysValid) {
+    // Parts written back unchanged keep their bytes, and the whole stays a sound package.
+    test::TempDir dir;
+    const auto source = test::fixture("reader_libreoffice.xlsx");
+    const Package pkg = Package::open(source);
+    pkg.save(dir / "copy.xlsx");
+    EXPECT_TRUE(test::validate_package(source).empty()) << test::describe(test::validate_package(source));
+    EXPECT_EQ(test::describe(test::validate_package(dir / "copy.xlsx")), test::describe(test::validate_package(source)));
+    const Package back = Package::open(dir / "copy.xlsx");
+    EXPECT_EQ(back.part_names(), pkg.part_names());
+    for (const auto& name : pkg.part_names()) EXPECT_EQ(back.part(name), pkg.part(name)) << name;
+    EXPECT_EQ(back.part("[Content_Types].xml"), pkg.part("[Content_Types].xml"));
+}
+
+TEST(PackageSave, ReplacesTheTargetOrLeavesItAsItWas) {
+    test::TempDir dir;
+    const auto target = dir / "plan.xlsx";
+    write_file_atomically(target, "old");
+    ::chmod(target.c_str(), 0640);
+    write_file_atomically(target, "new");
+    EXPECT_EQ(read_file(target), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its permissions";
+
+    // A read-only file, or one in a read-only folder, is not touched.
+    ::chmod(target.c_str(), 0444);
+    EXPECT_THROW(write_file_atomically(target, "lost"), UnwritableTargetError);
+    EXPECT_EQ(read_file(target), "new");
+    ::chmod(target.c_str(), 0644);
+    ::chmod(dir.path().c_str(), 0555);
+    EXPECT_THROW(write_file_atomically(target, "lost"), UnwritableTargetError);
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(read_file(target), "new");
+
+    // A missing folder, or a folder in the target's place, is a plain error.
+    EXPECT_EQ(error_text([&] { write_file_atomically(dir / "nowhere" / "plan.xlsx", "x"); }),
+              "plan.xlsx: the folder " + (dir / "nowhere").string() + " does not exist");
+    std::filesystem::create_directory(dir / "folder.xlsx");
+    EXPECT_EQ(error_text([&] { write_file_atomically(dir / "folder.xlsx", "x"); }),
+              "folder.xlsx: a folder of that name is in the way");
+
+    // No temporary file is left behind.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"folder.xlsx", "plan.xlsx"}));
+}
+
+TEST(XmlText, CharactersXmlCannotHoldAreDropped) {
+    struct Case { std::string in; std::string out; };
+    const Case cases[] = {
+        {"plain \t\n\r text", "plain \t\n\r text"},
+        {std::string("a\0b\x01\x1F c", 7), "ab c"},
+        {"caf\xC3\xA9 \xE2\x98\xBA \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x98\xBA \xF0\x9F\x98\x80"},
+        {"lone \xED\xA0\x80 surrogate", "lone  surrogate"},
+        {"\xEF\xBF\xBE\xEF\xBF\xBF nonchars", " nonchars"},
+        {"overlong \xC0\xAF slash", "overlong  slash"},
+        {"stray \x80 byte", "stray  byte"},
+        {"cut \xE2\x98", "cut "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(xml_safe_text(c.in), c.out) << c.in;
 }
 
 }  // namespace

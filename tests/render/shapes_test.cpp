@@ -3,6 +3,7 @@
 #include "ooxml/drawingml.h"
 #include "ooxml/package.h"
 #include "ooxml/xml.h"
+#include "render/errors.h"
 
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
@@ -52,7 +53,7 @@ TEST(Units, PointsTruncateToWholeEmu) {
     for (const Case& c : cases) EXPECT_EQ(emu(c.pts), c.emu) << c.pts;
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                        -std::numeric_limits<double>::infinity(), 1e300}) {
-        EXPECT_THROW(emu(bad), std::invalid_argument) << bad;
+        EXPECT_THROW(emu(bad), RenderError) << bad;
     }
 }
 
@@ -219,7 +220,7 @@ TEST(ShapeEffects, ShadowAndGlowKeepEachOtherInSchemaOrder) {
     apply_glow(crowded, 1, 1, 1);
     EXPECT_EQ(child_names(list), (std::vector<std::string>{"a:glow", "a:innerShdw"}));
 
-    EXPECT_THROW(apply_glow(crowded, 1, 1, 1, std::nan(""), 0.3), std::invalid_argument);
+    EXPECT_THROW(apply_glow(crowded, 1, 1, 1, std::nan(""), 0.3), RenderError);
     expect_valid(deck, "effects.pptx");
 }
 

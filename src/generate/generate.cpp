@@ -1,0 +1,405 @@
+#include "generate/generate.h"
+
+#include "ooxml/error.h"
+#include "platform/freetype_measurer.h"
+#include "platform/short_date.h"
+#include "render/date_range.h"
+#include "render/task_dict.h"
+#include "template/date_checks.h"
+#include "template/format.h"
+#include "template/text.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+namespace velvane::generate {
+
+namespace {
+
+using ooxml::Presentation;
+using ooxml::Slide;
+using render::LegendItem;
+
+constexpr double kEmuPerPoint = 12700.0;
+
+// A failure the run reports with its own text, without the trail of where it arose.
+class RunStopped : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where the run is, for the account that goes with an unexpected failure.
+struct Trail {
+    std::string sheet;
+    int page = 0;
+    int pages = 0;
+    std::string step;
+
+    std::string describe() const {
+        std::string out = "Where it happened:";
+        if (!sheet.empty()) out += "\n  sheet: \"" + sheet + "\"";
+        if (page > 0) out += "\n  page: " + std::to_string(page) + " of " + std::to_string(pages);
+        out += "\n  step: " + (step.empty() ? std::string("starting") : step);
+        return out;
+    }
+};
+
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += sep;
+        out += parts[i];
+    }
+    return out;
+}
+
+ooxml::WorkbookReader open_workbook(const std::filesystem::path& file) {
+    try {
+        return ooxml::WorkbookReader::open(file);
+    } catch (const ooxml::AccessDeniedError&) {  // locked by another program, or no permission
+        throw RunStopped(std::string(kWorkbookLockedText));
+    }
+}
+
+Presentation new_deck() {
+    Presentation prs;
+    prs.set_slide_size(kSlideWidthEmu, kSlideHeightEmu);
+    return prs;
+}
+
+// The state the end-of-deck legend needs from the roadmaps drawn before it.
+struct EndOfDeck {
+    std::vector<LegendItem> items;
+    double swimlane_top = 0.0;
+    double timeline_left = 0.0;
+    double slide_width = 0.0;
+    const tmpl::Config* config = nullptr;
+};
+
+// What one roadmap's pages share.
+struct Roadmap {
+    const ooxml::WorksheetReader& ws;
+    std::string title;        // the worksheet's title
+    std::string slide_title;  // the roadmap's title
+    Date min_d;
+    Date max_d;
+    bool has_nested = false;
+    double timeline_left = render::kTimelineLeft;
+    double slide_width_pts = 0.0;
+    double timeline_top = kTimelineTop;
+    double swimlane_top_pts = 0.0;
+    render::TaskDict lanes{};
+    std::vector<render::Page> pages{};
+    std::vector<LegendItem> legend{};
+};
+
+class Run {
+public:
+    Run(std::string_view view_mode, const ProgressCallback& on_progress, const GenerateOptions& options,
+        const Components& components, Trail& trail)
+        : view_mode_(view_mode), on_progress_(on_progress), options_(options), parts_(components), trail_(trail) {}
+
+    std::pair<std::filesystem::path, std::vector<std::string>> operator()(const std::filesystem::path& excel_path) {
+        trail_.step = "opening the workbook";
+        on_progress_("Opening Excel file\xE2\x80\xA6");
+        const ooxml::WorkbookReader wb = open_workbook(excel_path);
+
+        Presentation prs = new_deck();
+        prs.core_properties().last_modified_by = "Velvane";
+
+        std::optional<tmpl::LocaleDates> own_dates;
+        if (!options_.dates) {
+            const auto picture = platform::read_short_date_picture();
+            own_dates = picture ? tmpl::LocaleDates::from_windows_picture(*picture) : tmpl::LocaleDates::fallback();
+        }
+        const tmpl::LocaleDates& dates = options_.dates ? *options_.dates : *own_dates;
+        render::SheetReaderContext ctx(dates, options_.today.value_or(tmpl::local_today()));
+
+        trail_.step = "reading the Config sheet";
+        tmpl::Config config = tmpl::read_config(wb, dates);
+        if (options_.config_override) {
+            trail_.step = "applying the chosen settings";
+            config = options_.config_override(std::move(config));
+        }
+        config_ = &config;
+
+        if (parts_.risks_issues && options_.include_risks) {
+            trail_.step = "reading the risks and issues";
+            risks_ = parts_.risks_issues->read_risks_issues(wb);
+        }
+
+        int processed = 0;
+        const std::vector<std::string>& names = wb.sheet_names();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string& title = names[i];
+            if (tmpl::is_skipped_sheet(title)) continue;
+            if (options_.sheet_filter && !options_.sheet_filter->empty() && title != *options_.sheet_filter)
+                continue;
+            trail_ = Trail{title, 0, 0, "reading the sheet"};
+            draw_roadmap(prs, wb.sheet_at(i), title, ctx);
+            ++processed;
+        }
+        trail_ = Trail{};
+
+        trail_.step = "drawing the closing legend";
+        end_of_deck_legend(prs);
+
+        std::vector<std::string> warnings = ctx.warnings();
+        if (processed == 0) throw RunStopped(std::string(kNoDataSheetsText));
+
+        trail_.step = "saving the presentation";
+        const std::filesystem::path out_path = output_path_for(excel_path);
+        try {
+            prs.save(out_path);
+        } catch (const ooxml::UnwritableTargetError&) {
+            throw RunStopped(deck_locked_text(out_path.filename().string()));
+        }
+        trail_.step = "reporting the result";
+        return {out_path, std::move(warnings)};
+    }
+
+private:
+    void draw_roadmap(Presentation& prs, const ooxml::WorksheetReader& ws, const std::string& title,
+                      render::SheetReaderContext& ctx) {
+        const tmpl::Config& config = *config_;
+        on_progress_("Processing sheet: " + title + "\xE2\x80\xA6");
+
+        trail_.step = "checking the dates";
+        const std::vector<std::string> errors = tmpl::check_dates(ws);
+        if (!errors.empty()) throw RunStopped(join(errors, "\n\n"));
+
+        trail_.step = "finding the date range";
+        const int last_row = render::find_last_row(ws);
+        const render::DateRange range = render::compute_date_range(ws, last_row, config, ctx);
+        if (!range.min_d || !range.max_d)
+            throw RunStopped("Could not determine date range for sheet \"" + title + "\".");
+        if (*range.max_d < *range.min_d)
+            throw RunStopped("The date range for sheet \"" + title + "\" ends before it starts (" +
+                             ctx.dates().format_date(range.min_d) + " to " + ctx.dates().format_date(range.max_d) +
+                             ").\n\nPlease check the override dates on the Config sheet: the first date must not "
+                             "be later than the last.");
+        const render::SnappedRange snapped = render::snap_dates(*range.min_d, *range.max_d, view_mode_);
+
+        trail_.step = "reading the lanes";
+        Roadmap rm{ws, title, title, snapped.min_d, snapped.max_d};
+        render::TaskDict task_dict = render::build_task_dict(ws, last_row, ctx);
+        const render::SheetState& sheet = ctx.sheet();
+        if (sheet.roadmap_title && !sheet.roadmap_title->empty()) rm.slide_title = *sheet.roadmap_title;
+        rm.has_nested = config.parent_child_enabled &&
+                        std::any_of(task_dict.begin(), task_dict.end(), [](const render::Lane& lane) {
+                            return lane.name.find(';') != std::string::npos;
+                        });
+        rm.timeline_left = rm.has_nested ? render::kTimelineLeftNested : render::kTimelineLeft;
+        rm.slide_width_pts = static_cast<double>(prs.slide_width()) / kEmuPerPoint - rm.timeline_left - kRightMargin;
+        rm.timeline_top = kTimelineTop + (sheet.sd_rows.empty() ? 0.0 : SD_TOP_SHIFT);
+        const double slide_height_pts = static_cast<double>(prs.slide_height()) / kEmuPerPoint;
+
+        // Measure where the lanes begin by drawing the header once on a scratch slide.
+        trail_.step = "measuring the timeline";
+        {
+            Presentation scratch = new_deck();
+            rm.swimlane_top_pts = draw_header(scratch.add_slide(), rm).swimlane_top;
+        }
+
+        for (render::Lane& lane : task_dict) {
+            const bool visible = std::any_of(lane.rows.begin(), lane.rows.end(), [&](int row) {
+                return render::has_visible_task(ws, row, rm.min_d, rm.max_d, ctx);
+            });
+            if (visible) rm.lanes.push_back(std::move(lane));
+        }
+
+        trail_.step = "planning the pages";
+        if (options_.auto_paginate) {
+            render::PaginationInput input;
+            input.swimlane_top = rm.swimlane_top_pts;
+            input.slide_height_pts = slide_height_pts;
+            input.min_date = rm.min_d;
+            input.max_date = rm.max_d;
+            input.has_risks = risks_ && risks_->has_data();
+            input.has_status_date = config.as_of_date.has_value();
+            input.has_nested = rm.has_nested;
+            rm.pages = render::paginate_lanes(rm.lanes, ws, config, ctx, input);
+        } else {
+            render::Page page;
+            for (const render::Lane& lane : rm.lanes) page.push_back({lane.name, lane.rows, false});
+            rm.pages.push_back(std::move(page));
+        }
+        const int total_pages = static_cast<int>(rm.pages.size());
+        on_progress_("Drawing " + title + " (" + std::to_string(total_pages) + " page" +
+                     (total_pages > 1 ? "s" : "") + ")\xE2\x80\xA6");
+
+        trail_.step = "collecting the legend";
+        if (config.show_legend && parts_.collect_legend_items) rm.legend = parts_.collect_legend_items(ws, config, ctx);
+
+        trail_.pages = total_pages;
+        for (int page_num = 1; page_num <= total_pages; ++page_num) {
+            trail_.page = page_num;
+            Slide& slide = prs.add_slide();
+            if (config.show_header) {
+                trail_.step = "writing the page title";
+                add_page_title(slide, page_title_text(rm.slide_title, page_num, total_pages));
+            }
+            trail_.step = "drawing the timeline";
+            const render::timeline_layout layout = draw_header(slide, rm);
+            trail_.step = "drawing the swimlanes";
+            const SwimlanePage page{ws,        config,         rm.min_d,     rm.max_d,
+                                    layout,    view_mode_,     rm.pages[static_cast<std::size_t>(page_num - 1)],
+                                    risks_.get(), title,       rm.has_nested, options_.child_ri_tagging,
+                                    options_.child_stoplights};
+            const double roadmap_bottom = parts_.draw_swimlanes_page(slide, page, ctx);
+            trail_.step = "placing the legend";
+            page_legend(prs, slide, rm, page_num, total_pages, layout, roadmap_bottom, slide_height_pts);
+        }
+        trail_.page = 0;
+        trail_.step = "closing the roadmap";
+        close_roadmap(prs, rm);
+    }
+
+    render::timeline_layout draw_header(Slide& slide, const Roadmap& rm) const {
+        return parts_.draw_timeline(slide, rm.min_d, rm.max_d, rm.timeline_left, rm.slide_width_pts, rm.timeline_top,
+                                    TIMELINE_HEIGHT, view_mode_, config_->as_of_date, config_->holidays);
+    }
+
+    void page_legend(Presentation& prs, Slide& slide, const Roadmap& rm, int page_num, int total_pages,
+                     const render::timeline_layout& layout, double roadmap_bottom, double slide_height_pts) {
+        const tmpl::Config& config = *config_;
+        if (!config.show_legend || rm.legend.empty() || !parts_.draw_legend) return;
+        if (!legend_wanted_on_page(config.legend_placement, page_num, total_pages)) return;
+        const double height = render::legend_height_pts(rm.legend.size());
+        if (legend_fits_below(roadmap_bottom, height, slide_height_pts)) {
+            parts_.draw_legend(slide, rm.legend, rm.timeline_left, roadmap_bottom + kLegendTopGap, rm.slide_width_pts);
+            return;
+        }
+        Slide& legend_slide = prs.add_slide();
+        if (config.show_header) add_page_title(legend_slide, tmpl::to_upper_ascii(rm.slide_title));
+        parts_.draw_legend(legend_slide, rm.legend, rm.timeline_left, layout.swimlane_top, rm.slide_width_pts);
+    }
+
+    void close_roadmap(Presentation& prs, const Roadmap& rm) {
+        end_.swimlane_top = rm.swimlane_top_pts;
+        end_.timeline_left = rm.timeline_left;
+        end_.slide_width = rm.slide_width_pts;
+        end_.config = config_;
+        if (!rm.legend.empty() && config_->legend_placement == "end_all") merge_legend_items(end_.items, rm.legend);
+
+        if (parts_.risks_issues && options_.include_risks && risks_ && risks_->has_data()) {
+            if (options_.group_by_swimlane) {
+                std::vector<std::string> order;
+                for (const render::Lane& lane : rm.lanes) order.push_back(lane.name);
+                parts_.risks_issues->build_appendix_slide_grouped(prs, *risks_, rm.title, order,
+                                                                   options_.child_ri_tagging);
+            } else {
+                parts_.risks_issues->build_appendix_slide(prs, *risks_, rm.title);
+            }
+        }
+    }
+
+    void end_of_deck_legend(Presentation& prs) {
+        if (end_.items.empty() || !parts_.draw_legend || !end_.config) return;
+        if (!end_.config->show_legend || end_.config->legend_placement != "end_all") return;
+        Slide& slide = prs.add_slide();
+        if (end_.config->show_header) add_page_title(slide, "LEGEND");
+        parts_.draw_legend(slide, end_.items, end_.timeline_left, end_.swimlane_top, end_.slide_width);
+    }
+
+    std::string view_mode_;
+    const ProgressCallback& on_progress_;
+    const GenerateOptions& options_;
+    const Components& parts_;
+    Trail& trail_;
+    const tmpl::Config* config_ = nullptr;
+    std::shared_ptr<const render::RisksIssues> risks_;
+    EndOfDeck end_;
+};
+
+}  // namespace
+
+std::string deck_locked_text(std::string_view file_name) {
+    return "\xF0\x9F\x94\x92  The PowerPoint file is currently open in PowerPoint.\n\nPlease close  " +
+           std::string(file_name) + "  and try again.";
+}
+
+std::filesystem::path output_path_for(const std::filesystem::path& excel_path) {
+    std::filesystem::path out = excel_path;
+    out.replace_extension(".pptx");
+    return out;
+}
+
+std::string page_title_text(std::string_view slide_title, int page_num, int total_pages) {
+    std::string text = tmpl::to_upper_ascii(slide_title);
+    if (total_pages > 1)
+        text += "  \xE2\x80\x94  PAGE " + std::to_string(page_num) + " OF " + std::to_string(total_pages);
+    return text;
+}
+
+void add_page_title(Slide& slide, std::string_view text) {
+    ooxml::Shape box = slide.add_text_box(127000, 0, 6350000, 254000);
+    ooxml::TextFrame frame = box.text_frame();
+    frame.set_anchor(ooxml::TextAnchor::Middle);
+    ooxml::TextRun run = frame.paragraphs().front().add_run(text);
+    run.set_font("Calibri");
+    run.set_size(18);
+    run.set_color(kTitleColor);
+}
+
+bool legend_wanted_on_page(std::string_view placement, int page_num, int total_pages) {
+    const bool is_first = page_num == 1;
+    const bool is_last = page_num == total_pages;
+    if (placement == "every") return true;
+    if (placement == "first") return is_first || (is_last && total_pages > 1);
+    if (placement == "end_roadmap") return is_last;
+    return false;
+}
+
+bool legend_fits_below(double roadmap_bottom, double legend_height, double slide_height_pts) {
+    return slide_height_pts - roadmap_bottom - kLegendTopGap >= legend_height + kLegendBottomClearance;
+}
+
+void merge_legend_items(std::vector<LegendItem>& merged, const std::vector<LegendItem>& items) {
+    for (const LegendItem& item : items) {
+        const bool present = std::any_of(merged.begin(), merged.end(),
+                                         [&](const LegendItem& m) { return m.label == item.label; });
+        if (!present) merged.push_back(item);
+    }
+}
+
+Components Components::standard() {
+    Components c;
+    c.draw_timeline = render::draw_timeline;
+    c.draw_swimlanes_page = [](Slide& slide, const SwimlanePage& page, render::SheetReaderContext& ctx) {
+        static_assert(std::is_same_v<render::Page, std::vector<render::PageLane>>);
+        render::SwimlanePageOptions options;
+        options.risks = page.risks_data;
+        options.measurer = &platform::system_text_measurer();
+        options.sheet_name = page.sheet_name;
+        options.has_nested = page.has_nested;
+        options.child_ri_tagging = page.child_ri_tagging;
+        options.child_stoplights = page.child_stoplights;
+        return render::draw_swimlanes_page(slide, page.ws, page.config, page.min_date, page.max_date, page.layout,
+                                           page.view_mode, page.lane_subset, ctx, options);
+    };
+    c.collect_legend_items = render::collect_legend_items;
+    c.draw_legend = render::draw_legend;
+    return c;
+}
+
+void generate_roadmap(const std::filesystem::path& excel_path, std::string_view view_mode,
+                      const ProgressCallback& on_progress, const DoneCallback& on_done, const ErrorCallback& on_error,
+                      const GenerateOptions& options, const Components& components) {
+    Trail trail;
+    try {
+        Run run(view_mode, on_progress, options, components, trail);
+        auto [out_path, warnings] = run(excel_path);
+        on_done(out_path, warnings);
+    } catch (const RunStopped& stop) {
+        on_error(stop.what());
+    } catch (const std::exception& e) {
+        on_error(std::string(e.what()) + "\n\n" + trail.describe());
+    } catch (...) {
+        on_error("The run stopped on an unexpected failure.\n\n" + trail.describe());
+    }
+}
+
+}  // namespace velvane::generate

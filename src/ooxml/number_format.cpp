@@ -1,0 +1,200 @@
+#include "ooxml/number_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace velvane::ooxml {
+
+namespace {
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool starts_with_nocase(std::string_view s, std::size_t pos, std::string_view word) {
+    if (pos + word.size() > s.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (lower(s[pos + i]) != word[i]) return false;
+    }
+    return true;
+}
+
+// One date or time part of a format: 'y', 'd', 'm' (month or minute, decided later),
+// 'h', 's', or 'E' for an elapsed-time bracket.
+struct Token {
+    char part;
+    std::size_t length;
+};
+
+}  // namespace
+
+NumberKind classify_number_format(std::string_view code) {
+    std::vector<Token> tokens;
+    bool clock = false;   // AM/PM or A/P
+    bool elapsed = false;
+    for (std::size_t i = 0; i < code.size();) {
+        const char c = code[i];
+        if (c == ';') break;  // the first section decides
+        if (c == '"') {
+            const auto close = code.find('"', i + 1);
+            i = close == std::string_view::npos ? code.size() : close + 1;
+            continue;
+        }
+        if (c == '\\' || c == '_' || c == '*') {  // escaped, padding and fill characters
+            i += 2;
+            continue;
+        }
+        if (c == '[') {
+            const auto close = code.find(']', i + 1);
+            const std::string_view inside =
+                code.substr(i + 1, (close == std::string_view::npos ? code.size() : close) - i - 1);
+            if (!inside.empty() && inside.find_first_not_of("hHmMsS") == std::string_view::npos) {
+                const char first = lower(inside.front());
+                bool same = true;
+                for (char k : inside) same = same && lower(k) == first;
+                if (same) {
+                    elapsed = true;
+                    tokens.push_back({'E', inside.size()});
+                }
+            }
+            i = close == std::string_view::npos ? code.size() : close + 1;
+            continue;
+        }
+        if (starts_with_nocase(code, i, "am/pm")) {
+            clock = true;
+            i += 5;
+            continue;
+        }
+        if (starts_with_nocase(code, i, "a/p")) {
+            clock = true;
+            i += 3;
+            continue;
+        }
+        const char l = lower(c);
+        if (l == 'y' || l == 'd' || l == 'm' || l == 'h' || l == 's') {
+            std::size_t run = 1;
+            while (i + run < code.size() && lower(code[i + run]) == l) ++run;
+            tokens.push_back({l, run});
+            i += run;
+            continue;
+        }
+        ++i;
+    }
+
+    bool has_date = false;
+    bool has_time = clock || elapsed;
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const char part = tokens[k].part;
+        if (part == 'y' || part == 'd') {
+            has_date = true;
+        } else if (part == 'h' || part == 's') {
+            has_time = true;
+        } else if (part == 'm') {
+            // "m" and "mm" are minutes right after hours or right before seconds;
+            // otherwise, and always as "mmm" or longer, they are the month.
+            const bool after_hours = k > 0 && (tokens[k - 1].part == 'h' || tokens[k - 1].part == 'E');
+            const bool before_seconds = k + 1 < tokens.size() && (tokens[k + 1].part == 's' || tokens[k + 1].part == 'E');
+            if (tokens[k].length <= 2 && (after_hours || before_seconds)) {
+                has_time = true;
+            } else {
+                has_date = true;
+            }
+        }
+    }
+    if (elapsed) return NumberKind::duration;
+    if (has_date && has_time) return NumberKind::date_time;
+    if (has_date) return NumberKind::date;
+    if (has_time) return NumberKind::time;
+    return NumberKind::plain;
+}
+
+NumberKind builtin_number_kind(std::uint64_t id) {
+    if (id >= 14 && id <= 17) return NumberKind::date;
+    if ((id >= 18 && id <= 21) || id == 45 || id == 47) return NumberKind::time;
+    if (id == 22) return NumberKind::date_time;
+    if (id == 46) return NumberKind::duration;
+    return NumberKind::plain;
+}
+
+namespace {
+
+constexpr std::int64_t kMillisPerDay = 86'400'000;
+
+// The day a whole serial names. In the 1900 system serial 1 is 1900-01-01, and the
+// system counts a 29 February 1900 that never was (serial 60), so from serial 61 on
+// the day is 1899-12-30 plus the serial. Serial 60 itself reads as 28 February 1900:
+// the real day it stands after, which keeps dates in the order of their serials.
+// Serial 0, shown by spreadsheets as "1900-01-00", is the day before the first.
+std::chrono::sys_days day_of(std::int64_t serial, bool date1904) {
+    using namespace std::chrono;
+    if (date1904) return sys_days(year(1904) / January / 1) + days(serial);
+    if (serial >= 61) return sys_days(year(1899) / December / 30) + days(serial);
+    if (serial == 60) return sys_days(year(1900) / February / 28);
+    return sys_days(year(1899) / December / 31) + days(serial);
+}
+
+}  // namespace
+
+CellValue serial_value(double serial, NumberKind kind, bool date1904, CellValue plain) {
+    using namespace std::chrono;
+    // 9999-12-31 is serial 2958465 in the 1900 system; anything far beyond is no date.
+    if (kind == NumberKind::plain || !std::isfinite(serial) || serial < 0 || serial > 3'000'000) return plain;
+    const std::int64_t total = std::llround(serial * static_cast<double>(kMillisPerDay));
+    const std::int64_t whole_days = total / kMillisPerDay;
+    const microseconds time = milliseconds(total % kMillisPerDay);
+    if (kind == NumberKind::duration) return Duration{milliseconds(total)};
+    if (kind == NumberKind::time && whole_days == 0) return TimeOfDay{time};
+    const year_month_day date{day_of(whole_days, date1904)};
+    if (date.year() > year(9999)) return plain;
+    if (kind == NumberKind::date) return date;
+    return DateTime{date, time};
+}
+
+namespace {
+
+bool digits(std::string_view s, std::size_t pos, std::size_t count, int& out) {
+    if (pos + count > s.size()) return false;
+    out = 0;
+    for (std::size_t i = pos; i < pos + count; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        out = out * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<CellValue> parse_iso_date_time(std::string_view text) {
+    using namespace std::chrono;
+    int y = 0, mo = 0, d = 0;
+    if (!digits(text, 0, 4, y) || text.size() < 10 || text[4] != '-' || !digits(text, 5, 2, mo) || text[7] != '-' ||
+        !digits(text, 8, 2, d)) {
+        return std::nullopt;
+    }
+    const year_month_day date{year(y) / month(static_cast<unsigned>(mo)) / day(static_cast<unsigned>(d))};
+    if (!date.ok()) return std::nullopt;
+    if (text.size() == 10) return CellValue{date};
+    int h = 0, mi = 0, s = 0;
+    if (text[10] != 'T' || !digits(text, 11, 2, h) || text.size() < 16 || text[13] != ':' || !digits(text, 14, 2, mi)) {
+        return std::nullopt;
+    }
+    std::size_t pos = 16;
+    long long micros = 0;
+    if (pos < text.size() && text[pos] == ':') {
+        if (!digits(text, pos + 1, 2, s)) return std::nullopt;
+        pos += 3;
+        if (pos < text.size() && text[pos] == '.') {
+            long long scale = 100'000;
+            ++pos;
+            while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+                micros += (text[pos] - '0') * scale;
+                scale /= 10;
+                ++pos;
+            }
+        }
+    }
+    if (pos < text.size() && text[pos] == 'Z') ++pos;
+    if (pos != text.size() || h > 23 || mi > 59 || s > 59) return std::nullopt;
+    return CellValue{DateTime{date, hours(h) + minutes(mi) + seconds(s) + microseconds(micros)}};
+}
+
+}  // namespace velvane::ooxml

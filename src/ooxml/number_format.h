@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ooxml/cell_value.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace velvane::ooxml {
+
+// What a cell's number format makes of the number it holds.
+enum class NumberKind : std::uint8_t {
+    plain,      // a number
+    date,       // day, month or year parts only
+    date_time,  // date and clock parts
+    time,       // clock parts only (h, m, s, AM/PM)
+    duration,   // elapsed time: [h], [m] or [s]
+};
+
+// The kind of a format code such as "dd/mm/yyyy", "h:mm AM/PM" or "[h]:mm". Only the
+// first section counts; quoted text, escaped characters and bracketed colours, locales
+// and conditions are not date parts ("0.0 \"days\"" stays a number).
+NumberKind classify_number_format(std::string_view code);
+
+// The kind of a built-in format id: 14-17 dates, 18-21 and 45, 47 times, 22 date and
+// time, 46 elapsed hours; every other id is a plain number.
+NumberKind builtin_number_kind(std::uint64_t id);
+
+// A spreadsheet serial number read as the date kind `kind` asks for, in the 1900 or
+// the 1904 date system. Times are rounded to the millisecond, the finest a spreadsheet
+// shows. A clock time of one day or more reads as a date-time. A negative serial, one
+// beyond 9999-12-31 or one that is not finite cannot be a date: the cell then reads as
+// `plain`, its number as it was.
+CellValue serial_value(double serial, NumberKind kind, bool date1904, CellValue plain);
+
+// An ISO 8601 date cell ("2024-03-01", "2024-03-01T10:30:00Z"): a Date when it has no
+// time part, else a DateTime; nullopt when the text is not such a date.
+std::optional<CellValue> parse_iso_date_time(std::string_view text);
+
+}  // namespace velvane::ooxml

@@ -1,0 +1,794 @@
+#include "ooxml/workbook.h"
+
+#include "ooxml/error.h"
+#include "ooxml/number_format.h"
+#include "ooxml/xml.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+
+namespace velvane::ooxml {
+
+namespace {
+
+constexpr std::uint32_t kMaxRow = 1'048'576;
+constexpr std::uint32_t kMaxColumn = 16'384;
+constexpr std::uint32_t kNoStyle = 0xFFFF'FFFF;  // a row or cell without a style of its own
+constexpr std::uint32_t kNoFill = 0xFFFF'FFFF;
+
+// ---------------------------------------------------------------------------------
+// XML helpers. Writers may prefix the spreadsheet namespace ("x:row"), so elements
+// and attributes are matched by their local names.
+
+std::string_view local_name(const char* name) {
+    std::string_view n(name);
+    if (const auto colon = n.find(':'); colon != std::string_view::npos) n.remove_prefix(colon + 1);
+    return n;
+}
+
+bool is(pugi::xml_node node, std::string_view local) {
+    const char* name = node.name();
+    // Most writers use no prefix: settle that without measuring the name first.
+    if (std::strncmp(name, local.data(), local.size()) == 0 && name[local.size()] == '\0') return true;
+    return std::strchr(name, ':') != nullptr && local_name(name) == local;
+}
+
+pugi::xml_node child(pugi::xml_node node, std::string_view local) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && is(c, local)) return c;
+    }
+    return {};
+}
+
+// The relationship id of an element (r:id, whatever the prefix is called).
+std::string_view relationship_id(pugi::xml_node node) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        std::string_view name = a.name();
+        if (name.size() > 3 && name.substr(name.size() - 3) == ":id") return a.value();
+    }
+    return {};
+}
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// Relationship types are matched by their last segment, so that the Strict
+// namespaces (purl.oclc.org) read like the Transitional ones.
+bool rel_is(const Relationship& r, std::string_view last_segment) {
+    return ends_with(r.type, last_segment) && r.type.size() > last_segment.size() &&
+           r.type[r.type.size() - last_segment.size() - 1] == '/';
+}
+
+bool parse_uint(std::string_view s, std::uint64_t& out) {
+    if (s.empty()) return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool truthy(std::string_view v) { return v == "1" || v == "true"; }
+
+// ---------------------------------------------------------------------------------
+// Text
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// The UTF-16 code unit of an escape "_xHHHH_" starting at `pos`, or -1.
+long escape_at(std::string_view s, std::size_t pos) {
+    if (pos + 7 > s.size() || s[pos] != '_' || s[pos + 1] != 'x' || s[pos + 6] != '_') return -1;
+    long v = 0;
+    for (std::size_t i = pos + 2; i < pos + 6; ++i) {
+        const char c = s[i];
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// Decodes the "_xHHHH_" escapes by which spreadsheet text carries characters that XML
+// cannot (control characters) or that would otherwise read as an escape ("_x005F_" is
+// the underscore). A surrogate pair arrives as two escapes; a lone surrogate is kept as
+// the literal text it was.
+std::string decode_escapes(std::string_view s) {
+    if (s.find("_x") == std::string_view::npos) return std::string(s);
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const long unit = s[i] == '_' ? escape_at(s, i) : -1;
+        if (unit < 0) {
+            out.push_back(s[i++]);
+            continue;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const long low = escape_at(s, i + 7);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                append_utf8(out, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+                i += 14;
+                continue;
+            }
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+            out.append(s.substr(i, 7));
+        } else {
+            append_utf8(out, static_cast<char32_t>(unit));
+        }
+        i += 7;
+    }
+    return out;
+}
+
+// The text of a string item (<si> or <is>): its own <t>, or the <t> of each rich-text
+// run in order. Phonetic hints (<rPh>) are not part of the text.
+std::string string_item_text(pugi::xml_node item) {
+    std::string text;
+    for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        const std::string_view n = local_name(c.name());
+        if (n == "t") {
+            text += c.child_value();
+        } else if (n == "r") {
+            if (pugi::xml_node t = child(c, "t")) text += t.child_value();
+        }
+    }
+    return decode_escapes(text);
+}
+
+// Case folding for sheet names: ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic,
+// which covers the names people give sheets.
+char32_t fold(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    if (c >= 0x100 && c <= 0x137) return c | 1;
+    if (c >= 0x139 && c <= 0x148) return (c & 1) ? c + 1 : c;
+    if (c >= 0x14A && c <= 0x177) return c | 1;
+    if (c == 0x178) return 0xFF;
+    if (c >= 0x179 && c <= 0x17E) return (c & 1) ? c + 1 : c;
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+    if (c >= 0x410 && c <= 0x42F) return c + 32;
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    return c;
+}
+
+std::u32string folded(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 0 || i + static_cast<std::size_t>(len) > n) {
+            out.push_back(c);  // not UTF-8: compare the byte as it is
+            ++i;
+            continue;
+        }
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (int k = 1; k < len; ++k) cp = (cp << 6) | (p[i + static_cast<std::size_t>(k)] & 0x3F);
+        out.push_back(fold(cp));
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------
+// Cell references
+
+// "AB12" -> row 12, column 28. False for anything else or beyond the sheet's bounds.
+bool parse_ref(std::string_view ref, std::uint32_t& row, std::uint32_t& column) {
+    std::size_t i = 0;
+    std::uint32_t col = 0;
+    while (i < ref.size() && i < 4) {
+        char c = ref[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (c < 'A' || c > 'Z') break;
+        col = col * 26 + static_cast<std::uint32_t>(c - 'A' + 1);
+        ++i;
+    }
+    if (i == 0 || col > kMaxColumn) return false;
+    std::uint64_t r = 0;
+    if (!parse_uint(ref.substr(i), r) || r == 0 || r > kMaxRow) return false;
+    row = static_cast<std::uint32_t>(r);
+    column = col;
+    return true;
+}
+
+std::string column_letters(std::uint32_t column) {
+    std::string s;
+    while (column > 0) {
+        const std::uint32_t rem = (column - 1) % 26;
+        s.insert(s.begin(), static_cast<char>('A' + rem));
+        column = (column - 1) / 26;
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------------
+// Workbook-wide data shared by the sheets
+
+struct CellStyle {
+    NumberKind number_kind = NumberKind::plain;
+    std::uint32_t fill = 0;
+};
+
+struct Shared {
+    std::string display_name;
+    bool date1904 = false;
+    std::vector<std::string> strings;
+    std::vector<CellStyle> styles;  // cellXfs, by index
+    std::vector<CellFill> fills;
+};
+
+CellFill read_fill(pugi::xml_node fill) {
+    CellFill out;
+    pugi::xml_node pattern = child(fill, "patternFill");
+    if (!pattern) return out;  // a gradient fill has no pattern
+    const char* type = pattern.attribute("patternType").value();
+    out.pattern_type = *type ? type : "none";
+    pugi::xml_node fg = child(pattern, "fgColor");
+    if (!fg) return out;
+    out.tint = fg.attribute("tint").as_double(0.0);
+    if (pugi::xml_attribute rgb = fg.attribute("rgb")) {
+        std::string argb = rgb.value();
+        for (char& c : argb) {
+            if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 32);
+        }
+        if (argb.size() == 6) argb = "FF" + argb;  // a bare RGB value is opaque
+        out.color_kind = CellFill::ColorKind::rgb;
+        out.argb = std::move(argb);
+    } else if (pugi::xml_attribute theme = fg.attribute("theme")) {
+        out.color_kind = CellFill::ColorKind::theme;
+        out.theme = theme.as_int(-1);
+    } else if (pugi::xml_attribute indexed = fg.attribute("indexed")) {
+        out.color_kind = CellFill::ColorKind::indexed;
+        out.indexed = indexed.as_int(-1);
+    } else if (truthy(fg.attribute("auto").value())) {
+        out.color_kind = CellFill::ColorKind::automatic;
+    }
+    return out;
+}
+
+void read_styles(const Package& pkg, const std::string& part, Shared& shared) {
+    auto doc = pkg.xml(part);
+    pugi::xml_node root = doc->document_element();
+    std::vector<std::pair<std::uint64_t, std::string>> custom;
+    if (pugi::xml_node formats = child(root, "numFmts")) {
+        for (pugi::xml_node f = formats.first_child(); f; f = f.next_sibling()) {
+            if (!is(f, "numFmt")) continue;
+            std::uint64_t id = 0;
+            if (parse_uint(f.attribute("numFmtId").value(), id)) custom.emplace_back(id, f.attribute("formatCode").value());
+        }
+    }
+    auto kind_of = [&](std::uint64_t id) {
+        // A format the workbook defines itself wins over the built-in one of that id.
+        for (const auto& [fid, code] : custom) {
+            if (fid == id) return classify_number_format(code);
+        }
+        return builtin_number_kind(id);
+    };
+    if (pugi::xml_node fills = child(root, "fills")) {
+        for (pugi::xml_node f = fills.first_child(); f; f = f.next_sibling()) {
+            if (is(f, "fill")) shared.fills.push_back(read_fill(f));
+        }
+    }
+    if (pugi::xml_node xfs = child(root, "cellXfs")) {
+        for (pugi::xml_node xf = xfs.first_child(); xf; xf = xf.next_sibling()) {
+            if (!is(xf, "xf")) continue;
+            CellStyle style;
+            std::uint64_t id = 0;
+            if (parse_uint(xf.attribute("numFmtId").value(), id)) style.number_kind = kind_of(id);
+            std::uint64_t fill = 0;
+            if (parse_uint(xf.attribute("fillId").value(), fill) && fill < shared.fills.size()) {
+                style.fill = static_cast<std::uint32_t>(fill);
+            } else {
+                style.fill = kNoFill;
+            }
+            shared.styles.push_back(style);
+        }
+    }
+}
+
+void read_shared_strings(const Package& pkg, const std::string& part, Shared& shared) {
+    auto doc = pkg.xml(part);
+    pugi::xml_node root = doc->document_element();
+    for (pugi::xml_node si = root.first_child(); si; si = si.next_sibling()) {
+        if (si.type() == pugi::node_element && is(si, "si")) shared.strings.push_back(string_item_text(si));
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// A worksheet, parsed once into a compact table of cells
+
+enum class CellKind : std::uint8_t { empty, shared_text, text, whole, real, boolean, error, iso_date };
+
+struct Cell {
+    std::uint32_t column;
+    std::uint32_t style;
+    CellKind kind;
+    union {
+        std::int64_t whole;
+        double real;
+        std::uint32_t index;  // into the shared strings or the sheet's own texts
+        bool flag;
+    };
+};
+
+struct Row {
+    std::uint32_t number;
+    std::uint32_t begin;  // cells [begin, end) in column order
+    std::uint32_t end;
+    std::uint32_t style;  // the row's own style, kNoStyle when it has none
+};
+
+struct ColumnStyle {
+    std::uint32_t min, max, style;
+};
+
+class Sheet final : public WorksheetReader {
+public:
+    Sheet(std::string name, const Shared& shared) : name_(std::move(name)), shared_(shared) {}
+
+    const std::string& name() const override { return name_; }
+    CellValue value(int row, int column) const override;
+    int last_row() const override { return last_row_; }
+    int last_column() const override { return last_column_; }
+    CellFill fill(int row, int column) const override;
+
+    void load(const Package& pkg, const std::string& part);
+
+private:
+    const Row* find_row(int row) const;
+    const Cell* find_cell(int row, int column) const;
+    [[noreturn]] void fail(const std::string& where, std::uint32_t row, std::uint32_t column,
+                           const std::string& what) const;
+    void read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const std::string& where,
+                   std::uint32_t row);
+
+    std::string name_;
+    const Shared& shared_;
+    std::vector<Row> rows_;
+    std::vector<Cell> cells_;
+    std::vector<std::string> texts_;
+    std::vector<ColumnStyle> column_styles_;
+    int last_row_ = 0;
+    int last_column_ = 0;
+};
+
+void Sheet::fail(const std::string& where, std::uint32_t row, std::uint32_t column, const std::string& what) const {
+    throw Error(where + ": cell " + column_letters(column) + std::to_string(row) + ": " + what);
+}
+
+// A cell's text in an error message, in quotes, cut short when long.
+std::string quoted(std::string_view text) {
+    constexpr std::size_t kMost = 40;
+    if (text.size() <= kMost) return "\"" + std::string(text) + "\"";
+    std::size_t cut = kMost;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    return "\"" + std::string(text.substr(0, cut)) + "\u2026\"";
+}
+
+bool parse_number(std::string_view text, Cell& cell) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return false;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    // A number written without a fraction or exponent is a whole number.
+    if (text.find_first_of(".eE") == std::string_view::npos) {
+        std::int64_t v = 0;
+        const auto [end, ec] = std::from_chars(first, last, v);
+        if (ec == std::errc() && end == last) {
+            cell.kind = CellKind::whole;
+            cell.whole = v;
+            return true;
+        }
+    }
+    double d = 0;
+    const auto [end, ec] = std::from_chars(first, last, d, std::chars_format::general);
+    if (ec != std::errc() || end != last || !std::isfinite(d)) return false;
+    cell.kind = CellKind::real;
+    cell.real = d;
+    return true;
+}
+
+void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const std::string& where,
+                      std::uint32_t row) {
+    pugi::xml_node v;
+    pugi::xml_node inline_string;
+    for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
+        const std::string_view n = local_name(k.name());
+        if (n == "v") v = k;
+        else if (n == "is") inline_string = k;
+    }
+    cell.kind = CellKind::empty;
+    if (type == "inlineStr") {
+        if (inline_string) {
+            cell.kind = CellKind::text;
+            cell.index = static_cast<std::uint32_t>(texts_.size());
+            texts_.push_back(string_item_text(inline_string));
+            return;
+        }
+        type = "str";
+    }
+    // Without a value, a formula cell has no cached result: it reads as empty.
+    if (!v) return;
+    const std::string_view text = v.child_value();
+    if (type.empty() || type == "n") {
+        if (text.empty()) return;
+        if (!parse_number(text, cell)) fail(where, row, cell.column, quoted(text) + " is not a number");
+    } else if (type == "s") {
+        std::uint64_t index = 0;
+        if (!parse_uint(text, index) || index >= shared_.strings.size()) {
+            fail(where, row, cell.column,
+                 "refers to shared string " + quoted(text) + ", but the workbook has " +
+                     std::to_string(shared_.strings.size()));
+        }
+        cell.kind = CellKind::shared_text;
+        cell.index = static_cast<std::uint32_t>(index);
+    } else if (type == "str") {
+        cell.kind = CellKind::text;
+        cell.index = static_cast<std::uint32_t>(texts_.size());
+        texts_.push_back(decode_escapes(text));
+    } else if (type == "b") {
+        if (text != "0" && text != "1" && text != "true" && text != "false") {
+            fail(where, row, cell.column, quoted(text) + " is not a boolean");
+        }
+        cell.kind = CellKind::boolean;
+        cell.flag = truthy(text);
+    } else if (type == "e") {
+        cell.kind = CellKind::error;
+        cell.index = static_cast<std::uint32_t>(texts_.size());
+        texts_.emplace_back(text);
+    } else if (type == "d") {
+        if (text.empty()) return;
+        if (!parse_iso_date_time(text)) fail(where, row, cell.column, quoted(text) + " is not a date");
+        cell.kind = CellKind::iso_date;
+        cell.index = static_cast<std::uint32_t>(texts_.size());
+        texts_.emplace_back(text);
+    } else {
+        fail(where, row, cell.column, "unknown cell type " + quoted(type));
+    }
+}
+
+void Sheet::load(const Package& pkg, const std::string& part) {
+    const std::string where = pkg.where(part);
+    auto doc = pkg.xml(part);
+    pugi::xml_node root = doc->document_element();
+    if (!is(root, "worksheet") && !is(root, "macrosheet")) return;  // dialog sheets hold no cells
+
+    if (pugi::xml_node cols = child(root, "cols")) {
+        for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
+            if (!is(col, "col")) continue;
+            std::uint64_t min = 0, max = 0, style = 0;
+            if (parse_uint(col.attribute("min").value(), min) && parse_uint(col.attribute("max").value(), max) &&
+                parse_uint(col.attribute("style").value(), style) && min >= 1 && min <= max && style > 0) {
+                column_styles_.push_back({static_cast<std::uint32_t>(min),
+                                          static_cast<std::uint32_t>(std::min<std::uint64_t>(max, kMaxColumn)),
+                                          static_cast<std::uint32_t>(std::min<std::uint64_t>(style, kNoStyle))});
+            }
+        }
+    }
+
+    pugi::xml_node data = child(root, "sheetData");
+    std::uint32_t previous_row = 0;
+    bool sorted = true;
+    for (pugi::xml_node r = data.first_child(); r; r = r.next_sibling()) {
+        if (r.type() != pugi::node_element || !is(r, "row")) continue;
+        std::uint32_t number = previous_row + 1;
+        if (pugi::xml_attribute ra = r.attribute("r")) {
+            std::uint64_t n = 0;
+            if (!parse_uint(ra.value(), n) || n == 0 || n > kMaxRow) {
+                throw Error(where + ": row number " + quoted(ra.value()) + " is not valid");
+            }
+            number = static_cast<std::uint32_t>(n);
+        } else if (number > kMaxRow) {
+            throw Error(where + ": more rows than a sheet can hold");
+        }
+        if (number <= previous_row) sorted = false;
+        previous_row = number;
+
+        Row row{number, static_cast<std::uint32_t>(cells_.size()), 0, kNoStyle};
+        std::uint64_t row_style = 0;
+        if (truthy(r.attribute("customFormat").value()) && parse_uint(r.attribute("s").value(), row_style)) {
+            row.style = static_cast<std::uint32_t>(std::min<std::uint64_t>(row_style, kNoStyle));
+        }
+        std::uint32_t previous_column = 0;
+        bool columns_sorted = true;
+        for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element || !is(c, "c")) continue;
+            Cell cell{};
+            cell.column = previous_column + 1;
+            const char* ref = nullptr;
+            const char* style_text = "";
+            std::string_view type;
+            for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+                const char* an = a.name();
+                if (an[0] == '\0' || an[1] != '\0') continue;
+                if (an[0] == 'r') ref = a.value();
+                else if (an[0] == 's') style_text = a.value();
+                else if (an[0] == 't') type = a.value();
+            }
+            if (ref) {
+                std::uint32_t ref_row = 0;
+                if (!parse_ref(ref, ref_row, cell.column)) {
+                    throw Error(where + ": cell reference " + quoted(ref) + " is not valid");
+                }
+                if (ref_row != number) {
+                    throw Error(where + ": cell " + quoted(ref) + " stands in row " + std::to_string(number));
+                }
+            } else if (cell.column > kMaxColumn) {
+                throw Error(where + ": row " + std::to_string(number) + " has more cells than a row can hold");
+            }
+            if (cell.column <= previous_column) columns_sorted = false;
+            previous_column = cell.column;
+            std::uint64_t style = 0;
+            cell.style = parse_uint(style_text, style)
+                             ? static_cast<std::uint32_t>(std::min<std::uint64_t>(style, kNoStyle))
+                             : 0;
+            read_cell(c, type, cell, where, number);
+            cells_.push_back(cell);
+        }
+        row.end = static_cast<std::uint32_t>(cells_.size());
+        if (!columns_sorted) {
+            // Out of order or repeated cells: keep column order, the last of a repeat winning.
+            auto first = cells_.begin() + row.begin;
+            std::stable_sort(first, cells_.end(), [](const Cell& a, const Cell& b) { return a.column < b.column; });
+            auto keep = std::unique(std::make_reverse_iterator(cells_.end()), std::make_reverse_iterator(first),
+                                    [](const Cell& a, const Cell& b) { return a.column == b.column; });
+            cells_.erase(first, keep.base());
+            row.end = static_cast<std::uint32_t>(cells_.size());
+        }
+        if (row.end > row.begin) {
+            last_row_ = std::max(last_row_, static_cast<int>(number));
+            last_column_ = std::max(last_column_, static_cast<int>(cells_[row.end - 1].column));
+        }
+        if (row.end > row.begin || row.style != kNoStyle) rows_.push_back(row);
+    }
+    if (!sorted) {
+        // Rows out of order: sort them; a row given twice keeps its last appearance.
+        std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
+        auto keep = std::unique(rows_.rbegin(), rows_.rend(),
+                                [](const Row& a, const Row& b) { return a.number == b.number; });
+        rows_.erase(rows_.begin(), keep.base());
+        last_row_ = 0;
+        last_column_ = 0;
+        for (const Row& row : rows_) {
+            if (row.end > row.begin) {
+                last_row_ = std::max(last_row_, static_cast<int>(row.number));
+                last_column_ = std::max(last_column_, static_cast<int>(cells_[row.end - 1].column));
+            }
+        }
+    }
+    rows_.shrink_to_fit();
+    cells_.shrink_to_fit();
+}
+
+const Row* Sheet::find_row(int row) const {
+    if (row < 1) return nullptr;
+    const auto it = std::lower_bound(rows_.begin(), rows_.end(), static_cast<std::uint32_t>(row),
+                                     [](const Row& r, std::uint32_t n) { return r.number < n; });
+    return it != rows_.end() && it->number == static_cast<std::uint32_t>(row) ? &*it : nullptr;
+}
+
+const Cell* Sheet::find_cell(int row, int column) const {
+    if (column < 1) return nullptr;
+    const Row* r = find_row(row);
+    if (!r) return nullptr;
+    const auto first = cells_.begin() + r->begin;
+    const auto last = cells_.begin() + r->end;
+    const auto it = std::lower_bound(first, last, static_cast<std::uint32_t>(column),
+                                     [](const Cell& c, std::uint32_t n) { return c.column < n; });
+    return it != last && it->column == static_cast<std::uint32_t>(column) ? &*it : nullptr;
+}
+
+CellValue Sheet::value(int row, int column) const {
+    const Cell* cell = find_cell(row, column);
+    if (!cell) return {};
+    const NumberKind kind = cell->style < shared_.styles.size() ? shared_.styles[cell->style].number_kind
+                                                                : NumberKind::plain;
+    switch (cell->kind) {
+        case CellKind::empty: return {};
+        case CellKind::shared_text: return shared_.strings[cell->index];
+        case CellKind::text: return texts_[cell->index];
+        case CellKind::boolean: return cell->flag;
+        case CellKind::error: return CellError{texts_[cell->index]};
+        case CellKind::whole:
+            if (kind == NumberKind::plain) return cell->whole;
+            return serial_value(static_cast<double>(cell->whole), kind, shared_.date1904, cell->whole);
+        case CellKind::real:
+            if (kind == NumberKind::plain) return cell->real;
+            return serial_value(cell->real, kind, shared_.date1904, cell->real);
+        case CellKind::iso_date: return *parse_iso_date_time(texts_[cell->index]);
+    }
+    return {};
+}
+
+CellFill Sheet::fill(int row, int column) const {
+    std::uint32_t style = 0;
+    if (const Cell* cell = find_cell(row, column)) {
+        style = cell->style;
+    } else if (const Row* r = find_row(row); r && r->style != kNoStyle) {
+        style = r->style;  // an empty cell takes its row's format, then its column's
+    } else {
+        for (const ColumnStyle& cs : column_styles_) {
+            if (static_cast<std::uint32_t>(column) >= cs.min && static_cast<std::uint32_t>(column) <= cs.max) {
+                style = cs.style;
+                break;
+            }
+        }
+    }
+    if (style >= shared_.styles.size()) return {};
+    const std::uint32_t fill = shared_.styles[style].fill;
+    if (fill >= shared_.fills.size()) return {};
+    return shared_.fills[fill];
+}
+
+// A sheet that holds no cells: chart sheets, and dialog sheets.
+class EmptySheet final : public WorksheetReader {
+public:
+    explicit EmptySheet(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const override { return name_; }
+    CellValue value(int, int) const override { return {}; }
+    int last_row() const override { return 0; }
+    int last_column() const override { return 0; }
+    CellFill fill(int, int) const override { return {}; }
+
+private:
+    std::string name_;
+};
+
+struct SheetEntry {
+    std::string name;
+    std::string part;
+    bool chartsheet = false;
+    std::once_flag loaded;
+    std::unique_ptr<WorksheetReader> reader;
+};
+
+}  // namespace
+
+struct WorkbookReader::Impl {
+    Package package;
+    Shared shared;
+    std::vector<std::string> names;
+    std::vector<std::string> worksheet_names;
+    std::vector<std::unique_ptr<SheetEntry>> sheets;
+
+    const WorksheetReader& load(std::size_t index) const {
+        SheetEntry& entry = *sheets[index];
+        // Sheets are read on first use; call_once keeps concurrent readers to one parse,
+        // and a failed parse leaves the sheet unread so the error repeats on the next use.
+        std::call_once(entry.loaded, [&] {
+            if (entry.chartsheet) {
+                entry.reader = std::make_unique<EmptySheet>(entry.name);
+                return;
+            }
+            auto sheet = std::make_unique<Sheet>(entry.name, shared);
+            sheet->load(package, entry.part);
+            entry.reader = std::move(sheet);
+        });
+        return *entry.reader;
+    }
+};
+
+WorkbookReader::WorkbookReader() : impl_(std::make_unique<Impl>()) {}
+WorkbookReader::WorkbookReader(WorkbookReader&&) noexcept = default;
+WorkbookReader& WorkbookReader::operator=(WorkbookReader&&) noexcept = default;
+WorkbookReader::~WorkbookReader() = default;
+
+WorkbookReader WorkbookReader::open(const std::filesystem::path& file, const ReadLimits& limits) {
+    return from_package(Package::open(file, limits));
+}
+
+WorkbookReader WorkbookReader::from_package(Package package) {
+    WorkbookReader reader;
+    Impl& im = *reader.impl_;
+    im.package = std::move(package);
+    const Package& pkg = im.package;
+    Shared& shared = im.shared;
+    shared.display_name = pkg.display_name();
+
+    std::string workbook_part;
+    for (const auto& r : pkg.relationships("")) {
+        if (!r.external && rel_is(r, "officeDocument")) {
+            workbook_part = r.target_part;
+            break;
+        }
+    }
+    if (workbook_part.empty() && pkg.has_part("xl/workbook.xml")) workbook_part = "xl/workbook.xml";
+    if (workbook_part.empty() || !pkg.has_part(workbook_part)) {
+        throw Error(pkg.display_name() + ": is not a workbook (" +
+                    (workbook_part.empty() ? std::string("xl/workbook.xml") : workbook_part) + " is missing)");
+    }
+
+    auto doc = pkg.xml(workbook_part);
+    pugi::xml_node root = doc->document_element();
+    if (!is(root, "workbook")) throw Error(pkg.where(workbook_part) + ": is not a workbook part");
+    if (pugi::xml_node pr = child(root, "workbookPr")) shared.date1904 = truthy(pr.attribute("date1904").value());
+
+    const std::vector<Relationship> rels = pkg.relationships(workbook_part);
+    for (const auto& r : rels) {
+        if (r.external) continue;
+        if (rel_is(r, "sharedStrings") && pkg.has_part(r.target_part)) read_shared_strings(pkg, r.target_part, shared);
+        if (rel_is(r, "styles") && pkg.has_part(r.target_part)) read_styles(pkg, r.target_part, shared);
+    }
+
+    pugi::xml_node sheets = child(root, "sheets");
+    if (!sheets) throw Error(pkg.where(workbook_part) + ": the workbook lists no sheets");
+    for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
+        if (s.type() != pugi::node_element || !is(s, "sheet")) continue;
+        auto entry = std::make_unique<SheetEntry>();
+        entry->name = s.attribute("name").value();
+        const std::string_view id = relationship_id(s);
+        const auto rel = std::find_if(rels.begin(), rels.end(), [&](const Relationship& r) { return r.id == id; });
+        if (rel == rels.end() || rel->external) {
+            throw Error(pkg.where(workbook_part) + ": sheet \"" + entry->name + "\" refers to relationship \"" +
+                        std::string(id) + "\", which the workbook does not have");
+        }
+        entry->part = rel->target_part;
+        entry->chartsheet = rel_is(*rel, "chartsheet") || rel_is(*rel, "dialogsheet");
+        if (!entry->chartsheet && !pkg.has_part(entry->part)) {
+            throw Error(pkg.where(entry->part) + ": the part of sheet \"" + entry->name + "\" is missing");
+        }
+        im.names.push_back(entry->name);
+        if (!entry->chartsheet) im.worksheet_names.push_back(entry->name);
+        im.sheets.push_back(std::move(entry));
+    }
+    return reader;
+}
+
+const std::string& WorkbookReader::display_name() const { return impl_->shared.display_name; }
+const std::vector<std::string>& WorkbookReader::sheet_names() const { return impl_->names; }
+const std::vector<std::string>& WorkbookReader::worksheet_names() const { return impl_->worksheet_names; }
+bool WorkbookReader::date1904() const { return impl_->shared.date1904; }
+
+const WorksheetReader* WorkbookReader::sheet(std::string_view name) const {
+    for (std::size_t i = 0; i < impl_->names.size(); ++i) {
+        if (impl_->names[i] == name) return &impl_->load(i);
+    }
+    return nullptr;
+}
+
+const WorksheetReader* WorkbookReader::sheet_ignoring_case(std::string_view name) const {
+    if (const WorksheetReader* exact = sheet(name)) return exact;
+    const std::u32string wanted = folded(name);
+    for (std::size_t i = 0; i < impl_->names.size(); ++i) {
+        if (folded(impl_->names[i]) == wanted) return &impl_->load(i);
+    }
+    return nullptr;
+}
+
+const WorksheetReader& WorkbookReader::sheet_at(std::size_t index) const {
+    if (index >= impl_->names.size()) {
+        throw Error(display_name() + ": has no sheet number " + std::to_string(index + 1) + " (it has " +
+                    std::to_string(impl_->names.size()) + ")");
+    }
+    return impl_->load(index);
+}
+
+}  // namespace velvane::ooxml

@@ -1,0 +1,143 @@
+#include "render/page_frame.h"
+
+#include "render/effect_suppression.h"
+#include "render/shapes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+namespace velvane::render {
+
+namespace {
+
+using ooxml::DashStyle;
+using ooxml::Shape;
+using ooxml::Slide;
+using std::chrono::sys_days;
+
+constexpr ooxml::Rgb kBorderColor{200, 200, 200};
+constexpr ooxml::Rgb kGridColor{180, 180, 180};
+constexpr ooxml::Rgb kMondayColor{210, 210, 210};
+constexpr ooxml::Rgb kShadeColor{230, 230, 230};
+constexpr ooxml::Rgb kStatusColor{248, 160, 28};
+constexpr ooxml::Rgb kStatusTextColor{227, 108, 10};
+constexpr ooxml::Rgb kSigDateLineColor{180, 180, 180};
+
+// A vertical grid line on the left edge of a day column, sent behind everything.
+void grid_line(Slide& slide, double x, double top, double bottom, ooxml::Rgb color, double width_pt,
+               std::optional<DashStyle> dash) {
+    Shape line = slide.add_connector(emu(x), emu(top), emu(x), emu(bottom));
+    line.set_line(color, emu(width_pt));
+    if (dash) line.set_dash(*dash);
+    line.move_to_back();
+    suppress_effects(line);
+}
+
+bool is_weekend(Date d) {
+    const unsigned wd = std::chrono::weekday{sys_days{d}}.c_encoding();  // Sunday 0
+    return wd == 0 || wd == 6;
+}
+
+Date first_of_month(Date d) { return Date{d.year(), d.month(), std::chrono::day{1}}; }
+
+}  // namespace
+
+double day_left(Date d, Date min_date, double timeline_left, double px_per_day) {
+    const auto days = (sys_days{d} - sys_days{min_date}).count();
+    return timeline_left + static_cast<double>(days) * px_per_day;
+}
+
+void draw_finishing_elements(Slide& slide, Date min_date, Date max_date, double timeline_left, double slide_width,
+                             double roadmap_top, double roadmap_bottom, double timeline_top, double px_per_day,
+                             int total_months, const tmpl::Config& config, std::string_view view_mode,
+                             double year_top) {
+    using std::chrono::months;
+    using std::chrono::years;
+    auto x_of = [&](Date d) { return day_left(d, min_date, timeline_left, px_per_day); };
+
+    Shape border = _rect(slide, timeline_left, roadmap_top, slide_width, roadmap_bottom - roadmap_top);
+    set_no_fill(border);
+    set_line(border, kBorderColor, 0.5);
+
+    if (view_mode == "monthly") {
+        if (total_months > 24) {
+            for (Date d{min_date.year(), std::chrono::December, std::chrono::day{31}}; d <= max_date; d += years{1})
+                grid_line(slide, x_of(d), year_top, roadmap_bottom, kGridColor, 0.5, DashStyle::Dash);
+        } else {
+            for (Date d = first_of_month(min_date); d <= max_date; d += months{1})
+                grid_line(slide, x_of(d), timeline_top, roadmap_bottom, kGridColor, 0.25, DashStyle::Dash);
+        }
+        return;
+    }
+
+    for (Date d = first_of_month(min_date); d <= max_date; d += months{1}) {
+        const double x = x_of(d);
+        if (x <= timeline_left) continue;
+        grid_line(slide, x, roadmap_top, roadmap_bottom, kGridColor, 0.75, DashStyle::RoundDot);
+    }
+
+    const unsigned first_wd = std::chrono::weekday{sys_days{min_date}}.iso_encoding() - 1;  // Monday 0
+    sys_days monday = sys_days{min_date} + std::chrono::days{first_wd == 0 ? 0 : 7 - first_wd};
+    for (; monday <= sys_days{max_date}; monday += std::chrono::days{7})
+        grid_line(slide, x_of(Date{monday}), timeline_top + 20.0, roadmap_bottom, kMondayColor, 0.5, std::nullopt);
+
+    const std::set<sys_days> holidays(config.holidays.begin(), config.holidays.end());
+    for (sys_days day = sys_days{min_date}; day <= sys_days{max_date}; day += std::chrono::days{1}) {
+        const Date d{day};
+        if (!is_weekend(d) && !holidays.contains(day)) continue;
+        Shape shade = _rect(slide, x_of(d), roadmap_top, px_per_day, roadmap_bottom - roadmap_top);
+        set_fill(shade, kShadeColor);
+        set_no_line(shade);
+        pugi::xml_node sp_pr = shade.element().child("p:spPr");
+        if (pugi::xml_node color = sp_pr.child("a:solidFill").child("a:srgbClr"))
+            color.append_child("a:alpha").append_attribute("val") = "30000";
+        suppress_effects(shade);
+        shade.move_to_back();
+    }
+}
+
+void draw_overlay_elements(Slide& slide, Date min_date, Date max_date, double timeline_left, double /*slide_width*/,
+                           double roadmap_top, double roadmap_bottom, double timeline_top, double timeline_height,
+                           double px_per_day, const tmpl::Config& config, std::string_view view_mode,
+                           std::span<const double> sig_date_positions, const tmpl::LocaleDates& dates) {
+    if (const auto& status_d = config.as_of_date) {
+        const double col_left = day_left(*status_d, min_date, timeline_left, px_per_day);
+        if (view_mode == "monthly") {
+            if (min_date < *status_d && *status_d < max_date) {
+                const double status_left = col_left + px_per_day / 2.0;
+                Shape line = slide.add_connector(emu(status_left), emu(timeline_top + timeline_height),
+                                                 emu(status_left), emu(roadmap_bottom));
+                line.set_line(kStatusColor, emu(1.0));
+                line.set_dash(DashStyle::Dash);
+
+                Shape label = _textbox(slide, status_left - 30.0, roadmap_bottom, 70.0, 15.0);
+                ooxml::TextFrame tf = label.text_frame();
+                tf.set_anchor(ooxml::TextAnchor::Top);
+                ooxml::Paragraph p = tf.paragraphs().front();
+                p.set_alignment(ooxml::TextAlign::Center);
+                ooxml::TextRun run = p.add_run(dates.format_status_date(status_d));
+                run.set_size(10.0);
+                run.set_color(kStatusTextColor);
+            }
+        } else if (min_date <= *status_d && *status_d <= max_date) {
+            // The frame stands 1 pt inside the column's left edge; a column of 1 pt or
+            // less is framed whole rather than given a width below zero.
+            const double inset = px_per_day > 1.0 ? 1.0 : 0.0;
+            Shape box = _rect(slide, col_left + inset, roadmap_top, px_per_day - inset, roadmap_bottom - roadmap_top);
+            set_no_fill(box);
+            set_line(box, kStatusColor, 1.0);
+        }
+    }
+
+    if (view_mode == "weekly") return;
+    for (double xpos : sig_date_positions) {
+        xpos = std::max(0.0, xpos);
+        Shape line = slide.add_connector(emu(xpos), emu(timeline_top), emu(xpos), emu(roadmap_bottom) + 1);
+        line.set_line(kSigDateLineColor, emu(0.75));
+        line.set_dash(DashStyle::RoundDot);
+        suppress_effects(line);
+    }
+}
+
+}  // namespace velvane::render

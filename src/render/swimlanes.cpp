@@ -1,0 +1,229 @@
+#include "render/swimlanes.h"
+
+#include "render/dependencies.h"
+#include "render/effect_suppression.h"
+#include "render/page_frame.h"
+#include "render/shapes.h"
+#include "render/stoplight.h"
+#include "render/task_dict.h"
+
+#include <algorithm>
+#include <iostream>
+#include <set>
+#include <utility>
+
+namespace velvane::render {
+
+namespace {
+
+using ooxml::Rgb;
+using ooxml::Shape;
+using ooxml::Slide;
+
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kAltLaneColor{240, 248, 255};
+constexpr Rgb kLaneOutline{210, 210, 210};
+constexpr Rgb kLabelFill{50, 131, 172};
+constexpr Rgb kLabelOutline{220, 220, 220};
+constexpr Rgb kChildLabelFill{179, 208, 222};
+constexpr Rgb kChildLabelText{26, 74, 96};
+constexpr const char* kCont = " (cont.)";
+
+void fill_and_outline(const Shape& shape, Rgb fill, Rgb line, double width_pt) {
+    set_fill(shape, fill);
+    set_line(shape, line, width_pt);
+}
+
+// One centred run in the shape's first paragraph.
+void write_label(const Shape& shape, std::string_view text, double size, bool italic, Rgb color) {
+    ooxml::Paragraph p = shape.text_frame().paragraphs().front();
+    p.set_alignment(ooxml::TextAlign::Center);
+    ooxml::TextRun run = p.add_run(text);
+    run.set_size(size);
+    run.set_italic(italic);
+    run.set_color(color);
+}
+
+struct ParentExtent {
+    std::string key;
+    double top = 0.0;
+    double bottom = 0.0;
+    bool is_cont = false;
+};
+
+}  // namespace
+
+double PageDrawers::draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) const {
+    return render::draw_task(page, row_idx, row_top, lane);
+}
+
+void PageDrawers::draw_stoplight(Slide& slide, std::span<const int> lane_rows, const ooxml::WorksheetReader& ws,
+                                 double timeline_left, double slide_width, double top_pos, double lane_height) const {
+    render::draw_stoplight(slide, lane_rows, ws, timeline_left, slide_width, top_pos, lane_height);
+}
+
+void PageDrawers::draw_dependencies(Slide& slide, const TaskShapes& task_shapes, const ooxml::WorksheetReader& ws,
+                                    bool enable_critical_path) const {
+    // A link that cannot be routed is left out; the line is for the developer's console.
+    for (const std::string& line : render::draw_dependencies(slide, task_shapes, ws, enable_critical_path))
+        std::cout << line << '\n';
+}
+
+double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config, Date min_date,
+                           Date max_date, const timeline_layout& layout, std::string_view view_mode,
+                           std::span<const PageLane> lane_subset, SheetReaderContext& ctx,
+                           const SwimlanePageOptions& options, const PageDrawers& drawers) {
+    const bool nested = options.has_nested;
+    const double timeline_left = nested ? kTimelineLeftNested : kTimelineLeft;
+    const double slide_width = layout.slide_width;
+    const double roadmap_top = layout.swimlane_top;
+
+    TaskPage page = make_task_page(slide, ws, config, ctx, options.measurer, min_date, max_date, timeline_left, layout);
+    page.view_mode = std::string(view_mode);
+
+    const RisksIssues* risks = options.risks;
+    const bool include_risks = risks != nullptr && risks->has_data();
+    std::vector<std::string> known_lanes;
+    for (const PageLane& lane : lane_subset) known_lanes.push_back(lane.name);
+
+    std::set<std::string> distinct_groups;
+    for (const PageLane& lane : lane_subset) distinct_groups.insert(parent_of(lane.name).value_or(lane.name));
+    const bool single_parent_group = nested && distinct_groups.size() == 1;
+
+    double top_pos = roadmap_top;
+    std::vector<Shape> lane_bands;
+    std::vector<double> gap_positions;
+    std::vector<ParentExtent> parent_extents;  // in the page order of each group's first child lane
+    std::optional<std::string> prev_parent;
+    int group_idx = -1;
+
+    for (std::size_t lane_idx = 0; lane_idx < lane_subset.size(); ++lane_idx) {
+        const PageLane& lane = lane_subset[lane_idx];
+        const std::optional<std::string> parent = nested ? parent_of(lane.name) : std::nullopt;
+        const bool is_child = parent.has_value();
+
+        if (!nested) {
+            ++group_idx;
+        } else if (!is_child || parent != prev_parent) {
+            ++group_idx;
+            gap_positions.push_back(top_pos);
+            top_pos += PARENT_GAP;
+        }
+        prev_parent = parent;
+
+        const int color_idx = single_parent_group ? static_cast<int>(lane_idx) : group_idx;
+        const Rgb lane_color = color_idx % 2 == 0 ? kWhite : kAltLaneColor;
+        const double lane_height =
+            calc_lane_height(lane.rows, ws, config, ctx, min_date, max_date, include_risks);
+
+        Shape band = _rect(slide, timeline_left, top_pos, slide_width, lane_height);
+        fill_and_outline(band, lane_color, kLaneOutline, 0.5);
+        band.element().child("p:nvSpPr").child("p:cNvPr").attribute("name").set_value(
+            ("Swimlane_" + std::to_string(lane_idx)).c_str());
+        suppress_effects(band);
+        lane_bands.push_back(band);
+
+        Shape label = is_child ? _rect(slide, kParentBandWidth + kLabelLeft, top_pos, kChildLabelWidth, lane_height)
+                               : _rect(slide, kLabelLeft, top_pos, timeline_left - kLabelLeft, lane_height);
+        if (is_child)
+            fill_and_outline(label, kChildLabelFill, kWhite, 0.5);
+        else
+            fill_and_outline(label, kLabelFill, kLabelOutline, 0.5);
+        ooxml::TextFrame tf = label.text_frame();
+        tf.set_word_wrap(true);
+        tf.set_anchor(ooxml::TextAnchor::Middle);
+        tf.set_insets(emu(2.0), 0, emu(2.0), 0);
+        if (is_child)
+            write_label(label, child_of(lane.name), 9.0, lane.is_continuation, kChildLabelText);
+        else
+            write_label(label, lane.name, lane.is_continuation ? 9.0 : 10.0, lane.is_continuation, kWhite);
+
+        if (risks && (!is_child || options.child_ri_tagging)) {
+            const LaneMarkerQuery query{lane.name, is_child, options.child_ri_tagging, &known_lanes};
+            draw_lane_risk_markers(slide, *risks, options.sheet_name, query, timeline_left, top_pos, lane_height);
+        }
+
+        LaneRows lane_rows{build_group_map(lane.rows, ws, ctx), {}};
+        double row_top = top_pos + kLaneTopBuffer;
+        for (int row_idx : lane.rows) row_top = drawers.draw_task(page, row_idx, row_top, &lane_rows);
+
+        if (config.enable_stoplights && (!is_child || options.child_stoplights))
+            drawers.draw_stoplight(slide, lane.rows, ws, timeline_left, slide_width, top_pos, lane_height);
+
+        if (is_child) {
+            auto it = std::find_if(parent_extents.begin(), parent_extents.end(),
+                                   [&](const ParentExtent& e) { return e.key == *parent; });
+            if (it == parent_extents.end())
+                parent_extents.push_back({*parent, top_pos, top_pos + lane_height, lane.is_continuation});
+            else
+                it->bottom = top_pos + lane_height;
+        }
+        top_pos += lane_height;
+    }
+    const double roadmap_bottom = top_pos;
+
+    // Parent bands, each with its turned label and then its markers.
+    const std::vector<std::string>* band_known = options.child_ri_tagging ? &known_lanes : nullptr;
+    for (const ParentExtent& ext : parent_extents) {
+        Shape band = _rect(slide, kLabelLeft, ext.top, kParentBandWidth, ext.bottom - ext.top);
+        fill_and_outline(band, kLabelFill, kWhite, 0.5);
+        ooxml::TextFrame tf = band.text_frame();
+        tf.set_word_wrap(false);
+        tf.set_anchor(ooxml::TextAnchor::Middle);
+        tf.set_insets(0, 0, 0, 0);
+        write_label(band, ext.is_cont ? ext.key + kCont : ext.key, 9.0, ext.is_cont, kWhite);
+        // Turned a quarter counter-clockwise: the key reads upwards along the band.
+        if (pugi::xml_node body_pr = tf.element().child("a:bodyPr")) {
+            for (const auto& [name, value] : {std::pair{"rot", "-5400000"}, {"anchor", "ctr"}, {"wrap", "none"}}) {
+                pugi::xml_attribute attr = body_pr.attribute(name);
+                (attr ? attr : body_pr.append_attribute(name)).set_value(value);
+            }
+        }
+        if (risks) draw_band_risk_markers(slide, *risks, options.sheet_name, ext.key, band_known, ext.bottom);
+    }
+
+    // One stoplight per parent group when child lanes carry none of their own.
+    if (config.enable_stoplights && !options.child_stoplights) {
+        for (const ParentExtent& ext : parent_extents) {
+            std::vector<int> rows;
+            for (const PageLane& lane : lane_subset)
+                if (parent_of(lane.name) == ext.key) rows.insert(rows.end(), lane.rows.begin(), lane.rows.end());
+            if (!rows.empty())
+                drawers.draw_stoplight(slide, rows, ws, timeline_left, slide_width, ext.top, ext.bottom - ext.top);
+        }
+    }
+
+    draw_finishing_elements(slide, min_date, max_date, timeline_left, slide_width, roadmap_top, roadmap_bottom,
+                            layout.timeline_top, layout.px_per_day, layout.total_months, config, view_mode,
+                            layout.year_top);
+
+    // The first lane's band ends up directly behind the grid and shading, the last one
+    // furthest back.
+    for (Shape& band : lane_bands) band.move_to_back();
+
+    // Gap bars interrupt the bands, grid and shading across each nested-mode gap.
+    for (double gy : gap_positions) {
+        const double mid_y = gy + PARENT_GAP / 2.0;
+        Shape line = slide.add_connector(emu(timeline_left), emu(mid_y), emu(timeline_left + slide_width),
+                                         emu(mid_y) + 1);
+        line.set_line(kWhite, emu(PARENT_GAP * 0.75));
+        suppress_effects(line);
+        Shape gap = _rect(slide, kLabelLeft, gy, timeline_left - kLabelLeft, PARENT_GAP);
+        set_fill(gap, kWhite);
+        set_no_line(gap);
+        suppress_effects(gap);
+    }
+
+    // Every page shows all of the sheet's significant dates.
+    for (int sd_row : ctx.sheet().sd_rows) drawers.draw_task(page, sd_row, roadmap_top, nullptr);
+
+    if (config.enable_dependencies)
+        drawers.draw_dependencies(slide, page.task_shapes, ws, config.enable_critical_path);
+
+    draw_overlay_elements(slide, min_date, max_date, timeline_left, slide_width, roadmap_top, roadmap_bottom,
+                          layout.timeline_top, kHeaderRowHeight, layout.px_per_day, config, view_mode,
+                          page.sig_date_positions, ctx.dates());
+    return roadmap_bottom;
+}
+
+}  // namespace velvane::render

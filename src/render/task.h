@@ -1,0 +1,99 @@
+#pragma once
+
+#include "ooxml/cell_value.h"
+#include "ooxml/presentation.h"
+#include "ooxml/workbook.h"
+#include "platform/text_measurer.h"
+#include "render/sheet_reader.h"
+#include "render/task_shapes.h"
+#include "render/timeline.h"
+#include "template/config.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Drawing the rows of a data sheet onto a slide: task bars with their progress and
+// labels, milestones, significant-date markers and baselines.
+namespace velvane::render {
+
+// Colours a row falls back to when its colour tag names no entry of the colour table.
+inline constexpr ooxml::Rgb DEFAULT_PRIMARY{135, 184, 229};
+inline constexpr ooxml::Rgb DEFAULT_SECONDARY{47, 108, 160};
+
+// One slide of lanes as the rows see it: where they are drawn, what they are read
+// from, the day grid of the slide's timeline, and what the rows drawn so far leave for
+// the page's later steps (connectors, significant-date lines). A page composer makes
+// one per slide and passes it to every draw_task call of the slide.
+struct TaskPage {
+    ooxml::Slide& slide;
+    const ooxml::WorksheetReader& ws;
+    const tmpl::Config& config;
+    SheetReaderContext& ctx;                           // date formats and the run's warnings
+    const platform::TextMeasurer* measurer = nullptr;  // label widths; estimated per character without one
+
+    Date min_date;  // first and last day of the timeline
+    Date max_date;
+    double px_per_day = 0.0;
+    double timeline_left = 80.0;  // x of the left edge of min_date
+    double slide_width = 0.0;     // the timeline's width (timeline_layout::slide_width)
+    double year_top = 0.0;        // top of the header's upper row
+    double bar_height = 10.0;
+    std::string view_mode = "monthly";
+
+    // Filled as rows are drawn: each row's bar or diamond under its row number.
+    TaskShapes task_shapes;
+    // x of each significant-date marker drawn, in drawing order; sig_date_count of them.
+    std::vector<double> sig_date_positions;
+    int sig_date_count = 0;
+
+    double timeline_width() const { return slide_width; }
+};
+
+// A page for a slide whose timeline header returned `layout`; bar_height from the config.
+TaskPage make_task_page(ooxml::Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config,
+                        SheetReaderContext& ctx, const platform::TextMeasurer* measurer, Date min_date,
+                        Date max_date, double timeline_left, const timeline_layout& layout);
+
+// The grouping of one lane on one slide: rows that share an earlier row's line, and the
+// line each drawn row took. Make a new one per lane.
+struct LaneRows {
+    std::map<int, int> group_map;          // build_group_map of the lane's rows
+    std::map<int, double> drawn_row_tops;  // filled by draw_task
+};
+
+// Draws row `row_idx` of the page's sheet on the line at `row_top` (or on its group
+// anchor's line) and returns the top of the lane's next free line. A significant-date
+// row is drawn above the header, raises page.sig_date_count and takes no line; call it
+// without a lane. A row without both dates, wholly outside the range or finishing
+// before it starts draws nothing and takes no line.
+double draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane = nullptr);
+
+// The hover text of a row: completion, dates, baseline dates (N/A when absent), notes.
+std::string build_tooltip(const SheetReaderContext& ctx, double pct, Date start_d, Date finish_d,
+                          std::optional<Date> bl_start, std::optional<Date> bl_finish, std::string_view notes);
+
+// A fraction as a whole percentage, halves going to the even number: 0.125 gives 12.
+long long whole_percent(double fraction);
+
+// The text of a task bar's label for the given progress and date switch.
+std::string task_label_text(const SheetReaderContext& ctx, std::string_view task_name, double pct_complete,
+                            bool show_dates, Date start_date, Date finish_date);
+
+// Width in points of the done part of a bar that is visible (0 when under a point or none).
+struct ProgressInput {
+    double pct_complete = 0.0;
+    Date start_date, finish_date, actual_start;
+    double px_per_day = 0.0;
+    double bar_width = 0.0;  // visible width of the bar
+    bool status_rule = false;  // monthly view, on track and a status date set
+    std::optional<Date> status_date;
+};
+double visible_progress_width(const ProgressInput& in);
+
+// The share in per cent of a task's days that its baseline covers, both ends counted.
+double baseline_overlap_pct(Date start_date, Date finish_date, Date bl_start, Date bl_finish);
+
+}  // namespace velvane::render

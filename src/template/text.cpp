@@ -1,0 +1,143 @@
+#include "template/text.h"
+
+#include "platform/utf8.h"
+
+namespace velvane::tmpl {
+
+namespace {
+
+bool is_space(char32_t c) {
+    switch (c) {
+        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D:
+        case 0x1C: case 0x1D: case 0x1E: case 0x1F: case 0x20:
+        case 0x85: case 0xA0: case 0x1680:
+        case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+char32_t lower_cp(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
+    if (c >= 0x100 && c <= 0x17F) {
+        // Latin Extended-A pairs upper and lower case as even/odd, with a shifted run.
+        if (c == 0x130) return 'i';
+        if (c == 0x178) return 0xFF;
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c % 2 == 1) ? c + 1 : c;
+        if (c == 0x138 || c == 0x149 || c == 0x17F) return c;
+        return (c % 2 == 0) ? c + 1 : c;
+    }
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+    if (c >= 0x410 && c <= 0x42F) return c + 32;
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    return c;
+}
+
+}  // namespace
+
+char32_t next_code_point(std::string_view s, std::size_t& pos, bool* valid) {
+    const std::size_t start = pos;
+    const char32_t cp = platform::next_code_point(s, pos);
+    // A malformed sequence comes back as U+FFFD; one that really spells U+FFFD does not.
+    const bool ok = cp != platform::kReplacementCharacter || s.substr(start, 3) == "\xEF\xBF\xBD";
+    if (valid) *valid = ok;
+    return ok ? cp : static_cast<unsigned char>(s[start]);
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string_view trim(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t next = begin;
+        bool valid = false;
+        const char32_t cp = next_code_point(text, next, &valid);
+        if (!valid || !is_space(cp)) break;
+        begin = next;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        // Step back to the start of the last code point.
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        std::size_t next = start;
+        bool valid = false;
+        const char32_t cp = next_code_point(text, next, &valid);
+        if (!valid || next != end || !is_space(cp)) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+std::string to_lower(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        bool valid = false;
+        const char32_t cp = next_code_point(text, pos, &valid);
+        if (!valid) {
+            out.append(text.substr(start, pos - start));
+            continue;
+        }
+        append_utf8(out, lower_cp(cp));
+    }
+    return out;
+}
+
+std::string to_upper_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    return out;
+}
+
+bool is_ascii_digits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+std::size_t utf16_length(std::string_view text) {
+    std::size_t units = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) units += next_code_point(text, pos) >= 0x10000 ? 2 : 1;
+    return units;
+}
+
+std::string_view utf16_prefix(std::string_view text, std::size_t units) {
+    std::size_t used = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t next = pos;
+        const std::size_t need = next_code_point(text, next) >= 0x10000 ? 2 : 1;
+        if (used + need > units) break;
+        used += need;
+        pos = next;
+    }
+    return text.substr(0, pos);
+}
+
+}  // namespace velvane::tmpl

@@ -1,0 +1,82 @@
+#include "generate/generate.h"
+
+#include "ooxml/package.h"
+
+#include "example_workbook.h"
+
+#include "support/libreoffice.h"
+#include "support/ooxml_validator.h"
+#include "support/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace velvane::generate {
+namespace {
+
+int slide_count(const std::filesystem::path& deck) {
+    const std::regex slide_part(R"(/?ppt/slides/slide\d+\.xml)");
+    int n = 0;
+    for (const auto& name : ooxml::Package::open(deck).part_names())
+        if (std::regex_match(name, slide_part)) ++n;
+    return n;
+}
+
+// The example workbook turned into a deck with every legend placement and both views:
+// the deck is valid and LibreOffice opens it with one page per slide.
+TEST(ExampleDeck, GeneratesAValidDeckThatOpensElsewhere) {
+    struct Case {
+        std::string view;
+        std::string placement;
+        bool paginate;
+    };
+    const std::vector<Case> cases = {{"monthly", "first", true}, {"weekly", "every", true},
+                                     {"monthly", "end_all", false}};
+    const tmpl::LocaleDates dates = tmpl::LocaleDates::from_pattern("%d/%m/%Y");
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const auto excel = dir / "roadmap_example.xlsx";
+        std::filesystem::copy_file(test::example_workbook(), excel);
+        GenerateOptions options;
+        options.dates = &dates;
+        options.auto_paginate = c.paginate;
+        options.config_override = [&](tmpl::Config config) {
+            config.show_legend = true;
+            config.legend_placement = c.placement;
+            return config;
+        };
+        std::optional<std::filesystem::path> deck;
+        std::vector<std::string> warnings, errors, progress;
+        generate_roadmap(
+            excel, c.view, [&](const std::string& m) { progress.push_back(m); },
+            [&](const std::filesystem::path& p, const std::vector<std::string>& w) {
+                deck = p;
+                warnings = w;
+            },
+            [&](const std::string& m) { errors.push_back(m); }, options);
+        ASSERT_TRUE(errors.empty()) << c.view << " " << c.placement << ": " << errors.front();
+        ASSERT_TRUE(deck);
+        EXPECT_EQ(*deck, dir / "roadmap_example.pptx");
+        EXPECT_EQ(progress.size(), 7u);  // opening, then two texts for each of the three roadmaps
+
+        const auto problems = test::validate_deck(*deck);
+        EXPECT_TRUE(problems.empty()) << test::describe(problems);
+
+        const int slides = slide_count(*deck);
+        EXPECT_GE(slides, 3);
+        // The first roadmap's page: its rows, their dependency arrows and the lane stoplights.
+        const std::string first = ooxml::Package::open(*deck).part("ppt/slides/slide1.xml");
+        EXPECT_NE(first.find("PLATFORM ROADMAP 2026"), std::string::npos);
+        EXPECT_NE(first.find("Data model"), std::string::npos);
+        EXPECT_NE(first.find("<p:cxnSp>"), std::string::npos);
+        if (c.placement != "every") {  // room below the lanes: "first" draws it there, "end_all" never
+            EXPECT_EQ(first.find(">Legend<") != std::string::npos, c.placement == "first");
+        }
+        const auto pdf = test::libreoffice_convert(*deck, "pdf", dir.path());
+        EXPECT_EQ(test::pdf_page_count(pdf), slides) << c.view << " " << c.placement;
+    }
+}
+
+}  // namespace
+}  // namespace velvane::generate

@@ -1,0 +1,542 @@
+#include "generate/generate.h"
+
+#include "example_workbook.h"
+
+#include "support/ooxml_validator.h"
+#include "support/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace velvane::generate {
+namespace {
+
+using render::LegendItem;
+
+const std::string kEllipsis = "\xE2\x80\xA6";
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// What one run reported.
+struct Outcome {
+    std::vector<std::string> progress;
+    std::optional<std::filesystem::path> out_path;
+    std::vector<std::string> warnings;
+    std::vector<std::string> errors;
+};
+
+// One page or legend slide as the fake drawing parts saw it, in deck order.
+struct SlideSeen {
+    std::string kind;   // "page" or "legend"
+    std::string title;  // the title box's text, "" without one
+    bool legend = false;  // a legend drawn on it
+    double legend_x = 0, legend_y = 0, legend_w = 0;
+    std::vector<std::string> legend_labels;
+    double timeline_left = 0, timeline_top = 0, timeline_width = 0;
+};
+
+std::string title_of(ooxml::Slide& slide) {
+    for (const ooxml::Shape& s : slide.shapes())
+        if (s.has_text_frame()) return s.text_frame().text();
+    return "";
+}
+
+// Drawing parts that draw nothing but record what they are asked to draw.
+struct Recorder {
+    std::vector<SlideSeen> slides;
+    std::map<const ooxml::Slide*, std::size_t> index;
+    double roadmap_bottom = 120.0;  // where the fake lanes end
+
+    Components components() {
+        Components c;
+        // Called for the measuring slide of another deck too; the lanes are drawn on pages only.
+        c.draw_timeline = [this](ooxml::Slide& slide, Date, Date, double left, double width, double top,
+                                 double height, std::string_view, std::optional<Date>, const std::vector<Date>&) {
+            pending_ = SlideSeen{};
+            pending_.kind = "page";
+            pending_.title = title_of(slide);
+            pending_.timeline_left = left;
+            pending_.timeline_top = top;
+            pending_.timeline_width = width;
+            pending_slide_ = &slide;
+            render::timeline_layout layout;
+            layout.swimlane_top = top + height;
+            return layout;
+        };
+        c.draw_swimlanes_page = [this](ooxml::Slide& slide, const SwimlanePage&, render::SheetReaderContext&) {
+            // Only deck pages get their lanes drawn: this is a page, not the measuring slide.
+            EXPECT_EQ(&slide, pending_slide_);
+            index[&slide] = slides.size();
+            slides.push_back(pending_);
+            return roadmap_bottom;
+        };
+        c.collect_legend_items = render::collect_legend_items;
+        c.draw_legend = [this](ooxml::Slide& slide, const std::vector<LegendItem>& items, double x, double y,
+                               double w) {
+            auto it = index.find(&slide);
+            if (it == index.end()) {
+                index[&slide] = slides.size();
+                SlideSeen seen;
+                seen.kind = "legend";
+                seen.title = title_of(slide);
+                slides.push_back(seen);
+                it = index.find(&slide);
+            }
+            SlideSeen& seen = slides[it->second];
+            seen.legend = true;
+            seen.legend_x = x;
+            seen.legend_y = y;
+            seen.legend_w = w;
+            for (const auto& item : items) seen.legend_labels.push_back(item.label);
+            return render::legend_height_pts(items.size());
+        };
+        return c;
+    }
+
+    // "P" a page, "P+" a page with its legend, "L" a legend slide.
+    std::string sequence() const {
+        std::string out;
+        for (const auto& s : slides) {
+            if (!out.empty()) out += ' ';
+            out += s.kind == "legend" ? "L" : (s.legend ? "P+" : "P");
+        }
+        return out;
+    }
+
+private:
+    SlideSeen pending_;
+    const ooxml::Slide* pending_slide_ = nullptr;
+};
+
+tmpl::LocaleDates& iso_dates() {
+    static tmpl::LocaleDates dates = tmpl::LocaleDates::from_pattern("%Y-%m-%d");
+    return dates;
+}
+
+// Runs the generation on a copy of a fixture in its own folder.
+class GenerateRun : public testing::Test {
+protected:
+    std::filesystem::path workbook(const std::string& fixture_name, const std::string& as = "plan.xlsx") {
+        const auto target = dir_ / as;
+        std::filesystem::copy_file(test::fixture("generate/" + fixture_name), target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return target;
+    }
+
+    Outcome run(const std::filesystem::path& excel, GenerateOptions options, const Components& parts,
+                std::string_view view = "monthly") {
+        Outcome o;
+        options.dates = &iso_dates();
+        options.today = Date{std::chrono::year{2026}, std::chrono::month{3}, std::chrono::day{1}};
+        generate_roadmap(
+            excel, view, [&](const std::string& m) { o.progress.push_back(m); },
+            [&](const std::filesystem::path& p, const std::vector<std::string>& w) {
+                o.out_path = p;
+                o.warnings = w;
+            },
+            [&](const std::string& m) { o.errors.push_back(m); }, options, parts);
+        return o;
+    }
+
+    static std::function<tmpl::Config(tmpl::Config)> legend(std::string placement, bool show_header = true,
+                                                            bool show = true) {
+        return [=](tmpl::Config c) {
+            c.show_legend = show;
+            c.legend_placement = placement;
+            c.show_header = show_header;
+            return c;
+        };
+    }
+
+    test::TempDir dir_;
+};
+
+TEST_F(GenerateRun, DrawsTheDataSheetsInOrderAndReportsEachStep) {
+    Recorder rec;
+    const Outcome o = run(workbook("runs.xlsx"), {}, rec.components());
+    ASSERT_TRUE(o.errors.empty()) << o.errors.front();
+    const std::vector<std::string> expected = {
+        "Opening Excel file" + kEllipsis,
+        "Processing sheet: Alpha" + kEllipsis, "Drawing Alpha (1 page)" + kEllipsis,
+        "Processing sheet: Big" + kEllipsis,   "Drawing Big (3 pages)" + kEllipsis,
+        "Processing sheet: Roadmap" + kEllipsis, "Drawing Roadmap (1 page)" + kEllipsis,
+    };
+    EXPECT_EQ(o.progress, expected);
+    ASSERT_TRUE(o.out_path);
+    EXPECT_EQ(*o.out_path, dir_ / "plan.pptx");
+    EXPECT_TRUE(std::filesystem::exists(*o.out_path));
+
+    std::vector<std::string> titles;
+    for (const auto& s : rec.slides) titles.push_back(s.title);
+    const std::string dash = "  \xE2\x80\x94  PAGE ";
+    EXPECT_EQ(titles, (std::vector<std::string>{"ALPHA PLAN", "BIG" + dash + "1 OF 3", "BIG" + dash + "2 OF 3",
+                                                "BIG" + dash + "3 OF 3", "LAST ONE"}));
+    for (const auto& s : rec.slides) {
+        EXPECT_DOUBLE_EQ(s.timeline_left, 80.0);
+        EXPECT_NEAR(s.timeline_width, 854.76, 1e-9);
+        EXPECT_DOUBLE_EQ(s.timeline_top, 40.0);
+    }
+    EXPECT_TRUE(test::validate_deck(*o.out_path).empty()) << test::describe(test::validate_deck(*o.out_path));
+}
+
+TEST_F(GenerateRun, NestedLanesAndSignificantDatesMoveTheTimeline) {
+    const auto excel = dir_ / "example.xlsx";
+    std::filesystem::copy_file(test::example_workbook(), excel);
+    Recorder rec;
+    GenerateOptions options;
+    options.auto_paginate = false;
+    const Outcome o = run(excel, options, rec.components());
+    ASSERT_TRUE(o.errors.empty()) << o.errors.front();
+    struct Expected {
+        std::string title;
+        double left, top, width;
+    };
+    // Platform: child lanes and significant dates; Launch: neither; Operations: significant dates.
+    const std::vector<Expected> expected = {{"PLATFORM ROADMAP 2026", 112.0, 65.0, 822.76},
+                                            {"CUSTOMER LAUNCH PLAN", 80.0, 40.0, 854.76},
+                                            {"OPERATIONS", 80.0, 65.0, 854.76}};
+    ASSERT_EQ(rec.slides.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(rec.slides[i].title, expected[i].title);
+        EXPECT_DOUBLE_EQ(rec.slides[i].timeline_left, expected[i].left) << expected[i].title;
+        EXPECT_DOUBLE_EQ(rec.slides[i].timeline_top, expected[i].top) << expected[i].title;
+        EXPECT_NEAR(rec.slides[i].timeline_width, expected[i].width, 1e-9) << expected[i].title;
+    }
+}
+
+TEST_F(GenerateRun, SheetFilterMatchesOneTitleExactly) {
+    struct Case {
+        std::optional<std::string> filter;
+        std::size_t slides;
+        bool no_data;
+    };
+    const std::vector<Case> cases = {
+        {"Big", 3, false}, {"Roadmap", 1, false}, {"roadmap", 0, true}, {"DATA", 0, true},
+        {"Config", 0, true}, {"", 5, false},       {std::nullopt, 5, false},
+    };
+    const auto excel = workbook("runs.xlsx");
+    for (const auto& c : cases) {
+        Recorder rec;
+        GenerateOptions options;
+        options.sheet_filter = c.filter;
+        const Outcome o = run(excel, options, rec.components());
+        EXPECT_EQ(rec.slides.size(), c.slides) << c.filter.value_or("(none)");
+        if (c.no_data) {
+            EXPECT_EQ(o.errors, std::vector<std::string>{std::string(kNoDataSheetsText)});
+            EXPECT_FALSE(o.out_path);
+        } else {
+            EXPECT_TRUE(o.errors.empty());
+        }
+    }
+}
+
+TEST_F(GenerateRun, HeaderSwitchAndPaginationChangeOnlyWhatTheyShould) {
+    const auto excel = workbook("runs.xlsx");
+    Recorder no_header;
+    GenerateOptions options;
+    options.config_override = [](tmpl::Config c) {
+        c.show_header = false;
+        return c;
+    };
+    run(excel, options, no_header.components());
+    ASSERT_EQ(no_header.slides.size(), 5u);
+    for (const auto& s : no_header.slides) EXPECT_EQ(s.title, "");
+
+    Recorder one_page_each;
+    GenerateOptions single;
+    single.auto_paginate = false;
+    const Outcome o = run(excel, single, one_page_each.components());
+    EXPECT_EQ(one_page_each.slides.size(), 3u);
+    EXPECT_EQ(o.progress[4], "Drawing Big (1 page)" + kEllipsis);
+}
+
+TEST_F(GenerateRun, LanesWithoutAVisibleTaskGiveNoPageUnlessPaginationIsOff) {
+    const auto excel = workbook("nothing_visible.xlsx");
+    Recorder paged;
+    const Outcome o = run(excel, {}, paged.components());
+    ASSERT_TRUE(o.errors.empty()) << o.errors.front();
+    EXPECT_EQ(o.progress.back(), "Drawing Plan (0 page)" + kEllipsis);
+    EXPECT_TRUE(paged.slides.empty());
+    ASSERT_TRUE(o.out_path);  // a deck without roadmap slides is still saved
+
+    Recorder single;
+    GenerateOptions options;
+    options.auto_paginate = false;
+    run(excel, options, single.components());
+    ASSERT_EQ(single.slides.size(), 1u);
+    EXPECT_EQ(single.slides[0].title, "PLAN");
+}
+
+TEST_F(GenerateRun, LegendPlacementPutsTheLegendOnPagesOrOnSlidesOfItsOwn) {
+    // Alpha: one page, Big: three pages, Roadmap: one page.
+    struct Case {
+        std::string placement;
+        double roadmap_bottom;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"first", 120, "P+ P+ P P+ P+"},
+        {"first", 500, "P L P L P P L P L"},
+        {"every", 120, "P+ P+ P+ P+ P+"},
+        {"every", 500, "P L P L P L P L P L"},
+        {"end_roadmap", 120, "P+ P P P+ P+"},
+        {"end_roadmap", 500, "P L P P P L P L"},
+        {"end_all", 120, "P P P P P L"},
+        {"First", 120, "P P P P P"},
+        {"", 120, "P P P P P"},
+        // The fit test: 540 - bottom - 8 must reach the legend's 40 or 60 pt and 2 pt more.
+        {"every", 540 - 8 - 40 - 2, "P+ P+ P+ P+ P+"},
+        {"every", 540 - 8 - 40 - 2 + 0.01, "P L P L P L P L P L"},
+    };
+    const auto excel = workbook("runs.xlsx");
+    for (const auto& c : cases) {
+        Recorder rec;
+        rec.roadmap_bottom = c.roadmap_bottom;
+        GenerateOptions options;
+        options.config_override = legend(c.placement);
+        const Outcome o = run(excel, options, rec.components());
+        ASSERT_TRUE(o.errors.empty()) << o.errors.front();
+        EXPECT_EQ(rec.sequence(), c.expected) << c.placement << " " << c.roadmap_bottom;
+    }
+
+    Recorder off;
+    GenerateOptions options;
+    options.config_override = legend("every", true, false);
+    run(excel, options, off.components());
+    EXPECT_EQ(off.sequence(), "P P P P P");
+}
+
+TEST_F(GenerateRun, LegendSlidesCarryTheRoadmapTitleAndTheLanesTop) {
+    Recorder rec;
+    rec.roadmap_bottom = 500;
+    GenerateOptions options;
+    options.config_override = legend("every");
+    options.sheet_filter = "Big";
+    run(workbook("runs.xlsx"), options, rec.components());
+    ASSERT_EQ(rec.sequence(), "P L P L P L");
+    EXPECT_EQ(rec.slides[1].title, "BIG");
+    EXPECT_DOUBLE_EQ(rec.slides[1].legend_y, 50.0);  // where the first lane begins
+    EXPECT_DOUBLE_EQ(rec.slides[1].legend_x, 80.0);
+
+    Recorder below;
+    below.roadmap_bottom = 200;
+    options.config_override = legend("every", false);
+    run(workbook("runs.xlsx"), options, below.components());
+    EXPECT_DOUBLE_EQ(below.slides[0].legend_y, 208.0);
+    EXPECT_NEAR(below.slides[0].legend_w, 854.76, 1e-9);
+}
+
+TEST_F(GenerateRun, EndOfDeckLegendMergesEveryRoadmapsItemsOnce) {
+    for (const bool header : {true, false}) {
+        Recorder rec;
+        GenerateOptions options;
+        options.config_override = legend("end_all", header);
+        run(workbook("runs.xlsx"), options, rec.components());
+        ASSERT_EQ(rec.sequence(), "P P P P P L");
+        const SlideSeen& last = rec.slides.back();
+        EXPECT_EQ(last.title, header ? "LEGEND" : "");
+        // Alpha: Blue, Red, the untagged rows (the title row), milestone, dependency;
+        // Big adds Green, Roadmap adds Amber.
+        EXPECT_EQ(last.legend_labels, (std::vector<std::string>{"General", "Blue", "Red", "Milestone", "Dependency",
+                                                                "Green", "Amber"}));
+        EXPECT_DOUBLE_EQ(last.legend_y, 50.0);
+    }
+}
+
+TEST_F(GenerateRun, WarningsAreThoseOfThisRunOnly) {
+    const auto excel = workbook("runs.xlsx");
+    Recorder first, second;
+    const Outcome a = run(excel, {}, first.components());
+    const Outcome b = run(excel, {}, second.components());
+    // Alpha and Roadmap each have a row without a lane; each sheet's warning is kept.
+    ASSERT_EQ(a.warnings.size(), 2u) << testing::PrintToString(a.warnings);
+    EXPECT_NE(a.warnings[0].find("Rows 6 "), std::string::npos) << a.warnings[0];
+    EXPECT_NE(a.warnings[1].find("Rows 6 "), std::string::npos) << a.warnings[1];
+    EXPECT_EQ(a.warnings, b.warnings);
+}
+
+TEST_F(GenerateRun, FailuresStopTheRunAndLeaveTheOldDeck) {
+    struct Case {
+        std::string fixture;
+        std::string error_start;
+        std::size_t progress;  // texts reported before the failure
+    };
+    const std::vector<Case> cases = {
+        {"bad_third.xlsx", "", 6},
+        {"empty_extra.xlsx", "Could not determine date range for sheet \"Sheet2\".", 4},
+        {"reversed_override.xlsx", "The date range for sheet \"Plan\" ends before it starts", 2},
+        {"no_config.xlsx", "Workbook does not contain a 'Config' sheet.\n\nPlease ensure", 1},
+    };
+    for (const auto& c : cases) {
+        const auto excel = workbook(c.fixture);
+        const auto deck = dir_ / "plan.pptx";
+        { std::ofstream(deck) << "the deck from before"; }
+        Recorder rec;
+        bool done = false;
+        Outcome o = run(excel, {}, rec.components());
+        done = o.out_path.has_value();
+        EXPECT_FALSE(done) << c.fixture;
+        ASSERT_EQ(o.errors.size(), 1u) << c.fixture;
+        EXPECT_EQ(o.errors[0].rfind(c.error_start, 0), 0u) << o.errors[0];
+        EXPECT_EQ(o.progress.size(), c.progress) << c.fixture;
+        EXPECT_EQ(read_file(deck), "the deck from before") << c.fixture;
+    }
+}
+
+TEST_F(GenerateRun, DateCheckMessagesComeAsTheyAreAndUnexpectedFailuresSayWhere) {
+    Recorder rec;
+    const Outcome bad = run(workbook("bad_third.xlsx"), {}, rec.components());
+    ASSERT_EQ(bad.errors.size(), 1u);
+    EXPECT_NE(bad.errors[0].find("Three"), std::string::npos) << bad.errors[0];
+    EXPECT_EQ(bad.errors[0].find("Where it happened"), std::string::npos);
+
+    const Outcome missing = run(workbook("no_config.xlsx"), {}, rec.components());
+    ASSERT_EQ(missing.errors.size(), 1u);
+    EXPECT_NE(missing.errors[0].find(".\n\nWhere it happened:\n  step: reading the Config sheet"), std::string::npos)
+        << missing.errors[0];
+
+    Components failing = rec.components();
+    failing.draw_swimlanes_page = [](ooxml::Slide&, const SwimlanePage& page, render::SheetReaderContext&) -> double {
+        if (page.sheet_name == "Big" && page.lane_subset.front().name != "Lane 01") throw std::runtime_error("boom");
+        return 100.0;
+    };
+    const Outcome broken = run(workbook("runs.xlsx"), {}, failing);
+    ASSERT_EQ(broken.errors.size(), 1u);
+    EXPECT_EQ(broken.errors[0],
+              "boom\n\nWhere it happened:\n  sheet: \"Big\"\n  page: 2 of 3\n  step: drawing the swimlanes");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "plan.pptx"));
+}
+
+TEST_F(GenerateRun, DeckOpenElsewhereGetsItsOwnMessage) {
+    const auto excel = workbook("runs.xlsx", "Q3.plan.xlsx");
+    const auto deck = dir_ / "Q3.plan.pptx";
+    { std::ofstream(deck) << "open in PowerPoint"; }
+    std::filesystem::permissions(deck, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    Recorder rec;
+    const Outcome o = run(excel, {}, rec.components());
+    EXPECT_EQ(o.errors, std::vector<std::string>{deck_locked_text("Q3.plan.pptx")});
+    EXPECT_EQ(read_file(deck), "open in PowerPoint");
+    std::filesystem::permissions(deck, std::filesystem::perms::owner_all);
+}
+
+TEST_F(GenerateRun, LockedWorkbookGetsItsOwnMessage) {
+    const auto excel = workbook("runs.xlsx");
+    Recorder rec;
+    std::filesystem::permissions(excel, std::filesystem::perms::none);
+    if (std::ifstream(excel).good()) GTEST_SKIP() << "this user reads any file; the workbook lock cannot be shown";
+    const Outcome locked = run(excel, {}, rec.components());
+    EXPECT_EQ(locked.errors, std::vector<std::string>{std::string(kWorkbookLockedText)});
+}
+
+TEST_F(GenerateRun, FailingDoneCallbackIsReportedAsAnError) {
+    Recorder rec;
+    std::vector<std::string> errors;
+    GenerateOptions options;
+    options.dates = &iso_dates();
+    generate_roadmap(
+        workbook("runs.xlsx"), "monthly", [](const std::string&) {},
+        [](const std::filesystem::path&, const std::vector<std::string>&) { throw std::runtime_error("window gone"); },
+        [&](const std::string& m) { errors.push_back(m); }, options, rec.components());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("window gone\n\n", 0), 0u);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "plan.pptx"));
+}
+
+TEST_F(GenerateRun, RisksComponentIsAskedOnlyWhenPresentAndWanted) {
+    struct Data : render::RisksIssues {
+        bool has_data() const override { return true; }
+        bool has_items(std::string_view, std::string_view, std::string_view,
+                       const std::vector<std::string>*) const override {
+            return false;
+        }
+        bool has_items_exact(std::string_view, std::string_view, std::string_view) const override { return false; }
+        std::optional<ooxml::Rgb> get_circle_color(std::string_view, std::string_view, std::string_view,
+                                                   std::optional<bool>) const override {
+            return std::nullopt;
+        }
+        std::string build_tooltip(std::string_view, std::string_view, std::string_view) const override { return ""; }
+    };
+    struct FakeRisks : RisksComponent {
+        int reads = 0;
+        std::vector<std::string> appendices;
+        std::shared_ptr<const render::RisksIssues> read_risks_issues(const ooxml::WorkbookReader&) override {
+            ++reads;
+            return std::make_shared<Data>();
+        }
+        void build_appendix_slide(ooxml::Presentation&, const render::RisksIssues&, const std::string& title) override {
+            appendices.push_back(title);
+        }
+        void build_appendix_slide_grouped(ooxml::Presentation&, const render::RisksIssues&, const std::string& title,
+                                          const std::vector<std::string>& order, bool) override {
+            appendices.push_back(title + ":" + std::to_string(order.size()));
+        }
+    };
+    const auto excel = workbook("runs.xlsx");
+    for (const bool wanted : {false, true}) {
+        for (const bool grouped : {false, true}) {
+            auto risks = std::make_shared<FakeRisks>();
+            Recorder rec;
+            Components parts = rec.components();
+            parts.risks_issues = risks;
+            GenerateOptions options;
+            options.include_risks = wanted;
+            options.group_by_swimlane = grouped;
+            run(excel, options, parts);
+            EXPECT_EQ(risks->reads, wanted ? 1 : 0);
+            const std::vector<std::string> expected =
+                !wanted ? std::vector<std::string>{}
+                        : grouped ? std::vector<std::string>{"Alpha:3", "Big:30", "Roadmap:3"}
+                                  : std::vector<std::string>{"Alpha", "Big", "Roadmap"};
+            EXPECT_EQ(risks->appendices, expected);
+        }
+    }
+}
+
+TEST(LegendPlacement, PagesThatCarryTheLegend) {
+    struct Case {
+        std::string placement;
+        int total;
+        std::vector<bool> pages;
+    };
+    const std::vector<Case> cases = {
+        {"first", 1, {true}},          {"first", 3, {true, false, true}}, {"every", 3, {true, true, true}},
+        {"end_roadmap", 1, {true}},    {"end_roadmap", 3, {false, false, true}},
+        {"end_all", 2, {false, false}}, {"FIRST", 2, {false, false}},
+    };
+    for (const auto& c : cases)
+        for (int p = 1; p <= c.total; ++p)
+            EXPECT_EQ(legend_wanted_on_page(c.placement, p, c.total), c.pages[static_cast<std::size_t>(p - 1)])
+                << c.placement << " page " << p;
+
+    EXPECT_TRUE(legend_fits_below(430, 100, 540));  // 102 left: exactly 100 + 2
+    EXPECT_FALSE(legend_fits_below(430.5, 100, 540));
+    EXPECT_FALSE(legend_fits_below(600, 40, 540));    // lanes past the slide's bottom
+}
+
+TEST(LegendPlacement, MergeKeepsTheFirstItemOfEachLabel) {
+    std::vector<LegendItem> merged = {{"swatch", "Blue", ooxml::Rgb{1, 2, 3}}, {"milestone", "Milestone", {}}};
+    merge_legend_items(merged, {{"swatch", "Blue", ooxml::Rgb{9, 9, 9}}, {"swatch", "blue", ooxml::Rgb{9, 9, 9}},
+                                {"dependency", "Dependency", {}}, {"milestone", "Milestone", {}}});
+    const std::vector<LegendItem> expected = {{"swatch", "Blue", ooxml::Rgb{1, 2, 3}},
+                                              {"milestone", "Milestone", {}},
+                                              {"swatch", "blue", ooxml::Rgb{9, 9, 9}},
+                                              {"dependency", "Dependency", {}}};
+    EXPECT_EQ(merged, expected);
+}
+
+TEST(OutputPath, ReplacesTheLastExtension) {
+    EXPECT_EQ(output_path_for("/data/Q3.plan.xlsx"), std::filesystem::path("/data/Q3.plan.pptx"));
+    EXPECT_EQ(output_path_for("/data/plan.xlsm"), std::filesystem::path("/data/plan.pptx"));
+    EXPECT_EQ(output_path_for("/data/plan"), std::filesystem::path("/data/plan.pptx"));
+}
+
+}  // namespace
+}  // namespace velvane::generate

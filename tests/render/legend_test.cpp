@@ -1,0 +1,261 @@
+#include "render/legend.h"
+#include "render/shapes.h"
+#include "template/format.h"
+
+#include "support/cells.h"
+#include "support/fake_sheet.h"
+#include "support/ooxml_validator.h"
+#include "support/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace velvane::render {
+namespace {
+
+using test::FakeSheet;
+using test::text;
+using test::ymd;
+namespace col = tmpl::col;
+
+struct Collect {
+    tmpl::LocaleDates dates = tmpl::LocaleDates::fallback();
+    SheetReaderContext ctx{dates};
+    std::vector<LegendItem> operator()(const FakeSheet& ws, const tmpl::Config& config) {
+        return collect_legend_items(ws, config, ctx);
+    }
+};
+
+// A sheet of task rows from row 3 on (row 2 is the title row, tagged so it adds nothing).
+FakeSheet tasks(const std::vector<std::function<void(FakeSheet&, int)>>& rows) {
+    FakeSheet ws;
+    ws.set(2, col::task_name, text("Roadmap")).set(2, col::color, text("Title"));
+    int row = 3;
+    for (const auto& fill : rows) {
+        ws.set(row, col::task_name, text("Task " + std::to_string(row))).set(row, col::color, text("Blue"));
+        fill(ws, row);
+        ++row;
+    }
+    return ws;
+}
+
+std::vector<std::string> types(const std::vector<LegendItem>& items) {
+    std::vector<std::string> out;
+    for (const auto& i : items) out.push_back(i.type == "swatch" ? "swatch:" + i.label : i.type);
+    return out;
+}
+
+tmpl::Config quiet_config() {
+    tmpl::Config c;
+    c.enable_dependencies = false;
+    c.enable_critical_path = false;
+    c.show_baseline = false;
+    c.taskbar_status_on = false;
+    return c;
+}
+
+TEST(CollectLegendItems, EachKindComesFromItsColumnAndItsSwitch) {
+    using Cell = std::function<void(FakeSheet&, int)>;
+    const auto put = [](int column, ooxml::CellValue v) -> Cell {
+        return [column, v](FakeSheet& ws, int row) { ws.set(row, column, v); };
+    };
+    struct Case {
+        std::string what;
+        std::vector<Cell> rows;
+        std::function<void(tmpl::Config&)> configure;
+        std::vector<std::string> expected;
+    };
+    const auto none = [](tmpl::Config&) {};
+    const std::vector<Case> cases = {
+        {"plain tagged rows", {put(col::flag, text(""))}, none, {"swatch:Title", "swatch:Blue"}},
+        {"milestone flag in any case, blanks around", {put(col::flag, text(" ms "))}, none,
+         {"swatch:Title", "swatch:Blue", "milestone"}},
+        {"a flag written out is nothing", {put(col::flag, text("Milestone"))}, none, {"swatch:Title", "swatch:Blue"}},
+        {"significant date", {put(col::flag, text("SD"))}, none, {"swatch:Title", "swatch:Blue", "sd"}},
+        {"dependencies listed without any row having one", {}, [](tmpl::Config& c) { c.enable_dependencies = true; },
+         {"swatch:Title", "dependency"}},
+        {"critical needs its switch", {put(col::critical, text("y"))}, none, {"swatch:Title", "swatch:Blue"}},
+        {"critical with its switch", {put(col::critical, text("Y"))},
+         [](tmpl::Config& c) { c.enable_critical_path = true; }, {"swatch:Title", "swatch:Blue", "critical"}},
+        {"baseline start alone", {put(col::bl_start, ooxml::CellValue{ymd(2026, 1, 5)})},
+         [](tmpl::Config& c) { c.show_baseline = true; }, {"swatch:Title", "swatch:Blue", "baseline"}},
+        {"baseline finish as text", {put(col::bl_finish, text("2026-02-01"))},
+         [](tmpl::Config& c) { c.show_baseline = true; }, {"swatch:Title", "swatch:Blue", "baseline"}},
+        {"baseline without its switch", {put(col::bl_start, ooxml::CellValue{ymd(2026, 1, 5)})}, none,
+         {"swatch:Title", "swatch:Blue"}},
+        {"statuses without the switch", {put(col::status, text("Y")), put(col::status, text("R"))}, none,
+         {"swatch:Title", "swatch:Blue"}},
+        {"statuses with the switch, green adds nothing",
+         {put(col::status, text("r")), put(col::status, text("G")), put(col::status, text(" y "))},
+         [](tmpl::Config& c) { c.taskbar_status_on = true; }, {"swatch:Title", "swatch:Blue", "at_risk", "behind"}},
+        {"every kind in the fixed order",
+         {put(col::status, text("R")), put(col::pct_complete, ooxml::CellValue{0.5}),
+          put(col::bl_start, ooxml::CellValue{ymd(2026, 1, 5)}), put(col::critical, text("Y")),
+          put(col::flag, text("SD")), put(col::flag, text("MS")), put(col::status, text("Y"))},
+         [](tmpl::Config& c) {
+             c.enable_critical_path = c.show_baseline = c.taskbar_status_on = c.enable_dependencies = true;
+         },
+         {"swatch:Title", "swatch:Blue", "milestone", "sd", "dependency", "critical", "baseline", "progress", "at_risk",
+          "behind"}},
+    };
+    for (const auto& c : cases) {
+        tmpl::Config config = quiet_config();
+        c.configure(config);
+        Collect collect;
+        EXPECT_EQ(types(collect(tasks(c.rows), config)), c.expected) << c.what;
+    }
+}
+
+TEST(CollectLegendItems, ProgressCountsOnlyAFractionAboveZero) {
+    struct Case {
+        ooxml::CellValue value;
+        bool listed;
+    };
+    const std::vector<Case> cases = {
+        {ooxml::CellValue{}, false},       {ooxml::CellValue{std::int64_t{0}}, false},
+        {ooxml::CellValue{-5.0}, false},   {text("lots"), false},
+        {ooxml::CellValue{0.01}, true},    {ooxml::CellValue{std::int64_t{1}}, true},
+        {ooxml::CellValue{50.0}, true},    {ooxml::CellValue{150.0}, true},
+        {text("25"), true},
+    };
+    for (const auto& c : cases) {
+        FakeSheet ws = tasks({[&](FakeSheet& s, int row) { s.set(row, col::pct_complete, c.value); }});
+        Collect collect;
+        const auto t = types(collect(ws, quiet_config()));
+        EXPECT_EQ(std::find(t.begin(), t.end(), "progress") != t.end(), c.listed) << testing::PrintToString(c.value);
+    }
+}
+
+TEST(CollectLegendItems, SwatchesKeepTagsAsWrittenAndTakeTheTableColour) {
+    FakeSheet ws;
+    ws.set(2, col::task_name, text("Roadmap"));  // title row: empty colour gives the default swatch
+    ws.set(3, col::task_name, text("A")).set(3, col::color, text("Blue"));
+    ws.set(4, col::task_name, text("_DELETED_ B")).set(4, col::color, text("blue")).set(4, col::flag, text("MS"));
+    ws.set(5, col::task_name, text("C")).set(5, col::color, text(" Blue "));
+    // row 6 empty: scanned like any other, the rows below too
+    ws.set(7, col::task_name, text("D")).set(7, col::color, text("Unknown"));
+    ws.set(8, col::task_name, text("E")).set(8, col::color, text("   "));
+
+    tmpl::Config config = quiet_config();
+    config.legend_label = "";
+    config.color_table = {{"BLUE", {10, 20, 30}, {1, 2, 3}}};
+    Collect collect;
+    const std::vector<LegendItem> expected = {
+        {"swatch", "General", DEFAULT_PRIMARY},
+        {"swatch", "Blue", ooxml::Rgb{10, 20, 30}},
+        {"swatch", "blue", ooxml::Rgb{10, 20, 30}},
+        {"swatch", "Unknown", DEFAULT_PRIMARY},
+        {"milestone", "Milestone", std::nullopt},
+    };
+    EXPECT_EQ(collect(ws, config), expected);
+
+    config.legend_label = "Core work";
+    EXPECT_EQ(collect(ws, config).front().label, "Core work");
+}
+
+TEST(CollectLegendItems, SheetWithoutTasksListsOnlyTheDependencySwitch) {
+    FakeSheet ws;
+    ws.set(1, col::task_name, text("Task Name"));
+    Collect collect;
+    tmpl::Config config = quiet_config();
+    EXPECT_TRUE(collect(ws, config).empty());
+    config.enable_dependencies = true;
+    EXPECT_EQ(types(collect(ws, config)), std::vector<std::string>{"dependency"});
+    EXPECT_TRUE(collect.ctx.text_date_warnings().empty());
+}
+
+TEST(LegendHeight, GrowsByRowsOfFiveUpToFourRows) {
+    const std::vector<std::pair<std::size_t, double>> cases = {
+        {0, 0.0}, {1, 40.0}, {5, 40.0}, {6, 60.0}, {10, 60.0}, {11, 80.0}, {15, 80.0}, {16, 100.0}, {37, 100.0}};
+    for (const auto& [count, height] : cases) EXPECT_DOUBLE_EQ(legend_height_pts(count), height) << count;
+}
+
+std::vector<LegendItem> swatches(std::size_t n) {
+    std::vector<LegendItem> items;
+    for (std::size_t i = 0; i < n; ++i) items.push_back({"swatch", "Item " + std::to_string(i + 1), ooxml::Rgb{1, 2, 3}});
+    return items;
+}
+
+// The label boxes of a slide (the text boxes holding an item's label), in drawing order.
+std::vector<Shape> labels(Slide& slide) {
+    std::vector<Shape> out;
+    for (const Shape& s : slide.shapes())
+        if (s.has_text_frame() && s.text_frame().text().rfind("Item ", 0) == 0) out.push_back(s);
+    return out;
+}
+
+TEST(DrawLegend, LaysOutTitleBoxAndCellsFiveToARow) {
+    ooxml::Presentation prs;
+    Slide& slide = prs.add_slide();
+    EXPECT_DOUBLE_EQ(draw_legend(slide, {}, 80, 400, 854.76), 0.0);
+    EXPECT_EQ(slide.shape_count(), 0u);
+
+    EXPECT_DOUBLE_EQ(draw_legend(slide, swatches(1), 80, 400, 854.76), 40.0);
+    auto shapes = slide.shapes();
+    ASSERT_EQ(shapes.size(), 4u);  // title, box, swatch, label
+    EXPECT_EQ(shapes[0].text_frame().text(), "Legend");
+    EXPECT_EQ(std::make_tuple(shapes[0].left(), shapes[0].top(), shapes[0].height()),
+              std::make_tuple(emu(80), emu(400), emu(12)));
+    EXPECT_EQ(std::make_tuple(shapes[1].left(), shapes[1].top(), shapes[1].width(), shapes[1].height()),
+              std::make_tuple(emu(80), emu(412), emu(854.76), emu(28)));
+    EXPECT_EQ(std::make_tuple(shapes[2].left(), shapes[2].top()), std::make_tuple(emu(86), emu(421)));
+    EXPECT_EQ(std::make_tuple(shapes[3].left(), shapes[3].top(), shapes[3].width(), shapes[3].height()),
+              std::make_tuple(emu(111), emu(417), emu(142.552), emu(18)));
+
+    Slide& many = prs.add_slide();
+    EXPECT_DOUBLE_EQ(draw_legend(many, swatches(23), 80, 100, 854.76), 100.0);
+    const auto boxes = labels(many);
+    ASSERT_EQ(boxes.size(), 20u);  // items 21 to 23 appear nowhere
+    EXPECT_EQ(boxes[5].left(), boxes[0].left());            // the sixth starts the second row
+    EXPECT_EQ(boxes[5].top() - boxes[0].top(), emu(20));     // 18 pt row and 2 pt gap
+    EXPECT_NEAR(static_cast<double>(boxes[4].left() - boxes[0].left()), 4 * 168.552 * 12700, 1.0);
+    EXPECT_EQ(boxes[19].text_frame().text(), "Item 20");
+}
+
+TEST(DrawLegend, NarrowLegendGivesLabelBoxesNoNegativeWidth) {
+    ooxml::Presentation prs;
+    Slide& slide = prs.add_slide();
+    EXPECT_DOUBLE_EQ(draw_legend(slide, swatches(3), 10, 10, 100), 40.0);
+    for (const Shape& label : labels(slide)) EXPECT_EQ(label.width(), 0);
+}
+
+TEST(DrawLegend, EveryKindDrawsItsSymbolAndTheDeckIsValid) {
+    const std::vector<std::pair<std::string, std::size_t>> kinds = {
+        {"swatch", 1}, {"progress", 2}, {"milestone", 1}, {"sd", 1},      {"dependency", 1},
+        {"critical", 1}, {"baseline", 5}, {"at_risk", 1},  {"behind", 1}, {"something else", 0}};
+    ooxml::Presentation prs;
+    Slide& slide = prs.add_slide();
+    std::vector<LegendItem> items;
+    for (const auto& [type, n] : kinds) items.push_back({type, type, std::nullopt});
+    draw_legend(slide, items, 80, 300, 854.76);
+
+    // After the title and the box: each item's symbol shapes, then its label.
+    auto shapes = slide.shapes();
+    std::size_t at = 2;
+    for (const auto& [type, n] : kinds) {
+        ASSERT_LT(at + n, shapes.size()) << type;
+        at += n;
+        EXPECT_EQ(shapes[at].text_frame().text(), type);
+        ++at;
+    }
+    EXPECT_EQ(at, shapes.size());
+
+    const pugi::xml_node swatch = shapes[2].element();
+    EXPECT_STREQ(swatch.select_node(".//a:solidFill/a:srgbClr").node().attribute("val").value(), "87B8E5");
+    const pugi::xml_node arrow_ln = shapes[11].element().select_node(".//a:ln").node();
+    EXPECT_STREQ(arrow_ln.child("a:headEnd").attribute("type").value(), "none");
+    EXPECT_STREQ(arrow_ln.child("a:tailEnd").attribute("type").value(), "stealth");
+    EXPECT_STREQ(arrow_ln.child("a:tailEnd").attribute("w").value(), "med");
+    const pugi::xml_node dashed = shapes[15].element();
+    EXPECT_STREQ(dashed.select_node(".//a:ln/a:prstDash").node().attribute("val").value(), "dash");
+    EXPECT_TRUE(shapes[21].element().select_node(".//a:glow").node());
+
+    test::TempDir dir;
+    prs.save(dir / "legend.pptx");
+    const auto problems = test::validate_deck(dir / "legend.pptx");
+    EXPECT_TRUE(problems.empty()) << test::describe(problems);
+}
+
+}  // namespace
+}  // namespace velvane::render

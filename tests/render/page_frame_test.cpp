@@ -1,0 +1,331 @@
+#include "render/page_frame.h"
+
+#include "ooxml/presentation.h"
+#include "render/shapes.h"
+#include "support/cells.h"
+#include "support/connector_geometry.h"
+#include "support/slide_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velvane::render {
+namespace {
+
+using test::connector_line;
+using test::ymd;
+
+constexpr double kLeft = 80.0, kWidth = 600.0, kTop = 60.0, kBottom = 160.0, kTimelineTop = 50.0, kYearTop = 40.0;
+
+class FrameTest : public ::testing::Test {
+protected:
+    ooxml::Presentation deck;
+    ooxml::Slide& slide = deck.add_slide();
+    tmpl::Config config;
+    tmpl::LocaleDates dates = tmpl::LocaleDates::from_pattern("%d/%m/%Y");
+
+    void finish(Date min_d, Date max_d, double ppd, int months, std::string_view view) {
+        draw_finishing_elements(slide, min_d, max_d, kLeft, kWidth, kTop, kBottom, kTimelineTop, ppd, months, config,
+                                view, kYearTop);
+    }
+    void overlay(Date min_d, Date max_d, double ppd, std::string_view view, std::vector<double> sd = {}) {
+        draw_overlay_elements(slide, min_d, max_d, kLeft, kWidth, kTop, kBottom, kTimelineTop, 10.0, ppd, config,
+                              view, sd, dates);
+    }
+    std::vector<ooxml::Shape> connectors() {
+        std::vector<ooxml::Shape> out;
+        for (const auto& s : slide.shapes())
+            if (test::is_connector(s)) out.push_back(s);
+        return out;
+    }
+    std::vector<ooxml::Shape> rects() {
+        std::vector<ooxml::Shape> out;
+        for (const auto& s : slide.shapes())
+            if (!test::is_connector(s)) out.push_back(s);
+        return out;
+    }
+};
+
+// The x of each vertical line, in points, in tree order.
+std::vector<double> xs(const std::vector<ooxml::Shape>& lines) {
+    std::vector<double> out;
+    for (const auto& l : lines) out.push_back(static_cast<double>(connector_line(l).x1) / 12700.0);
+    return out;
+}
+
+TEST_F(FrameTest, BorderOutlinesTheLaneAreaAndStaysInFront) {
+    _rect(slide, 0, 0, 10, 10);  // something drawn before
+    finish(ymd(2024, 1, 1), ymd(2024, 6, 30), 2.0, 6, "monthly");
+    const auto shapes = slide.shapes();
+    const ooxml::Shape& border = shapes.back();
+    EXPECT_EQ(border.left(), emu(kLeft));
+    EXPECT_EQ(border.top(), emu(kTop));
+    EXPECT_EQ(border.width(), emu(kWidth));
+    EXPECT_EQ(border.height(), emu(kBottom - kTop));
+    EXPECT_TRUE(test::sp_pr(border).child("a:noFill"));
+    EXPECT_EQ(test::line_hex(border), "C8C8C8");
+    EXPECT_FALSE(test::effects_suppressed(border));
+}
+
+TEST_F(FrameTest, MonthlyGridSwitchesToYearEndLinesAfterTwoYears) {
+    struct Case {
+        Date min_d, max_d;
+        int months;
+        std::vector<Date> line_dates;  // front to back: the first drawn lies in front
+        double top;
+        long long width;
+    };
+    const Case cases[] = {
+        {ymd(2024, 1, 1), ymd(2024, 6, 30), 6,
+         {ymd(2024, 1, 1), ymd(2024, 2, 1), ymd(2024, 3, 1), ymd(2024, 4, 1), ymd(2024, 5, 1), ymd(2024, 6, 1)},
+         kTimelineTop, emu(0.25)},
+        {ymd(2023, 1, 1), ymd(2024, 12, 31), 24, {}, kTimelineTop, emu(0.25)},
+        {ymd(2023, 1, 1), ymd(2025, 12, 31), 36, {ymd(2023, 12, 31), ymd(2024, 12, 31), ymd(2025, 12, 31)},
+         kYearTop, emu(0.5)},
+        {ymd(2023, 1, 1), ymd(2025, 1, 31), 25, {ymd(2023, 12, 31), ymd(2024, 12, 31)}, kYearTop, emu(0.5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.months);
+        ooxml::Presentation d;
+        ooxml::Slide& s = d.add_slide();
+        draw_finishing_elements(s, c.min_d, c.max_d, kLeft, kWidth, kTop, kBottom, kTimelineTop, 1.0, c.months,
+                                config, "monthly", kYearTop);
+        std::vector<ooxml::Shape> lines;
+        for (const auto& sh : s.shapes())
+            if (test::is_connector(sh)) lines.push_back(sh);
+        if (c.months == 24) {
+            EXPECT_EQ(lines.size(), 24u);
+            continue;
+        }
+        ASSERT_EQ(lines.size(), c.line_dates.size());
+        // Each line went to the back when drawn, so the last date lies furthest back.
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Date want = c.line_dates[c.line_dates.size() - 1 - i];
+            const test::Line l = connector_line(lines[i]);
+            EXPECT_EQ(l.x1, emu(day_left(want, c.min_d, kLeft, 1.0)));
+            EXPECT_EQ(l.x2, l.x1);
+            EXPECT_EQ(l.y1, emu(c.top));
+            EXPECT_EQ(l.y2, emu(kBottom));
+            EXPECT_EQ(test::line_width(lines[i]), c.width);
+            EXPECT_EQ(test::dash(lines[i]), "dash");
+            EXPECT_EQ(test::line_hex(lines[i]), "B4B4B4");
+            EXPECT_TRUE(test::effects_suppressed(lines[i]));
+        }
+    }
+}
+
+TEST_F(FrameTest, YearEndLineStandsOnTheLastDaysLeftEdge) {
+    finish(ymd(2023, 1, 1), ymd(2025, 12, 31), 0.5, 36, "monthly");
+    const auto lines = connectors();
+    ASSERT_EQ(lines.size(), 3u);
+    // 2025-12-31 is one day's width inside the right edge of the 1096-day range.
+    EXPECT_DOUBLE_EQ(xs(lines).front(), kLeft + 1095 * 0.5);
+}
+
+TEST_F(FrameTest, WeeklyGridAndShadingStackBehindEverythingInReverseDateOrder) {
+    _rect(slide, 0, 0, 10, 10);  // the header, drawn before
+    const Date min_d = ymd(2024, 3, 11), max_d = ymd(2024, 4, 21);
+    finish(min_d, max_d, 4.0, 2, "weekly");
+    const auto shapes = slide.shapes();
+    // 12 weekend days, 6 Mondays, 1 month line, the earlier shape, the border.
+    ASSERT_EQ(shapes.size(), 12u + 6u + 1u + 1u + 1u);
+
+    std::vector<Date> weekend;
+    for (int w = 0; w < 6; ++w) {
+        const auto sat = std::chrono::sys_days{ymd(2024, 3, 16)} + std::chrono::days{7 * w};
+        weekend.push_back(Date{sat});
+        weekend.push_back(Date{sat + std::chrono::days{1}});
+    }
+    for (std::size_t i = 0; i < 12; ++i) {
+        const ooxml::Shape& shade = shapes[i];
+        EXPECT_FALSE(test::is_connector(shade));
+        EXPECT_EQ(shade.left(), emu(day_left(weekend[11 - i], min_d, kLeft, 4.0)));
+        EXPECT_EQ(shade.width(), emu(4.0));
+        EXPECT_EQ(shade.top(), emu(kTop));
+        EXPECT_EQ(shade.height(), emu(kBottom - kTop));
+        EXPECT_EQ(test::fill_hex(shade), "E6E6E6");
+        const pugi::xml_node color = test::sp_pr(shade).child("a:solidFill").child("a:srgbClr");
+        EXPECT_STREQ(color.child("a:alpha").attribute("val").value(), "30000");
+        EXPECT_TRUE(test::line_hidden(shade));
+        EXPECT_TRUE(test::effects_suppressed(shade));
+    }
+    const std::vector<Date> mondays{ymd(2024, 4, 15), ymd(2024, 4, 8), ymd(2024, 4, 1),
+                                    ymd(2024, 3, 25), ymd(2024, 3, 18), ymd(2024, 3, 11)};
+    for (std::size_t i = 0; i < mondays.size(); ++i) {
+        const ooxml::Shape& line = shapes[12 + i];
+        ASSERT_TRUE(test::is_connector(line));
+        EXPECT_EQ(connector_line(line).x1, emu(day_left(mondays[i], min_d, kLeft, 4.0)));
+        EXPECT_EQ(connector_line(line).y1, emu(kTimelineTop + 20));
+        EXPECT_EQ(test::line_hex(line), "D2D2D2");
+        EXPECT_EQ(test::dash(line), "");
+    }
+    const ooxml::Shape& month = shapes[18];
+    EXPECT_EQ(connector_line(month).x1, emu(day_left(ymd(2024, 4, 1), min_d, kLeft, 4.0)));
+    EXPECT_EQ(connector_line(month).y1, emu(kTop));
+    EXPECT_EQ(test::dash(month), "sysDot");
+    EXPECT_EQ(test::line_width(month), emu(0.75));
+    EXPECT_EQ(shapes[19].left(), 0);             // the earlier shape keeps its place
+    EXPECT_EQ(shapes[20].left(), emu(kLeft));    // and the border is in front
+}
+
+TEST_F(FrameTest, WeeklyGridEdgeCases) {
+    struct Case {
+        const char* name;
+        Date min_d, max_d;
+        std::vector<Date> holidays;
+        std::string view;
+        std::size_t month_lines, monday_lines, shades;
+        Date first_monday;
+    };
+    const Case cases[] = {
+        {"starts on a Wednesday", ymd(2024, 3, 13), ymd(2024, 3, 31), {}, "weekly", 0, 2, 6, ymd(2024, 3, 18)},
+        {"inside one month, first Monday", ymd(2024, 4, 1), ymd(2024, 4, 14), {}, "weekly", 0, 2, 4, ymd(2024, 4, 1)},
+        {"Wednesday holiday", ymd(2024, 4, 1), ymd(2024, 4, 14), {ymd(2024, 4, 3)}, "weekly", 0, 2, 5,
+         ymd(2024, 4, 1)},
+        {"Saturday holiday, repeated", ymd(2024, 4, 1), ymd(2024, 4, 14), {ymd(2024, 4, 6), ymd(2024, 4, 6)},
+         "weekly", 0, 2, 4, ymd(2024, 4, 1)},
+        {"holiday outside the range", ymd(2024, 4, 1), ymd(2024, 4, 14), {ymd(2024, 5, 1)}, "weekly", 0, 2, 4,
+         ymd(2024, 4, 1)},
+        {"any other view text is weekly", ymd(2024, 3, 25), ymd(2024, 4, 7), {}, "Weekly", 1, 2, 4, ymd(2024, 3, 25)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ooxml::Presentation d;
+        ooxml::Slide& s = d.add_slide();
+        tmpl::Config cfg;
+        cfg.holidays = c.holidays;
+        // total_months is not read outside the monthly view
+        draw_finishing_elements(s, c.min_d, c.max_d, kLeft, kWidth, kTop, kBottom, kTimelineTop, 4.0, 999, cfg,
+                                c.view, kYearTop);
+        std::size_t months = 0, mondays = 0, shades = 0;
+        std::optional<ooxml::Emu> last_monday_x;
+        for (const auto& sh : s.shapes()) {
+            if (!test::is_connector(sh)) {
+                shades += sh.left() != emu(kLeft) || sh.width() != emu(kWidth);
+            } else if (test::dash(sh) == "sysDot") {
+                ++months;
+            } else {
+                ++mondays;
+                last_monday_x = connector_line(sh).x1;  // the first Monday lies furthest forward
+            }
+        }
+        EXPECT_EQ(months, c.month_lines);
+        EXPECT_EQ(mondays, c.monday_lines);
+        EXPECT_EQ(shades, c.shades);
+        ASSERT_TRUE(last_monday_x);
+        EXPECT_EQ(*last_monday_x, emu(day_left(c.first_monday, c.min_d, kLeft, 4.0)));
+    }
+}
+
+TEST_F(FrameTest, StatusDateMarkByViewAndPlace) {
+    const Date min_d = ymd(2024, 1, 1), max_d = ymd(2024, 3, 31);
+    struct Case {
+        const char* name;
+        std::string view;
+        std::optional<Date> status;
+        bool line, box;
+    };
+    const Case cases[] = {
+        {"monthly, no status date", "monthly", std::nullopt, false, false},
+        {"monthly, on the first day", "monthly", min_d, false, false},
+        {"monthly, on the last day", "monthly", max_d, false, false},
+        {"monthly, the day after the first", "monthly", ymd(2024, 1, 2), true, false},
+        {"monthly, the day before the last", "monthly", ymd(2024, 3, 30), true, false},
+        {"monthly, outside", "monthly", ymd(2024, 4, 2), false, false},
+        {"weekly, on the first day", "weekly", min_d, false, true},
+        {"weekly, on the last day", "weekly", max_d, false, true},
+        {"weekly, outside", "weekly", ymd(2023, 12, 31), false, false},
+        {"other view text", "Weekly", ymd(2024, 2, 1), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ooxml::Presentation d;
+        ooxml::Slide& s = d.add_slide();
+        tmpl::Config cfg;
+        cfg.as_of_date = c.status;
+        draw_overlay_elements(s, min_d, max_d, kLeft, kWidth, kTop, kBottom, kTimelineTop, 10.0, 3.0, cfg, c.view,
+                              {}, dates);
+        const auto shapes = s.shapes();
+        ASSERT_EQ(shapes.size(), c.line ? 2u : c.box ? 1u : 0u);
+        if (c.line) {
+            EXPECT_TRUE(test::is_connector(shapes[0]));
+            EXPECT_EQ(test::dash(shapes[0]), "dash");
+            EXPECT_EQ(test::line_hex(shapes[0]), "F8A01C");
+            EXPECT_EQ(test::shape_text(shapes[1]).rfind("As of ", 0), 0u);
+        }
+        if (c.box) {
+            const double col = day_left(*c.status, min_d, kLeft, 3.0);
+            EXPECT_EQ(shapes[0].left(), emu(col + 1));
+            EXPECT_EQ(shapes[0].width(), emu(2.0));
+            EXPECT_EQ(shapes[0].top(), emu(kTop));
+            EXPECT_EQ(shapes[0].height(), emu(kBottom - kTop));
+            EXPECT_TRUE(test::sp_pr(shapes[0]).child("a:noFill"));
+            EXPECT_EQ(test::line_width(shapes[0]), emu(1.0));
+        }
+    }
+}
+
+TEST_F(FrameTest, StatusLineAndLabelPlacement) {
+    config.as_of_date = ymd(2024, 1, 11);  // ten days after the first
+    overlay(ymd(2024, 1, 1), ymd(2024, 6, 30), 2.0, "monthly");
+    const auto shapes = slide.shapes();
+    ASSERT_EQ(shapes.size(), 2u);
+    const test::Line l = connector_line(shapes[0]);
+    EXPECT_EQ(l, (test::Line{emu(101), emu(kTimelineTop + 10), emu(101), emu(kBottom)}));
+    EXPECT_EQ(test::line_width(shapes[0]), emu(1.0));
+    const ooxml::Shape& label = shapes[1];
+    EXPECT_EQ(label.left(), emu(71));
+    EXPECT_EQ(label.width(), emu(70));
+    EXPECT_EQ(label.top(), emu(kBottom));
+    EXPECT_EQ(label.height(), emu(15));
+    EXPECT_EQ(test::shape_text(label), "As of 11/01");
+    const pugi::xml_node rpr = test::first_run_props(label);
+    EXPECT_EQ(rpr.attribute("sz").as_int(), 1000);
+    EXPECT_STREQ(rpr.child("a:solidFill").child("a:srgbClr").attribute("val").value(), "E36C0A");
+    EXPECT_FALSE(test::effects_suppressed(shapes[0]));
+}
+
+TEST_F(FrameTest, StatusBoxNeverGetsANegativeWidthOnNarrowDays) {
+    config.as_of_date = ymd(2024, 1, 5);
+    for (double ppd : {1.0, 0.5}) {
+        ooxml::Presentation d;
+        ooxml::Slide& s = d.add_slide();
+        draw_overlay_elements(s, ymd(2024, 1, 1), ymd(2025, 1, 1), kLeft, kWidth, kTop, kBottom, kTimelineTop, 10.0,
+                              ppd, config, "weekly", {}, dates);
+        const auto shapes = s.shapes();
+        ASSERT_EQ(shapes.size(), 1u);
+        EXPECT_EQ(shapes[0].left(), emu(kLeft + 4 * ppd));  // the whole column
+        EXPECT_EQ(shapes[0].width(), emu(ppd));
+    }
+}
+
+TEST_F(FrameTest, SignificantDateLinesOutsideTheWeeklyView) {
+    const std::vector<double> sd{150.0, 150.0, -4.0};
+    overlay(ymd(2024, 1, 1), ymd(2024, 6, 30), 2.0, "weekly", sd);
+    EXPECT_TRUE(slide.shapes().empty());
+
+    overlay(ymd(2024, 1, 1), ymd(2024, 6, 30), 2.0, "monthly", sd);
+    auto lines = connectors();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(xs(lines), (std::vector<double>{150.0, 150.0, 0.0}));
+    for (const auto& l : lines) {
+        EXPECT_EQ(connector_line(l).y1, emu(kTimelineTop));
+        EXPECT_EQ(connector_line(l).y2, emu(kBottom) + 1);
+        EXPECT_EQ(test::dash(l), "sysDot");
+        EXPECT_EQ(test::line_hex(l), "B4B4B4");
+        EXPECT_EQ(test::line_width(l), emu(0.75));
+        EXPECT_TRUE(test::effects_suppressed(l));
+        EXPECT_EQ(test::sp_pr(l).child("a:ln").select_nodes("a:prstDash").size(), 1u);
+    }
+
+    ooxml::Presentation d;
+    ooxml::Slide& other = d.add_slide();
+    draw_overlay_elements(other, ymd(2024, 1, 1), ymd(2024, 6, 30), kLeft, kWidth, kTop, kBottom, kTimelineTop, 10.0,
+                          2.0, config, "quarterly", sd, dates);
+    EXPECT_EQ(other.shapes().size(), 3u);
+}
+
+}  // namespace
+}  // namespace velvane::render

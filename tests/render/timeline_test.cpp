@@ -1,0 +1,370 @@
+#include "render/timeline.h"
+
+#include "render/errors.h"
+#include "render/shapes.h"
+
+#include "support/deck_check.h"
+#include "support/libreoffice.h"
+#include "support/ooxml_validator.h"
+#include "support/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velvane::render {
+namespace {
+
+using namespace std::chrono;
+using ooxml::Presentation;
+
+constexpr Date ymd(int y, unsigned m, unsigned d) { return year{y} / month{m} / day{d}; }
+
+// What a header box looks like once drawn, in EMU and hex colours.
+struct Box {
+    std::int64_t left, top, width, height;
+    std::string label, fill, line, text_color;
+    bool operator==(const Box&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Box& b) {
+    return os << "{" << b.left << "," << b.top << "," << b.width << "," << b.height << ",'" << b.label << "',"
+              << b.fill << "," << b.line << "," << b.text_color << "}";
+}
+
+std::vector<Box> boxes(Slide& slide) {
+    std::vector<Box> out;
+    for (const Shape& s : slide.shapes()) {
+        pugi::xml_node sp_pr = s.element().child("p:spPr");
+        pugi::xml_node run = s.element().child("p:txBody").child("a:p").child("a:r");
+        out.push_back({s.left(), s.top(), s.width(), s.height(), s.text_frame().text(),
+                       sp_pr.child("a:solidFill").child("a:srgbClr").attribute("val").value(),
+                       sp_pr.child("a:ln").child("a:solidFill").child("a:srgbClr").attribute("val").value(),
+                       run.child("a:rPr").child("a:solidFill").child("a:srgbClr").attribute("val").value()});
+    }
+    return out;
+}
+
+std::vector<std::string> labels(Slide& slide) {
+    std::vector<std::string> out;
+    for (const Box& b : boxes(slide)) out.push_back(b.label);
+    return out;
+}
+
+void expect_valid_deck(const Presentation& deck, const std::filesystem::path& file) {
+    deck.save(file);
+    EXPECT_EQ(test::describe(test::validate_deck(file)), "") << file;
+}
+
+// ------------------------------------------------------------------ row geometry
+
+TEST(HeaderRowCells, BoxesFollowTheCalendarAndTileTheRange) {
+    using Cells = std::vector<HeaderCell>;
+    struct Case {
+        const char* what;
+        Cells (*row)(Date, Date, double, double);
+        Date min, max;
+        double left, px;
+        Cells expected;
+    };
+    const Case cases[] = {
+        {"years across a year end", year_cells, ymd(2024, 11, 1), ymd(2025, 2, 28), 80, 2,
+         {{80, 122, "2024"}, {202, 118, "2025"}}},
+        {"months across a year end", month_cells, ymd(2024, 11, 1), ymd(2025, 2, 28), 80, 2,
+         {{80, 60, "Nov"}, {140, 62, "Dec"}, {202, 62, "Jan"}, {264, 56, "Feb"}}},
+        {"years cut at both ends of the range", year_cells, ymd(2024, 10, 1), ymd(2025, 3, 31), 0, 1,
+         {{0, 92, "2024"}, {92, 90, "2025"}}},
+        {"one calendar year is one box", year_cells, ymd(2025, 3, 1), ymd(2025, 8, 31), 10, 1,
+         {{10, 184, "2025"}}},
+        {"a month cut short by the range's end; leap February", month_cells, ymd(2024, 2, 1), ymd(2024, 3, 10), 0,
+         1, {{0, 29, "Feb"}, {29, 10, "Mar"}}},
+        {"quarters", quarter_cells, ymd(2023, 1, 1), ymd(2025, 6, 30), 0, 1,
+         {{0, 90, "Q1"}, {90, 91, "Q2"}, {181, 92, "Q3"}, {273, 92, "Q4"}, {365, 91, "Q1"}, {456, 91, "Q2"},
+          {547, 92, "Q3"}, {639, 92, "Q4"}, {731, 90, "Q1"}, {821, 91, "Q2"}}},
+        {"month-year boxes of a weekly range", month_year_cells, ymd(2025, 1, 28), ymd(2025, 2, 3), 80, 10,
+         {{80, 40, "January 2025"}, {120, 30, "February 2025"}}},
+        {"month-year boxes across a year end", month_year_cells, ymd(2024, 12, 30), ymd(2025, 1, 2), 0, 20,
+         {{0, 40, "December 2024"}, {40, 40, "January 2025"}}},
+        {"a one-day range", month_year_cells, ymd(2025, 5, 7), ymd(2025, 5, 7), 5, 12, {{5, 12, "May 2025"}}},
+        {"a reversed range draws nothing", year_cells, ymd(2025, 5, 7), ymd(2025, 5, 6), 5, 12, {}},
+        {"a reversed range draws nothing", month_year_cells, ymd(2025, 5, 7), ymd(2025, 5, 6), 5, 12, {}},
+    };
+    for (const Case& c : cases) {
+        const Cells got = c.row(c.min, c.max, c.left, c.px);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_DOUBLE_EQ(got[i].left, c.expected[i].left) << c.what << " #" << i;
+            EXPECT_DOUBLE_EQ(got[i].width, c.expected[i].width) << c.what << " #" << i;
+            EXPECT_EQ(got[i].label, c.expected[i].label) << c.what << " #" << i;
+        }
+    }
+}
+
+TEST(HeaderRowCells, MonthNamesAreEnglishWhateverTheLocale) {
+    const auto months = month_cells(ymd(2025, 1, 1), ymd(2025, 12, 31), 0, 1);
+    std::vector<std::string> names;
+    for (const auto& c : months) names.push_back(c.label);
+    EXPECT_EQ(names, (std::vector<std::string>{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
+                                               "Nov", "Dec"}));
+    // The last box ends where the timeline does.
+    EXPECT_DOUBLE_EQ(months.back().left + months.back().width, 365);
+}
+
+TEST(DayClasses, StatusDateBeatsHolidayBeatsWeekend) {
+    struct Case {
+        Date day;
+        std::optional<Date> status;
+        std::vector<Date> holidays;
+        DayClass expected;
+    };
+    const Date sunday = ymd(2025, 2, 2);
+    const Case cases[] = {
+        {ymd(2025, 1, 28), std::nullopt, {}, DayClass::Ordinary},
+        {ymd(2025, 2, 1), std::nullopt, {}, DayClass::Weekend},
+        {sunday, std::nullopt, {}, DayClass::Weekend},
+        {ymd(2025, 2, 3), std::nullopt, {ymd(2025, 2, 3), ymd(2025, 2, 3)}, DayClass::Holiday},
+        {sunday, std::nullopt, {sunday}, DayClass::Holiday},
+        {sunday, sunday, {sunday}, DayClass::StatusDate},
+        {ymd(2025, 1, 31), ymd(2025, 1, 31), {}, DayClass::StatusDate},
+        {ymd(2025, 1, 31), ymd(2025, 3, 31), {ymd(2026, 1, 31)}, DayClass::Ordinary},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(day_class(c.day, c.status, c.holidays), c.expected) << static_cast<unsigned>(c.day.day());
+    }
+}
+
+// ------------------------------------------------------------------ primitives
+
+TEST(HeaderCellPrimitives, RectangleOutlineAndTruncatedGeometry) {
+    Presentation deck;
+    Slide& slide = deck.add_slide();
+    Shape plain = _add_rect(slide, 30.527142857142856, 40, 2.3418082191780822, 10, {38, 100, 130});
+    Shape white = _add_rect(slide, 0, 0, 10, 10, {1, 2, 3}, ooxml::Rgb{255, 255, 255});
+    Shape black = _add_rect(slide, 0, 0, 10, 10, {1, 2, 3}, ooxml::Rgb{0, 0, 0});
+
+    EXPECT_EQ(plain.left(), 387694);
+    EXPECT_EQ(plain.width(), 29740);
+    pugi::xml_node no_line = plain.element().child("p:spPr").child("a:ln");
+    EXPECT_TRUE(no_line.child("a:noFill")) << "an absent outline colour removes the outline";
+    EXPECT_FALSE(no_line.child("a:solidFill"));
+
+    pugi::xml_node ln = white.element().child("p:spPr").child("a:ln");
+    EXPECT_STREQ(ln.attribute("w").value(), "6350");
+    EXPECT_STREQ(ln.child("a:solidFill").child("a:srgbClr").attribute("val").value(), "FFFFFF");
+    EXPECT_STREQ(black.element().child("p:spPr").child("a:ln").child("a:solidFill").child("a:srgbClr")
+                     .attribute("val").value(),
+                 "000000");
+    for (const Shape& s : {plain, white, black}) {
+        EXPECT_STREQ(s.element().child("p:txBody").child("a:bodyPr").attribute("wrap").value(), "none");
+    }
+}
+
+TEST(HeaderCellPrimitives, LabelRewritesOnlyTheFirstRun) {
+    Presentation deck;
+    Slide& slide = deck.add_slide();
+    Shape fresh = _add_rect(slide, 0, 0, 20, 10, {0, 0, 0}, ooxml::Rgb{255, 255, 255});
+    _label_box(fresh, "2025", 9);
+    Shape used = _add_rect(slide, 0, 0, 20, 10, {0, 0, 0}, ooxml::Rgb{255, 255, 255});
+    ooxml::Paragraph p = used.text_frame().paragraphs().front();
+    p.add_run("old");
+    p.add_run(" kept");
+    _label_box(used, "new", 7, {64, 64, 64});
+    Shape empty = _add_rect(slide, 0, 0, 20, 10, {0, 0, 0}, ooxml::Rgb{255, 255, 255});
+    _label_box(empty, "", 8);
+
+    auto paragraphs = fresh.text_frame().paragraphs();
+    ASSERT_EQ(paragraphs.size(), 1u);
+    auto runs = paragraphs.front().runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].text(), "2025");
+    EXPECT_EQ(runs[0].size(), 9.0);
+    pugi::xml_node body = fresh.element().child("p:txBody");
+    EXPECT_STREQ(body.child("a:bodyPr").attribute("anchor").value(), "ctr");
+    EXPECT_STREQ(body.child("a:bodyPr").attribute("wrap").value(), "none");
+    EXPECT_STREQ(body.child("a:p").child("a:pPr").attribute("algn").value(), "ctr");
+    EXPECT_EQ(boxes(slide)[0].text_color, "FFFFFF");
+
+    EXPECT_EQ(used.text_frame().text(), "new kept");
+    EXPECT_EQ(boxes(slide)[1].text_color, "404040");
+    EXPECT_EQ(empty.text_frame().paragraphs().front().runs().size(), 1u);
+    EXPECT_EQ(empty.text_frame().text(), "");
+    test::TempDir dir;
+    expect_valid_deck(deck, dir / "primitives.pptx");
+}
+
+// ------------------------------------------------------------------ drawn rows
+
+TEST(WeeklyHeader, DaysAreColouredByStatusDateHolidayAndWeekend) {
+    Presentation deck;
+    Slide& slide = deck.add_slide();
+    const timeline_layout layout = draw_timeline(slide, ymd(2025, 1, 28), ymd(2025, 2, 3), 80, 70, 40, 10, "weekly",
+                                                 ymd(2025, 1, 31), {ymd(2025, 2, 1), ymd(2024, 2, 1)});
+    EXPECT_DOUBLE_EQ(layout.px_per_day, 10);
+    const std::int64_t pt = 12700;
+    const std::vector<Box> got = boxes(slide);
+    std::vector<Box> expected = {
+        {80 * pt, 30 * pt, 40 * pt, 10 * pt, "January 2025", "266482", "FFFFFF", "FFFFFF"},
+        {120 * pt, 30 * pt, 30 * pt, 10 * pt, "February 2025", "266482", "FFFFFF", "FFFFFF"},
+    };
+    struct Day {
+        const char *letter, *number, *wday_fill, *day_fill, *text;
+    };
+    const Day days[] = {
+        {"T", "28", "3283AC", "E0ECF4", "404040"}, {"W", "29", "3283AC", "E0ECF4", "404040"},
+        {"T", "30", "3283AC", "E0ECF4", "404040"}, {"F", "31", "FFA500", "FFA500", "FFFFFF"},
+        {"S", "1", "A0A0A0", "B4B4B4", "FFFFFF"},  {"S", "2", "D2D2D2", "EBEBEB", "000000"},
+        {"M", "3", "3283AC", "E0ECF4", "404040"},
+    };
+    std::int64_t x = 80;
+    for (const Day& d : days) {
+        expected.push_back({x * pt, 40 * pt, 10 * pt, 10 * pt, d.letter, d.wday_fill, "FFFFFF", d.text});
+        expected.push_back({x * pt, 50 * pt, 10 * pt, 10 * pt, d.number, d.day_fill, "C8C8C8", d.text});
+        x += 10;
+    }
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "box " << i;
+
+    test::TempDir dir;
+    expect_valid_deck(deck, dir / "weekly.pptx");
+}
+
+TEST(WeeklyHeader, NoStatusDateAndNoHolidaysLeaveOnlyWeekendsMarked) {
+    Presentation deck;
+    Slide& slide = deck.add_slide();
+    draw_daily_rows(slide, ymd(2024, 12, 30), ymd(2025, 1, 5), 0, 20, 40, 50, 10, std::nullopt, {});
+    std::string weekday_fills, letters;
+    for (const Box& b : boxes(slide)) {
+        if (b.top == 40 * 12700) {
+            weekday_fills += b.fill == "3283AC" ? '.' : b.fill == "D2D2D2" ? 'w' : '?';
+            letters += b.label;
+        }
+    }
+    EXPECT_EQ(letters, "MTWTFSS");
+    EXPECT_EQ(weekday_fills, ".....ww");
+}
+
+// ------------------------------------------------------------------ driver
+
+TEST(TimelineDriver, LayoutRecordsAndTheRowsChosen) {
+    struct Case {
+        const char* what;
+        Date min, max;
+        const char* view;
+        double px_per_day;
+        int months;
+        double swimlane_top, day_box_top;
+        std::vector<std::string> second_row_first_labels;  // the labels drawn below the top row, first few
+        std::size_t shapes;
+    };
+    const Case cases[] = {
+        {"a monthly year", ymd(2025, 1, 1), ymd(2025, 12, 31), "monthly", 2.3418082191780822, 12, 50, 40,
+         {"2025", "Jan", "Feb"}, 13},
+        {"24 months keep the month row", ymd(2024, 1, 1), ymd(2025, 12, 31), "monthly", 854.76 / 731, 24, 50, 40,
+         {"2024", "2025", "Jan"}, 26},
+        {"27 months take the quarter row", ymd(2024, 1, 1), ymd(2026, 3, 31), "monthly", 854.76 / 821, 27, 50, 40,
+         {"2024", "2025", "2026", "Q1", "Q2"}, 3 + 9},
+        {"a weekly month", ymd(2025, 3, 3), ymd(2025, 3, 30), "weekly", 30.527142857142856, 1, 60, 50,
+         {"March 2025", "M", "3"}, 1 + 2 * 28},
+        {"'Weekly' is not the weekly view", ymd(2025, 1, 1), ymd(2025, 12, 31), "Weekly", 2.3418082191780822, 12,
+         50, 40, {"2025", "Jan"}, 13},
+        {"a one-day range", ymd(2025, 6, 9), ymd(2025, 6, 9), "monthly", 854.76, 1, 50, 40, {"2025", "Jun"}, 2},
+    };
+    for (const Case& c : cases) {
+        Presentation deck;
+        Slide& slide = deck.add_slide();
+        const timeline_layout layout =
+            draw_timeline(slide, c.min, c.max, 80, 854.76, 40, 10, c.view, ymd(2025, 3, 12), {ymd(2025, 3, 14)});
+        EXPECT_DOUBLE_EQ(layout.px_per_day, c.px_per_day) << c.what;
+        EXPECT_EQ(layout.total_months, c.months) << c.what;
+        EXPECT_DOUBLE_EQ(layout.year_top, 30) << c.what;
+        EXPECT_DOUBLE_EQ(layout.timeline_top, 40) << c.what;
+        EXPECT_DOUBLE_EQ(layout.swimlane_top, c.swimlane_top) << c.what;
+        EXPECT_DOUBLE_EQ(layout.day_box_top, c.day_box_top) << c.what;
+        EXPECT_DOUBLE_EQ(layout.timeline_width(), 854.76) << c.what;
+        EXPECT_EQ(layout.view_mode, c.view) << c.what;
+        const auto drawn = labels(slide);
+        EXPECT_EQ(drawn.size(), c.shapes) << c.what;
+        ASSERT_GE(drawn.size(), c.second_row_first_labels.size()) << c.what;
+        EXPECT_EQ(std::vector<std::string>(drawn.begin(), drawn.begin() + static_cast<std::ptrdiff_t>(
+                                                                             c.second_row_first_labels.size())),
+                  c.second_row_first_labels)
+            << c.what;
+    }
+}
+
+TEST(TimelineDriver, EveryRowEndsWhereTheTimelineEnds) {
+    for (const char* view : {"monthly", "weekly"}) {
+        Presentation deck;
+        Slide& slide = deck.add_slide();
+        const Date min = std::string(view) == "weekly" ? ymd(2025, 3, 3) : ymd(2024, 1, 1);
+        draw_timeline(slide, min, ymd(2025, 3, 30), 80, 854.76, 65, 10, view, std::nullopt, {});
+        std::map<std::int64_t, std::int64_t> right_end_by_row;
+        for (const Box& b : boxes(slide)) {
+            right_end_by_row[b.top] = std::max(right_end_by_row[b.top], b.left + b.width);
+        }
+        EXPECT_EQ(right_end_by_row.size(), std::string(view) == "weekly" ? 3u : 2u);
+        for (const auto& [top, right] : right_end_by_row) {
+            // Each box is truncated to whole EMU on its own, so the end may fall short by
+            // a few EMU, never past the timeline.
+            EXPECT_LE(right, emu(80 + 854.76)) << view << " row at " << top;
+            EXPECT_GT(right, emu(80 + 854.76) - 100) << view << " row at " << top;
+        }
+    }
+}
+
+TEST(TimelineDriver, EqualArgumentsGiveEqualRecordsOnAnySlide) {
+    Presentation scratch, real;
+    const auto a = draw_timeline(scratch.add_slide(), ymd(2025, 1, 1), ymd(2025, 6, 30), 112, 822.76, 65, 10,
+                                 "monthly", std::nullopt, {});
+    const auto b = draw_timeline(real.add_slide(), ymd(2025, 1, 1), ymd(2025, 6, 30), 112, 822.76, 65, 10,
+                                 "monthly", std::nullopt, {});
+    EXPECT_EQ(a, b);
+    EXPECT_DOUBLE_EQ(a.year_top, 55);
+    EXPECT_DOUBLE_EQ(a.swimlane_top, 75);
+}
+
+TEST(TimelineDriver, AReversedRangeIsAnErrorAndDrawsNothing) {
+    Presentation deck;
+    Slide& slide = deck.add_slide();
+    for (const char* view : {"monthly", "weekly"}) {
+        try {
+            draw_timeline(slide, ymd(2025, 3, 1), ymd(2025, 2, 28), 80, 854.76, 40, 10, view, std::nullopt, {});
+            ADD_FAILURE() << "no error for a reversed range in the " << view << " view";
+        } catch (const RenderError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The timeline cannot be drawn: its last date (2025-02-28) is before its first date "
+                      "(2025-03-01).");
+        }
+    }
+    EXPECT_THROW(draw_timeline(slide, ymd(2025, 2, 30), ymd(2025, 3, 1), 80, 854.76, 40, 10, "monthly",
+                               std::nullopt, {}),
+                 RenderError);
+    EXPECT_EQ(slide.shape_count(), 0u);
+}
+
+TEST(TimelineDriver, AWidthThatIsNoNumberIsRefused) {
+    Presentation deck;
+    Slide& slide = deck.add_slide();
+    EXPECT_THROW(draw_timeline(slide, ymd(2025, 1, 1), ymd(2025, 1, 31), 80, std::nan(""), 40, 10, "monthly",
+                               std::nullopt, {}),
+                 RenderError);
+}
+
+// Every view in one deck, as LibreOffice shows it.
+TEST(TimelineDriver, EachViewOpensInLibreOffice) {
+    Presentation deck;
+    draw_timeline(deck.add_slide(), ymd(2025, 1, 1), ymd(2025, 12, 31), 80, 854.76, 40, 10, "monthly",
+                  std::nullopt, {});
+    draw_timeline(deck.add_slide(), ymd(2024, 1, 1), ymd(2026, 3, 31), 112, 822.76, 65, 10, "monthly",
+                  std::nullopt, {});
+    draw_timeline(deck.add_slide(), ymd(2025, 1, 20), ymd(2025, 2, 16), 80, 854.76, 40, 10, "weekly",
+                  ymd(2025, 1, 31), {ymd(2025, 2, 3), ymd(2025, 2, 9)});
+    test::expect_valid_deck_that_renders(deck, "timeline.pptx");
+}
+
+}  // namespace
+}  // namespace velvane::render

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ooxml/presentation.h"
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <vector>
+
+namespace velvane::test {
+
+// Read-back of what a drawing step put into a slide's shape tree.
+inline pugi::xml_node sp_pr(const ooxml::Shape& s) { return s.element().child("p:spPr"); }
+inline bool is_connector(const ooxml::Shape& s) { return std::string(s.element().name()) == "p:cxnSp"; }
+inline std::string preset(const ooxml::Shape& s) {
+    return sp_pr(s).child("a:prstGeom").attribute("prst").value();
+}
+inline std::string fill_hex(const ooxml::Shape& s) {
+    return sp_pr(s).child("a:solidFill").child("a:srgbClr").attribute("val").value();
+}
+inline std::string line_hex(const ooxml::Shape& s) {
+    return sp_pr(s).child("a:ln").child("a:solidFill").child("a:srgbClr").attribute("val").value();
+}
+inline bool line_hidden(const ooxml::Shape& s) { return bool(sp_pr(s).child("a:ln").child("a:noFill")); }
+inline long long line_width(const ooxml::Shape& s) { return sp_pr(s).child("a:ln").attribute("w").as_llong(-1); }
+inline std::string dash(const ooxml::Shape& s) {
+    return sp_pr(s).child("a:ln").child("a:prstDash").attribute("val").value();
+}
+// An empty effect list of its own, which cancels the theme's effects.
+inline bool effects_suppressed(const ooxml::Shape& s) {
+    const pugi::xml_node lst = sp_pr(s).child("a:effectLst");
+    return lst && !lst.first_child() && !lst.next_sibling("a:effectLst");
+}
+inline std::string shape_text(const ooxml::Shape& s) {
+    return s.has_text_frame() && s.element().child("p:txBody") ? s.text_frame().text() : std::string();
+}
+inline pugi::xml_node first_run_props(const ooxml::Shape& s) {
+    return s.element().child("p:txBody").child("a:p").child("a:r").child("a:rPr");
+}
+
+// The shapes added to a slide since it held `before` of them, in tree order.
+inline std::vector<ooxml::Shape> shapes_from(ooxml::Slide& slide, std::size_t first = 0) {
+    std::vector<ooxml::Shape> all = slide.shapes();
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(first, all.size())), all.end()};
+}
+
+}  // namespace velvane::test
