@@ -2,6 +2,7 @@
 // was, rows inserted keep every reference pointing at the same cells, and saves are safe.
 #include "ooxml/cell_ref.h"
 #include "ooxml/error.h"
+#include "ooxml/workbook.h"
 #include "ooxml/workbook_editor.h"
 #include "ooxml/xml.h"
 #include "support/libreoffice.h"
@@ -180,7 +181,7 @@ TEST(WorkbookEdit, InsertedRowKeepsEveryReferenceOnItsCell) {
     EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
     // LibreOffice recalculates on opening: the results are those of the same cells as before.
     const fs::path again = test::libreoffice_convert(file, "xlsx", dir / "lo");
-    WorkbookEditor recalculated = WorkbookEditor::open(again);
+    const WorkbookReader recalculated = WorkbookReader::open(again);
     EXPECT_EQ(recalculated.sheet("Data")->value(9, 2), CellValue(std::int64_t{15}));
     EXPECT_EQ(recalculated.sheet("Data")->value(9, 3), CellValue(std::int64_t{2}));
     EXPECT_EQ(recalculated.sheet("Data")->value(3, 4), CellValue(std::int64_t{11}));
@@ -350,7 +351,7 @@ TEST(WorkbookEdit, AddAndRenameSheetsFixingEveryReference) {
     EXPECT_TRUE(facts.count("sheets|My Data|Roadmap B|Other"));
     EXPECT_TRUE(facts.count("value|Roadmap B|A1|str|\"fresh\""));
     const fs::path again = test::libreoffice_convert(file, "xlsx", dir / "lo");
-    WorkbookEditor recalculated = WorkbookEditor::open(again);
+    const WorkbookReader recalculated = WorkbookReader::open(again);
     EXPECT_EQ(recalculated.sheet_names(), (std::vector<std::string>{"My Data", "Roadmap B", "Other"}));
     EXPECT_EQ(recalculated.sheet("Other")->value(1, 1), CellValue(std::int64_t{3}));
 }
