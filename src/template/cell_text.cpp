@@ -172,6 +172,8 @@ std::string quoted_literal(std::string_view text) {
 
 std::string literal_form(const ooxml::CellValue& value) {
     if (const auto* s = std::get_if<std::string>(&value)) return quoted_literal(*s);
+    // An error cell reads as the text of its code ("#N/A") and is quoted like one.
+    if (const auto* e = std::get_if<ooxml::CellError>(&value)) return quoted_literal(e->code);
     return text_form(value);
 }
 

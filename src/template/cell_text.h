@@ -22,8 +22,8 @@ std::string number_text(double value);
 
 // A value as a warning line quotes it: a text between single quotes (double quotes
 // when it holds a single quote and no double quote) with backslash escapes for the
-// quote, backslashes and characters that do not print; a number in its text form;
-// other values in their text form.
+// quote, backslashes and characters that do not print; an error cell's code quoted
+// the same way; a number in its text form; other values in their text form.
 std::string literal_form(const ooxml::CellValue& value);
 std::string quoted_literal(std::string_view text);
 

@@ -58,6 +58,8 @@ TEST(LiteralForm, QuotesAndEscapes) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(literal_form(CellValue{text}), expected) << text;
     EXPECT_EQ(literal_form(CellValue{1e300}), "1e+300");
     EXPECT_EQ(literal_form(CellValue{std::int64_t{45}}), "45");
+    // An error cell shows its code as the text it reads as everywhere else.
+    EXPECT_EQ(literal_form(CellValue{ooxml::CellError{"#N/A"}}), "'#N/A'");
 }
 
 TEST(DecimalText, ReadsNumbersAndRejectsTheRest) {
