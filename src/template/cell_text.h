@@ -32,7 +32,8 @@ std::string quoted_literal(std::string_view text);
 std::optional<double> parse_decimal(std::string_view text);
 
 // The value of a text of decimal digits of any script (Arabic-Indic, Devanagari, full
-// width, ...), white space not allowed; nothing for any other text or one too long.
+// width, ...), white space not allowed; nothing for any other text. A value above
+// 10^15 gives 10^15: no row number or colour channel comes near it.
 std::optional<long long> parse_decimal_digits(std::string_view text);
 
 }  // namespace velvane::tmpl

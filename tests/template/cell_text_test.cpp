@@ -83,6 +83,9 @@ TEST(DecimalDigits, AnyScriptCountsSuperscriptsDoNot) {
     EXPECT_EQ(parse_decimal_digits("\xE2\x91\xA0"), std::nullopt);  // circled 1
     EXPECT_EQ(parse_decimal_digits("1 2"), std::nullopt);
     EXPECT_EQ(parse_decimal_digits(""), std::nullopt);
+    EXPECT_EQ(parse_decimal_digits("1000000000000001"), 1'000'000'000'000'000LL);
+    EXPECT_EQ(parse_decimal_digits("99999999999999999999999999999999"), 1'000'000'000'000'000LL);
+    EXPECT_EQ(parse_decimal_digits("99999999999999999999999999999999x"), std::nullopt);
 }
 
 TEST(Text, TrimAndLower) {
