@@ -422,10 +422,9 @@ Shape Slide::add_auto_shape(AutoShapeType type, Emu left, Emu top, Emu width, Em
     geom.append_attribute("prst") = preset;
     add(geom, "a:avLst");
     pugi::xml_node style = add(sp, "p:style");
-    style_reference(style, "a:lnRef", "2", "accent1");
-    add(style.child("a:lnRef").child("a:schemeClr"), "a:shade").append_attribute("val") = 50000;
-    style_reference(style, "a:fillRef", "1", "accent1");
-    style_reference(style, "a:effectRef", "0", "accent1");
+    style_reference(style, "a:lnRef", "1", "accent1");
+    style_reference(style, "a:fillRef", "3", "accent1");
+    style_reference(style, "a:effectRef", "2", "accent1");
     style_reference(style, "a:fontRef", "minor", "lt1");
     pugi::xml_node body = add(sp, "p:txBody");
     pugi::xml_node body_pr = add(body, "a:bodyPr");
@@ -458,7 +457,7 @@ Shape Slide::add_text_box(Emu left, Emu top, Emu width, Emu height) {
 
 Shape Slide::add_connector(Emu x1, Emu y1, Emu x2, Emu y2) {
     std::uint32_t id = 0;
-    pugi::xml_node cxn = new_shape_element("p:cxnSp", "Straight Connector", id);
+    pugi::xml_node cxn = new_shape_element("p:cxnSp", "Connector", id);
     pugi::xml_node pr = add(cxn, "p:spPr");
     pugi::xml_node xfrm = add(pr, "a:xfrm");
     if (x2 < x1) xfrm.append_attribute("flipH") = 1;
@@ -468,9 +467,9 @@ Shape Slide::add_connector(Emu x1, Emu y1, Emu x2, Emu y2) {
     geom.append_attribute("prst") = "line";
     add(geom, "a:avLst");
     pugi::xml_node style = add(cxn, "p:style");
-    style_reference(style, "a:lnRef", "1", "accent1");
+    style_reference(style, "a:lnRef", "2", "accent1");
     style_reference(style, "a:fillRef", "0", "accent1");
-    style_reference(style, "a:effectRef", "0", "accent1");
+    style_reference(style, "a:effectRef", "1", "accent1");
     style_reference(style, "a:fontRef", "minor", "tx1");
     return Shape(this, cxn);
 }

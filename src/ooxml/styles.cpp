@@ -2,6 +2,7 @@
 
 #include "ooxml/cell_ref.h"
 #include "ooxml/error.h"
+#include "ooxml/number_format.h"
 #include "ooxml/xml.h"
 
 #include <charconv>
@@ -44,38 +45,6 @@ std::string format_number(double v) {
     return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
 }
 
-// The date and time letters of the first section of a format code, with quoted
-// texts, escaped characters and bracketed parts (colours, conditions, locales) left out.
-std::string format_letters(std::string_view code) {
-    std::string letters;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        const char c = code[i];
-        if (c == ';') break;
-        if (c == '"') {
-            const auto close = code.find('"', i + 1);
-            if (close == std::string_view::npos) break;
-            i = close;
-        } else if (c == '\\' || c == '_' || c == '*') {
-            ++i;
-        } else if (c == '[') {
-            const auto close = code.find(']', i + 1);
-            if (close == std::string_view::npos) break;
-            // Elapsed time ([h], [mm], [ss]) counts as time.
-            const std::string_view inside = code.substr(i + 1, close - i - 1);
-            if (!inside.empty() && inside.find_first_not_of("hHmMsS") == std::string_view::npos) letters += 'h';
-            i = close;
-        } else {
-            const char l = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-            if ((l == 'g' || l == 'G') && code.substr(i, 7).size() == 7 && ascii_lower(code.substr(i, 7)) == "general") {
-                i += 6;  // "General" inside a code is no date part
-            } else if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 's') {
-                letters += l;
-            }
-        }
-    }
-    return letters;
-}
-
 bool is_hex(std::string_view s) {
     for (char c : s) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
@@ -97,19 +66,6 @@ std::string normalize_argb(std::string_view color) {
         if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
     }
     return out;
-}
-
-bool is_date_format(int id, std::string_view code) {
-    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47)) return true;
-    if (id < 164 && code.empty()) return false;
-    return !format_letters(code).empty();
-}
-
-bool format_has_time(int id, std::string_view code) {
-    if ((id >= 18 && id <= 22) || (id >= 45 && id <= 47)) return true;
-    if (id < 164 && code.empty()) return false;
-    const std::string letters = format_letters(code);
-    return letters.find_first_of("hs") != std::string::npos;
 }
 
 struct StyleSheet::Impl {
@@ -327,14 +283,16 @@ std::string StyleSheet::number_format_code(int style) const {
     return {};
 }
 
-bool StyleSheet::is_date_style(int style) const {
+NumberKind StyleSheet::number_kind(int style) const {
     const int id = number_format_id(style);
-    std::string code;
-    for (const auto& [c, fid] : impl_->format_ids) {
-        if (fid == id) code = c;
+    // A format the workbook defines itself wins over the built-in one of that id.
+    for (const auto& [code, fid] : impl_->format_ids) {
+        if (fid == id) return classify_number_format(code);
     }
-    return is_date_format(id, code);
+    return builtin_number_kind(static_cast<std::uint64_t>(std::max(id, 0)));
 }
+
+bool StyleSheet::is_date_style(int style) const { return number_kind(style) != NumberKind::plain; }
 
 int StyleSheet::style_count() const { return static_cast<int>(impl_->xfs.size()); }
 bool StyleSheet::changed() const { return impl_->changed; }

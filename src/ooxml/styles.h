@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ooxml/number_format.h"
+
 #include <pugixml.hpp>
 
 #include <map>
@@ -56,12 +58,6 @@ struct CellStyle {
 // "FF1A6080" for "1A6080" or "ff1a6080"; Error for anything that is not a colour.
 std::string normalize_argb(std::string_view color);
 
-// Whether a number format shows a date or a time: the built-in date and time formats
-// and codes with day, month, year, hour or second parts outside quotes and brackets.
-bool is_date_format(int number_format_id, std::string_view code);
-// Whether such a format shows a time of day as well as, or instead of, a date.
-bool format_has_time(int number_format_id, std::string_view code);
-
 // The style sheet of a workbook (xl/styles.xml). Records are only ever appended, so
 // the style index of every existing cell keeps its meaning; a style asked for twice
 // gets the same index.
@@ -85,6 +81,8 @@ public:
     // The number format of a cell format: its id and code ("" for built-in ids).
     int number_format_id(int style) const;
     std::string number_format_code(int style) const;
+    // What the number format makes of a number: plain, date, time, ...
+    NumberKind number_kind(int style) const;
     bool is_date_style(int style) const;
     int style_count() const;
 

@@ -1,5 +1,7 @@
 #include "ooxml/workbook.h"
 
+#include "ooxml/cell_ref.h"
+#include "ooxml/cell_text.h"
 #include "ooxml/error.h"
 #include "ooxml/number_format.h"
 #include "ooxml/xml.h"
@@ -75,89 +77,6 @@ bool truthy(std::string_view v) { return v == "1" || v == "true"; }
 // ---------------------------------------------------------------------------------
 // Text
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// The UTF-16 code unit of an escape "_xHHHH_" starting at `pos`, or -1.
-long escape_at(std::string_view s, std::size_t pos) {
-    if (pos + 7 > s.size() || s[pos] != '_' || s[pos + 1] != 'x' || s[pos + 6] != '_') return -1;
-    long v = 0;
-    for (std::size_t i = pos + 2; i < pos + 6; ++i) {
-        const char c = s[i];
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return -1;
-        v = v * 16 + d;
-    }
-    return v;
-}
-
-// Decodes the "_xHHHH_" escapes by which spreadsheet text carries characters that XML
-// cannot (control characters) or that would otherwise read as an escape ("_x005F_" is
-// the underscore). A surrogate pair arrives as two escapes; a lone surrogate is kept as
-// the literal text it was.
-std::string decode_escapes(std::string_view s) {
-    if (s.find("_x") == std::string_view::npos) return std::string(s);
-    std::string out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const long unit = s[i] == '_' ? escape_at(s, i) : -1;
-        if (unit < 0) {
-            out.push_back(s[i++]);
-            continue;
-        }
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            const long low = escape_at(s, i + 7);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                append_utf8(out, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
-                i += 14;
-                continue;
-            }
-        }
-        if (unit >= 0xD800 && unit <= 0xDFFF) {
-            out.append(s.substr(i, 7));
-        } else {
-            append_utf8(out, static_cast<char32_t>(unit));
-        }
-        i += 7;
-    }
-    return out;
-}
-
-// The text of a string item (<si> or <is>): its own <t>, or the <t> of each rich-text
-// run in order. Phonetic hints (<rPh>) are not part of the text.
-std::string string_item_text(pugi::xml_node item) {
-    std::string text;
-    for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element) continue;
-        const std::string_view n = local_name(c.name());
-        if (n == "t") {
-            text += c.child_value();
-        } else if (n == "r") {
-            if (pugi::xml_node t = child(c, "t")) text += t.child_value();
-        }
-    }
-    return decode_escapes(text);
-}
-
 // Case folding for sheet names: ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic,
 // which covers the names people give sheets.
 char32_t fold(char32_t c) {
@@ -197,35 +116,6 @@ std::u32string folded(std::string_view s) {
 
 // ---------------------------------------------------------------------------------
 // Cell references
-
-// "AB12" -> row 12, column 28. False for anything else or beyond the sheet's bounds.
-bool parse_ref(std::string_view ref, std::uint32_t& row, std::uint32_t& column) {
-    std::size_t i = 0;
-    std::uint32_t col = 0;
-    while (i < ref.size() && i < 4) {
-        char c = ref[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        if (c < 'A' || c > 'Z') break;
-        col = col * 26 + static_cast<std::uint32_t>(c - 'A' + 1);
-        ++i;
-    }
-    if (i == 0 || col > kMaxColumn) return false;
-    std::uint64_t r = 0;
-    if (!parse_uint(ref.substr(i), r) || r == 0 || r > kMaxRow) return false;
-    row = static_cast<std::uint32_t>(r);
-    column = col;
-    return true;
-}
-
-std::string column_letters(std::uint32_t column) {
-    std::string s;
-    while (column > 0) {
-        const std::uint32_t rem = (column - 1) % 26;
-        s.insert(s.begin(), static_cast<char>('A' + rem));
-        column = (column - 1) / 26;
-    }
-    return s;
-}
 
 // ---------------------------------------------------------------------------------
 // Workbook-wide data shared by the sheets
@@ -379,7 +269,7 @@ private:
 };
 
 void Sheet::fail(const std::string& where, std::uint32_t row, std::uint32_t column, const std::string& what) const {
-    throw Error(where + ": cell " + column_letters(column) + std::to_string(row) + ": " + what);
+    throw Error(where + ": cell " + cell_name(static_cast<int>(row), static_cast<int>(column)) + ": " + what);
 }
 
 // A cell's text in an error message, in quotes, cut short when long.
@@ -453,7 +343,7 @@ void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const
     } else if (type == "str") {
         cell.kind = CellKind::text;
         cell.index = static_cast<std::uint32_t>(texts_.size());
-        texts_.push_back(decode_escapes(text));
+        texts_.push_back(unescape_cell_text(text));
     } else if (type == "b") {
         if (text != "0" && text != "1" && text != "true" && text != "false") {
             fail(where, row, cell.column, quoted(text) + " is not a boolean");
@@ -534,11 +424,10 @@ void Sheet::load(const Package& pkg, const std::string& part) {
                 else if (an[0] == 't') type = a.value();
             }
             if (ref) {
-                std::uint32_t ref_row = 0;
-                if (!parse_ref(ref, ref_row, cell.column)) {
-                    throw Error(where + ": cell reference " + quoted(ref) + " is not valid");
-                }
-                if (ref_row != number) {
+                const auto at = ref[0] == '$' ? std::nullopt : parse_cell(ref);
+                if (!at) throw Error(where + ": cell reference " + quoted(ref) + " is not valid");
+                cell.column = static_cast<std::uint32_t>(at->column);
+                if (static_cast<std::uint32_t>(at->row) != number) {
                     throw Error(where + ": cell " + quoted(ref) + " stands in row " + std::to_string(number));
                 }
             } else if (cell.column > kMaxColumn) {

@@ -1,6 +1,7 @@
 #include "ooxml/workbook_editor.h"
 
 #include "ooxml/cell_ref.h"
+#include "ooxml/cell_text.h"
 #include "ooxml/error.h"
 #include "ooxml/xml.h"
 
@@ -45,51 +46,16 @@ const std::vector<std::string_view> kWorkbookOrder = {
 const std::vector<std::string_view> kSheetViewOrder = {"pane", "selection", "pivotSelection", "extLst"};
 const std::vector<std::string_view> kCellOrder = {"f", "v", "is", "extLst"};
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 std::string number_text(double v) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, end);
 }
 
-void append_utf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// "_x" and hexadecimal digits up to an underscore: some readers decode such a text
-// whatever the number of digits, so its underscore is escaped when written.
-bool looks_escaped(std::string_view s) {
-    if (s.size() < 4 || s[0] != '_' || s[1] != 'x') return false;
-    std::size_t i = 2;
-    while (i < s.size() && is_hex_digit(s[i])) ++i;
-    return i > 2 && i < s.size() && s[i] == '_';
-}
-
 void set_attr(pugi::xml_node n, const char* name, const std::string& value) {
     pugi::xml_attribute a = n.attribute(name);
     if (!a) a = n.append_attribute(name);
     a.set_value(value.c_str());
-}
-
-// The text of a string item or inline string: its runs' texts, phonetic runs left out.
-std::string item_text(const pugi::xml_node& si) {
-    std::string out;
-    for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
-        const auto name = local_name(c);
-        if (name == "t") out += c.text().get();
-        if (name == "r") out += child_named(c, "t").text().get();
-    }
-    return unescape_cell_text(out);
 }
 
 void set_text_preserving(pugi::xml_node t, const std::string& text) {
@@ -109,55 +75,12 @@ std::size_t code_points(std::string_view s) {
 
 }  // namespace
 
-std::string escape_cell_text(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "_x%04X_", c);
-            out += buf;
-        } else if (c == '_' && looks_escaped(text.substr(i))) {
-            out += "_x005F_";
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return xml_safe_text(out);
-}
-
-std::string unescape_cell_text(std::string_view text) {
-    if (text.find("_x") == std::string_view::npos) return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && is_hex_digit(text[i + 2]) &&
-            is_hex_digit(text[i + 3]) && is_hex_digit(text[i + 4]) && is_hex_digit(text[i + 5]) && text[i + 6] == '_') {
-            unsigned cp = 0;
-            std::from_chars(text.data() + i + 2, text.data() + i + 6, cp, 16);
-            append_utf8(out, cp);
-            i += 6;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 double date_serial(const Date& date, bool date1904) {
     using namespace std::chrono;
     if (date1904) return static_cast<double>((sys_days(date) - sys_days(year{1904} / January / 1)).count());
     const auto days = (sys_days(date) - sys_days(year{1899} / December / 30)).count();
     // The 1900 system counts a 29 February 1900 that never was: days before March are one lower.
     return static_cast<double>(days < 61 ? days - 1 : days);
-}
-
-Date date_from_serial(std::int64_t days, bool date1904) {
-    using namespace std::chrono;
-    if (date1904) return year_month_day(sys_days(year{1904} / January / 1) + std::chrono::days(days));
-    if (days < 61) return year_month_day(sys_days(year{1899} / December / 31) + std::chrono::days(days));
-    return year_month_day(sys_days(year{1899} / December / 30) + std::chrono::days(days));
 }
 
 void check_sheet_name(std::string_view name) {
@@ -273,7 +196,7 @@ struct WorkbookEditor::Impl {
                 const int i = static_cast<int>(strings->items.size());
                 strings->items.push_back(si);
                 const pugi::xml_node t = si.first_child();
-                if (t && !t.next_sibling() && local_name(t) == "t") strings->index.try_emplace(item_text(si), i);
+                if (t && !t.next_sibling() && local_name(t) == "t") strings->index.try_emplace(string_item_text(si), i);
             }
         }
         return *strings;
@@ -298,7 +221,7 @@ struct WorkbookEditor::Impl {
     std::string string_at(int i) {
         SharedStrings& ss = shared_strings();
         if (i < 0 || i >= static_cast<int>(ss.items.size())) return {};
-        return item_text(ss.items[static_cast<std::size_t>(i)]);
+        return string_item_text(ss.items[static_cast<std::size_t>(i)]);
     }
 
     SheetEditor& editor(std::size_t i);
@@ -523,7 +446,7 @@ struct SheetEditor::Impl {
     CellValue read(const pugi::xml_node& c) const {
         const std::string_view t = c.attribute("t").value();
         const pugi::xml_node v = child_named(c, "v");
-        if (t == "inlineStr") return item_text(child_named(c, "is"));
+        if (t == "inlineStr") return string_item_text(child_named(c, "is"));
         if (!v) return std::monostate{};
         const std::string text = v.text().get();
         if (t == "s") return book.string_at(std::atoi(text.c_str()));
@@ -534,26 +457,11 @@ struct SheetEditor::Impl {
         double d = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
         if (ec != std::errc() || end != text.data() + text.size()) return text;
+        const bool whole = text.find_first_of(".eE") == std::string::npos && std::fabs(d) < 9.0e18;
+        const CellValue plain = whole ? CellValue(static_cast<std::int64_t>(std::llround(d))) : CellValue(d);
         const int s = c.attribute("s").as_int(0);
-        StyleSheet& styles = book.style_sheet();
-        if (s > 0 && styles.is_date_style(s)) {
-            const int id = styles.number_format_id(s);
-            const std::string code = styles.number_format_code(s);
-            const auto micros = std::llround(d * 86'400'000'000.0);
-            const std::int64_t day_us = 86'400'000'000;
-            if (code.find('[') != std::string::npos && format_has_time(id, code) &&
-                code.find_first_of("dDyY") == std::string::npos) {
-                return Duration{std::chrono::microseconds(micros)};
-            }
-            const std::int64_t days = micros >= 0 ? micros / day_us : -((-micros + day_us - 1) / day_us);
-            const std::chrono::microseconds time(micros - days * day_us);
-            if (!format_has_time(id, code)) return date_from_serial(days, book.date1904);
-            if (days == 0 && code.find_first_of("dDyY") == std::string::npos) return TimeOfDay{time};
-            return DateTime{date_from_serial(days, book.date1904), time};
-        }
-        const bool whole = text.find_first_of(".eE") == std::string::npos;
-        if (whole && std::fabs(d) < 9.0e18) return static_cast<std::int64_t>(std::llround(d));
-        return d;
+        const NumberKind kind = s > 0 ? book.style_sheet().number_kind(s) : NumberKind::plain;
+        return kind == NumberKind::plain ? plain : serial_value(d, kind, book.date1904, plain);
     }
 
     void shift_own_rows(int row, int count);

@@ -119,13 +119,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Text as a cell keeps it: control characters as _xHHHH_ and a literal "_xHHHH_" with
-// its underscore escaped, so that reading undoes exactly this.
-std::string escape_cell_text(std::string_view text);
-std::string unescape_cell_text(std::string_view text);
-
-// Day numbers as workbooks keep them (1900 or 1904 system).
+// The day number of a date as workbooks keep it (1900 or 1904 system); the number
+// format of the cell decides that it reads back as a date.
 double date_serial(const Date& date, bool date1904);
-Date date_from_serial(std::int64_t days, bool date1904);
 
 }  // namespace velvane::ooxml

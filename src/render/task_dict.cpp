@@ -96,7 +96,7 @@ TaskDict build_task_dict(const ooxml::WorksheetReader& ws, int last_row, SheetRe
             break;
         }
         if (tmpl::is_hidden_task_name(tmpl::text_form(a))) continue;
-        if (row == tmpl::kTitleRow && tmpl::to_lower(str_val(ws, row, swimlane)) == "roadmap title") {
+        if (row == tmpl::kTitleRow && tmpl::is_title_marker(str_val(ws, row, swimlane))) {
             const bool falsy = (std::holds_alternative<bool>(a) && !std::get<bool>(a)) ||
                                (std::holds_alternative<std::int64_t>(a) && std::get<std::int64_t>(a) == 0) ||
                                (std::holds_alternative<double>(a) && std::get<double>(a) == 0.0);
@@ -113,13 +113,12 @@ TaskDict build_task_dict(const ooxml::WorksheetReader& ws, int last_row, SheetRe
             unnamed.push_back(row);
             lane = std::string(tmpl::kNoSwimlane);
         }
-        if (const auto semicolon = lane.find(';'); semicolon != std::string::npos) {
-            const std::string parent(tmpl::trim(std::string_view(lane).substr(0, semicolon)));
+        if (const auto parent = parent_of(lane)) {
             const std::string child = child_of(lane);
             auto it = std::find_if(sheet.parent_child_map.begin(), sheet.parent_child_map.end(),
-                                   [&](const auto& entry) { return entry.first == parent; });
+                                   [&](const auto& entry) { return entry.first == *parent; });
             if (it == sheet.parent_child_map.end()) {
-                sheet.parent_child_map.emplace_back(parent, std::vector<std::string>{});
+                sheet.parent_child_map.emplace_back(*parent, std::vector<std::string>{});
                 it = std::prev(sheet.parent_child_map.end());
             }
             if (std::find(it->second.begin(), it->second.end(), child) == it->second.end())

@@ -2,6 +2,7 @@
 
 #include "template/text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -172,6 +173,8 @@ std::string quoted_literal(std::string_view text) {
 
 std::string literal_form(const ooxml::CellValue& value) {
     if (const auto* s = std::get_if<std::string>(&value)) return quoted_literal(*s);
+    // An error cell reads as the text of its code ("#N/A") and is quoted like one.
+    if (const auto* e = std::get_if<ooxml::CellError>(&value)) return quoted_literal(e->code);
     return text_form(value);
 }
 
@@ -199,6 +202,7 @@ std::optional<double> parse_decimal(std::string_view text) {
 }
 
 std::optional<long long> parse_decimal_digits(std::string_view text) {
+    constexpr long long kDigitsCap = 1'000'000'000'000'000LL;
     if (text.empty()) return std::nullopt;
     long long value = 0;
     std::size_t pos = 0;
@@ -206,8 +210,8 @@ std::optional<long long> parse_decimal_digits(std::string_view text) {
         bool valid = false;
         const int d = digit_value(next_code_point(text, pos, &valid));
         if (!valid || d < 0) return std::nullopt;
-        if (value > 99'999'999'999'999LL) return std::nullopt;
-        value = value * 10 + d;
+        // A number too long to hold stays at the cap; every digit is still checked.
+        value = std::min(kDigitsCap, value * 10 + d);
     }
     return value;
 }

@@ -22,8 +22,8 @@ std::string number_text(double value);
 
 // A value as a warning line quotes it: a text between single quotes (double quotes
 // when it holds a single quote and no double quote) with backslash escapes for the
-// quote, backslashes and characters that do not print; a number in its text form;
-// other values in their text form.
+// quote, backslashes and characters that do not print; an error cell's code quoted
+// the same way; a number in its text form; other values in their text form.
 std::string literal_form(const ooxml::CellValue& value);
 std::string quoted_literal(std::string_view text);
 
@@ -32,7 +32,8 @@ std::string quoted_literal(std::string_view text);
 std::optional<double> parse_decimal(std::string_view text);
 
 // The value of a text of decimal digits of any script (Arabic-Indic, Devanagari, full
-// width, ...), white space not allowed; nothing for any other text or one too long.
+// width, ...), white space not allowed; nothing for any other text. A value above
+// 10^15 gives 10^15: no row number or colour channel comes near it.
 std::optional<long long> parse_decimal_digits(std::string_view text);
 
 }  // namespace velvane::tmpl

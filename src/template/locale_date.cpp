@@ -23,8 +23,6 @@ constexpr std::array<std::string_view, 7> kWeekdayNames = {
 
 constexpr sys_days kSerialEpoch = sys_days{year{1899} / December / 30};
 
-bool ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view word) {
@@ -52,15 +50,16 @@ bool match(std::string_view text, std::size_t t, std::string_view pattern, std::
         return true;
     }
     const char pc = pattern[p];
-    if (ascii_space(pc)) {
-        std::size_t p2 = p;
-        while (p2 < pattern.size() && ascii_space(pattern[p2])) ++p2;
-        std::size_t t2 = t;
-        while (t2 < text.size() && ascii_space(text[t2])) ++t2;
-        if (t2 == t) return false;
-        // One or more blanks: try the longest run first, then shorter ones.
-        for (std::size_t end = t2; end > t; --end) {
-            if (match(text, end, pattern, p2, f, out)) return true;
+    if (const std::size_t pattern_run = white_space_run(pattern, p); pattern_run != 0) {
+        // A run of white space in the pattern takes one or more white-space characters
+        // of any kind: the longest run first, then shorter ones.
+        std::vector<std::size_t> ends;
+        for (std::size_t at = t; white_space_run(text, at) != 0;) {
+            next_code_point(text, at);
+            ends.push_back(at);
+        }
+        for (auto end = ends.rbegin(); end != ends.rend(); ++end) {
+            if (match(text, *end, pattern, p + pattern_run, f, out)) return true;
         }
         return false;
     }

@@ -6,7 +6,7 @@ namespace velvane::tmpl {
 
 namespace {
 
-bool is_space(char32_t c) {
+bool is_space_cp(char32_t c) {
     switch (c) {
         case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D:
         case 0x1C: case 0x1D: case 0x1E: case 0x1F: case 0x20:
@@ -64,15 +64,22 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
-std::string_view trim(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t next = begin;
+bool is_white_space(char32_t cp) { return is_space_cp(cp); }
+
+std::size_t white_space_run(std::string_view text, std::size_t pos) {
+    std::size_t end = pos;
+    while (end < text.size()) {
+        std::size_t next = end;
         bool valid = false;
         const char32_t cp = next_code_point(text, next, &valid);
-        if (!valid || !is_space(cp)) break;
-        begin = next;
+        if (!valid || !is_space_cp(cp)) break;
+        end = next;
     }
+    return end - pos;
+}
+
+std::string_view trim(std::string_view text) {
+    const std::size_t begin = white_space_run(text, 0);
     std::size_t end = text.size();
     while (end > begin) {
         // Step back to the start of the last code point.
@@ -81,7 +88,7 @@ std::string_view trim(std::string_view text) {
         std::size_t next = start;
         bool valid = false;
         const char32_t cp = next_code_point(text, next, &valid);
-        if (!valid || next != end || !is_space(cp)) break;
+        if (!valid || next != end || !is_space_cp(cp)) break;
         end = start;
     }
     return text.substr(begin, end - begin);

@@ -8,9 +8,15 @@ namespace velvane::tmpl {
 
 // Texts are UTF-8 throughout. These helpers work on code points, never splitting one.
 
-// Removes white space at both ends: ASCII white space, the no-break space and every
+// Whether a code point is white space: ASCII white space, the no-break space and every
 // other Unicode space, line and paragraph separator.
+bool is_white_space(char32_t cp);
+
+// Removes white space at both ends.
 std::string_view trim(std::string_view text);
+
+// The length in bytes of the run of white space that begins at `pos`; 0 when none does.
+std::size_t white_space_run(std::string_view text, std::size_t pos);
 
 // Lower-cases ASCII letters and the letters of Latin-1, Latin Extended-A, Greek and
 // Cyrillic that have a one-to-one lower-case form; every other character is kept.

@@ -2,12 +2,16 @@
 
 #include "example_workbook.h"
 
+#include "ooxml/package.h"
+
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <fstream>
+#include <memory>
 #include <map>
 #include <sstream>
 
@@ -351,6 +355,31 @@ TEST_F(GenerateRun, EndOfDeckLegendMergesEveryRoadmapsItemsOnce) {
     }
 }
 
+TEST_F(GenerateRun, EndOfDeckLegendStandsWhereTheLastRoadmapsLanesStood) {
+    // The example's Platform roadmap is nested (left edge 112) and Operations, drawn
+    // last, is not; both have significant dates, so their lanes begin at 65 + 10.
+    const auto excel = dir_ / "example.xlsx";
+    std::filesystem::copy_file(test::example_workbook(), excel);
+    struct Case {
+        std::optional<std::string> filter;
+        double x, width;
+    };
+    for (const Case& c : {Case{std::nullopt, 80.0, 854.76}, Case{"Platform", 112.0, 822.76}}) {
+        Recorder rec;
+        GenerateOptions options;
+        options.sheet_filter = c.filter;
+        options.config_override = legend("end_all");
+        const Outcome o = run(excel, options, rec.components());
+        ASSERT_TRUE(o.errors.empty()) << o.errors.front();
+        ASSERT_FALSE(rec.slides.empty());
+        const SlideSeen& last = rec.slides.back();
+        ASSERT_EQ(last.kind, "legend") << c.filter.value_or("all");
+        EXPECT_DOUBLE_EQ(last.legend_x, c.x) << c.filter.value_or("all");
+        EXPECT_NEAR(last.legend_w, c.width, 1e-9) << c.filter.value_or("all");
+        EXPECT_DOUBLE_EQ(last.legend_y, 75.0) << c.filter.value_or("all");
+    }
+}
+
 TEST_F(GenerateRun, WarningsAreThoseOfThisRunOnly) {
     const auto excel = workbook("runs.xlsx");
     Recorder first, second;
@@ -413,6 +442,48 @@ TEST_F(GenerateRun, DateCheckMessagesComeAsTheyAreAndUnexpectedFailuresSayWhere)
     EXPECT_EQ(broken.errors[0],
               "boom\n\nWhere it happened:\n  sheet: \"Big\"\n  page: 2 of 3\n  step: drawing the swimlanes");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "plan.pptx"));
+}
+
+// What the saved file itself carries: the wide slide size, the program as its last
+// author, and on a page the title box at the top left in the roadmap's font.
+TEST_F(GenerateRun, SavedDeckHasTheWideSlidesTheAuthorAndTheTitleBoxes) {
+    Recorder rec;
+    GenerateOptions options;
+    options.sheet_filter = "Big";
+    const Outcome o = run(workbook("runs.xlsx"), options, rec.components());
+    ASSERT_TRUE(o.out_path) << (o.errors.empty() ? "" : o.errors.front());
+    const ooxml::Package deck = ooxml::Package::open(*o.out_path);
+    const auto xml = [&](std::string_view part) {
+        auto doc = std::make_unique<pugi::xml_document>();
+        EXPECT_TRUE(doc->load_string(deck.part(part).c_str())) << part;
+        return doc;
+    };
+
+    const auto presentation = xml("ppt/presentation.xml");
+    const pugi::xml_node size = presentation->document_element().child("p:sldSz");
+    EXPECT_EQ(size.attribute("cx").as_llong(), 12188952);
+    EXPECT_EQ(size.attribute("cy").as_llong(), 6858000);
+    const auto core = xml("docProps/core.xml");
+    EXPECT_STREQ(core->document_element().child("cp:lastModifiedBy").text().get(), "Velvane");
+
+    const auto slide = xml("ppt/slides/slide2.xml");
+    const pugi::xml_node box =
+        slide->select_node("//p:sp[p:txBody/a:p/a:r/a:t = 'BIG  \xE2\x80\x94  PAGE 2 OF 3']").node();
+    ASSERT_TRUE(box) << deck.part("ppt/slides/slide2.xml");
+    const pugi::xml_node xfrm = box.child("p:spPr").child("a:xfrm");
+    EXPECT_EQ(xfrm.child("a:off").attribute("x").as_llong(), 127000);
+    EXPECT_EQ(xfrm.child("a:off").attribute("y").as_llong(), 0);
+    EXPECT_EQ(xfrm.child("a:ext").attribute("cx").as_llong(), 6350000);
+    EXPECT_EQ(xfrm.child("a:ext").attribute("cy").as_llong(), 254000);
+    EXPECT_STREQ(box.child("p:txBody").child("a:bodyPr").attribute("anchor").value(), "ctr");
+    const pugi::xml_node paragraph = box.child("p:txBody").child("a:p");
+    EXPECT_FALSE(paragraph.child("a:pPr").attribute("algn")) << "left-aligned as a new text box is";
+    const pugi::xml_node run_props = paragraph.child("a:r").child("a:rPr");
+    EXPECT_EQ(run_props.attribute("sz").as_int(), 1800);
+    EXPECT_FALSE(run_props.attribute("b"));
+    EXPECT_FALSE(run_props.attribute("i"));
+    EXPECT_STREQ(run_props.child("a:latin").attribute("typeface").value(), "Calibri");
+    EXPECT_STREQ(run_props.child("a:solidFill").child("a:srgbClr").attribute("val").value(), "104862");
 }
 
 TEST_F(GenerateRun, DeckOpenElsewhereGetsItsOwnMessage) {

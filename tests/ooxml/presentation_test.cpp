@@ -251,7 +251,11 @@ TEST(SlideShapes, NewShapesHaveTheirPresetAndDefaultParts) {
         EXPECT_STREQ(sp_pr.child("a:prstGeom").attribute("prst").value(), c.preset);
         EXPECT_EQ(child_names(sp_pr), (std::vector<std::string>{"a:xfrm", "a:prstGeom"})) << c.preset;
         EXPECT_EQ((std::vector<Emu>{s.left(), s.top(), s.width(), s.height()}), (std::vector<Emu>{1, 2, 3, 4}));
-        EXPECT_TRUE(s.element().child("p:style"));
+        // The theme's accent outline and fill and its second effect style, until the caller sets its own.
+        pugi::xml_node style = s.element().child("p:style");
+        EXPECT_STREQ(style.child("a:lnRef").attribute("idx").value(), "1");
+        EXPECT_STREQ(style.child("a:fillRef").attribute("idx").value(), "3");
+        EXPECT_STREQ(style.child("a:effectRef").attribute("idx").value(), "2");
     }
     Shape box = slide.add_text_box(0, 0, 10, 10);
     EXPECT_STREQ(box.element().child("p:nvSpPr").child("p:cNvSpPr").attribute("txBox").value(), "1");
@@ -259,7 +263,13 @@ TEST(SlideShapes, NewShapesHaveTheirPresetAndDefaultParts) {
     EXPECT_FALSE(box.element().child("p:style"));
     EXPECT_EQ(box.text_frame().paragraphs().size(), 1u);
     EXPECT_EQ(box.text_frame().text(), "");
-    EXPECT_THROW(slide.add_connector(0, 0, 1, 1).text_frame(), std::logic_error);
+    Shape line = slide.add_connector(0, 0, 1, 1);
+    EXPECT_THROW(line.text_frame(), std::logic_error);
+    EXPECT_EQ(line.name().rfind("Connector ", 0), 0u) << line.name();
+    pugi::xml_node line_style = line.element().child("p:style");
+    EXPECT_STREQ(line_style.child("a:lnRef").attribute("idx").value(), "2");
+    EXPECT_STREQ(line_style.child("a:fillRef").attribute("idx").value(), "0");
+    EXPECT_STREQ(line_style.child("a:effectRef").attribute("idx").value(), "1");
 }
 
 TEST(SlideShapes, ConnectorsFlipWhenDrawnLeftwardsOrUpwards) {

@@ -2,6 +2,7 @@
 // was, rows inserted keep every reference pointing at the same cells, and saves are safe.
 #include "ooxml/cell_ref.h"
 #include "ooxml/error.h"
+#include "ooxml/workbook.h"
 #include "ooxml/workbook_editor.h"
 #include "ooxml/xml.h"
 #include "support/libreoffice.h"
@@ -180,13 +181,37 @@ TEST(WorkbookEdit, InsertedRowKeepsEveryReferenceOnItsCell) {
     EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
     // LibreOffice recalculates on opening: the results are those of the same cells as before.
     const fs::path again = test::libreoffice_convert(file, "xlsx", dir / "lo");
-    WorkbookEditor recalculated = WorkbookEditor::open(again);
+    const WorkbookReader recalculated = WorkbookReader::open(again);
     EXPECT_EQ(recalculated.sheet("Data")->value(9, 2), CellValue(std::int64_t{15}));
     EXPECT_EQ(recalculated.sheet("Data")->value(9, 3), CellValue(std::int64_t{2}));
     EXPECT_EQ(recalculated.sheet("Data")->value(3, 4), CellValue(std::int64_t{11}));
     EXPECT_EQ(recalculated.sheet("Other")->value(1, 1), CellValue(std::int64_t{3}));
     EXPECT_EQ(recalculated.sheet("Other")->value(3, 1), CellValue(std::int64_t{20}));
     EXPECT_EQ(recalculated.sheet("Other")->value(5, 1), CellValue(std::int64_t{15}));
+}
+
+TEST(WorkbookEdit, AWorkbookWithoutSharedStringsGetsThemWhenTextIsWritten) {
+    // openpyxl writes its texts inline and no shared-string part at all.
+    TempDir dir;
+    const fs::path file = dir / "inline.xlsx";
+    fs::copy_file(test::fixture("workbook_preservation.xlsx"), file);
+    {
+        WorkbookEditor wb = WorkbookEditor::open(file);
+        ASSERT_FALSE(wb.package().has_part("xl/sharedStrings.xml"));
+        SheetEditor& data = *wb.sheet("Data");
+        EXPECT_EQ(data.value(2, 1), CellValue(std::string("a")));
+        data.insert_rows(2);
+        data.set_value(2, 1, std::string("Roadmap name"));
+        data.set_value(2, 8, std::string("Roadmap Title"));
+        wb.save(file);
+    }
+    EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
+    const auto facts = test::openpyxl_facts(file);
+    for (const char* fact : {"value|Data|A2|str|\"Roadmap name\"", "value|Data|H2|str|\"Roadmap Title\"",
+                             "value|Data|A3|str|\"a\"", "value|Data|B9|str|\"=SUM(B3:B7)\"",
+                             "value|Other|A1|str|\"=Data!B5\"", "name|Total|Data!$B$9"}) {
+        EXPECT_TRUE(facts.count(fact)) << fact;
+    }
 }
 
 TEST(WorkbookEdit, CalculationChainGoesOnlyWhenFormulaCellsMove) {
@@ -326,7 +351,7 @@ TEST(WorkbookEdit, AddAndRenameSheetsFixingEveryReference) {
     EXPECT_TRUE(facts.count("sheets|My Data|Roadmap B|Other"));
     EXPECT_TRUE(facts.count("value|Roadmap B|A1|str|\"fresh\""));
     const fs::path again = test::libreoffice_convert(file, "xlsx", dir / "lo");
-    WorkbookEditor recalculated = WorkbookEditor::open(again);
+    const WorkbookReader recalculated = WorkbookReader::open(again);
     EXPECT_EQ(recalculated.sheet_names(), (std::vector<std::string>{"My Data", "Roadmap B", "Other"}));
     EXPECT_EQ(recalculated.sheet("Other")->value(1, 1), CellValue(std::int64_t{3}));
 }

@@ -1,6 +1,8 @@
 // New workbooks: what we write must be valid, and read back the same through our own
 // reading and through openpyxl.
 #include "ooxml/error.h"
+#include "ooxml/number_format.h"
+#include "ooxml/workbook.h"
 #include "ooxml/workbook_editor.h"
 #include "ooxml/xml.h"
 #include "support/libreoffice.h"
@@ -135,13 +137,13 @@ TEST(NewWorkbook, IsValidAndReadsBackThroughOpenpyxl) {
     EXPECT_FALSE(facts.count("value|Config|B1|str|\"\""));
 }
 
-TEST(NewWorkbook, ValuesReadBackThroughOurOwnReading) {
+TEST(NewWorkbook, ValuesAndFillsReadBackThroughOurReader) {
     TempDir dir;
     const auto file = dir / "template.xlsx";
     template_like_workbook().save(file);
-    WorkbookEditor back = WorkbookEditor::open(file);
+    const WorkbookReader back = WorkbookReader::open(file);
     ASSERT_EQ(back.sheet_names(), (std::vector<std::string>{"Config", "Notes", "Plan- Q1"}));
-    SheetEditor& data = *back.sheet("Plan- Q1");
+    const WorksheetReader& data = *back.sheet("Plan- Q1");
     struct Case { int row; int column; CellValue value; };
     const Case cases[] = {
         {1, 1, std::string("Task Name")},
@@ -156,7 +158,15 @@ TEST(NewWorkbook, ValuesReadBackThroughOurOwnReading) {
         EXPECT_EQ(data.value(c.row, c.column), c.value) << "row " << c.row << " column " << c.column;
     }
     EXPECT_EQ(data.last_row(), 4);
+    EXPECT_EQ(data.fill(1, 1).argb, "FF1A6080");
+    EXPECT_EQ(data.fill(3, 3).argb, "FFFFEB9C");
+    EXPECT_EQ(data.fill(1, 1).pattern_type, "solid");
     EXPECT_EQ(back.sheet("Config")->value(21, 2), CellValue(std::int64_t{9}));
+    // Our editor reads its own writing the same way.
+    WorkbookEditor again = WorkbookEditor::open(file);
+    for (const auto& c : cases) {
+        EXPECT_EQ(again.sheet("Plan- Q1")->value(c.row, c.column), c.value) << "row " << c.row << " column " << c.column;
+    }
 }
 
 TEST(NewWorkbook, EqualStylesShareOneRecord) {
@@ -225,9 +235,14 @@ TEST(NewWorkbook, TextWithControlCharactersComesBackAsWritten) {
         wb.save(file);
     }
     EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
-    WorkbookEditor back = WorkbookEditor::open(file);
+    const WorkbookReader back = WorkbookReader::open(file);
+    WorkbookEditor edited = WorkbookEditor::open(file);
     int row = 1;
-    for (const auto& t : texts) EXPECT_EQ(back.sheet("Texts")->value(row++, 1), CellValue(t));
+    for (const auto& t : texts) {
+        EXPECT_EQ(back.sheet("Texts")->value(row, 1), CellValue(t)) << t;
+        EXPECT_EQ(edited.sheet("Texts")->value(row, 1), CellValue(t)) << t;
+        ++row;
+    }
 
     // LibreOffice, reading it independently, sees the same texts (it drops control
     // characters on its own).
@@ -251,28 +266,29 @@ TEST(DateSerials, FollowBothDateSystems) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(date_serial(c.date, c.date1904), c.serial) << static_cast<int>(c.date.year());
-        EXPECT_EQ(date_from_serial(static_cast<std::int64_t>(c.serial), c.date1904), c.date);
+        // And the reading side takes the number back to the same day.
+        EXPECT_EQ(serial_value(c.serial, NumberKind::date, c.date1904, CellValue{}), CellValue(c.date));
     }
 }
 
-TEST(NumberFormats, DateFormatsAreToldFromOthers) {
-    struct Case { int id; const char* code; bool date; bool time; };
+TEST(NumberFormats, TheStyleRegistryTellsDateFormatsFromOthers) {
+    WorkbookEditor wb = WorkbookEditor::create();
+    wb.add_sheet("S");
+    struct Case { const char* code; NumberKind kind; };
     const Case cases[] = {
-        {0, "", false, false},
-        {14, "", true, false},
-        {22, "", true, true},
-        {164, "General", false, false},
-        {164, "yyyy-mm-dd", true, false},
-        {164, "dd/mm/yyyy hh:mm", true, true},
-        {164, "[h]:mm:ss", true, true},
-        {164, "0.0\" days\"", false, false},       // letters inside quotes
-        {164, "[Red]0.00;[Blue]-0.00", false, false},  // colours in brackets
-        {164, "#,##0\\ \\m", false, false},         // escaped characters
-        {164, "[$-409]mmmm d, yyyy", true, false},
+        {"General", NumberKind::plain},
+        {"0.00", NumberKind::plain},               // built in
+        {"mm-dd-yy", NumberKind::date},            // built in, id 14
+        {"yyyy-mm-dd", NumberKind::date},
+        {"dd/mm/yyyy hh:mm", NumberKind::date_time},
+        {"[h]:mm:ss", NumberKind::duration},
+        {"0.0\" days\"", NumberKind::plain},       // letters inside quotes
+        {"[Red]0.00;[Blue]-0.00", NumberKind::plain},  // colours in brackets
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(is_date_format(c.id, c.code), c.date) << c.id << " " << c.code;
-        EXPECT_EQ(format_has_time(c.id, c.code), c.time) << c.id << " " << c.code;
+        CellStyle s;
+        s.number_format = c.code;
+        EXPECT_EQ(wb.styles().number_kind(wb.style(s)), c.kind) << c.code;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace velvane::render {
@@ -67,8 +68,17 @@ TEST(CollectLegendItems, EachKindComesFromItsColumnAndItsSwitch) {
         std::vector<std::string> expected;
     };
     const auto none = [](tmpl::Config&) {};
+    const Cell blank_row = [](FakeSheet& ws, int row) {
+        ws.set(row, col::task_name, ooxml::CellValue{}).set(row, col::color, ooxml::CellValue{});
+    };
+    const Cell untagged_sd = [](FakeSheet& ws, int row) {
+        ws.set(row, col::flag, text("SD")).set(row, col::color, ooxml::CellValue{});
+    };
     const std::vector<Case> cases = {
         {"plain tagged rows", {put(col::flag, text(""))}, none, {"swatch:Title", "swatch:Blue"}},
+        {"an empty row between tasks is read too", {blank_row, put(col::flag, text(""))}, none,
+         {"swatch:General", "swatch:Title", "swatch:Blue"}},
+        {"a significant date without a tag", {untagged_sd}, none, {"swatch:General", "swatch:Title", "sd"}},
         {"milestone flag in any case, blanks around", {put(col::flag, text(" ms "))}, none,
          {"swatch:Title", "swatch:Blue", "milestone"}},
         {"a flag written out is nothing", {put(col::flag, text("Milestone"))}, none, {"swatch:Title", "swatch:Blue"}},
@@ -218,6 +228,90 @@ TEST(DrawLegend, NarrowLegendGivesLabelBoxesNoNegativeWidth) {
     Slide& slide = prs.add_slide();
     EXPECT_DOUBLE_EQ(draw_legend(slide, swatches(3), 10, 10, 100), 40.0);
     for (const Shape& label : labels(slide)) EXPECT_EQ(label.width(), 0);
+}
+
+// A symbol shape as the legend's table of symbols describes it: geometry, box in
+// points, fill, outline and effects.
+std::string look(const Shape& s) {
+    const auto pt = [](long long emu_value) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(emu_value) / 12700.0);
+        return std::string(buf);
+    };
+    const pugi::xml_node sp_pr = s.element().child("p:spPr");
+    const pugi::xml_node xfrm = sp_pr.child("a:xfrm");
+    std::string out = sp_pr.child("a:prstGeom").attribute("prst").value();
+    out += " " + pt(s.left()) + "," + pt(s.top()) + " " + pt(s.width()) + "x" + pt(s.height());
+    if (xfrm.attribute("rot")) out += std::string(" rot=") + xfrm.attribute("rot").value();
+    if (const pugi::xml_node fill = sp_pr.child("a:solidFill")) {
+        out += std::string(" fill=") + fill.child("a:srgbClr").attribute("val").value();
+    } else if (sp_pr.child("a:noFill")) {
+        out += " fill=none";
+    } else if (const pugi::xml_node patt = sp_pr.child("a:pattFill")) {
+        out += std::string(" fill=") + patt.attribute("prst").value() + ":" +
+               patt.child("a:fgClr").child("a:srgbClr").attribute("val").value() + "/" +
+               patt.child("a:bgClr").child("a:srgbClr").attribute("val").value();
+    }
+    if (const pugi::xml_node ln = sp_pr.child("a:ln")) {
+        if (ln.child("a:noFill")) {
+            out += " line=none";
+        } else {
+            out += std::string(" line=") + ln.child("a:solidFill").child("a:srgbClr").attribute("val").value() +
+                   "@" + pt(ln.attribute("w").as_llong());
+        }
+        if (ln.child("a:prstDash")) out += std::string(" ") + ln.child("a:prstDash").attribute("val").value();
+        if (ln.child("a:headEnd")) out += std::string(" head=") + ln.child("a:headEnd").attribute("type").value();
+        if (const pugi::xml_node tail = ln.child("a:tailEnd"))
+            out += std::string(" tail=") + tail.attribute("type").value() + "/" + tail.attribute("w").value() + "/" +
+                   tail.attribute("len").value();
+    }
+    for (const pugi::xml_node effect : sp_pr.child("a:effectLst").children()) {
+        const std::string name = effect.name();
+        if (name == "a:innerShdw") out += " shadow";
+        if (name == "a:glow")
+            out += std::string(" glow=") + effect.child("a:srgbClr").attribute("val").value() + "@" +
+                   pt(effect.attribute("rad").as_llong()) + "/" +
+                   effect.child("a:srgbClr").child("a:alpha").attribute("val").value();
+    }
+    return out;
+}
+
+TEST(DrawLegend, EachSymbolTakesItsShapesColoursAndEffects) {
+    // One item at (80, 300): its cell starts at x 86, its symbol at y 321.
+    struct Case {
+        LegendItem item;
+        std::vector<std::string> shapes;
+    };
+    const std::string bar = "roundRect 86,321 22x10 fill=87B8E5 line=none shadow";
+    const std::vector<Case> cases = {
+        {{"swatch", "Tag", ooxml::Rgb{1, 2, 3}}, {"roundRect 86,321 22x10 fill=010203 line=none shadow"}},
+        {{"swatch", "No colour", std::nullopt}, {bar}},
+        {{"progress", "% Complete", std::nullopt}, {bar, "roundRect 86,321 11x10 fill=trellis:2F6CA0/87B8E5 line=none"}},
+        {{"milestone", "Milestone", std::nullopt}, {"diamond 92.5,321 9x9 fill=87B8E5 line=none"}},
+        {{"sd", "Sig. Date", std::nullopt}, {"triangle 93,321 8x10 rot=10800000 fill=C00000 line=none"}},
+        {{"dependency", "Dependency", std::nullopt},
+         {"line 87,326 20x0 line=505050@0.75 head=none tail=stealth/med/med"}},
+        {{"critical", "Critical", std::nullopt}, {"roundRect 86,321 22x10 fill=87B8E5 line=C00000@1.5 shadow"}},
+        {{"baseline", "Baseline (Planned)", std::nullopt},
+         {"roundRect 86,322 6x8 fill=none line=787878@0.5 dash", "rect 94,329 6x1.5 fill=787878 line=none",
+          "rect 94,327 1.5x3.5 fill=787878 line=none", "rect 98.5,327 1.5x3.5 fill=787878 line=none",
+          "diamond 102.6,323.6 4.8x4.8 fill=none line=787878@0.5"}},
+        {{"at_risk", "At Risk", std::nullopt},
+         {"roundRect 86,321 22x10 fill=87B8E5 line=none glow=FFA500@2/70000 shadow"}},
+        {{"behind", "Behind Schedule", std::nullopt},
+         {"roundRect 86,321 22x10 fill=87B8E5 line=none glow=FF0000@2/70000 shadow"}},
+    };
+    for (const Case& c : cases) {
+        ooxml::Presentation prs;
+        Slide& slide = prs.add_slide();
+        draw_legend(slide, {c.item}, 80, 300, 854.76);
+        const std::vector<Shape> shapes = slide.shapes();
+        ASSERT_EQ(shapes.size(), 2 + c.shapes.size() + 1) << c.item.type;  // title, box, symbol, label
+        std::vector<std::string> got;
+        for (std::size_t i = 2; i + 1 < shapes.size(); ++i) got.push_back(look(shapes[i]));
+        EXPECT_EQ(got, c.shapes) << c.item.type;
+        EXPECT_EQ(shapes.back().text_frame().text(), c.item.label);
+    }
 }
 
 TEST(DrawLegend, EveryKindDrawsItsSymbolAndTheDeckIsValid) {

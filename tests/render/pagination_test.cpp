@@ -247,6 +247,27 @@ TEST_F(PaginationTest, NestedGroupsTallerThanAPageAreNotMoved) {
               (decltype(shape({})){{{"Top", {2}}, {"G;a", rows(3, 4)}}, {{"G;b", rows(7, 4)}}}));
 }
 
+TEST_F(PaginationTest, NestedGroupRunsOpenAgainAfterATopLevelLaneButNotAfterAPageBreak) {
+    input.has_nested = true;
+    using Shape = decltype(shape({}));
+    struct Case {
+        const char* what;
+        TaskDict lanes;
+        Shape expected;
+    };
+    ws.set(13, col::bl_start, text("x"));  // G;c: 3 rows and the baseline allowance, 47 pt
+    const std::vector<Case> cases = {
+        // P;a 28.5 and Top 28.5 leave 43; P;b opens group P (54.5) again and moves on.
+        {"top-level lane between", {{"P;a", {2}}, {"Top", {3}}, {"P;b", {4}}},
+         Shape{{{"P;a", {2}}, {"Top", {3}}}, {{"P;b", {4}}}}},
+        // Group G (2.5 + 52 + 52 + 47) is taller than a page, so its lanes go one by one.
+        // G;b starts page 2 still in G's run: 52 without a gap, leaving room for G;c.
+        {"page break inside a run", {{"Top", {2}}, {"G;a", rows(3, 4)}, {"G;b", rows(7, 4)}, {"G;c", rows(11, 3)}},
+         Shape{{{"Top", {2}}, {"G;a", rows(3, 4)}}, {{"G;b", rows(7, 4)}, {"G;c", rows(11, 3)}}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shape(paginate(c.lanes)), c.expected) << c.what;
+}
+
 TEST_F(PaginationTest, RisksGiveEveryLaneThreeRows) {
     input.has_risks = true;
     const TaskDict lanes{{"A", {2}}, {"B", {3}}, {"C", {4}}};

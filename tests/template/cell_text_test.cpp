@@ -58,6 +58,8 @@ TEST(LiteralForm, QuotesAndEscapes) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(literal_form(CellValue{text}), expected) << text;
     EXPECT_EQ(literal_form(CellValue{1e300}), "1e+300");
     EXPECT_EQ(literal_form(CellValue{std::int64_t{45}}), "45");
+    // An error cell shows its code as the text it reads as everywhere else.
+    EXPECT_EQ(literal_form(CellValue{ooxml::CellError{"#N/A"}}), "'#N/A'");
 }
 
 TEST(DecimalText, ReadsNumbersAndRejectsTheRest) {
@@ -81,6 +83,9 @@ TEST(DecimalDigits, AnyScriptCountsSuperscriptsDoNot) {
     EXPECT_EQ(parse_decimal_digits("\xE2\x91\xA0"), std::nullopt);  // circled 1
     EXPECT_EQ(parse_decimal_digits("1 2"), std::nullopt);
     EXPECT_EQ(parse_decimal_digits(""), std::nullopt);
+    EXPECT_EQ(parse_decimal_digits("1000000000000001"), 1'000'000'000'000'000LL);
+    EXPECT_EQ(parse_decimal_digits("99999999999999999999999999999999"), 1'000'000'000'000'000LL);
+    EXPECT_EQ(parse_decimal_digits("99999999999999999999999999999999x"), std::nullopt);
 }
 
 TEST(Text, TrimAndLower) {

@@ -198,6 +198,7 @@ TEST(ColourRules, Texts) {
         {text("135, 184, 229"), Rgb{135, 184, 229}},
         {text("300,-5,20"), Rgb{255, 0, 20}},
         {text(" +1 ,2, 3 "), Rgb{1, 2, 3}},
+        {text("99999999999999999999,0,-99999999999999999999"), Rgb{255, 0, 0}},  // any size is limited
         {text("1,2"), std::nullopt},
         {text("1,2,3,4"), std::nullopt},
         {text("1,,3"), std::nullopt},

@@ -108,6 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"dd-MMM-yy", "05-apr-25", d(2025, 4, 5)}, TextCase{"dd-MMM-yy", "05-APR-25", d(2025, 4, 5)},
         TextCase{"dddd, MMMM d, yyyy", "monday, APRIL 5, 2025", d(2025, 4, 5)},
         TextCase{"dddd, MMMM d, yyyy", "Monday,   April 5, 2025", d(2025, 4, 5)},
+        // Any white space fills a blank of the pattern: a no-break space typed in a cell,
+        // or a pattern whose blanks are no-break spaces read against ordinary ones.
+        TextCase{"d MMM yyyy", "5\u00A0Apr \t2025", d(2025, 4, 5)},
+        TextCase{"d\u00A0MMM\u00A0yyyy", "5 Apr\u2009\u00A02025", d(2025, 4, 5)},
+        TextCase{"d MMM yyyy", "5\u200BApr 2025", std::nullopt},  // a zero-width space is no blank
         // Days that do not exist, extra text, times, and words.
         TextCase{"M/d/yyyy", "31/04/2025", std::nullopt}, TextCase{"M/d/yyyy", "29/02/2024", d(2024, 2, 29)},
         TextCase{"M/d/yyyy", "29/02/2023", std::nullopt}, TextCase{"M/d/yyyy", "2025-04-05 10:30:00", std::nullopt},

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace velvane::ooxml {
+
+// Text as a cell keeps it: characters XML cannot hold (control characters) as
+// "_xHHHH_", and the underscore of a literal text that reads as such an escape as
+// "_x005F_", so that reading undoes exactly this. Characters no workbook can keep
+// (lone surrogates, U+FFFE, U+FFFF, malformed UTF-8) are dropped.
+std::string escape_cell_text(std::string_view text);
+
+// Decodes the "_xHHHH_" escapes of spreadsheet text. A surrogate pair arrives as two
+// escapes; a lone surrogate is kept as the literal text it was.
+std::string unescape_cell_text(std::string_view text);
+
+// The text of a string item (<si> or <is>): its own <t>, or the <t> of each rich-text
+// run in order, escapes decoded. Phonetic hints (<rPh>) are not part of the text.
+std::string string_item_text(const pugi::xml_node& item);
+
+}  // namespace velvane::ooxml
