@@ -2,6 +2,7 @@
 
 #include "render/effect_suppression.h"
 #include "render/shapes.h"
+#include "render/timeline.h"
 
 #include <algorithm>
 #include <chrono>
@@ -44,8 +45,7 @@ Date first_of_month(Date d) { return Date{d.year(), d.month(), std::chrono::day{
 }  // namespace
 
 double day_left(Date d, Date min_date, double timeline_left, double px_per_day) {
-    const auto days = (sys_days{d} - sys_days{min_date}).count();
-    return timeline_left + static_cast<double>(days) * px_per_day;
+    return timeline_left + static_cast<double>(days_between(min_date, d)) * px_per_day;
 }
 
 void draw_finishing_elements(Slide& slide, Date min_date, Date max_date, double timeline_left, double slide_width,
