@@ -1,5 +1,7 @@
 #include "ooxml/cell_ref.h"
 
+#include "platform/utf8.h"
+
 #include <cctype>
 #include <vector>
 
@@ -102,9 +104,44 @@ std::size_t word_end(std::string_view f, std::size_t i) {
     return i;
 }
 
-bool same_sheet(std::string_view a, std::string_view b) { return ascii_lower(a) == ascii_lower(b); }
+char32_t fold(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    if (c >= 0x100 && c <= 0x137) return c | 1;
+    if (c >= 0x139 && c <= 0x148) return (c & 1) ? c + 1 : c;
+    if (c >= 0x14A && c <= 0x177) return c | 1;
+    if (c == 0x178) return 0xFF;
+    if (c >= 0x179 && c <= 0x17E) return (c & 1) ? c + 1 : c;
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+    if (c == 0x386) return 0x3AC;                          // Greek capitals with tonos
+    if (c >= 0x388 && c <= 0x38A) return c + 37;
+    if (c == 0x38C) return 0x3CC;
+    if (c == 0x38E || c == 0x38F) return c + 63;
+    if (c == 0x3C2) return 0x3C3;                          // final sigma
+    if (c >= 0x410 && c <= 0x42F) return c + 32;
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    return c;
+}
+
+std::u32string folded(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t start = i;
+        bool valid = true;
+        const char32_t cp = platform::next_code_point(s, i, &valid);
+        // Not UTF-8: the byte compares as it is, above every code point.
+        out.push_back(valid ? fold(cp) : 0x110000 + static_cast<unsigned char>(s[start]));
+    }
+    return out;
+}
 
 }  // namespace
+
+bool same_name_ignoring_case(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    return folded(a) == folded(b);
+}
 
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
@@ -345,8 +382,8 @@ std::string translate_area(std::string_view text, int rows, int columns) {
 std::string shift_formula_rows(std::string_view formula, std::string_view home_sheet, std::string_view target_sheet,
                                int row, int count) {
     return rewrite_references(formula, [&](FormulaReference& ref) {
-        const bool on_target = ref.sheet ? same_sheet(*ref.sheet, target_sheet)
-                                         : (!home_sheet.empty() && same_sheet(home_sheet, target_sheet));
+        const bool on_target = ref.sheet ? same_name_ignoring_case(*ref.sheet, target_sheet)
+                                         : (!home_sheet.empty() && same_name_ignoring_case(home_sheet, target_sheet));
         if (on_target) ref.area = shift_area_rows(ref.area, row, count);
     });
 }
@@ -368,7 +405,7 @@ std::string shift_area_list_rows(std::string_view list, int row, int count) {
 
 std::string rename_sheet_in_formula(std::string_view formula, std::string_view old_name, std::string_view new_name) {
     return rewrite_references(formula, [&](FormulaReference& ref) {
-        if (ref.sheet && same_sheet(*ref.sheet, old_name)) ref.sheet = std::string(new_name);
+        if (ref.sheet && same_name_ignoring_case(*ref.sheet, old_name)) ref.sheet = std::string(new_name);
     });
 }
 

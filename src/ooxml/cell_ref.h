@@ -64,7 +64,11 @@ std::string rename_sheet_in_formula(std::string_view formula, std::string_view o
 // A shared formula as it reads in a cell `rows` below and `columns` right of its first cell.
 std::string translate_formula(std::string_view formula, int rows, int columns);
 
-// Lower case of ASCII letters, used where the workbook compares names ignoring case.
+// Lower case of ASCII letters.
 std::string ascii_lower(std::string_view text);
+// Sheet names compared as Excel compares them, ignoring letter case: in ASCII, Latin-1,
+// Latin Extended-A, Greek and Cyrillic, which covers the names people give sheets.
+// Bytes that are not UTF-8 compare as they are.
+bool same_name_ignoring_case(std::string_view a, std::string_view b);
 
 }  // namespace velvane::ooxml

@@ -1,6 +1,7 @@
 #include "ooxml/cell_text.h"
 
 #include "ooxml/xml.h"
+#include "platform/utf8.h"
 
 #include <cstdio>
 
@@ -17,24 +18,6 @@ bool looks_escaped(std::string_view s) {
     std::size_t i = 2;
     while (i < s.size() && is_hex_digit(s[i])) ++i;
     return i > 2 && i < s.size() && s[i] == '_';
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // The UTF-16 code unit of an escape "_xHHHH_" starting at `pos`, or -1.
@@ -83,7 +66,7 @@ std::string unescape_cell_text(std::string_view s) {
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             const long low = escape_at(s, i + 7);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                append_utf8(out, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+                platform::append_utf8(out, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
                 i += 14;
                 continue;
             }
@@ -91,7 +74,7 @@ std::string unescape_cell_text(std::string_view s) {
         if (unit >= 0xD800 && unit <= 0xDFFF) {
             out.append(s.substr(i, 7));
         } else {
-            append_utf8(out, static_cast<char32_t>(unit));
+            platform::append_utf8(out, static_cast<char32_t>(unit));
         }
         i += 7;
     }

@@ -22,39 +22,6 @@ constexpr std::uint32_t kMaxColumn = 16'384;
 constexpr std::uint32_t kNoStyle = 0xFFFF'FFFF;  // a row or cell without a style of its own
 constexpr std::uint32_t kNoFill = 0xFFFF'FFFF;
 
-// ---------------------------------------------------------------------------------
-// XML helpers. Writers may prefix the spreadsheet namespace ("x:row"), so elements
-// and attributes are matched by their local names.
-
-std::string_view local_name(const char* name) {
-    std::string_view n(name);
-    if (const auto colon = n.find(':'); colon != std::string_view::npos) n.remove_prefix(colon + 1);
-    return n;
-}
-
-bool is(pugi::xml_node node, std::string_view local) {
-    const char* name = node.name();
-    // Most writers use no prefix: settle that without measuring the name first.
-    if (std::strncmp(name, local.data(), local.size()) == 0 && name[local.size()] == '\0') return true;
-    return std::strchr(name, ':') != nullptr && local_name(name) == local;
-}
-
-pugi::xml_node child(pugi::xml_node node, std::string_view local) {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element && is(c, local)) return c;
-    }
-    return {};
-}
-
-// The relationship id of an element (r:id, whatever the prefix is called).
-std::string_view relationship_id(pugi::xml_node node) {
-    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-        std::string_view name = a.name();
-        if (name.size() > 3 && name.substr(name.size() - 3) == ":id") return a.value();
-    }
-    return {};
-}
-
 bool ends_with(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
@@ -73,46 +40,6 @@ bool parse_uint(std::string_view s, std::uint64_t& out) {
 }
 
 bool truthy(std::string_view v) { return v == "1" || v == "true"; }
-
-// ---------------------------------------------------------------------------------
-// Text
-
-// Case folding for sheet names: ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic,
-// which covers the names people give sheets.
-char32_t fold(char32_t c) {
-    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    if (c >= 0x100 && c <= 0x137) return c | 1;
-    if (c >= 0x139 && c <= 0x148) return (c & 1) ? c + 1 : c;
-    if (c >= 0x14A && c <= 0x177) return c | 1;
-    if (c == 0x178) return 0xFF;
-    if (c >= 0x179 && c <= 0x17E) return (c & 1) ? c + 1 : c;
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
-    if (c >= 0x410 && c <= 0x42F) return c + 32;
-    if (c >= 0x400 && c <= 0x40F) return c + 80;
-    return c;
-}
-
-std::u32string folded(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t n = s.size();
-    for (std::size_t i = 0; i < n;) {
-        const unsigned char c = p[i];
-        int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        if (len == 0 || i + static_cast<std::size_t>(len) > n) {
-            out.push_back(c);  // not UTF-8: compare the byte as it is
-            ++i;
-            continue;
-        }
-        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        for (int k = 1; k < len; ++k) cp = (cp << 6) | (p[i + static_cast<std::size_t>(k)] & 0x3F);
-        out.push_back(fold(cp));
-        i += static_cast<std::size_t>(len);
-    }
-    return out;
-}
 
 // ---------------------------------------------------------------------------------
 // Cell references
@@ -135,11 +62,11 @@ struct Shared {
 
 CellFill read_fill(pugi::xml_node fill) {
     CellFill out;
-    pugi::xml_node pattern = child(fill, "patternFill");
+    pugi::xml_node pattern = child_named(fill, "patternFill");
     if (!pattern) return out;  // a gradient fill has no pattern
     const char* type = pattern.attribute("patternType").value();
     out.pattern_type = *type ? type : "none";
-    pugi::xml_node fg = child(pattern, "fgColor");
+    pugi::xml_node fg = child_named(pattern, "fgColor");
     if (!fg) return out;
     out.tint = fg.attribute("tint").as_double(0.0);
     if (pugi::xml_attribute rgb = fg.attribute("rgb")) {
@@ -166,9 +93,9 @@ void read_styles(const Package& pkg, const std::string& part, Shared& shared) {
     auto doc = pkg.xml(part);
     pugi::xml_node root = doc->document_element();
     std::vector<std::pair<std::uint64_t, std::string>> custom;
-    if (pugi::xml_node formats = child(root, "numFmts")) {
+    if (pugi::xml_node formats = child_named(root, "numFmts")) {
         for (pugi::xml_node f = formats.first_child(); f; f = f.next_sibling()) {
-            if (!is(f, "numFmt")) continue;
+            if (!has_local_name(f, "numFmt")) continue;
             std::uint64_t id = 0;
             if (parse_uint(f.attribute("numFmtId").value(), id)) custom.emplace_back(id, f.attribute("formatCode").value());
         }
@@ -180,14 +107,14 @@ void read_styles(const Package& pkg, const std::string& part, Shared& shared) {
         }
         return builtin_number_kind(id);
     };
-    if (pugi::xml_node fills = child(root, "fills")) {
+    if (pugi::xml_node fills = child_named(root, "fills")) {
         for (pugi::xml_node f = fills.first_child(); f; f = f.next_sibling()) {
-            if (is(f, "fill")) shared.fills.push_back(read_fill(f));
+            if (has_local_name(f, "fill")) shared.fills.push_back(read_fill(f));
         }
     }
-    if (pugi::xml_node xfs = child(root, "cellXfs")) {
+    if (pugi::xml_node xfs = child_named(root, "cellXfs")) {
         for (pugi::xml_node xf = xfs.first_child(); xf; xf = xf.next_sibling()) {
-            if (!is(xf, "xf")) continue;
+            if (!has_local_name(xf, "xf")) continue;
             CellStyle style;
             std::uint64_t id = 0;
             if (parse_uint(xf.attribute("numFmtId").value(), id)) style.number_kind = kind_of(id);
@@ -206,7 +133,7 @@ void read_shared_strings(const Package& pkg, const std::string& part, Shared& sh
     auto doc = pkg.xml(part);
     pugi::xml_node root = doc->document_element();
     for (pugi::xml_node si = root.first_child(); si; si = si.next_sibling()) {
-        if (si.type() == pugi::node_element && is(si, "si")) shared.strings.push_back(string_item_text(si));
+        if (si.type() == pugi::node_element && has_local_name(si, "si")) shared.strings.push_back(string_item_text(si));
     }
 }
 
@@ -311,7 +238,7 @@ void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const
     pugi::xml_node v;
     pugi::xml_node inline_string;
     for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
-        const std::string_view n = local_name(k.name());
+        const std::string_view n = local_name(k);
         if (n == "v") v = k;
         else if (n == "is") inline_string = k;
     }
@@ -369,11 +296,11 @@ void Sheet::load(const Package& pkg, const std::string& part) {
     const std::string where = pkg.where(part);
     auto doc = pkg.xml(part);
     pugi::xml_node root = doc->document_element();
-    if (!is(root, "worksheet") && !is(root, "macrosheet")) return;  // dialog sheets hold no cells
+    if (!has_local_name(root, "worksheet") && !has_local_name(root, "macrosheet")) return;  // dialog sheets hold no cells
 
-    if (pugi::xml_node cols = child(root, "cols")) {
+    if (pugi::xml_node cols = child_named(root, "cols")) {
         for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
-            if (!is(col, "col")) continue;
+            if (!has_local_name(col, "col")) continue;
             std::uint64_t min = 0, max = 0, style = 0;
             if (parse_uint(col.attribute("min").value(), min) && parse_uint(col.attribute("max").value(), max) &&
                 parse_uint(col.attribute("style").value(), style) && min >= 1 && min <= max && style > 0) {
@@ -384,11 +311,11 @@ void Sheet::load(const Package& pkg, const std::string& part) {
         }
     }
 
-    pugi::xml_node data = child(root, "sheetData");
+    pugi::xml_node data = child_named(root, "sheetData");
     std::uint32_t previous_row = 0;
     bool sorted = true;
     for (pugi::xml_node r = data.first_child(); r; r = r.next_sibling()) {
-        if (r.type() != pugi::node_element || !is(r, "row")) continue;
+        if (r.type() != pugi::node_element || !has_local_name(r, "row")) continue;
         std::uint32_t number = previous_row + 1;
         if (pugi::xml_attribute ra = r.attribute("r")) {
             std::uint64_t n = 0;
@@ -410,7 +337,7 @@ void Sheet::load(const Package& pkg, const std::string& part) {
         std::uint32_t previous_column = 0;
         bool columns_sorted = true;
         for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element || !is(c, "c")) continue;
+            if (c.type() != pugi::node_element || !has_local_name(c, "c")) continue;
             Cell cell{};
             cell.column = previous_column + 1;
             const char* ref = nullptr;
@@ -617,8 +544,8 @@ WorkbookReader WorkbookReader::from_package(Package package) {
 
     auto doc = pkg.xml(workbook_part);
     pugi::xml_node root = doc->document_element();
-    if (!is(root, "workbook")) throw Error(pkg.where(workbook_part) + ": is not a workbook part");
-    if (pugi::xml_node pr = child(root, "workbookPr")) shared.date1904 = truthy(pr.attribute("date1904").value());
+    if (!has_local_name(root, "workbook")) throw Error(pkg.where(workbook_part) + ": is not a workbook part");
+    if (pugi::xml_node pr = child_named(root, "workbookPr")) shared.date1904 = truthy(pr.attribute("date1904").value());
 
     const std::vector<Relationship> rels = pkg.relationships(workbook_part);
     for (const auto& r : rels) {
@@ -627,10 +554,10 @@ WorkbookReader WorkbookReader::from_package(Package package) {
         if (rel_is(r, "styles") && pkg.has_part(r.target_part)) read_styles(pkg, r.target_part, shared);
     }
 
-    pugi::xml_node sheets = child(root, "sheets");
+    pugi::xml_node sheets = child_named(root, "sheets");
     if (!sheets) throw Error(pkg.where(workbook_part) + ": the workbook lists no sheets");
     for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
-        if (s.type() != pugi::node_element || !is(s, "sheet")) continue;
+        if (s.type() != pugi::node_element || !has_local_name(s, "sheet")) continue;
         auto entry = std::make_unique<SheetEntry>();
         entry->name = s.attribute("name").value();
         const std::string_view id = relationship_id(s);
@@ -665,9 +592,8 @@ const WorksheetReader* WorkbookReader::sheet(std::string_view name) const {
 
 const WorksheetReader* WorkbookReader::sheet_ignoring_case(std::string_view name) const {
     if (const WorksheetReader* exact = sheet(name)) return exact;
-    const std::u32string wanted = folded(name);
     for (std::size_t i = 0; i < impl_->names.size(); ++i) {
-        if (folded(impl_->names[i]) == wanted) return &impl_->load(i);
+        if (same_name_ignoring_case(impl_->names[i], name)) return &impl_->load(i);
     }
     return nullptr;
 }

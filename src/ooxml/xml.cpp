@@ -1,7 +1,9 @@
 #include "ooxml/xml.h"
 
 #include "ooxml/error.h"
+#include "platform/utf8.h"
 
+#include <cstring>
 #include <sstream>
 
 namespace velvane::ooxml {
@@ -65,34 +67,14 @@ std::string serialize_xml(const pugi::xml_document& doc) {
 std::string xml_safe_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
     std::size_t i = 0;
-    while (i < n) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            if (c >= 0x20 || c == 0x09 || c == 0x0A || c == 0x0D) out.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        int len = 0;
-        char32_t cp = 0;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else { ++i; continue; }  // stray continuation or invalid lead byte
-        if (i + static_cast<std::size_t>(len) > n) break;
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            unsigned char cc = s[i + static_cast<std::size_t>(k)];
-            if ((cc & 0xC0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-        const bool forbidden = (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF || cp > 0x10FFFF;
-        if (!ok) { ++i; continue; }
-        if (!overlong && !forbidden) out.append(text.substr(i, static_cast<std::size_t>(len)));
-        i += static_cast<std::size_t>(len);
+    while (i < text.size()) {
+        const std::size_t start = i;
+        bool valid = true;
+        const char32_t cp = platform::next_code_point(text, i, &valid);
+        if (!valid) continue;
+        const bool allowed = cp >= 0x20 ? (cp != 0xFFFE && cp != 0xFFFF) : (cp == 0x09 || cp == 0x0A || cp == 0x0D);
+        if (allowed) out.append(text.substr(start, i - start));
     }
     return out;
 }
@@ -103,6 +85,21 @@ std::string_view local_name(const pugi::xml_node& node) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+bool has_local_name(const pugi::xml_node& node, std::string_view local) {
+    const char* name = node.name();
+    // Most writers use no prefix: settle that without measuring the name first.
+    if (std::strncmp(name, local.data(), local.size()) == 0 && name[local.size()] == '\0') return true;
+    return std::strchr(name, ':') != nullptr && local_name(node) == local;
+}
+
+std::string_view relationship_id(const pugi::xml_node& node) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view name = a.name();
+        if (name.size() > 3 && name.substr(name.size() - 3) == ":id") return a.value();
+    }
+    return {};
+}
+
 std::string name_prefix(const pugi::xml_node& node) {
     std::string_view name = node.name();
     const auto colon = name.find(':');
@@ -111,7 +108,7 @@ std::string name_prefix(const pugi::xml_node& node) {
 
 pugi::xml_node child_named(const pugi::xml_node& parent, std::string_view local) {
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element && local_name(c) == local) return c;
+        if (c.type() == pugi::node_element && has_local_name(c, local)) return c;
     }
     return {};
 }

@@ -25,6 +25,10 @@ std::string xml_safe_text(std::string_view text);
 std::string_view local_name(const pugi::xml_node& node);
 // The prefix of an element's name with its colon ("x:"), or "" for the default namespace.
 std::string name_prefix(const pugi::xml_node& node);
+// True when the element's local name is `local`, whatever its prefix.
+bool has_local_name(const pugi::xml_node& node, std::string_view local);
+// The relationship id of an element (its "r:id", whatever the prefix is called), or "".
+std::string_view relationship_id(const pugi::xml_node& node);
 // The first child element with the given local name, or an empty node.
 pugi::xml_node child_named(const pugi::xml_node& parent, std::string_view local);
 // The first child with the given local name; when there is none, one is inserted where

@@ -218,6 +218,8 @@ TEST(XmlText, CharactersXmlCannotHoldAreDropped) {
         {"overlong \xC0\xAF slash", "overlong  slash"},
         {"stray \x80 byte", "stray  byte"},
         {"cut \xE2\x98", "cut "},
+        {"cut \xE2 short, text after it stays", "cut  short, text after it stays"},
+        {"cut near the end \xF0\x9F!", "cut near the end !"},
     };
     for (const auto& c : cases) EXPECT_EQ(xml_safe_text(c.in), c.out) << c.in;
 }

@@ -38,5 +38,20 @@ TEST(Utf8Decoding, ValidAndMalformedSequences) {
     for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.expected) << c.name;
 }
 
+TEST(Utf8Decoding, AWrittenReplacementCharacterIsValidAndEveryCodePointEncodesBack) {
+    bool valid = false;
+    std::size_t pos = 0;
+    EXPECT_EQ(next_code_point("\xEF\xBF\xBD", pos, &valid), kReplacementCharacter);
+    EXPECT_TRUE(valid);
+    pos = 0;
+    EXPECT_EQ(next_code_point("\xC3", pos, &valid), kReplacementCharacter);
+    EXPECT_FALSE(valid);
+    for (const char32_t cp : {U'\0', U'\x7F', U'\x80', U'\u07FF', U'\u0800', U'\uFFFD', U'\U00010000', U'\U0010FFFF'}) {
+        std::string bytes;
+        append_utf8(bytes, cp);
+        EXPECT_EQ(decode(bytes), std::vector<char32_t>{cp}) << static_cast<unsigned long>(cp);
+    }
+}
+
 }  // namespace
 }  // namespace velvane::platform
