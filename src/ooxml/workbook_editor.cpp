@@ -145,11 +145,7 @@ struct WorkbookEditor::Impl {
         const auto rels = pkg.relationships(wb_part);
         for (pugi::xml_node s : child_named(wb_root, "sheets").children()) {
             if (local_name(s) != "sheet") continue;
-            std::string rid;
-            for (pugi::xml_attribute a : s.attributes()) {
-                const std::string_view n = a.name();
-                if (n.size() > 3 && n.substr(n.size() - 3) == ":id") rid = a.value();
-            }
+            const std::string_view rid = relationship_id(s);
             std::string part;
             for (const auto& r : rels) {
                 if (r.id == rid && !r.external) part = r.target_part;
@@ -745,11 +741,11 @@ void each_element(pugi::xml_node root, std::string_view local, const std::functi
     }
 }
 
-// A sheet not yet loaded whose text holds no formula element cannot refer to another
-// sheet, so it need not be parsed.
+// A sheet not yet loaded whose text holds no formula element and no link to a place in
+// the workbook cannot refer to another sheet, so it need not be parsed.
 bool may_hold_formulas(const std::string& bytes) {
     return bytes.find("<f") != std::string::npos || bytes.find(":f") != std::string::npos ||
-           bytes.find("formula") != std::string::npos;
+           bytes.find("formula") != std::string::npos || bytes.find("location=") != std::string::npos;
 }
 
 bool is_chart_part(std::string_view part) {
@@ -994,9 +990,9 @@ SheetEditor* WorkbookEditor::sheet(std::string_view name) {
 }
 
 SheetEditor* WorkbookEditor::sheet_ignoring_case(std::string_view name) {
-    const std::string wanted = ascii_lower(name);
+    if (SheetEditor* exact = sheet(name)) return exact;
     for (std::size_t i = 0; i < impl_->sheets.size(); ++i) {
-        if (ascii_lower(impl_->sheets[i].name) == wanted) return &impl_->editor(i);
+        if (same_name_ignoring_case(impl_->sheets[i].name, name)) return &impl_->editor(i);
     }
     return nullptr;
 }
@@ -1082,6 +1078,16 @@ bool WorkbookEditor::Impl::edit_all_formulas(
                 if (edit_text(n, [&](std::string_view f) { return edit(f, home); })) s.changed = any = true;
             });
         }
+        // A link to a place in the workbook names its cell as a formula would.
+        each_element(s.root, "hyperlink", [&](pugi::xml_node n) {
+            pugi::xml_attribute location = n.attribute("location");
+            if (!location) return;
+            const std::string before = location.value();
+            const std::string after = edit(before, home);
+            if (after == before) return;
+            location.set_value(after.c_str());
+            s.changed = any = true;
+        });
     }
     for (pugi::xml_node n : child_named(wb_root, "definedNames").children()) {
         if (edit_text(n, [&](std::string_view f) { return edit(f, ""); })) wb_changed = any = true;
@@ -1113,7 +1119,7 @@ void WorkbookEditor::rename_sheet(std::string_view old_name, std::string_view ne
     if (old_name == new_name) return;
     check_sheet_name(new_name);
     for (std::size_t i = 0; i < b.sheets.size(); ++i) {
-        if (i != index && ascii_lower(b.sheets[i].name) == ascii_lower(new_name)) {
+        if (i != index && same_name_ignoring_case(b.sheets[i].name, new_name)) {
             throw Error("A sheet named \"" + std::string(new_name) + "\" already exists");
         }
     }

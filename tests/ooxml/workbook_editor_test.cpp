@@ -356,6 +356,44 @@ TEST(WorkbookEdit, AddAndRenameSheetsFixingEveryReference) {
     EXPECT_EQ(recalculated.sheet("Other")->value(1, 1), CellValue(std::int64_t{3}));
 }
 
+TEST(WorkbookEdit, SheetNamesThatDifferOnlyInLetterCaseAreOneNameBeyondAsciiToo) {
+    // Excel refuses a second sheet whose name differs only in case, accented and
+    // non-Latin capitals included; a workbook holding two such names is damaged.
+    struct Case { const char* existing; const char* other_case; };
+    const Case cases[] = {{"Data", "DATA"}, {"Übersicht", "ÜBERSICHT"}, {"План", "план"}, {"Σχέδιο", "ΣΧΈΔΙΟ"}};
+    for (const auto& c : cases) {
+        WorkbookEditor wb = WorkbookEditor::create();
+        wb.add_sheet(c.existing);
+        wb.add_sheet("Spare");
+        EXPECT_THROW(wb.add_sheet(c.other_case), Error) << c.other_case;
+        EXPECT_THROW(wb.rename_sheet("Spare", c.other_case), Error) << c.other_case;
+        ASSERT_NE(wb.sheet_ignoring_case(c.other_case), nullptr) << c.other_case;
+        EXPECT_EQ(wb.sheet_ignoring_case(c.other_case)->name(), c.existing);
+        // A formula that spells the name in other letters still names the sheet.
+        EXPECT_EQ(rename_sheet_in_formula(formula_sheet_name(c.other_case) + "!A1+1", c.existing, "New"), "New!A1+1");
+    }
+}
+
+TEST(WorkbookEdit, LinksToPlacesInTheWorkbookFollowRenamedSheetsAndInsertedRows) {
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("Data");
+    made.add_sheet("Links");
+    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
+    pkg.set_part("xl/worksheets/sheet2.xml",
+                 R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+                 R"(<row r="1"><c r="A1" t="inlineStr"><is><t>go</t></is></c></row></sheetData>)"
+                 R"(<hyperlinks><hyperlink ref="A1" location="Data!A5" display="go"/>)"
+                 R"(<hyperlink ref="A2" location="'Data'!B2:B9"/><hyperlink ref="A3" location="Links!C1"/>)"
+                 R"(</hyperlinks></worksheet>)");
+    WorkbookEditor wb = WorkbookEditor::from_package(std::move(pkg));
+    wb.rename_sheet("Data", "My Data");
+    wb.sheet("My Data")->insert_rows(3, 2);
+    const std::string links = wb.package().part("xl/worksheets/sheet2.xml");
+    for (const char* expected : {R"(location="'My Data'!A7")", R"(location="'My Data'!B2:B11")", R"(location="Links!C1")"}) {
+        EXPECT_NE(links.find(expected), std::string::npos) << expected << "\n" << links;
+    }
+}
+
 TEST(WorkbookEdit, ColumnWidthSplitsARangeOfColumnsKeepingItsOtherSettings) {
     WorkbookEditor made = WorkbookEditor::create();
     made.add_sheet("S");
