@@ -732,12 +732,20 @@ bool shift_attr(pugi::xml_node n, const char* name, int row, int count) {
     return true;
 }
 
-// Every element of a tree with the given local name.
+// Every element below `root` with the given local name, in document order. The walk
+// keeps no stack of its own, so elements nested however deep cannot exhaust it; `fn`
+// may change the element it is given but not remove it.
 void each_element(pugi::xml_node root, std::string_view local, const std::function<void(pugi::xml_node)>& fn) {
-    for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element) continue;
-        if (local_name(n) == local) fn(n);
-        each_element(n, local, fn);
+    pugi::xml_node n = root.first_child();
+    while (n) {
+        if (n.type() == pugi::node_element && has_local_name(n, local)) fn(n);
+        if (n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n && n != root && !n.next_sibling()) n = n.parent();
+        if (!n || n == root) break;
+        n = n.next_sibling();
     }
 }
 

@@ -394,6 +394,27 @@ TEST(WorkbookEdit, LinksToPlacesInTheWorkbookFollowRenamedSheetsAndInsertedRows)
     }
 }
 
+TEST(WorkbookEdit, DeeplyNestedElementsOfAnotherProgramAreWalkedWithoutExhaustingTheStack) {
+    // Elements we do not model may nest as deep as the writer likes; walking them for
+    // formulas must not recurse once per level.
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("Data");
+    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
+    constexpr int kDepth = 300'000;
+    std::string nested;
+    for (int i = 0; i < kDepth; ++i) nested += "<x:n>";
+    nested += "<x:f>Data!A1</x:f>";
+    for (int i = 0; i < kDepth; ++i) nested += "</x:n>";
+    pkg.set_part("xl/worksheets/sheet1.xml",
+                 R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData/>)"
+                 R"(<extLst><ext uri="{00000000-0000-0000-0000-000000000001}" xmlns:x="urn:other">)" +
+                     nested + "</ext></extLst></worksheet>");
+    WorkbookEditor wb = WorkbookEditor::from_package(std::move(pkg));
+    wb.rename_sheet("Data", "Plan");
+    wb.sheet("Plan")->insert_rows(1);
+    EXPECT_NE(wb.package().part("xl/worksheets/sheet1.xml").find("<x:f>Plan!A2</x:f>"), std::string::npos);
+}
+
 TEST(WorkbookEdit, ColumnWidthSplitsARangeOfColumnsKeepingItsOtherSettings) {
     WorkbookEditor made = WorkbookEditor::create();
     made.add_sheet("S");
