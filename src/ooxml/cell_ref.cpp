@@ -354,8 +354,13 @@ std::string shift_area_rows(std::string_view text, int row, int count) {
         }
     };
     shift(area->first);
-    if (area->last) shift(*area->last);
     if (overflow) return "#REF!";
+    if (area->last) {
+        shift(*area->last);
+        // The cells pushed off the sheet leave the range; the rest of it stays, as a
+        // range over a whole column below its header does.
+        if (area->last->row > kMaxRows) area->last->row = kMaxRows;
+    }
     return format_area(*area);
 }
 
@@ -395,8 +400,12 @@ std::string shift_area_list_rows(std::string_view list, int row, int count) {
         std::size_t sp = list.find(' ', i);
         if (sp == std::string_view::npos) sp = list.size();
         if (sp > i) {
-            if (!out.empty()) out += ' ';
-            out += shift_area_rows(list.substr(i, sp - i), row, count);
+            const std::string area = shift_area_rows(list.substr(i, sp - i), row, count);
+            // An area pushed off the sheet leaves the list, unless it was all the list held.
+            if (area != "#REF!" || (out.empty() && sp >= list.size())) {
+                if (!out.empty()) out += ' ';
+                out += area;
+            }
         }
         i = sp + 1;
     }

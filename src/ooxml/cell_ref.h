@@ -44,8 +44,9 @@ struct FormulaReference {
 // references into other workbooks alone. Returns the formula with the changes made.
 std::string rewrite_references(std::string_view formula, const std::function<void(FormulaReference&)>& edit);
 
-// An area with its rows at and below `row` moved down by `count` rows; an end pushed
-// past the last row of a sheet turns the whole area into "#REF!".
+// An area with its rows at and below `row` moved down by `count` rows. A range whose
+// end is pushed past the last row of a sheet ends on the last row; a cell, or a range
+// whose start is pushed past it, turns into "#REF!".
 std::string shift_area_rows(std::string_view area, int row, int count);
 // An area with its relative parts (no "$") moved by the given rows and columns, as a
 // shared formula is copied from its first cell to another.
@@ -57,7 +58,8 @@ std::string translate_area(std::string_view area, int rows, int columns);
 std::string shift_formula_rows(std::string_view formula, std::string_view home_sheet,
                                std::string_view target_sheet, int row, int count);
 // A space-separated list of areas ("A1:B3 D5", as data validations and conditional
-// formats keep their ranges) with rows inserted.
+// formats keep their ranges) with rows inserted; areas pushed off the sheet are left
+// out (all of them only when nothing else remains: "#REF!").
 std::string shift_area_list_rows(std::string_view list, int row, int count);
 // A sheet renamed: qualified references to it take the new name (compared ignoring case).
 std::string rename_sheet_in_formula(std::string_view formula, std::string_view old_name, std::string_view new_name);

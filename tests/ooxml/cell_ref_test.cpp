@@ -45,6 +45,10 @@ TEST(FormulaShift, ReferencesKeepPointingAtTheSameCells) {
         {"Data", "#REF!+B3", "#REF!+B5"},
         {"Data", "Total*B3", "Total*B5"},                   // a defined name
         {"Data", "B1048575", "#REF!"},                      // pushed off the sheet
+        {"Data", "SUM(B2:B1048576)", "SUM(B2:B1048576)"},   // a range to the last row keeps its end there
+        {"Data", "SUM(B5:B1048575)", "SUM(B7:B1048576)"},
+        {"Data", "SUM(4:1048576)", "SUM(6:1048576)"},
+        {"Data", "SUM(B1048575:B1048576)", "SUM(#REF!)"},   // the whole range pushed off
         {"Data", "1.5E3+B3", "1.5E3+B5"},
         {"", "Data!$B$2:$B$6", "Data!$B$2:$B$8"},           // workbook names are always qualified
         {"", "B3", "B3"},
@@ -58,6 +62,10 @@ TEST(FormulaShift, QuotedSheetNamesWithBlanksAndApostrophes) {
     EXPECT_EQ(shift_formula_rows("'Bob''s plan'!A3+'Bob''s plan'!A1", "X", "Bob's plan", 2, 1),
               "'Bob''s plan'!A4+'Bob''s plan'!A1");
     EXPECT_EQ(shift_area_list_rows("A1:B3 D5 E1", 2, 1), "A1:B4 D6 E1");
+    // Validations and formats over whole columns below a header stay over them; an area
+    // pushed off the sheet leaves the list.
+    EXPECT_EQ(shift_area_list_rows("A2:A1048576 C3", 2, 1), "A3:A1048576 C4");
+    EXPECT_EQ(shift_area_list_rows("B1048576 A1", 2, 1), "A1");
 }
 
 TEST(FormulaRename, QualifiedReferencesTakeTheNewName) {
