@@ -868,8 +868,15 @@ void SheetEditor::Impl::shift_own_rows(int row, int count) {
 }
 
 void SheetEditor::insert_rows(int row, int count) {
-    if (row < 1 || row > kMaxRows || count < 1) {
+    if (row < 1 || row > kMaxRows || count < 1 || count > kMaxRows) {
         throw Error(impl_->where() + ": cannot insert " + std::to_string(count) + " rows at row " + std::to_string(row));
+    }
+    // Refused before anything moves, so that a refusal leaves the workbook as it was.
+    if (!impl_->rows.empty()) {
+        const int last = impl_->rows.rbegin()->first;
+        if (last >= row && last > kMaxRows - count) {
+            throw Error(impl_->where() + ": rows cannot be inserted, the sheet is full");
+        }
     }
     WorkbookEditor::Impl& book = impl_->book;
     const std::string target = name();

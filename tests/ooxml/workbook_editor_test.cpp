@@ -415,6 +415,27 @@ TEST(WorkbookEdit, DeeplyNestedElementsOfAnotherProgramAreWalkedWithoutExhaustin
     EXPECT_NE(wb.package().part("xl/worksheets/sheet1.xml").find("<x:f>Plan!A2</x:f>"), std::string::npos);
 }
 
+TEST(WorkbookEdit, RowsThatWouldPushCellsOffTheSheetAreRefusedBeforeAnythingMoves) {
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("Data");
+    made.add_sheet("Other");
+    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
+    const std::string ns = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+    pkg.set_part("xl/worksheets/sheet1.xml", ns + R"(<row r="3"><c r="B3"><v>7</v></c></row>)"
+                                                  R"(<row r="1048576"><c r="A1048576"><v>1</v></c></row></sheetData></worksheet>)");
+    pkg.set_part("xl/worksheets/sheet2.xml",
+                 ns + R"(<row r="1"><c r="A1"><f>Data!B3*2</f><v>14</v></c></row></sheetData></worksheet>)");
+    WorkbookEditor wb = WorkbookEditor::from_package(std::move(pkg));
+    const std::string before = wb.to_bytes();
+    EXPECT_THROW(wb.sheet("Data")->insert_rows(2), Error);
+    EXPECT_THROW(wb.sheet("Data")->insert_rows(2, 2'000'000'000), Error);
+    EXPECT_EQ(wb.sheet("Other")->formula(1, 1), "Data!B3*2");
+    EXPECT_TRUE(wb.to_bytes() == before) << "the refused insertion changed the workbook";
+    // Below the last cell there is nothing to push off.
+    wb.sheet("Other")->insert_rows(5, kMaxRows - 5);
+    EXPECT_EQ(wb.sheet("Other")->formula(1, 1), "Data!B3*2");
+}
+
 TEST(WorkbookEdit, ColumnWidthSplitsARangeOfColumnsKeepingItsOtherSettings) {
     WorkbookEditor made = WorkbookEditor::create();
     made.add_sheet("S");
