@@ -43,7 +43,18 @@ void set_solid_fill(pugi::xml_node parent, Rgb color);
 // (a:solidFill, a:fgClr, a:bgClr, a:glow, ...), replacing any colour it had.
 pugi::xml_node set_color_child(pugi::xml_node parent, Rgb color);
 
-// An extent (width, height, line width) as written: never negative.
-inline std::int64_t clamp_extent(std::int64_t value) { return value < 0 ? 0 : value; }
+// The largest extent and the range of positions DrawingML accepts, in EMU; a file with
+// a value beyond them is refused by the programs that open it.
+inline constexpr std::int64_t kLargestExtent = 27'273'042'316'900;
+inline constexpr std::int64_t kSmallestCoordinate = -27'273'042'329'600;
+
+// An extent (width, height, line width) as written: never negative, never beyond the largest.
+inline std::int64_t clamp_extent(std::int64_t value) {
+    return value < 0 ? 0 : value > kLargestExtent ? kLargestExtent : value;
+}
+// A position as written: within the range DrawingML accepts.
+inline std::int64_t clamp_coordinate(std::int64_t value) {
+    return value < kSmallestCoordinate ? kSmallestCoordinate : value > kLargestExtent ? kLargestExtent : value;
+}
 
 }  // namespace velvane::ooxml

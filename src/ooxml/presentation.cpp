@@ -133,8 +133,8 @@ constexpr Emu kMaxLineWidth = 20116800;
 
 void write_box(pugi::xml_node xfrm, Emu left, Emu top, Emu width, Emu height) {
     pugi::xml_node off = get_or_insert(xfrm, "a:off");
-    set_attr(off, "x", static_cast<long long>(left));
-    set_attr(off, "y", static_cast<long long>(top));
+    set_attr(off, "x", static_cast<long long>(clamp_coordinate(left)));
+    set_attr(off, "y", static_cast<long long>(clamp_coordinate(top)));
     pugi::xml_node ext = get_or_insert(xfrm, "a:ext");
     set_attr(ext, "cx", static_cast<long long>(clamp_extent(width)));
     set_attr(ext, "cy", static_cast<long long>(clamp_extent(height)));

@@ -307,6 +307,14 @@ TEST(SlideShapes, ExtentsAreNeverNegativeAndRotationsAreNormalised) {
     EXPECT_EQ(s.height(), 0);
     s.set_line_width(-3);
     EXPECT_EQ(s.element().child("p:spPr").child("a:ln").attribute("w").as_llong(), 0);
+    // Nor beyond what DrawingML accepts, whatever geometry arrives.
+    constexpr Emu kHuge = std::numeric_limits<Emu>::max() / 2;
+    s.set_position(-kHuge, kHuge);
+    s.set_size(kHuge, kHuge);
+    EXPECT_EQ(s.left(), -27'273'042'329'600);
+    EXPECT_EQ(s.top(), 27'273'042'316'900);
+    EXPECT_EQ(s.width(), 27'273'042'316'900);
+    EXPECT_EQ(s.height(), 27'273'042'316'900);
 
     struct Case { double degrees; const char* rot; };
     const Case cases[] = {{180, "10800000"}, {90, "5400000"},  {-90, "16200000"}, {450, "5400000"},
