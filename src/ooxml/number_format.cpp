@@ -163,6 +163,24 @@ bool digits(std::string_view s, std::size_t pos, std::size_t count, int& out) {
 
 }  // namespace
 
+std::optional<CellValue> parse_cell_number(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (text.find_first_of(".eE") == std::string_view::npos) {
+        std::int64_t v = 0;
+        const auto [end, ec] = std::from_chars(first, last, v);
+        if (ec == std::errc() && end == last) return CellValue(v);
+    }
+    double d = 0;
+    const auto [end, ec] = std::from_chars(first, last, d, std::chars_format::general);
+    if (ec != std::errc() || end != last || !std::isfinite(d)) return std::nullopt;
+    return CellValue(d);
+}
+
 std::optional<CellValue> parse_iso_date_time(std::string_view text) {
     using namespace std::chrono;
     int y = 0, mo = 0, d = 0;

@@ -33,6 +33,11 @@ NumberKind builtin_number_kind(std::uint64_t id);
 // `plain`, its number as it was.
 CellValue serial_value(double serial, NumberKind kind, bool date1904, CellValue plain);
 
+// The number a cell's <v> holds: a whole number when written without a fraction or an
+// exponent and within 64 bits, else a real number; blanks around it and a leading "+"
+// are allowed. nullopt for anything else, infinities included.
+std::optional<CellValue> parse_cell_number(std::string_view text);
+
 // An ISO 8601 date cell ("2024-03-01", "2024-03-01T10:30:00Z"): a Date when it has no
 // time part, else a DateTime; nullopt when the text is not such a date.
 std::optional<CellValue> parse_iso_date_time(std::string_view text);

@@ -209,27 +209,15 @@ std::string quoted(std::string_view text) {
 }
 
 bool parse_number(std::string_view text, Cell& cell) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    // A number written without a fraction or exponent is a whole number.
-    if (text.find_first_of(".eE") == std::string_view::npos) {
-        std::int64_t v = 0;
-        const auto [end, ec] = std::from_chars(first, last, v);
-        if (ec == std::errc() && end == last) {
-            cell.kind = CellKind::whole;
-            cell.whole = v;
-            return true;
-        }
+    const std::optional<CellValue> number = parse_cell_number(text);
+    if (!number) return false;
+    if (const auto* whole = std::get_if<std::int64_t>(&*number)) {
+        cell.kind = CellKind::whole;
+        cell.whole = *whole;
+    } else {
+        cell.kind = CellKind::real;
+        cell.real = std::get<double>(*number);
     }
-    double d = 0;
-    const auto [end, ec] = std::from_chars(first, last, d, std::chars_format::general);
-    if (ec != std::errc() || end != last || !std::isfinite(d)) return false;
-    cell.kind = CellKind::real;
-    cell.real = d;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "ooxml/cell_ref.h"
 #include "ooxml/cell_text.h"
 #include "ooxml/error.h"
+#include "ooxml/number_format.h"
 #include "ooxml/xml.h"
 
 #include <charconv>
@@ -450,14 +451,17 @@ struct SheetEditor::Impl {
         if (t == "b") return text == "1" || text == "true";
         if (t == "e") return CellError{text};
         if (text.empty()) return std::monostate{};
-        double d = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-        if (ec != std::errc() || end != text.data() + text.size()) return text;
-        const bool whole = text.find_first_of(".eE") == std::string::npos && std::fabs(d) < 9.0e18;
-        const CellValue plain = whole ? CellValue(static_cast<std::int64_t>(std::llround(d))) : CellValue(d);
+        if (t == "d") {
+            if (auto date = parse_iso_date_time(text)) return *date;
+            return text;
+        }
+        const std::optional<CellValue> plain = parse_cell_number(text);
+        if (!plain) return text;
         const int s = c.attribute("s").as_int(0);
         const NumberKind kind = s > 0 ? book.style_sheet().number_kind(s) : NumberKind::plain;
-        return kind == NumberKind::plain ? plain : serial_value(d, kind, book.date1904, plain);
+        if (kind == NumberKind::plain) return *plain;
+        const auto* whole = std::get_if<std::int64_t>(&*plain);
+        return serial_value(whole ? static_cast<double>(*whole) : std::get<double>(*plain), kind, book.date1904, *plain);
     }
 
     void shift_own_rows(int row, int count);

@@ -436,6 +436,40 @@ TEST(WorkbookEdit, RowsThatWouldPushCellsOffTheSheetAreRefusedBeforeAnythingMove
     EXPECT_EQ(wb.sheet("Other")->formula(1, 1), "Data!B3*2");
 }
 
+TEST(WorkbookEdit, TheEditorReadsEveryCellAsTheReaderDoes) {
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("S");
+    CellStyle date_style;
+    date_style.number_format = "yyyy-mm-dd";
+    const std::string date = std::to_string(made.style(date_style));
+    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
+    const std::vector<std::string> cells = {
+        R"(<v>7</v>)", R"(<v>-7.25</v>)", R"(<v> 12 </v>)", R"(<v>+3</v>)", R"(<v>1E3</v>)",
+        R"(<v>123456789012345678901</v>)", R"(<v>9007199254740993</v>)", R"(t="d"><v>2024-03-01</v>)",
+        R"(t="d"><v>2024-03-01T10:30:00</v>)", R"(t="b"><v>true</v>)", R"(t="e"><v>#N/A</v>)",
+        R"(t="str"><v>a_x000D_b</v>)", R"(t="inlineStr"><is><t>in line</t></is>)",
+        R"(s=")" + date + R"("><v>45352</v>)", R"(s=")" + date + R"("><v>45352.5</v>)",
+    };
+    std::string rows;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::string ref = "A" + std::to_string(i + 1);
+        const std::string& c = cells[i];
+        // Cells that carry attributes close their start tag themselves.
+        const bool attributes = c.rfind("<", 0) != 0;
+        rows += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"" + ref + "\"" + (attributes ? " " : ">") + c + "</c></row>";
+    }
+    pkg.set_part("xl/worksheets/sheet1.xml",
+                 R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + rows +
+                     "</sheetData></worksheet>");
+    const std::string bytes = pkg.to_bytes();
+    const WorkbookReader reader = WorkbookReader::from_package(Package::from_bytes(bytes, "read.xlsx"));
+    WorkbookEditor editor = WorkbookEditor::from_package(Package::from_bytes(bytes, "edit.xlsx"));
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const int row = static_cast<int>(i + 1);
+        EXPECT_EQ(editor.sheet_at(0).value(row, 1), reader.sheet_at(0).value(row, 1)) << cells[i];
+    }
+}
+
 TEST(WorkbookEdit, ColumnWidthSplitsARangeOfColumnsKeepingItsOtherSettings) {
     WorkbookEditor made = WorkbookEditor::create();
     made.add_sheet("S");
