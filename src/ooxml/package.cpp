@@ -521,9 +521,18 @@ std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes
 }
 
 #ifndef _WIN32
-void write_file_atomically(const std::filesystem::path& file, std::string_view bytes) {
+void write_file_atomically(const std::filesystem::path& link_or_file, std::string_view bytes) {
     namespace fs = std::filesystem;
-    const std::string name = file.filename().string();
+    const std::string name = link_or_file.filename().string();
+    // Through a symbolic link, the file it points at is replaced and the link stays.
+    fs::path file = link_or_file;
+    {
+        std::error_code ec;
+        if (fs::is_symlink(link_or_file, ec)) {
+            const fs::path real = fs::weakly_canonical(link_or_file, ec);
+            if (!ec) file = real;
+        }
+    }
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     auto unwritable = [&](const std::string& why) { throw UnwritableTargetError(name + ": cannot be written: " + why); };
 

@@ -200,6 +200,16 @@ TEST(PackageSave, ReplacesTheTargetOrLeavesItAsItWas) {
     EXPECT_EQ(error_text([&] { write_file_atomically(dir / "folder.xlsx", "x"); }),
               "folder.xlsx: a folder of that name is in the way");
 
+    // Saved through a symbolic link, the file it points at changes and the link stays.
+    std::filesystem::create_directory(dir / "real");
+    write_file_atomically(dir / "real" / "plan.xlsx", "first");
+    std::filesystem::create_symlink("real/plan.xlsx", dir / "link.xlsx");
+    write_file_atomically(dir / "link.xlsx", "through the link");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.xlsx"));
+    EXPECT_EQ(read_file(dir / "real" / "plan.xlsx"), "through the link");
+    std::filesystem::remove(dir / "link.xlsx");
+    std::filesystem::remove_all(dir / "real");
+
     // No temporary file is left behind.
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
