@@ -1,5 +1,7 @@
 #include "ooxml/cell_ref.h"
 
+#include "ooxml/case_fold.h"
+
 #include "platform/utf8.h"
 
 #include <cctype>
@@ -104,25 +106,6 @@ std::size_t word_end(std::string_view f, std::size_t i) {
     return i;
 }
 
-char32_t fold(char32_t c) {
-    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    if (c >= 0x100 && c <= 0x137) return c | 1;
-    if (c >= 0x139 && c <= 0x148) return (c & 1) ? c + 1 : c;
-    if (c >= 0x14A && c <= 0x177) return c | 1;
-    if (c == 0x178) return 0xFF;
-    if (c >= 0x179 && c <= 0x17E) return (c & 1) ? c + 1 : c;
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
-    if (c == 0x386) return 0x3AC;                          // Greek capitals with tonos
-    if (c >= 0x388 && c <= 0x38A) return c + 37;
-    if (c == 0x38C) return 0x3CC;
-    if (c == 0x38E || c == 0x38F) return c + 63;
-    if (c == 0x3C2) return 0x3C3;                          // final sigma
-    if (c >= 0x410 && c <= 0x42F) return c + 32;
-    if (c >= 0x400 && c <= 0x40F) return c + 80;
-    return c;
-}
-
 std::u32string folded(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
@@ -131,7 +114,7 @@ std::u32string folded(std::string_view s) {
         bool valid = true;
         const char32_t cp = platform::next_code_point(s, i, &valid);
         // Not UTF-8: the byte compares as it is, above every code point.
-        out.push_back(valid ? fold(cp) : 0x110000 + static_cast<unsigned char>(s[start]));
+        out.push_back(valid ? fold_case(cp) : 0x110000 + static_cast<unsigned char>(s[start]));
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "template/text.h"
 
+#include "ooxml/case_fold.h"
 #include "platform/utf8.h"
 
 namespace velvane::tmpl {
@@ -18,37 +19,17 @@ bool is_space_cp(char32_t c) {
     }
 }
 
-char32_t lower_cp(char32_t c) {
-    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
-    if (c >= 0x100 && c <= 0x17F) {
-        // Latin Extended-A pairs upper and lower case as even/odd, with a shifted run.
-        if (c == 0x130) return 'i';
-        if (c == 0x178) return 0xFF;
-        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c % 2 == 1) ? c + 1 : c;
-        if (c == 0x138 || c == 0x149 || c == 0x17F) return c;
-        return (c % 2 == 0) ? c + 1 : c;
-    }
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
-    if (c >= 0x410 && c <= 0x42F) return c + 32;
-    if (c >= 0x400 && c <= 0x40F) return c + 80;
-    return c;
-}
-
 }  // namespace
 
 char32_t next_code_point(std::string_view s, std::size_t& pos, bool* valid) {
     const std::size_t start = pos;
-    const char32_t cp = platform::next_code_point(s, pos);
-    // A malformed sequence comes back as U+FFFD; one that really spells U+FFFD does not.
-    const bool ok = cp != platform::kReplacementCharacter || s.substr(start, 3) == "\xEF\xBF\xBD";
+    bool ok = true;
+    const char32_t cp = platform::next_code_point(s, pos, &ok);
     if (valid) *valid = ok;
     return ok ? cp : static_cast<unsigned char>(s[start]);
 }
 
 void append_utf8(std::string& out, char32_t cp) { platform::append_utf8(out, cp); }
-
-bool is_white_space(char32_t cp) { return is_space_cp(cp); }
 
 std::size_t white_space_run(std::string_view text, std::size_t pos) {
     std::size_t end = pos;
@@ -90,7 +71,7 @@ std::string to_lower(std::string_view text) {
             out.append(text.substr(start, pos - start));
             continue;
         }
-        append_utf8(out, lower_cp(cp));
+        append_utf8(out, ooxml::fold_case(cp));
     }
     return out;
 }
@@ -101,14 +82,6 @@ std::string to_upper_ascii(std::string_view text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     }
     return out;
-}
-
-bool is_ascii_digits(std::string_view text) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
 }
 
 std::size_t utf16_length(std::string_view text) {
