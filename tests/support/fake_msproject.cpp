@@ -220,7 +220,11 @@ private:
 std::string FakeProject::name() const { return text_of(values, platform::ProjectField::Name); }
 std::string FakeProject::full_name() const { return text_of(values, platform::ProjectField::FullName); }
 
-FakeMsProject::FakeMsProject() : fixture_bytes(mspdi_fixture_bytes()) {}
+namespace {
+constexpr char kJunk[] = "PK\x03\x04\x00\x01junk\tbytes\r\n\xff'\"\\ and more";
+}
+
+FakeMsProject::FakeMsProject() : fixture_bytes(mspdi_fixture_bytes()), junk_bytes(kJunk, sizeof kJunk - 1) {}
 
 FakeTask& FakeMsProject::add_task() { return task_store_.emplace_back(); }
 
@@ -254,8 +258,8 @@ std::unique_ptr<platform::MspApplication> FakeMsProject::start_new() {
 }
 
 std::string mspdi_fixture_bytes() {
-    std::ifstream in(fixture("msproject/export.xml"), std::ios::binary);
-    if (!in) throw std::runtime_error("missing fixture msproject/export.xml");
+    std::ifstream in(fixture("msproject_export/export.xml"), std::ios::binary);
+    if (!in) throw std::runtime_error("missing fixture msproject_export/export.xml");
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();

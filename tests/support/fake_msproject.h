@@ -71,7 +71,7 @@ public:
     Open open = Open::Opens;
     Export export_kind = Export::Fixture;
     std::string fixture_bytes;                 // what Export::Fixture writes: the MSPDI fixture
-    std::string junk_bytes = std::string("PK\x03\x04\x00\x01junk\tbytes\r\n\xff'\"\\ and more", 32);
+    std::string junk_bytes;                    // what Export::Junk writes: not XML, with bytes of every kind
     std::optional<std::string> full_name_after_export;  // FullName of the active project after FileSaveAs
     std::vector<FakeTask*> selection;          // ActiveSelection.Tasks; nullptr is a missing item
     bool selection_fails = false;              // ActiveSelection.Tasks cannot be read
