@@ -338,6 +338,23 @@ TEST(ParseMpp, ALogThatCannotBeWrittenCostsOneLine) {
     EXPECT_TRUE(r.left_folders().empty()) << "nothing of the run is left";
 }
 
+TEST(ParseMpp, FailuresOfAlertsCloseAndQuitCostNothing) {
+    ExportRun r;
+    r.fake.failing = {"DisplayAlerts", "FileClose", "Quit"};
+    EXPECT_EQ(parse_mpp(r.mpp, r.ctx).tasks.size(), 3u);
+    EXPECT_EQ(r.commands(), (std::vector<std::string>{"start", "Visible=False", "FileOpen", "DisplayAlerts=False",
+                                                      "FileSaveAs MSProject.XML alerts=True", "DisplayAlerts=True",
+                                                      "FileClose", "Quit"}));
+    EXPECT_FALSE(fs::exists(r.fake.last_export));
+
+    // A new instance that cannot be hidden fails the call, and is still quit.
+    ExportRun hidden;
+    hidden.fake.failing = {"Visible"};
+    EXPECT_EQ(test::error_text<platform::AutomationError>([&] { parse_mpp(hidden.mpp, hidden.ctx); }),
+              "scripted failure: Visible");
+    EXPECT_EQ(hidden.commands(), (std::vector<std::string>{"start", "Visible=False", "Quit"}));
+}
+
 TEST(ParseMpp, AFolderForTheExportIsNeededBeforeAnythingStarts) {
     ExportRun r;
     r.host.env["TEMP"] = r.temp / "file";
