@@ -389,6 +389,19 @@ ParsedPlan parse_mpp(const fs::path& mpp_file, ComExportContext& ctx) {
     return export_and_parse(*app, *project, files, false, ctx);
 }
 
+std::unique_ptr<MspApplication> attach_running_project(ComExportContext& ctx) {
+    if (!ctx.automation.available()) throw ImportError(unavailable_text("Cannot connect to MS Project."));
+    try {
+        std::unique_ptr<MspApplication> app = ctx.automation.attach_running();
+        emit(ctx.diagnostics, "  Using late-bound COM dispatch");
+        return app;
+    } catch (const std::exception&) {
+        clear_msp_gen_cache(ctx.wrapper_cache, ctx.diagnostics);
+        throw ImportError(
+            "MS Project does not appear to be running.\nPlease open your project in MS Project and try again.");
+    }
+}
+
 ParsedPlan parse_active_project(ComExportContext& ctx) {
     if (!ctx.automation.available()) throw ImportError(unavailable_text("Cannot connect to MS Project."));
     const platform::AutomationThreadScope thread(ctx.automation);
@@ -402,14 +415,7 @@ ParsedPlan parse_active_project(ComExportContext& ctx) {
         files.clean_up();
     });
 
-    try {
-        app = ctx.automation.attach_running();
-        emit(ctx.diagnostics, "  Using late-bound COM dispatch");
-    } catch (const std::exception&) {
-        clear_msp_gen_cache(ctx.wrapper_cache, ctx.diagnostics);
-        throw ImportError(
-            "MS Project does not appear to be running.\nPlease open your project in MS Project and try again.");
-    }
+    app = attach_running_project(ctx);
 
     try {
         project = app->active_project();

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -80,5 +81,10 @@ ParsedPlan parse_mpp(const std::filesystem::path& mpp_path, ComExportContext& ct
 // when automation is not available here, Microsoft Project is not running or has no
 // active project, and otherwise as parse_mpp.
 ParsedPlan parse_active_project(ComExportContext& ctx);
+
+// Attaches to the running Microsoft Project as parse_active_project does; the caller
+// holds an AutomationThreadScope. Throws ImportError when automation is not available
+// here, and when Microsoft Project is not running (after clearing the wrapper cache).
+std::unique_ptr<platform::MspApplication> attach_running_project(ComExportContext& ctx);
 
 }  // namespace velvane::msproject

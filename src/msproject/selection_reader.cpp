@@ -3,7 +3,6 @@
 #include "msproject/selection_reader.h"
 
 #include "msproject/automation_values.h"
-#include "msproject/com_export.h"
 #include "msproject/errors.h"
 #include "template/cell_text.h"
 #include "template/text.h"
@@ -331,6 +330,13 @@ SelectionRows parse_active_selection(platform::MspApplication& app, std::string_
     }
     emit(diagnostics, "  Parsed " + std::to_string(result.rows.size()) + " rows from selection");
     return result;
+}
+
+SelectionRows read_current_selection(ComExportContext& ctx, std::string_view roadmap_name, bool include_deps,
+                                     const tmpl::LocaleDates& dates) {
+    const platform::AutomationThreadScope thread(ctx.automation);
+    const std::unique_ptr<platform::MspApplication> app = attach_running_project(ctx);
+    return parse_active_selection(*app, roadmap_name, include_deps, ctx.diagnostics, dates);
 }
 
 }  // namespace velvane::msproject

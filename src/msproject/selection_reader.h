@@ -3,6 +3,7 @@
 // The tasks selected in the running Microsoft Project as the rows of one roadmap: lanes
 // from the outline, milestones recognised, links between selected tasks carried along.
 
+#include "msproject/com_export.h"
 #include "msproject/diagnostics.h"
 #include "msproject/roadmap_row.h"
 #include "platform/msproject_automation.h"
@@ -42,5 +43,10 @@ struct SelectionRows {
 // failure is absorbed where it happens.
 SelectionRows parse_active_selection(platform::MspApplication& app, std::string_view roadmap_name, bool include_deps,
                                      const DiagnosticSink& diagnostics, const tmpl::LocaleDates& dates);
+
+// The import run's way in: sets up the thread, attaches to the running Microsoft Project
+// (attach_running_project's failures) and reads its selection.
+SelectionRows read_current_selection(ComExportContext& ctx, std::string_view roadmap_name, bool include_deps,
+                                     const tmpl::LocaleDates& dates);
 
 }  // namespace velvane::msproject

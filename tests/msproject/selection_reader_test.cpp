@@ -402,3 +402,34 @@ TEST(SelectionReader, CarriesLinksBetweenSelectedTasksWhenAsked) {
 
 }  // namespace
 }  // namespace velvane::msproject
+
+namespace velvane::msproject {
+namespace {
+
+TEST(ReadCurrentSelection, AttachesReadsAndReleasesTheThread) {
+    Plan p;
+    p.fake.selection = {&p.task(1, "Only", "1")};
+    ExportHost host;
+    std::vector<std::string> lines;
+    ComExportContext ctx{p.fake, host, [&](std::string_view line) { lines.emplace_back(line); }};
+    const SelectionRows result = read_current_selection(ctx, "Mine", false, p.dates);
+    EXPECT_EQ(result.roadmap_name, "Mine");
+    EXPECT_EQ(names(result), std::vector<std::string>{"Only"});
+    EXPECT_EQ(lines.front(), "  Using late-bound COM dispatch");
+    EXPECT_EQ(p.fake.threads_released, 1);
+
+    p.fake.running = false;
+    EXPECT_EQ(test::error_text<ImportError>([&] { read_current_selection(ctx, "", false, p.dates); }),
+              "MS Project does not appear to be running.\nPlease open your project in MS Project and try again.");
+    EXPECT_EQ(p.fake.threads_released, 2);
+
+    const auto stand_in = platform::make_msproject_automation();
+    if (stand_in->available()) return;
+    ComExportContext unavailable{*stand_in, host, {}};
+    EXPECT_EQ(test::error_text<ImportError>([&] { read_current_selection(unavailable, "", false, p.dates); }),
+              "Microsoft Project automation needs Windows with Microsoft Project installed. "
+              "Cannot connect to MS Project.\nPlease export to XML from MS Project and use that instead.");
+}
+
+}  // namespace
+}  // namespace velvane::msproject
