@@ -1,0 +1,89 @@
+// Runs one generation at a time on a worker thread and hands its reports to the UI thread.
+#pragma once
+
+#include "appcore/ui_config.h"
+#include "generate/generate.h"
+#include "template/locale_date.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace velvane::appcore {
+
+// Everything one generation needs, taken on the UI thread when it starts; the worker
+// reads nothing else.
+struct GenerationRequest {
+    std::filesystem::path excel_path;
+    std::string view_mode = "monthly";
+    std::string sheet_filter = "All sheets";  // "All sheets" or one sheet's title
+    bool auto_paginate = true;
+    // Options of the risks-and-issues component; false while it is absent.
+    bool include_risks = false;
+    bool group_by_swimlane = false;
+    bool child_ri_tagging = false;
+    bool child_stoplights = false;
+    UiConfigValues ui;
+    bool operator==(const GenerationRequest&) const = default;
+};
+
+// The generation itself: reports through the three callbacks, ending with one call of
+// `on_done` or of `on_error`.
+using GenerateFunction =
+    std::function<void(const GenerationRequest& request, const generate::ProgressCallback& on_progress,
+                       const generate::DoneCallback& on_done, const generate::ErrorCallback& on_error)>;
+
+// The product's generation: the workbook's deck drawn with the request's options and
+// the window's values laid over its Config (`dates` reads their date fields).
+GenerateFunction standard_generation(tmpl::LocaleDates dates);
+
+// What the UI thread hears of a run, in the order the run reported it.
+struct RunEvents {
+    std::function<void(const std::string& message)> progress;
+    std::function<void(const std::filesystem::path& deck, const std::vector<std::string>& warnings)> done;
+    std::function<void(const std::string& message)> error;
+};
+
+// Hands a call to the UI thread, to run there after what was handed over before it.
+// Called from the worker; must be safe to call from any thread.
+using PostToUi = std::function<void(std::function<void()>)>;
+
+// The single guard of generations: every start (the Main tab, the Configuration tab,
+// the generation after an import) claims it first, and a claim fails while a run is
+// being prepared or under way. All members are for the UI thread only.
+class GenerationRunner {
+public:
+    GenerationRunner(PostToUi post, GenerateFunction generate);
+    // Waits for a worker still writing.
+    ~GenerationRunner();
+    GenerationRunner(const GenerationRunner&) = delete;
+    GenerationRunner& operator=(const GenerationRunner&) = delete;
+
+    // Takes the guard for a generation about to start; false when it is taken.
+    bool claim();
+    // Gives the guard back when the claimed generation is not started after all.
+    void release();
+    // Whether a generation is being prepared or running.
+    bool busy() const { return busy_; }
+
+    // Starts the claimed generation on a new worker thread. Its reports reach `events`
+    // on the UI thread through `post`; the guard is free again before `done` or `error`
+    // runs. A run that reports no end (or throws) ends with an error event.
+    void start(GenerationRequest request, RunEvents events);
+
+    // Waits until the worker thread has ended (its last reports may still be queued).
+    void wait();
+
+private:
+    void finish();
+
+    PostToUi post_;
+    GenerateFunction generate_;
+    RunEvents events_;
+    std::thread worker_;
+    bool busy_ = false;
+};
+
+}  // namespace velvane::appcore
