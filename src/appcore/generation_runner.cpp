@@ -6,9 +6,18 @@
 
 namespace velvane::appcore {
 
-GenerateFunction standard_generation(tmpl::LocaleDates dates) {
-    return [dates = std::move(dates)](const GenerationRequest& request, const generate::ProgressCallback& on_progress,
-                                      const generate::DoneCallback& on_done, const generate::ErrorCallback& on_error) {
+GenerateFunction standard_generation(tmpl::LocaleDates dates, ComponentsSource components) {
+    return [dates = std::move(dates), components = std::move(components)](
+               const GenerationRequest& request, const generate::ProgressCallback& on_progress,
+               const generate::DoneCallback& on_done, const generate::ErrorCallback& on_error) {
+        const generate::Components* parts = nullptr;
+        if (components) {
+            parts = components();
+            if (!parts) {
+                on_error(std::string(kComponentsNotLoadedText));
+                return;
+            }
+        }
         generate::GenerateOptions options;
         options.auto_paginate = request.auto_paginate;
         if (request.sheet_filter != kAllSheets) options.sheet_filter = request.sheet_filter;
@@ -20,12 +29,13 @@ GenerateFunction standard_generation(tmpl::LocaleDates dates) {
         options.config_override = [&dates, ui = request.ui](tmpl::Config config) {
             return apply_ui_config(std::move(config), ui, dates, tmpl::local_today());
         };
-        generate::generate_roadmap(request.excel_path, request.view_mode, on_progress, on_done, on_error, options);
+        generate::generate_roadmap(request.excel_path, request.view_mode, on_progress, on_done, on_error, options,
+                                   parts ? *parts : generate::Components::standard());
     };
 }
 
-GenerationRunner::GenerationRunner(PostToUi post, GenerateFunction generate)
-    : post_(std::move(post)), generate_(std::move(generate)) {}
+GenerationRunner::GenerationRunner(PostToUi post, GenerateFunction generate, StartWorker start_worker)
+    : post_(std::move(post)), generate_(std::move(generate)), start_worker_(std::move(start_worker)) {}
 
 GenerationRunner::~GenerationRunner() { wait(); }
 
@@ -47,7 +57,7 @@ void GenerationRunner::start(GenerationRequest request, RunEvents events) {
     busy_ = true;
     wait();
     events_ = std::move(events);
-    worker_ = std::thread([this, request = std::move(request)] {
+    auto body = [this, request = std::move(request)] {
         // Whether the run has reported its end; only the worker touches it. Reports after
         // the end are dropped, so the guard is freed once.
         bool ended = false;
@@ -81,7 +91,12 @@ void GenerationRunner::start(GenerationRequest request, RunEvents events) {
             on_error("The generation stopped with an unknown error.");
         }
         on_error("The generation ended without saving a deck.");
-    });
+    };
+    if (start_worker_) {
+        start_worker_(std::move(body));
+    } else {
+        worker_ = std::thread(std::move(body));
+    }
 }
 
 }  // namespace velvane::appcore

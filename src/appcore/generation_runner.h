@@ -35,9 +35,17 @@ using GenerateFunction =
     std::function<void(const GenerationRequest& request, const generate::ProgressCallback& on_progress,
                        const generate::DoneCallback& on_done, const generate::ErrorCallback& on_error)>;
 
+// The drawing parts a run is given; nothing while they are not loaded yet.
+using ComponentsSource = std::function<const generate::Components*()>;
+
 // The product's generation: the workbook's deck drawn with the request's options and
-// the window's values laid over its Config (`dates` reads their date fields).
-GenerateFunction standard_generation(tmpl::LocaleDates dates);
+// the window's values laid over its Config (`dates` reads their date fields). The
+// drawing parts come from `components` when given (a run without them ends with an
+// error), else the standard ones.
+GenerateFunction standard_generation(tmpl::LocaleDates dates, ComponentsSource components = {});
+
+inline constexpr std::string_view kComponentsNotLoadedText =
+    "Velvane is still loading its roadmap components. Try again in a moment.";
 
 // What the UI thread hears of a run, in the order the run reported it.
 struct RunEvents {
@@ -50,13 +58,17 @@ struct RunEvents {
 // Called from the worker; must be safe to call from any thread.
 using PostToUi = std::function<void(std::function<void()>)>;
 
+// Runs a worker body on a thread of its own (the window's worker threads, which a
+// closing window waits for). Without one the runner keeps its own thread.
+using StartWorker = std::function<void(std::function<void()>)>;
+
 // The single guard of generations: every start (the Main tab, the Configuration tab,
 // the generation after an import) claims it first, and a claim fails while a run is
 // being prepared or under way. All members are for the UI thread only.
 class GenerationRunner {
 public:
-    GenerationRunner(PostToUi post, GenerateFunction generate);
-    // Waits for a worker still writing.
+    GenerationRunner(PostToUi post, GenerateFunction generate, StartWorker start_worker = {});
+    // Waits for a worker of its own still writing.
     ~GenerationRunner();
     GenerationRunner(const GenerationRunner&) = delete;
     GenerationRunner& operator=(const GenerationRunner&) = delete;
@@ -73,7 +85,8 @@ public:
     // runs. A run that reports no end (or throws) ends with an error event.
     void start(GenerationRequest request, RunEvents events);
 
-    // Waits until the worker thread has ended (its last reports may still be queued).
+    // Waits until a worker thread of its own has ended (its last reports may still be
+    // queued); with `start_worker` given, the owner of those threads waits.
     void wait();
 
 private:
@@ -81,6 +94,7 @@ private:
 
     PostToUi post_;
     GenerateFunction generate_;
+    StartWorker start_worker_;
     RunEvents events_;
     std::thread worker_;
     bool busy_ = false;

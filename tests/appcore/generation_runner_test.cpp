@@ -107,6 +107,10 @@ TEST(GenerationRunner, EveryRunEndsWithOneEvent) {
          "done Plan.pptx 0 free"},
         {"no end", [](const auto&, const auto&, const auto&, const auto&) {},
          "error The generation ended without saving a deck. free"},
+        {"drawing parts not loaded yet", standard_generation(tmpl::LocaleDates::fallback(), [] {
+             return static_cast<const generate::Components*>(nullptr);
+         }),
+         "error " + std::string(kComponentsNotLoadedText) + " free"},
         {"throws", [](const auto&, const auto&, const auto&, const auto&) { throw std::runtime_error("boom"); },
          "error boom free"},
     };
