@@ -57,7 +57,7 @@ void GenerationRunner::start(GenerationRequest request, RunEvents events) {
     busy_ = true;
     wait();
     events_ = std::move(events);
-    auto body = [this, request = std::move(request)] {
+    auto body = [this, generate = generate_, request = std::move(request)] {
         // Whether the run has reported its end; only the worker touches it. Reports after
         // the end are dropped, so the guard is freed once.
         bool ended = false;
@@ -84,7 +84,7 @@ void GenerationRunner::start(GenerationRequest request, RunEvents events) {
             });
         };
         try {
-            generate_(request, on_progress, on_done, on_error);
+            generate(request, on_progress, on_done, on_error);
         } catch (const std::exception& e) {
             on_error(e.what());
         } catch (...) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace velvane::appcore {
@@ -84,6 +85,10 @@ public:
     // on the UI thread through `post`; the guard is free again before `done` or `error`
     // runs. A run that reports no end (or throws) ends with an error event.
     void start(GenerationRequest request, RunEvents events);
+
+    // Puts another generation in place of the one given at construction; the next
+    // start uses it.
+    void set_generate(GenerateFunction generate) { generate_ = std::move(generate); }
 
     // Waits until a worker thread of its own has ended (its last reports may still be
     // queued); with `start_worker` given, the owner of those threads waits.
