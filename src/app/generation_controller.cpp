@@ -58,7 +58,7 @@ bool GenerationController::weekly_check_passes(const QString& path) {
     const auto days = appcore::weekly_max_days(path_of(path), app_.vars.sheet_filter.get().toStdString());
     if (!days || *days <= appcore::WEEKLY_DAY_LIMIT) return true;
     if (app_.context().ui.ask_yes_no(&tab_, qtext(appcore::kWeeklyWarningTitle),
-                                     qtext(appcore::weekly_warning_text(*days)))) {
+                                     qtext(appcore::weekly_warning_text(*days)), MessageKind::Warning)) {
         return true;
     }
     return false;
