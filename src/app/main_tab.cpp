@@ -29,11 +29,14 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace velvane::app {
 
 namespace {
+
+constexpr int kStatusWrap = 460;
 
 QString color(const char* text) { return style_color(text); }
 
@@ -351,10 +354,12 @@ void MainTab::build() {
     status_lbl->setObjectName(QStringLiteral("status_lbl"));
     status_lbl->setFont(ui_font(QStringLiteral("Segoe UI"), 12));
     status_lbl->setWordWrap(true);
-    status_lbl->setMaximumWidth(460);
     status_lbl->setAlignment(Qt::AlignCenter);
     status_lbl->setMinimumHeight(20);
-    body->addWidget(status_lbl, 0, Qt::AlignHCenter);
+    // Lines wrap at 460 px, centred under Generate.
+    const int side = std::max(0, (RoadmapApp::W - 2 * 16 - kStatusWrap) / 2);
+    status_lbl->setContentsMargins(side, 0, side, 0);
+    body->addWidget(status_lbl);
     body->addSpacing(6);
     body->addStretch(1);
     _set_status(QString(), QStringLiteral("#444444"));
