@@ -51,4 +51,10 @@ SheetChoice choose_sheet(const std::vector<std::string>& entries, const std::opt
     return {std::string(kAllSheets), pending};
 }
 
+std::string config_hint_text(std::string_view file_name, bool loaded) {
+    if (loaded) return "\xE2\x84\xB9  Config loaded from: " + std::string(file_name);
+    return "\xE2\x9A\xA0  No configuration could be loaded from: " + std::string(file_name) +
+           " \xE2\x80\x94 the tab keeps its values";
+}
+
 }  // namespace velvane::appcore

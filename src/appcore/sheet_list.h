@@ -1,4 +1,5 @@
-// The Main tab's sheet list: which sheets of a workbook can be drawn, and the choice.
+// The workbook choice: which sheets of a workbook can be drawn, the sheet choice, and
+// the note the Configuration tab shows about the chosen workbook.
 #pragma once
 
 #include "ooxml/workbook.h"
@@ -50,5 +51,10 @@ struct SheetChoice {
 // A listing selects "All sheets", unless a pending title is one of its entries: then
 // that title is selected and nothing stays pending. A pending title not listed stays.
 SheetChoice choose_sheet(const std::vector<std::string>& entries, const std::optional<std::string>& pending);
+
+// The Configuration tab's note after a workbook is chosen: "ℹ  Config loaded from: "
+// and the file name when its Config sheet was read; when nothing could be loaded (an
+// unreadable workbook, or one without a Config sheet) it says so instead.
+std::string config_hint_text(std::string_view file_name, bool loaded);
 
 }  // namespace velvane::appcore

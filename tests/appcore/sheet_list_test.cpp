@@ -93,5 +93,11 @@ TEST(SheetList, WorkbookFiles) {
     EXPECT_THROW(list_workbook_sheets(dir / "missing.xlsx"), std::exception);
 }
 
+TEST(SheetList, ConfigurationHint) {
+    EXPECT_EQ(config_hint_text("Plan.xlsx", true), "\xE2\x84\xB9  Config loaded from: Plan.xlsx");
+    EXPECT_EQ(config_hint_text("old.xls", false),
+              "\xE2\x9A\xA0  No configuration could be loaded from: old.xls \xE2\x80\x94 the tab keeps its values");
+}
+
 }  // namespace
 }  // namespace velvane::appcore
