@@ -1,5 +1,6 @@
-// Takes a screenshot of each tab of the window, as the display shows it, into the folder
-// given as the only argument: main.png, ms_project.png, configuration.png. Run it on a
+// Takes screenshots of the window, as the display shows it, into the folder given as the
+// only argument: loading.png while the loading is held back, then one of each tab once
+// it has ended: main.png, ms_project.png, configuration.png. Run it on a
 // virtual display (scripts/screenshots.sh). Settings come from an empty temporary file,
 // so the screenshots do not depend on the user's saved choices.
 #include "app/app_setup.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -31,23 +33,38 @@ int main(int argc, char** argv) {
     const auto ui = make_qt_ui_services();
     AppContext context{AppFlags{}, read_system_dates(), settings, *ui};
     RoadmapApp window(context);
-    begin_loading(window);
+    std::promise<void> shot_taken;
+    begin_loading(window, [held = shot_taken.get_future().share()](LoadedComponents& c) {
+        held.wait();
+        _load_imports(c);
+    });
     window.show();
 
     const QDir out(QString::fromLocal8Bit(argv[1]));
+    const auto shoot = [&](const char* name) {
+        const QRect frame = window.frameGeometry();
+        const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        const QString file = out.filePath(QString::fromLatin1(name));
+        if (!shot.save(file)) {
+            std::cerr << "cannot write " << file.toStdString() << '\n';
+            return false;
+        }
+        std::cout << file.toStdString() << " (" << frame.width() << "x" << frame.height() << " at " << frame.x() << ","
+                  << frame.y() << ")\n";
+        return true;
+    };
+
+    QTest::qWait(400);
+    const bool loading_shot = shoot("loading.png");
+    shot_taken.set_value();
+    QTest::qWaitFor([&] { return window.loading_ended(); }, 10000);
+    if (!loading_shot) return 1;
+
     const char* files[] = {"main.png", "ms_project.png", "configuration.png"};
     for (int i = 0; i < window.tabs->count(); ++i) {
         window.tabs->setCurrentIndex(i);
         QTest::qWait(400);  // the tab's colours and height follow 50 ms after the switch
-        const QRect frame = window.frameGeometry();
-        const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-        const QString file = out.filePath(QString::fromLatin1(files[i]));
-        if (!shot.save(file)) {
-            std::cerr << "cannot write " << file.toStdString() << '\n';
-            return 1;
-        }
-        std::cout << file.toStdString() << " (" << frame.width() << "x" << frame.height() << " at " << frame.x() << ","
-                  << frame.y() << ")\n";
+        if (!shoot(files[i])) return 1;
     }
     window.close();
     return 0;
