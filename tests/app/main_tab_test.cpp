@@ -193,6 +193,27 @@ TEST(MainTab, ChoosingAWorkbookListsItsSheets) {
     EXPECT_TRUE(w.asked("message").empty()) << "no message for an unreadable workbook";
 }
 
+TEST(MainTab, ChildLaneOptionsFollowTheListedWorkbook) {
+    LoadedWindow w(AppFlags{.datepicker_available = true, .risks_issues_enabled = true});
+    MainTab& tab = w.tab();
+    ASSERT_NE(tab._cb_child_ri, nullptr);
+    EXPECT_FALSE(tab._cb_child_ri->isEnabled());
+    EXPECT_FALSE(tab._cb_child_sl->isEnabled());
+    w.choose(w.workbook);  // its lanes include children ("parent;child")
+    EXPECT_TRUE(tab._cb_child_ri->isEnabled());
+    EXPECT_TRUE(tab._cb_child_sl->isEnabled());
+    w.app.vars.child_ri_tagging.set(true);
+    w.app.vars.child_stoplights.set(true);
+    const fs::path flat = w.ctx.dir / "runs.xlsx";
+    fs::copy_file(test::fixture("generate/runs.xlsx"), flat);
+    w.choose(flat);
+    EXPECT_EQ(w.sheets(), (QStringList{"All sheets", "Alpha", "Big", "Roadmap"}));
+    EXPECT_FALSE(tab._cb_child_ri->isEnabled());
+    EXPECT_FALSE(tab._cb_child_sl->isEnabled());
+    EXPECT_FALSE(w.app.vars.child_ri_tagging.get());
+    EXPECT_FALSE(w.app.vars.child_stoplights.get());
+}
+
 TEST(MainTab, AWorkbookChosenWhileLoadingIsListedWhenTheLoadingEnds) {
     TestAppContext ctx;
     const fs::path workbook = ctx.dir / "plan.xlsx";
