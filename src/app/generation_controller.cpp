@@ -64,13 +64,17 @@ bool GenerationController::weekly_check_passes(const QString& path) {
     return false;
 }
 
+bool GenerationController::refuse_when_busy() {
+    if (!runner_.busy()) return false;
+    tab_._set_status(qtext(appcore::kBusyText));
+    return true;
+}
+
 void GenerationController::_start_generate() {
     const QString path = app_.vars.excel_path.get();
     if (path.isEmpty()) return;
-    if (!runner_.claim()) {
-        tab_._set_status(qtext(appcore::kBusyText));
-        return;
-    }
+    if (refuse_when_busy()) return;
+    runner_.claim();
     tab_._save_main_state();
     if (app_.vars.view_mode.get() == QLatin1String("weekly") && app_.loading_ended() && !weekly_check_passes(path)) {
         runner_.release();
@@ -89,13 +93,24 @@ void GenerationController::_start_generate() {
     runner_.start(take_request(path), std::move(events));
 }
 
+void GenerationController::_start_generate_after(const std::function<bool()>& prepare) {
+    if (refuse_when_busy()) return;
+    runner_.claim();
+    bool go_on = false;
+    try {
+        go_on = prepare();
+    } catch (...) {
+        runner_.release();
+        throw;
+    }
+    runner_.release();
+    if (go_on) _start_generate();
+}
+
 void GenerationController::_msp_generate_after(const QString& excel_path, const QString& view_mode,
                                                const std::vector<std::string>& msp_warnings,
                                                const QString& template_name, const QString& msp_mode) {
-    if (runner_.busy()) {
-        tab_._set_status(qtext(appcore::kBusyText));
-        return;
-    }
+    if (refuse_when_busy()) return;
     pending_.warnings = msp_warnings;
     pending_.template_name = template_name.toStdString();
     pending_.mode = msp_mode.toStdString();

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ public:
     // The Main tab's choices are saved first in the last two cases too.
     void _start_generate();
 
+    // Save & Generate: runs `prepare` (the Configuration tab's save into the workbook)
+    // and then starts a generation when it returns true. While a generation is under
+    // way neither happens (the status line says so), so a save never writes the
+    // workbook a run is reading; while `prepare` runs no other generation can start.
+    void _start_generate_after(const std::function<bool()>& prepare);
+
     // The generation an MS Project import asks for when it has made or updated the
     // template: the import's warnings, the template's file name and "create" or
     // "update" are reported by the next completed generation. Sets the workbook and the
@@ -56,6 +63,8 @@ public:
     void _on_error(const QString& msg);
 
 private:
+    // Refuses with the status-line note when a generation is under way.
+    bool refuse_when_busy();
     // The weekly-range check; false when the user declined to go on.
     bool weekly_check_passes(const QString& path);
     appcore::GenerationRequest take_request(const QString& path) const;

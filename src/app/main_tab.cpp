@@ -399,8 +399,19 @@ void MainTab::_browse() {
     if (!chosen) return;
     const QString path = path_text(*chosen);
     app_.vars.excel_path.set(path);
-    app_.read_workbook(path);
-    app_.enable_generate_if_loaded();
+    if (app_.components().workbooks_readable()) {
+        app_.read_workbook(path);
+        app_.enable_generate_if_loaded();
+        emit workbook_chosen(path);
+    } else {
+        // The end of the loading reads the workbook then, if it is still the chosen one.
+        connect(
+            &app_, &RoadmapApp::workbook_read, this,
+            [this, path](const QString& read) {
+                if (read == path && app_.vars.excel_path.get() == path) emit workbook_chosen(path);
+            },
+            Qt::SingleShotConnection);
+    }
     status_lbl->setText(QString());
 }
 

@@ -104,6 +104,12 @@ public:
     // The window values a generation lays over the workbook's Config.
     appcore::UiConfigValues _read_ui_config() const;
 
+signals:
+    // The user chose this workbook with "Browse…" and it has been read into the tabs
+    // (at once, or when the loading ends if it is still running and the choice still
+    // stands): the Configuration tab enables its buttons and names the workbook then.
+    void workbook_chosen(const QString& path);
+
 private:
     void build();
     void _toggle_legend();

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -224,9 +225,13 @@ TEST(MainTab, AWorkbookChosenWhileLoadingIsListedWhenTheLoadingEnds) {
         gate.wait();
         _load_imports(c);
     });
+    QSignalSpy chosen(app.main_tab(), &MainTab::workbook_chosen);
+    ctx.ui.file_answers.push_back(ctx.dir / "first.xlsx");
+    app.main_tab()->_browse();
     ctx.ui.file_answers.push_back(workbook);
     app.main_tab()->_browse();
     EXPECT_EQ(app.vars.excel_path.get().toStdString(), workbook.string());
+    EXPECT_EQ(chosen.count(), 0);
     EXPECT_EQ(app.main_tab()->status_lbl->text(), "") << "the choice clears Loading…";
     EXPECT_EQ(app.main_tab()->sheet_combo->count(), 1);
     EXPECT_FALSE(app.main_tab()->gen_btn->isEnabled());
@@ -234,6 +239,8 @@ TEST(MainTab, AWorkbookChosenWhileLoadingIsListedWhenTheLoadingEnds) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
     EXPECT_EQ(app.main_tab()->sheet_combo->count(), 4);
     EXPECT_TRUE(app.main_tab()->gen_btn->isEnabled());
+    ASSERT_EQ(chosen.count(), 1) << "only the latest choice is carried out";
+    EXPECT_EQ(chosen.at(0).at(0).toString().toStdString(), workbook.string());
 }
 
 TEST(MainTab, RestoresTheSavedChoices) {
@@ -351,6 +358,11 @@ TEST(GenerationController, OneGenerationAtATime) {
     EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), w.workbook.string());
     EXPECT_EQ(w.app.vars.view_mode.get(), "monthly");
     EXPECT_EQ(w.generation().pending_import(), appcore::PendingImport{});
+    // Save & Generate: neither the save nor the generation.
+    bool saved = false;
+    w.generation()._start_generate_after([&] { return saved = true; });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(w.status(), busy);
     // Nothing enables Generate during the run.
     w.choose(w.workbook);
     w.app._on_imports_ready();
@@ -362,6 +374,20 @@ TEST(GenerationController, OneGenerationAtATime) {
     EXPECT_EQ(fake.requests.size(), 1u);
     EXPECT_TRUE(w.tab().gen_btn->isEnabled());
     EXPECT_EQ(w.asked("ask").size(), 1u);
+
+    // Idle: Save & Generate saves, and generates only when the save says so; while it
+    // saves, no other generation can start.
+    fake.gate = nullptr;
+    w.generation()._start_generate_after([&] {
+        w.generation()._start_generate();
+        EXPECT_EQ(w.status(), busy);
+        return false;
+    });
+    EXPECT_FALSE(w.generation().busy());
+    w.generation()._start_generate_after([&] { return saved = true; });
+    EXPECT_TRUE(saved);
+    ASSERT_TRUE(wait_until_idle(w));
+    EXPECT_EQ(fake.requests.size(), 2u);
 }
 
 TEST(GenerationController, TheWeeklyQuestion) {
