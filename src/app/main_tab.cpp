@@ -3,43 +3,372 @@
 
 #include "app/app_setup.h"
 #include "app/colors.h"
+#include "app/configuration_tab.h"
+#include "app/generation_controller.h"
 #include "app/roadmap_app.h"
 #include "app/settings_store.h"
 #include "app/shell_widgets.h"
+#include "app/text_conversions.h"
+#include "app/ui_services.h"
 
+#include "appcore/main_state.h"
+#include "appcore/sheet_list.h"
+
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 namespace velvane::app {
 
+namespace {
+
+constexpr int kStatusWrap = 460;
+
+QString color(const char* text) { return style_color(text); }
+
+
+// The check-box look of the Main and Configuration tabs: an 18 x 18 box bordered
+// "gray60", filled with the brand colour and ticked white when checked.
+QString check_box_style(const QString& tick_image, const QString& text_color = {}) {
+    QString style = QStringLiteral(
+                        "QCheckBox { spacing: 8px; %1 }"
+                        "QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid %2; border-radius: 4px;"
+                        " background: white; }"
+                        "QCheckBox::indicator:hover { border-color: %4; }"
+                        "QCheckBox::indicator:checked { background: %3; border-color: %3;"
+                        " image: url(%5); }"
+                        "QCheckBox::indicator:checked:hover { background: %4; border-color: %4; }"
+                        "QCheckBox::indicator:disabled { background: #e6e6e6; border-color: #c8c8c8; }")
+                        .arg(text_color.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(text_color),
+                             color("gray60"), QString::fromLatin1(BRAND), QString::fromLatin1(BRAND_DARK))
+                        .arg(tick_image);
+    return style;
+}
+
+QString radio_style() {
+    return QStringLiteral(
+               "QRadioButton { color: #1a1a1a; spacing: 6px; }"
+               "QRadioButton::indicator { width: 14px; height: 14px; border: 1px solid %1; border-radius: 8px;"
+               " background: white; }"
+               "QRadioButton::indicator:hover { border-color: %3; }"
+               "QRadioButton::indicator:checked { border: 4px solid %2; width: 8px; height: 8px; }"
+               "QRadioButton::indicator:checked:hover { border-color: %3; }"
+               "QRadioButton::indicator:disabled { border-color: #c8c8c8; background: #eeeeee; }"
+               "QRadioButton:disabled { color: #9a9a9a; }")
+        .arg(color("gray60"), QString::fromLatin1(BRAND), QString::fromLatin1(BRAND_DARK));
+}
+
+QString brand_button_style() {
+    return QStringLiteral(
+               "QPushButton { background: %1; color: white; border: none; border-radius: 6px; }"
+               "QPushButton:hover { background: %2; }"
+               "QPushButton:disabled { background: #9bb0bb; color: #e8eef1; }")
+        .arg(QString::fromLatin1(BRAND), QString::fromLatin1(BRAND_DARK));
+}
+
+QLabel* heading(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(ui_font(QStringLiteral("Segoe UI"), 14, true));
+    label->setStyleSheet(QStringLiteral("color: #1a1a1a; background: transparent;"));
+    return label;
+}
+
+QCheckBox* check_box(QWidget* parent, const QString& tick_image, const QString& text, BoolVariable& var,
+                     const QString& text_color = {}) {
+    auto* box = new QCheckBox(text, parent);
+    box->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
+    box->setStyleSheet(check_box_style(tick_image, text_color));
+    box->setCursor(Qt::PointingHandCursor);
+    bind(var, box);
+    return box;
+}
+
+// A radio button showing whether `var` holds `value`; a click writes `value`.
+QRadioButton* radio_button(QWidget* parent, const QString& text, TextVariable& var, const QString& value) {
+    auto* button = new QRadioButton(text, parent);
+    button->setFont(ui_font(QStringLiteral("Segoe UI"), 13));
+    button->setStyleSheet(radio_style());
+    button->setAutoExclusive(false);
+    const auto show = [&var, button, value] { button->setChecked(var.get() == value); };
+    show();
+    QObject::connect(&var, &WindowVariable::written, button, show);
+    QObject::connect(button, &QRadioButton::clicked, &var, [&var, button, value] {
+        var.set(value);
+        button->setChecked(true);
+    });
+    return button;
+}
+
+}  // namespace
+
+// ---- images the style sheets draw
+
+// A white tick and a white down arrow, drawn once per tab into a folder of its own, for
+// the style sheets to show.
+MainTab::StyleImages::StyleImages() {
+    const auto draw = [this](const QString& name, const std::function<void(QPainter&)>& paint) {
+        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paint(painter);
+        painter.end();
+        const QString file = folder.filePath(name);
+        image.save(file, "PNG");
+        return file;
+    };
+    tick = draw(QStringLiteral("tick.png"), [](QPainter& p) {
+        p.setPen(QPen(Qt::white, 4.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(7, 16.5), QPointF(13, 22.5), QPointF(25, 9.5)}));
+    });
+    arrow = draw(QStringLiteral("arrow.png"), [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF({QPointF(6, 11), QPointF(26, 11), QPointF(16, 22)}));
+    });
+}
+
+// ---- view-mode cards
+
+ModeCard::ModeCard(QWidget* parent, QString value, const QString& title, const QString& description)
+    : QFrame(parent), value_(std::move(value)) {
+    setObjectName(QStringLiteral("mode_card_") + value_);
+    setCursor(Qt::PointingHandCursor);
+    auto* inner = new QVBoxLayout(this);
+    inner->setContentsMargins(12, 10, 12, 10);
+    inner->setSpacing(0);
+    _radio = new QLabel(QStringLiteral("\u25CB"), this);
+    _radio->setFont(ui_font(QStringLiteral("Segoe UI"), 16));
+    auto* lbl = new QLabel(title, this);
+    lbl->setFont(ui_font(QStringLiteral("Segoe UI"), 14, true));
+    lbl->setStyleSheet(QStringLiteral("color: #1a1a1a; background: transparent; border: none;"));
+    auto* dsc = new QLabel(description, this);
+    dsc->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
+    dsc->setStyleSheet(QStringLiteral("color: #444444; background: transparent; border: none;"));
+    dsc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    for (QLabel* label : {_radio, lbl, dsc}) {
+        // A press on a label goes on to the card.
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inner->addWidget(label, 0, Qt::AlignLeft);
+    }
+    set_selected(false);
+}
+
+void ModeCard::set_selected(bool selected) {
+    selected_ = selected;
+    const QString border = selected ? QString::fromLatin1(BRAND) : style_color("gray70");
+    setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: %2px solid %3; border-radius: 8px; }")
+                      .arg(objectName())
+                      .arg(selected ? 2 : 1)
+                      .arg(border));
+    _radio->setText(selected ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB"));
+    _radio->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                              .arg(selected ? QString::fromLatin1(BRAND) : style_color("gray60")));
+}
+
+void ModeCard::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit pressed(value_);
+    QFrame::mousePressEvent(event);
+}
+
+// ---- the tab
+
 MainTab::MainTab(RoadmapApp& app) : app_(app) {
     setObjectName(QStringLiteral("main_tab"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(8);
-    column->addStretch(1);
+    build();
+    generation_ = new GenerationController(app_, *this);
+}
+
+void MainTab::build() {
+    WindowVariables& v = app_.vars;
+    auto* body = new QVBoxLayout(this);
+    body->setContentsMargins(16, 12, 16, 12);
+    body->setSpacing(0);
+
+    body->addWidget(heading(this, QStringLiteral("Excel file")));
+    body->addSpacing(4);
+    auto* file_row = new QHBoxLayout();
+    file_row->setSpacing(6);
+    file_entry = new QLineEdit(this);
+    file_entry->setObjectName(QStringLiteral("file_entry"));
+    file_entry->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
+    file_entry->setFixedHeight(34);
+    file_entry->setEnabled(false);
+    bind(v.excel_path, file_entry);
+    browse_btn = new QPushButton(QStringLiteral("Browse\u2026"), this);
+    browse_btn->setObjectName(QStringLiteral("browse_btn"));
+    browse_btn->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
+    browse_btn->setFixedSize(90, 34);
+    browse_btn->setStyleSheet(brand_button_style());
+    browse_btn->setCursor(Qt::PointingHandCursor);
+    connect(browse_btn, &QPushButton::clicked, this, [this] { _browse(); });
+    file_row->addWidget(file_entry, 1);
+    file_row->addWidget(browse_btn);
+    body->addLayout(file_row);
+    body->addSpacing(12);
+
+    body->addWidget(heading(this, QStringLiteral("Sheet")));
+    body->addSpacing(4);
+    sheet_combo = new QComboBox(this);
+    sheet_combo->setObjectName(QStringLiteral("sheet_combo"));
+    sheet_combo->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
+    sheet_combo->setFixedHeight(34);
+    sheet_combo->setEditable(false);
+    sheet_combo->addItem(qtext(appcore::kAllSheets));
+    sheet_combo->setStyleSheet(
+        QStringLiteral("QComboBox { border: 1px solid %1; border-radius: 6px; padding: 0 8px; background: white;"
+                       " color: #1a1a1a; }"
+                       "QComboBox::drop-down { width: 28px; border: none; background: %1;"
+                       " border-top-right-radius: 5px; border-bottom-right-radius: 5px; }"
+                       "QComboBox::drop-down:hover { background: %2; }"
+                       "QComboBox::down-arrow { image: url(%3); width: 12px; height: 12px; }")
+            .arg(QString::fromLatin1(BRAND), QString::fromLatin1(BRAND_DARK), style_images_.arrow));
+    bind(v.sheet_filter, sheet_combo);
+    body->addWidget(sheet_combo);
+    body->addSpacing(12);
+
+    body->addWidget(heading(this, QStringLiteral("View mode")));
+    body->addSpacing(6);
+    auto* mode_frame = new QGridLayout();
+    mode_frame->setHorizontalSpacing(6);
+    mode_frame->setColumnStretch(0, 1);
+    mode_frame->setColumnStretch(1, 1);
+    const struct {
+        const char* value;
+        const char* title;
+        const char* description;
+    } cards[] = {{"monthly", "Monthly / quarterly", "Year + month or quarter rows\nBest for longer date ranges"},
+                 {"weekly", "Weekly", "Day-by-day columns\nBest for short sprints"}};
+    int column = 0;
+    for (const auto& card : cards) {
+        auto* made = new ModeCard(this, QString::fromLatin1(card.value), QString::fromUtf8(card.title),
+                                  QString::fromUtf8(card.description));
+        connect(made, &ModeCard::pressed, this, [this](const QString& value) { _select_mode(value); });
+        mode_frame->addWidget(made, 0, column++);
+        _mode_cards.emplace(made->value(), made);
+    }
+    _update_card_styles();
+    body->addLayout(mode_frame);
+    body->addSpacing(12);
+
+    auto_paginate_cb = check_box(this, style_images_.tick, QStringLiteral("Auto-paginate  (continue to next slide if content overflows)"),
+                                 v.auto_paginate);
+    auto_paginate_cb->setObjectName(QStringLiteral("auto_paginate_cb"));
+    body->addWidget(auto_paginate_cb, 0, Qt::AlignLeft);
+    body->addSpacing(8);
+
+    if (app_.context().flags.risks_issues_enabled) {
+        body->addSpacing(4);
+        body->addWidget(_labeled_separator(this, QStringLiteral("Risks & Issues")));
+        body->addSpacing(6);
+        auto* ri_frame = new QGridLayout();
+        ri_frame->setColumnStretch(0, 1);
+        ri_frame->setColumnStretch(1, 1);
+        ri_frame->setVerticalSpacing(4);
+        ri_frame->addWidget(check_box(this, style_images_.tick, QStringLiteral("Include"), v.include_risks), 0, 0, Qt::AlignLeft);
+        ri_frame->addWidget(check_box(this, style_images_.tick, QStringLiteral("Group by swimlane"), v.group_by_swimlane), 0, 1,
+                            Qt::AlignLeft);
+        _cb_child_ri = check_box(this, style_images_.tick, QStringLiteral("Child swimlane tagging"), v.child_ri_tagging);
+        _cb_child_sl = check_box(this, style_images_.tick, QStringLiteral("Child stoplights"), v.child_stoplights);
+        _cb_child_ri->setEnabled(false);
+        _cb_child_sl->setEnabled(false);
+        ri_frame->addWidget(_cb_child_ri, 1, 0, Qt::AlignLeft);
+        ri_frame->addWidget(_cb_child_sl, 1, 1, Qt::AlignLeft);
+        body->addLayout(ri_frame);
+        body->addSpacing(8);
+    }
+
+    body->addSpacing(8);
+    auto* divider = new QFrame(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(color("gray80")));
+    body->addWidget(divider);
+    body->addSpacing(12);
+
+    auto* legend_top = new QHBoxLayout();
+    legend_top->setSpacing(0);
+    legend_cb = check_box(this, style_images_.tick, QStringLiteral("Include Legend"), v.legend_enabled, QStringLiteral("#1a1a1a"));
+    legend_cb->setObjectName(QStringLiteral("legend_cb"));
+    auto* default_label = new QLabel(QStringLiteral("Default Label:"), this);
+    default_label->setFont(ui_font(QStringLiteral("Segoe UI"), 13));
+    default_label->setStyleSheet(QStringLiteral("color: #444444; background: transparent;"));
+    legend_label_entry = new QLineEdit(this);
+    legend_label_entry->setObjectName(QStringLiteral("legend_label_entry"));
+    legend_label_entry->setFont(ui_font(QStringLiteral("Segoe UI"), 13));
+    legend_label_entry->setFixedSize(110, 28);
+    bind(v.legend_label, legend_label_entry);
+    legend_top->addWidget(legend_cb);
+    legend_top->addSpacing(14);
+    legend_top->addWidget(default_label);
+    legend_top->addSpacing(4);
+    legend_top->addWidget(legend_label_entry);
+    legend_top->addStretch(1);
+    body->addLayout(legend_top);
+    body->addSpacing(6);
+
+    auto* legend_place_frame = new QGridLayout();
+    legend_place_frame->setHorizontalSpacing(12);
+    legend_place_frame->setVerticalSpacing(4);
+    legend_rb_first = radio_button(this, QStringLiteral("First Page of Each Roadmap"), v.legend_placement, "first");
+    legend_rb_every = radio_button(this, QStringLiteral("Every Page"), v.legend_placement, "every");
+    legend_rb_end_rm = radio_button(this, QStringLiteral("End of Each Roadmap"), v.legend_placement, "end_roadmap");
+    legend_rb_end_all = radio_button(this, QStringLiteral("End of Presentation"), v.legend_placement, "end_all");
+    legend_place_frame->addWidget(legend_rb_first, 0, 0, Qt::AlignLeft);
+    legend_place_frame->addWidget(legend_rb_every, 0, 1, Qt::AlignLeft);
+    legend_place_frame->addWidget(legend_rb_end_rm, 1, 0, Qt::AlignLeft);
+    legend_place_frame->addWidget(legend_rb_end_all, 1, 1, Qt::AlignLeft);
+    legend_place_frame->setColumnStretch(2, 1);
+    _legend_rbs = {legend_rb_first, legend_rb_every, legend_rb_end_rm, legend_rb_end_all};
+    body->addLayout(legend_place_frame);
+    body->addSpacing(8);
+
+    connect(&v.legend_enabled, &WindowVariable::written, this, [this] { _toggle_legend(); });
+    _toggle_legend();
 
     gen_btn = new QPushButton(QStringLiteral("Generate roadmap"), this);
     gen_btn->setObjectName(QStringLiteral("gen_btn"));
-    gen_btn->setFont(ui_font(QStringLiteral("Segoe UI"), 15, true));
-    gen_btn->setFixedHeight(44);
-    gen_btn->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; }"
-                                          "QPushButton:hover { background: %2; }"
-                                          "QPushButton:disabled { background: #9bb0bb; color: #e8eef1; }")
-                               .arg(BRAND, BRAND_DARK));
+    gen_btn->setFont(ui_font(QStringLiteral("Segoe UI"), 14, true));
+    gen_btn->setFixedHeight(40);
+    gen_btn->setStyleSheet(brand_button_style());
+    gen_btn->setCursor(Qt::PointingHandCursor);
     gen_btn->setEnabled(false);
-    column->addWidget(gen_btn);
+    connect(gen_btn, &QPushButton::clicked, this, [this] { generation_->_start_generate(); });
+    body->addWidget(gen_btn);
 
+    body->addSpacing(6);
     status_lbl = new QLabel(this);
     status_lbl->setObjectName(QStringLiteral("status_lbl"));
     status_lbl->setFont(ui_font(QStringLiteral("Segoe UI"), 12));
     status_lbl->setWordWrap(true);
-    status_lbl->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    status_lbl->setAlignment(Qt::AlignCenter);
     status_lbl->setMinimumHeight(20);
-    column->addWidget(status_lbl);
-    _set_status(QString());
+    // Lines wrap at 460 px, centred under Generate.
+    const int side = std::max(0, (RoadmapApp::W - 2 * 16 - kStatusWrap) / 2);
+    status_lbl->setContentsMargins(side, 0, side, 0);
+    body->addWidget(status_lbl);
+    body->addSpacing(6);
+    body->addStretch(1);
+    _set_status(QString(), QStringLiteral("#444444"));
+}
+
+void MainTab::_toggle_legend() {
+    const bool on = app_.vars.legend_enabled.get();
+    legend_label_entry->setEnabled(on);
+    for (QRadioButton* button : _legend_rbs) button->setEnabled(on);
 }
 
 void MainTab::_set_status(const QString& msg, const QString& color) {
@@ -48,23 +377,145 @@ void MainTab::_set_status(const QString& msg, const QString& color) {
     status_lbl->repaint();
 }
 
-void MainTab::set_generate_enabled(bool enabled) { gen_btn->setEnabled(enabled); }
-
-void MainTab::_load_main_state() {
-    const LoadedSettings saved = app_.context().settings._reg_load({"main_excel_path", "main_sheet_filter"});
-    if (saved.empty()) return;
-    if (const std::string* sheet = find_setting(saved, "main_sheet_filter"); sheet && !sheet->empty()) {
-        app_._pending_sheet_filter = QString::fromStdString(*sheet);
-    }
-    const std::string* path = find_setting(saved, "main_excel_path");
-    if (!path || path->empty()) return;
-    const QString workbook = QString::fromStdString(*path);
-    if (!QFileInfo(workbook).isFile()) return;
-    app_.vars.excel_path.set(workbook);
-    app_.read_workbook(workbook);
-    app_.enable_generate_if_loaded();
+void MainTab::set_generate_enabled(bool enabled) {
+    if (enabled && generation_->busy()) return;
+    gen_btn->setEnabled(enabled);
 }
 
-void MainTab::_populate_sheets(const QString&) {}
+void MainTab::_select_mode(const QString& value) {
+    app_.vars.view_mode.set(value);
+    _update_card_styles();
+}
+
+void MainTab::_update_card_styles() {
+    const QString current = app_.vars.view_mode.get();
+    for (auto& [value, card] : _mode_cards) card->set_selected(value == current);
+}
+
+void MainTab::_browse() {
+    const auto chosen = app_.context().ui.choose_open_file(
+        nullptr, QStringLiteral("Select Excel File"),
+        {QStringLiteral("Excel files (*.xlsx *.xls *.xlsm)"), QStringLiteral("All files (*.*)")});
+    if (!chosen) return;
+    const QString path = path_text(*chosen);
+    app_.vars.excel_path.set(path);
+    if (app_.components().workbooks_readable()) {
+        app_.read_workbook(path);
+        app_.enable_generate_if_loaded();
+        emit workbook_chosen(path);
+    } else {
+        // The end of the loading reads the workbook then, if it is still the chosen one.
+        connect(
+            &app_, &RoadmapApp::workbook_read, this,
+            [this, path](const QString& read) {
+                if (read == path && app_.vars.excel_path.get() == path) emit workbook_chosen(path);
+            },
+            Qt::SingleShotConnection);
+    }
+    status_lbl->setText(QString());
+}
+
+void MainTab::_populate_sheets(const QString& path) {
+    if (!app_.components().workbooks_readable()) return;
+    WindowVariables& v = app_.vars;
+    try {
+        const appcore::SheetListing listing = appcore::list_workbook_sheets(path_of(path));
+        QStringList entries;
+        for (const auto& entry : listing.entries) entries << QString::fromStdString(entry);
+        sheet_combo->clear();
+        sheet_combo->addItems(entries);
+        v.sheet_filter.set(qtext(appcore::kAllSheets));
+        std::optional<std::string> pending;
+        if (app_._pending_sheet_filter) pending = app_._pending_sheet_filter->toStdString();
+        const appcore::SheetChoice choice = appcore::choose_sheet(listing.entries, pending);
+        if (choice.sheet_filter != appcore::kAllSheets) v.sheet_filter.set(QString::fromStdString(choice.sheet_filter));
+        if (choice.pending) {
+            app_._pending_sheet_filter = QString::fromStdString(*choice.pending);
+        } else {
+            app_._pending_sheet_filter.reset();
+        }
+        if (app_.context().flags.risks_issues_enabled && _cb_child_ri) {
+            _cb_child_ri->setEnabled(listing.has_nested_lanes);
+            _cb_child_sl->setEnabled(listing.has_nested_lanes);
+            if (!listing.has_nested_lanes) {
+                v.child_ri_tagging.set(false);
+                v.child_stoplights.set(false);
+            }
+        }
+    } catch (const std::exception&) {
+        sheet_combo->clear();
+        sheet_combo->addItem(qtext(appcore::kAllSheets));
+        v.sheet_filter.set(qtext(appcore::kAllSheets));
+    }
+}
+
+void MainTab::_load_main_state() {
+    std::vector<std::string> names;
+    for (std::string_view name : appcore::main_key::all) names.emplace_back(name);
+    appcore::StoredValues saved;
+    for (auto& [name, value] : app_.context().settings._reg_load(names)) saved.emplace(name, value);
+    if (saved.empty()) return;
+    const appcore::RestoredMainState restored = appcore::restore_main_state(saved);
+    WindowVariables& v = app_.vars;
+    if (restored.pending_sheet_filter) app_._pending_sheet_filter = QString::fromStdString(*restored.pending_sheet_filter);
+    if (restored.excel_path) {
+        const QString workbook = QString::fromStdString(*restored.excel_path);
+        v.excel_path.set(workbook);
+        app_.read_workbook(workbook);
+        app_.enable_generate_if_loaded();
+    }
+    if (restored.view_mode) {
+        v.view_mode.set(QString::fromStdString(*restored.view_mode));
+        _update_card_styles();
+    }
+    if (restored.auto_paginate) v.auto_paginate.set(*restored.auto_paginate);
+    if (restored.legend_enabled) v.legend_enabled.set(*restored.legend_enabled);
+    if (restored.legend_label) v.legend_label.set(QString::fromStdString(*restored.legend_label));
+    if (restored.legend_placement) v.legend_placement.set(QString::fromStdString(*restored.legend_placement));
+}
+
+void MainTab::_save_main_state() {
+    const WindowVariables& v = app_.vars;
+    appcore::MainState state;
+    state.excel_path = v.excel_path.get().toStdString();
+    state.view_mode = v.view_mode.get().toStdString();
+    state.auto_paginate = v.auto_paginate.get();
+    state.sheet_filter = v.sheet_filter.get().toStdString();
+    state.legend_enabled = v.legend_enabled.get();
+    state.legend_label = v.legend_label.get().toStdString();
+    state.legend_placement = v.legend_placement.get().toStdString();
+    const appcore::StoredValues values = appcore::main_state_values(state);
+    SettingValues ordered;
+    for (std::string_view name : appcore::main_key::all) {
+        ordered.emplace_back(std::string(name), values.find(name)->second);
+    }
+    app_.context().settings._reg_save(ordered);
+}
+
+appcore::UiConfigValues MainTab::_read_ui_config() const {
+    const WindowVariables& v = app_.vars;
+    const auto text = [](const TextVariable& var) { return var.get().toStdString(); };
+    appcore::UiConfigValues ui;
+    ui.cfg_asof_date = text(v.cfg_asof_date);
+    ui.cfg_stoplights = v.cfg_stoplights.get();
+    ui.cfg_parent_child = v.cfg_parent_child.get();
+    ui.cfg_show_title = v.cfg_show_title.get();
+    ui.cfg_show_baseline = v.cfg_show_baseline.get();
+    ui.cfg_show_dates = v.cfg_show_dates.get();
+    ui.cfg_enable_dependencies = v.cfg_enable_dependencies.get();
+    ui.cfg_enable_critical_path = v.cfg_enable_critical_path.get();
+    ui.cfg_baseline_overlap_pct = text(v.cfg_baseline_overlap_pct);
+    ui.cfg_font_size = text(v.cfg_font_size);
+    ui.cfg_bar_height = text(v.cfg_bar_height);
+    ui.cfg_date_override = text(v.cfg_date_override);
+    ui.cfg_override_start = text(v.cfg_override_start);
+    ui.cfg_override_end = text(v.cfg_override_end);
+    ui.legend_enabled = v.legend_enabled.get();
+    ui.legend_label = text(v.legend_label);
+    ui.legend_placement = text(v.legend_placement);
+    ui.cfg_status_glow = v.cfg_status_glow.get();
+    ui.cfg_font_color = text(v.cfg_font_color);
+    return ui;
+}
 
 }  // namespace velvane::app

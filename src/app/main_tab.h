@@ -1,43 +1,129 @@
+// The "Main" tab and its view-mode cards.
 #pragma once
 
+#include "appcore/ui_config.h"
+
+#include <QFrame>
 #include <QString>
+#include <QTemporaryDir>
 #include <QWidget>
 
+#include <map>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
 namespace velvane::app {
 
+class GenerationController;
 class RoadmapApp;
 
-// The "Main" tab: the workbook, the sheet choice, the view, the options and Generate.
-// For now it holds what start-up needs of it, the Generate button and the status line;
-// the rest of its contents come with the tab's own work.
+// One view-mode card: a clickable panel with a radio glyph, a title and a two-line
+// description. A press anywhere on it selects its mode.
+class ModeCard : public QFrame {
+    Q_OBJECT
+public:
+    ModeCard(QWidget* parent, QString value, const QString& title, const QString& description);
+    const QString& value() const { return value_; }
+    // The glyph label, "○" or "●".
+    QLabel* _radio = nullptr;
+    // Gives the card its selected or unselected look.
+    void set_selected(bool selected);
+    bool selected() const { return selected_; }
+
+signals:
+    void pressed(const QString& value);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QString value_;
+    bool selected_ = false;
+};
+
+// The "Main" tab: the workbook, the sheet choice, the view mode, pagination, the legend
+// options, Generate and the status line. Its widgets show and edit the window's
+// variables; the generation and the saved state read the variables, never the widgets.
 class MainTab : public QWidget {
     Q_OBJECT
 public:
     explicit MainTab(RoadmapApp& app);
 
+    QLineEdit* file_entry = nullptr;
+    QPushButton* browse_btn = nullptr;
+    QComboBox* sheet_combo = nullptr;
+    // The cards by view-mode value, "monthly" then "weekly".
+    std::map<QString, ModeCard*> _mode_cards;
+    QCheckBox* auto_paginate_cb = nullptr;
+    // Only when the risks-and-issues component is present.
+    QCheckBox* _cb_child_ri = nullptr;
+    QCheckBox* _cb_child_sl = nullptr;
+    QCheckBox* legend_cb = nullptr;
+    QLineEdit* legend_label_entry = nullptr;
+    QRadioButton* legend_rb_first = nullptr;
+    QRadioButton* legend_rb_every = nullptr;
+    QRadioButton* legend_rb_end_rm = nullptr;
+    QRadioButton* legend_rb_end_all = nullptr;
+    std::vector<QRadioButton*> _legend_rbs;
     // "Generate roadmap"; made disabled, enabled once the loading has ended and a
-    // workbook is set.
+    // workbook is set, disabled while a generation runs.
     QPushButton* gen_btn = nullptr;
-    // The status line at the bottom of the tab.
+    // The status line under Generate.
     QLabel* status_lbl = nullptr;
+
+    // The generation controller every start of a generation goes through.
+    GenerationController& generation() { return *generation_; }
 
     // Shows `msg` on the status line in `color` (a hex colour or an X11 name), drawn at once.
     void _set_status(const QString& msg, const QString& color = QStringLiteral("gray50"));
+    // Enables or disables Generate; never enables it while a generation is under way.
     void set_generate_enabled(bool enabled);
 
-    // Restores the tab's saved choices; runs once, 50 ms after the window is built. The
-    // saved workbook is set and read (RoadmapApp::read_workbook) when its file exists, and
-    // a saved sheet choice waits in the window's _pending_sheet_filter for the sheet list.
-    void _load_main_state();
-    // Lists the workbook's sheets in the sheet choice. The window calls it only once
-    // workbooks can be read.
+    // The view-mode cards.
+    void _select_mode(const QString& value);
+    void _update_card_styles();
+
+    // "Browse…": asks for a workbook, sets it, lists its sheets and loads its Config.
+    void _browse();
+    // Lists the workbook's drawable sheets in the sheet choice and selects the pending
+    // choice when listed; any failure leaves "All sheets" alone. Does nothing while
+    // workbooks cannot be read yet.
     void _populate_sheets(const QString& path);
 
+    // Restores the tab's saved choices; runs once, 50 ms after the window is built.
+    void _load_main_state();
+    // Saves the tab's choices; at the start of every generation.
+    void _save_main_state();
+
+    // The window values a generation lays over the workbook's Config.
+    appcore::UiConfigValues _read_ui_config() const;
+
+signals:
+    // The user chose this workbook with "Browse…" and it has been read into the tabs
+    // (at once, or when the loading ends if it is still running and the choice still
+    // stands): the Configuration tab enables its buttons and names the workbook then.
+    void workbook_chosen(const QString& path);
+
 private:
+    void build();
+    void _toggle_legend();
+
+    struct StyleImages {
+        StyleImages();
+        QTemporaryDir folder;
+        QString tick;
+        QString arrow;
+    };
+
     RoadmapApp& app_;
+    StyleImages style_images_;
+    GenerationController* generation_ = nullptr;
 };
 
 }  // namespace velvane::app

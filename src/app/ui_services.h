@@ -31,8 +31,10 @@ public:
                                                                   const QString& suggested = {}) = 0;
     // A message box with one OK button; returns when the user has closed it.
     virtual void show_message(QWidget* parent, MessageKind kind, const QString& title, const QString& text) = 0;
-    // A question with Yes and No; true for Yes.
-    virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A question with Yes and No, with the icon of `kind` (a question mark for
+    // Information); true for Yes. A text too long for the screen scrolls.
+    virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text,
+                            MessageKind kind = MessageKind::Information) = 0;
     // Opens the file with the program the desktop associates with it. Returns at once;
     // a failure is shown to the user in a message box.
     virtual void open_file(QWidget* parent, const std::filesystem::path& file) = 0;

@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <condition_variable>
+#include <mutex>
+
 class QApplication;
 
 namespace velvane::test {
@@ -26,6 +29,27 @@ struct TestAppContext {
     app::SettingsStore settings;
     RecordingUiServices ui;
     app::AppContext context;
+};
+
+// Holds a worker until the test lets it go.
+class Gate {
+public:
+    void wait() {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [this] { return open_; });
+    }
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_ = false;
 };
 
 }  // namespace velvane::test

@@ -41,8 +41,8 @@ public:
     void show_message(QWidget*, app::MessageKind kind, const QString& title, const QString& text) override {
         requests.push_back({"message", title, text, kind});
     }
-    bool ask_yes_no(QWidget*, const QString& title, const QString& text) override {
-        requests.push_back({"ask", title, text});
+    bool ask_yes_no(QWidget*, const QString& title, const QString& text, app::MessageKind kind) override {
+        requests.push_back({"ask", title, text, kind});
         if (yes_no_answers.empty()) return false;
         const bool answer = yes_no_answers.front();
         yes_no_answers.pop_front();

@@ -25,29 +25,9 @@
 namespace velvane::app {
 namespace {
 
+using test::Gate;
 using test::TestAppContext;
 namespace fs = std::filesystem;
-
-// Holds a worker until the test lets it go.
-class Gate {
-public:
-    void wait() {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return open_; });
-    }
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        cv_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool open_ = false;
-};
 
 QString status_text(RoadmapApp& app) { return app.main_tab()->status_lbl->text(); }
 QString status_color(RoadmapApp& app) {

@@ -1,0 +1,142 @@
+// The generation controller of the window.
+#include "app/generation_controller.h"
+
+#include "app/configuration_tab.h"
+#include "app/main_tab.h"
+#include "app/roadmap_app.h"
+#include "app/text_conversions.h"
+#include "app/ui_services.h"
+#include "app/worker_threads.h"
+
+#include "appcore/weekly_check.h"
+
+#include <QPushButton>
+
+namespace velvane::app {
+
+namespace {
+
+std::string file_name_of(const std::filesystem::path& path) {
+    const std::u8string name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+}  // namespace
+
+GenerationController::GenerationController(RoadmapApp& app, MainTab& tab)
+    : QObject(&tab),
+      app_(app),
+      tab_(tab),
+      runner_([this](std::function<void()> call) { post_to_ui(this, std::move(call)); },
+              appcore::standard_generation(app.context().dates,
+                                           [&app]() { return app.components().swimlanes_module.get(); }),
+              [&app](std::function<void()> body) { app.workers().start(std::move(body), QStringLiteral("the roadmap deck")); }) {
+}
+
+void GenerationController::set_generate_function(appcore::GenerateFunction generate) {
+    runner_.set_generate(std::move(generate));
+}
+
+appcore::GenerationRequest GenerationController::take_request(const QString& path) const {
+    const WindowVariables& v = app_.vars;
+    appcore::GenerationRequest request;
+    request.excel_path = path_of(path);
+    request.view_mode = v.view_mode.get().toStdString();
+    request.sheet_filter = v.sheet_filter.get().toStdString();
+    request.auto_paginate = v.auto_paginate.get();
+    if (app_.context().flags.risks_issues_enabled) {
+        request.include_risks = v.include_risks.get();
+        request.group_by_swimlane = v.group_by_swimlane.get();
+        request.child_ri_tagging = v.child_ri_tagging.get();
+        request.child_stoplights = v.child_stoplights.get();
+    }
+    request.ui = tab_._read_ui_config();
+    return request;
+}
+
+bool GenerationController::weekly_check_passes(const QString& path) {
+    const auto days = appcore::weekly_max_days(path_of(path), app_.vars.sheet_filter.get().toStdString());
+    if (!days || *days <= appcore::WEEKLY_DAY_LIMIT) return true;
+    if (app_.context().ui.ask_yes_no(&tab_, qtext(appcore::kWeeklyWarningTitle),
+                                     qtext(appcore::weekly_warning_text(*days)), MessageKind::Warning)) {
+        return true;
+    }
+    return false;
+}
+
+bool GenerationController::refuse_when_busy() {
+    if (!runner_.busy()) return false;
+    tab_._set_status(qtext(appcore::kBusyText));
+    return true;
+}
+
+void GenerationController::_start_generate() {
+    const QString path = app_.vars.excel_path.get();
+    if (path.isEmpty()) return;
+    if (refuse_when_busy()) return;
+    runner_.claim();
+    tab_._save_main_state();
+    if (app_.vars.view_mode.get() == QLatin1String("weekly") && app_.loading_ended() && !weekly_check_passes(path)) {
+        runner_.release();
+        tab_.set_generate_enabled(true);
+        tab_._set_status(QString());
+        return;
+    }
+    tab_.gen_btn->setEnabled(false);
+    tab_._set_status(qtext(appcore::kStartingText));
+    appcore::RunEvents events;
+    events.progress = [this](const std::string& message) { tab_._set_status(qtext(message)); };
+    events.done = [this](const std::filesystem::path& deck, const std::vector<std::string>& warnings) {
+        _on_done(deck, warnings);
+    };
+    events.error = [this](const std::string& message) { _on_error(qtext(message)); };
+    runner_.start(take_request(path), std::move(events));
+}
+
+void GenerationController::_start_generate_after(const std::function<bool()>& prepare) {
+    if (refuse_when_busy()) return;
+    runner_.claim();
+    bool go_on = false;
+    try {
+        go_on = prepare();
+    } catch (...) {
+        runner_.release();
+        throw;
+    }
+    runner_.release();
+    if (go_on) _start_generate();
+}
+
+void GenerationController::_msp_generate_after(const QString& excel_path, const QString& view_mode,
+                                               const std::vector<std::string>& msp_warnings,
+                                               const QString& template_name, const QString& msp_mode) {
+    if (refuse_when_busy()) return;
+    pending_.warnings = msp_warnings;
+    pending_.template_name = template_name.toStdString();
+    pending_.mode = msp_mode.toStdString();
+    app_.vars.excel_path.set(excel_path);
+    app_.vars.view_mode.set(view_mode);
+    tab_._update_card_styles();
+    if (app_.components().workbooks_readable()) app_.configuration_tab()->_load_config_from_excel(excel_path);
+    _start_generate();
+}
+
+void GenerationController::_on_done(const std::filesystem::path& output_path, const std::vector<std::string>& warnings) {
+    tab_.set_generate_enabled(true);
+    const std::string deck_name = file_name_of(output_path);
+    tab_._set_status(qtext(appcore::saved_status_text(deck_name)), qtext(appcore::kStatusSuccess));
+    const appcore::PendingImport pending = std::exchange(pending_, {});
+    const std::string message = appcore::done_message(deck_name, warnings, pending);
+    if (app_.context().ui.ask_yes_no(&tab_, qtext(appcore::kDoneTitle), qtext(message))) {
+        app_.context().ui.open_file(&tab_, output_path);
+    }
+}
+
+void GenerationController::_on_error(const QString& msg) {
+    tab_.set_generate_enabled(true);
+    tab_._set_status(qtext(appcore::kErrorStatusText), qtext(appcore::kStatusFailure));
+    const appcore::MessageText box = appcore::error_box(msg.toStdString());
+    app_.context().ui.show_message(&tab_, MessageKind::Error, qtext(box.title), qtext(box.text));
+}
+
+}  // namespace velvane::app

@@ -1,0 +1,78 @@
+// Turns a request for a roadmap into one generation on a worker and shows its outcome.
+#pragma once
+
+#include "appcore/generation_messages.h"
+#include "appcore/generation_runner.h"
+
+#include <QObject>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velvane::app {
+
+class RoadmapApp;
+class MainTab;
+
+// The one road to a generation from the window. The Main tab's Generate button, the
+// Configuration tab's buttons and the generation after an import all call
+// `_start_generate` (or `_msp_generate_after`); one guard lets a single generation
+// be prepared or run at a time, and a request while one is under way is refused with a
+// note on the status line. Everything here runs on the UI thread; the run itself runs
+// on one of the window's worker threads and reaches back only through queued calls.
+class GenerationController : public QObject {
+    Q_OBJECT
+public:
+    GenerationController(RoadmapApp& app, MainTab& tab);
+
+    // Starts a generation of the chosen workbook with the window's current choices, or
+    // returns without one: no workbook set (nothing at all happens), a generation under
+    // way (the status line says so), or the user declined the weekly-range question.
+    // The Main tab's choices are saved first in the last two cases too.
+    void _start_generate();
+
+    // Save & Generate: runs `prepare` (the Configuration tab's save into the workbook)
+    // and then starts a generation when it returns true. While a generation is under
+    // way neither happens (the status line says so), so a save never writes the
+    // workbook a run is reading; while `prepare` runs no other generation can start.
+    void _start_generate_after(const std::function<bool()>& prepare);
+
+    // The generation an MS Project import asks for when it has made or updated the
+    // template: the import's warnings, the template's file name and "create" or
+    // "update" are reported by the next completed generation. Sets the workbook and the
+    // view, loads the Configuration tab from the workbook and starts the generation;
+    // refused, changing nothing, while a generation is under way.
+    void _msp_generate_after(const QString& excel_path, const QString& view_mode,
+                             const std::vector<std::string>& msp_warnings, const QString& template_name,
+                             const QString& msp_mode);
+
+    // Whether a generation is being prepared or running.
+    bool busy() const { return runner_.busy(); }
+
+    // What the next completed generation reports of the import before it.
+    const appcore::PendingImport& pending_import() const { return pending_; }
+
+    // Puts another generation in place of the product's (tests).
+    void set_generate_function(appcore::GenerateFunction generate);
+
+    // The run's reports, on the UI thread.
+    void _on_done(const std::filesystem::path& output_path, const std::vector<std::string>& warnings);
+    void _on_error(const QString& msg);
+
+private:
+    // Refuses with the status-line note when a generation is under way.
+    bool refuse_when_busy();
+    // The weekly-range check; false when the user declined to go on.
+    bool weekly_check_passes(const QString& path);
+    appcore::GenerationRequest take_request(const QString& path) const;
+
+    RoadmapApp& app_;
+    MainTab& tab_;
+    appcore::PendingImport pending_;
+    appcore::GenerationRunner runner_;
+};
+
+}  // namespace velvane::app

@@ -1,0 +1,67 @@
+#include "appcore/ui_config.h"
+
+#include "template/cell_text.h"
+#include "template/text.h"
+
+#include <cmath>
+
+namespace velvane::appcore {
+
+namespace {
+
+std::optional<Date> parse_field_date(std::string_view text, const tmpl::LocaleDates& dates, Date today) {
+    const std::string_view trimmed = tmpl::trim(text);
+    if (trimmed.empty()) return std::nullopt;
+    if (tmpl::to_lower(trimmed) == "today") return today;
+    return dates.parse_date(ooxml::CellValue{std::string(trimmed)}, today);
+}
+
+// Empty text gives `if_empty`; text that is not a number gives `if_not_number`.
+double field_number(const std::string& text, double if_empty, double if_not_number) {
+    if (text.empty()) return if_empty;
+    return parse_field_number(text).value_or(if_not_number);
+}
+
+}  // namespace
+
+std::optional<double> parse_field_number(std::string_view text) {
+    const auto number = tmpl::parse_decimal(text);
+    if (!number || !std::isfinite(*number)) return std::nullopt;
+    return number;
+}
+
+bool is_yes(std::string_view text) {
+    const std::string lowered = tmpl::to_lower(tmpl::trim(text));
+    return lowered == "yes" || lowered == "y" || lowered == "true" || lowered == "1";
+}
+
+tmpl::Config apply_ui_config(tmpl::Config config, const UiConfigValues& ui, const tmpl::LocaleDates& dates, Date today) {
+    config.as_of_date = parse_field_date(ui.cfg_asof_date, dates, today);
+    config.enable_stoplights = ui.cfg_stoplights;
+    config.parent_child_enabled = ui.cfg_parent_child;
+    config.show_header = ui.cfg_show_title;
+    config.show_baseline = ui.cfg_show_baseline;
+    config.show_dates = ui.cfg_show_dates;
+    config.enable_dependencies = ui.cfg_enable_dependencies;
+    config.enable_critical_path = ui.cfg_enable_critical_path;
+    config.baseline_overlap_pct = field_number(ui.cfg_baseline_overlap_pct, 50.0, 50.0);
+    config.label_font_size = field_number(ui.cfg_font_size, 9.0, config.label_font_size);
+    config.bar_height = field_number(ui.cfg_bar_height, 10.0, config.bar_height);
+    config.use_date_override = is_yes(ui.cfg_date_override);
+    if (config.use_date_override) {
+        config.override_min_date = parse_field_date(ui.cfg_override_start, dates, today);
+        config.override_max_date = parse_field_date(ui.cfg_override_end, dates, today);
+    } else {
+        config.override_min_date.reset();
+        config.override_max_date.reset();
+    }
+    config.show_legend = ui.legend_enabled;
+    const std::string_view label = tmpl::trim(ui.legend_label);
+    config.legend_label = label.empty() ? "General" : std::string(label);
+    config.legend_placement = ui.legend_placement;
+    config.taskbar_status_on = ui.cfg_status_glow;
+    config.label_font_color = tmpl::to_lower(tmpl::trim(ui.cfg_font_color)) == "black" ? "black" : "white";
+    return config;
+}
+
+}  // namespace velvane::appcore

@@ -1,0 +1,63 @@
+// The window's choices laid over the Config a generation reads from the workbook.
+#pragma once
+
+#include "template/config.h"
+#include "template/locale_date.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velvane::appcore {
+
+using Date = tmpl::Date;
+
+// The window values a generation lays over the workbook's Config, each exactly as its
+// window variable holds it when the generation starts: the Configuration tab's values
+// and the Main tab's three legend choices. Taken on the UI thread, never changed after.
+struct UiConfigValues {
+    std::string cfg_asof_date;
+    bool cfg_stoplights = false;
+    bool cfg_parent_child = true;
+    bool cfg_show_title = true;
+    bool cfg_show_baseline = false;
+    bool cfg_show_dates = false;
+    bool cfg_enable_dependencies = true;
+    bool cfg_enable_critical_path = true;
+    std::string cfg_baseline_overlap_pct = "50";
+    std::string cfg_font_size = "9";
+    std::string cfg_bar_height = "10";
+    std::string cfg_date_override = "No";
+    std::string cfg_override_start;
+    std::string cfg_override_end;
+    bool legend_enabled = false;
+    std::string legend_label = "General";
+    std::string legend_placement = "first";
+    // The status glow and the label font colour, so that what the Configuration tab
+    // shows is what the run draws with.
+    bool cfg_status_glow = false;
+    std::string cfg_font_color = "White";
+
+    bool operator==(const UiConfigValues&) const = default;
+};
+
+// Lays the values over `config` and returns it. The holidays, the colour table and
+// `active_selection` stay as the workbook gave them. Never throws for any text:
+// - dates: empty is no date, "today" (any case, blanks around) is `today`, any other
+//   text is read with the user's date patterns (no date when none reads it);
+// - the overlap: empty 50, not a number 50; the font size and the bar height: empty
+//   9 and 10, not a number keeps the workbook's value; no range check;
+// - the custom range is on for "yes", "y", "true" or "1" (trimmed, any case); its two
+//   dates are read only then and are no date otherwise;
+// - the legend label trimmed, "General" when nothing is left; the placement as given;
+// - the font colour "black" for "Black" in any case and blanks around, else "white".
+tmpl::Config apply_ui_config(tmpl::Config config, const UiConfigValues& ui, const tmpl::LocaleDates& dates, Date today);
+
+// A field's text as a number: a decimal number with blanks around allowed. "nan",
+// "inf" and any other text that does not give a finite number are not numbers.
+std::optional<double> parse_field_number(std::string_view text);
+
+// The yes rule of the custom-range switch: "yes", "y", "true" or "1", trimmed, any case.
+bool is_yes(std::string_view text);
+
+}  // namespace velvane::appcore

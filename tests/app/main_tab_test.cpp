@@ -1,0 +1,500 @@
+#include "app/generation_controller.h"
+#include "app/main_tab.h"
+#include "app/roadmap_app.h"
+#include "app/startup.h"
+#include "app_test_support.h"
+#include "support/ooxml_validator.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace velvane::app {
+namespace {
+
+using test::Gate;
+using test::TestAppContext;
+namespace fs = std::filesystem;
+
+const QString kEllipsis = QStringLiteral("\u2026");
+
+fs::path example_workbook() {
+    return fs::path(VELVANE_FIXTURES_DIR) / ".." / ".." / "examples" / "roadmap_example.xlsx";
+}
+
+// A window whose loading has ended, with a copy of the example workbook in its folder.
+struct LoadedWindow {
+    explicit LoadedWindow(AppFlags flags = {}) : ctx(flags), app(ctx.context) {
+        fs::copy_file(example_workbook(), workbook);
+        begin_loading(app);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
+        QTest::qWait(60);  // past the restore
+    }
+    MainTab& tab() { return *app.main_tab(); }
+    GenerationController& generation() { return tab().generation(); }
+    QString status() { return tab().status_lbl->text(); }
+    QString status_color() { return tab().status_lbl->palette().color(QPalette::WindowText).name(); }
+    QStringList sheets() {
+        QStringList items;
+        for (int i = 0; i < tab().sheet_combo->count(); ++i) items << tab().sheet_combo->itemText(i);
+        return items;
+    }
+    void choose(const fs::path& file) {
+        ctx.ui.file_answers.push_back(file);
+        tab()._browse();
+    }
+    // What the fake dialogs were asked, of one kind.
+    std::vector<test::RecordingUiServices::Request> asked(const std::string& what) {
+        std::vector<test::RecordingUiServices::Request> found;
+        for (const auto& r : ctx.ui.requests) {
+            if (r.what == what) found.push_back(r);
+        }
+        return found;
+    }
+
+    TestAppContext ctx;
+    RoadmapApp app;
+    fs::path workbook = ctx.dir / "roadmap_example.xlsx";
+};
+
+// A generation that records what it was asked and reports what the test sets.
+struct FakeGeneration {
+    std::vector<appcore::GenerationRequest> requests;  // read on the UI thread after the run
+    std::vector<std::string> warnings;
+    std::optional<std::string> error;
+    Gate* gate = nullptr;
+    appcore::GenerateFunction function() {
+        return [this](const appcore::GenerationRequest& request, const auto& progress, const auto& done,
+                      const auto& fail) {
+            requests.push_back(request);
+            progress("Opening Excel file\u2026");
+            if (gate) gate->wait();
+            if (error) {
+                fail(*error);
+            } else {
+                done(generate::output_path_for(request.excel_path), warnings);
+            }
+        };
+    }
+};
+
+bool wait_until_idle(LoadedWindow& w) {
+    return QTest::qWaitFor([&] { return !w.generation().busy(); }, 20000);
+}
+
+TEST(MainTab, BuiltWithTheDefaults) {
+    TestAppContext ctx;
+    RoadmapApp app(ctx.context);
+    MainTab& tab = *app.main_tab();
+    EXPECT_EQ(tab.sheet_combo->count(), 1);
+    EXPECT_EQ(tab.sheet_combo->currentText(), "All sheets");
+    EXPECT_FALSE(tab.file_entry->isEnabled()) << "the path cannot be typed";
+    EXPECT_TRUE(tab._mode_cards.at("monthly")->selected());
+    EXPECT_FALSE(tab._mode_cards.at("weekly")->selected());
+    EXPECT_EQ(tab._mode_cards.at("monthly")->_radio->text(), "\u25CF");
+    EXPECT_EQ(tab._mode_cards.at("weekly")->_radio->text(), "\u25CB");
+    EXPECT_TRUE(tab.auto_paginate_cb->isChecked());
+    EXPECT_FALSE(tab.legend_cb->isChecked());
+    EXPECT_FALSE(tab.legend_label_entry->isEnabled());
+    for (auto* rb : tab._legend_rbs) EXPECT_FALSE(rb->isEnabled());
+    EXPECT_TRUE(tab.legend_rb_first->isChecked());
+    EXPECT_EQ(tab._cb_child_ri, nullptr) << "no risks-and-issues group in this product";
+    EXPECT_FALSE(tab.gen_btn->isEnabled());
+}
+
+TEST(MainTab, LegendControlsFollowTheSwitch) {
+    TestAppContext ctx;
+    RoadmapApp app(ctx.context);
+    MainTab& tab = *app.main_tab();
+    app.show();
+    QTest::mouseClick(tab.legend_cb, Qt::LeftButton);
+    EXPECT_TRUE(app.vars.legend_enabled.get());
+    EXPECT_TRUE(tab.legend_label_entry->isEnabled());
+    for (auto* rb : tab._legend_rbs) EXPECT_TRUE(rb->isEnabled());
+    QTest::mouseClick(tab.legend_rb_end_all, Qt::LeftButton);
+    EXPECT_EQ(app.vars.legend_placement.get(), "end_all");
+    EXPECT_FALSE(tab.legend_rb_first->isChecked());
+    app.vars.legend_enabled.set(false);
+    EXPECT_FALSE(tab.legend_label_entry->isEnabled());
+    for (auto* rb : tab._legend_rbs) EXPECT_FALSE(rb->isEnabled());
+    EXPECT_EQ(app.vars.legend_placement.get(), "end_all") << "disabling keeps the values";
+    app.vars.legend_enabled.set(true);  // from code, as the restore does
+    EXPECT_TRUE(tab.legend_rb_every->isEnabled());
+}
+
+TEST(MainTab, AClickAnywhereOnACardSelectsIt) {
+    TestAppContext ctx;
+    RoadmapApp app(ctx.context);
+    MainTab& tab = *app.main_tab();
+    app.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
+    ModeCard* weekly = tab._mode_cards.at("weekly");
+    // On the glyph: the press goes through the label to the card.
+    const QPoint on_glyph = weekly->_radio->mapTo(&app, weekly->_radio->rect().center());
+    QTest::mouseClick(app.windowHandle(), Qt::LeftButton, {}, on_glyph);
+    EXPECT_EQ(app.vars.view_mode.get(), "weekly");
+    EXPECT_TRUE(weekly->selected());
+    EXPECT_FALSE(tab._mode_cards.at("monthly")->selected());
+    // On the card's empty corner.
+    ModeCard* monthly = tab._mode_cards.at("monthly");
+    QTest::mouseClick(app.windowHandle(), Qt::LeftButton, {}, monthly->mapTo(&app, QPoint(monthly->width() - 4, 4)));
+    EXPECT_EQ(app.vars.view_mode.get(), "monthly");
+    app.vars.view_mode.set("Weekly");
+    tab._update_card_styles();
+    EXPECT_FALSE(weekly->selected()) << "a value of neither card selects none";
+    EXPECT_FALSE(monthly->selected());
+}
+
+TEST(MainTab, ChoosingAWorkbookListsItsSheets) {
+    LoadedWindow w;
+    w.tab()._set_status("Saved: old.pptx", "#0f6e56");
+    w.ctx.ui.file_answers.push_back(std::nullopt);
+    w.tab()._browse();
+    EXPECT_EQ(w.status(), "Saved: old.pptx") << "cancelling changes nothing";
+    ASSERT_EQ(w.asked("open").size(), 1u);
+    EXPECT_EQ(w.asked("open")[0].title, "Select Excel File");
+    EXPECT_EQ(w.asked("open")[0].text, "Excel files (*.xlsx *.xls *.xlsm);;All files (*.*)");
+    EXPECT_FALSE(w.tab().gen_btn->isEnabled());
+
+    w.app._pending_sheet_filter = "Launch";
+    w.choose(w.workbook);
+    EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), w.workbook.string());
+    EXPECT_EQ(w.tab().file_entry->text().toStdString(), w.workbook.string());
+    EXPECT_EQ(w.sheets(), (QStringList{"All sheets", "Platform", "Launch", "Operations"}));
+    EXPECT_EQ(w.app.vars.sheet_filter.get(), "Launch") << "the pending choice is listed";
+    EXPECT_FALSE(w.app._pending_sheet_filter);
+    EXPECT_EQ(w.status(), "");
+    EXPECT_TRUE(w.tab().gen_btn->isEnabled());
+
+    // Choosing again resets the choice, even to a workbook with the same sheet.
+    w.choose(w.workbook);
+    EXPECT_EQ(w.app.vars.sheet_filter.get(), "All sheets");
+
+    // An unreadable file: "All sheets" alone; a pending choice stays pending.
+    const fs::path old = w.ctx.dir / "old.xls";
+    std::ofstream(old) << "not a workbook";
+    w.app._pending_sheet_filter = "Launch";
+    w.choose(old);
+    EXPECT_EQ(w.sheets(), QStringList{"All sheets"});
+    EXPECT_EQ(w.app.vars.sheet_filter.get(), "All sheets");
+    EXPECT_EQ(w.app._pending_sheet_filter, QString("Launch"));
+    EXPECT_TRUE(w.tab().gen_btn->isEnabled());
+    EXPECT_TRUE(w.asked("message").empty()) << "no message for an unreadable workbook";
+}
+
+TEST(MainTab, ChildLaneOptionsFollowTheListedWorkbook) {
+    LoadedWindow w(AppFlags{.datepicker_available = true, .risks_issues_enabled = true});
+    MainTab& tab = w.tab();
+    ASSERT_NE(tab._cb_child_ri, nullptr);
+    EXPECT_FALSE(tab._cb_child_ri->isEnabled());
+    EXPECT_FALSE(tab._cb_child_sl->isEnabled());
+    w.choose(w.workbook);  // its lanes include children ("parent;child")
+    EXPECT_TRUE(tab._cb_child_ri->isEnabled());
+    EXPECT_TRUE(tab._cb_child_sl->isEnabled());
+    w.app.vars.child_ri_tagging.set(true);
+    w.app.vars.child_stoplights.set(true);
+    const fs::path flat = w.ctx.dir / "runs.xlsx";
+    fs::copy_file(test::fixture("generate/runs.xlsx"), flat);
+    w.choose(flat);
+    EXPECT_EQ(w.sheets(), (QStringList{"All sheets", "Alpha", "Big", "Roadmap"}));
+    EXPECT_FALSE(tab._cb_child_ri->isEnabled());
+    EXPECT_FALSE(tab._cb_child_sl->isEnabled());
+    EXPECT_FALSE(w.app.vars.child_ri_tagging.get());
+    EXPECT_FALSE(w.app.vars.child_stoplights.get());
+}
+
+TEST(MainTab, AWorkbookChosenWhileLoadingIsListedWhenTheLoadingEnds) {
+    TestAppContext ctx;
+    const fs::path workbook = ctx.dir / "plan.xlsx";
+    fs::copy_file(example_workbook(), workbook);
+    RoadmapApp app(ctx.context);
+    Gate gate;
+    begin_loading(app, [&gate](LoadedComponents& c) {
+        gate.wait();
+        _load_imports(c);
+    });
+    QSignalSpy chosen(app.main_tab(), &MainTab::workbook_chosen);
+    ctx.ui.file_answers.push_back(ctx.dir / "first.xlsx");
+    app.main_tab()->_browse();
+    ctx.ui.file_answers.push_back(workbook);
+    app.main_tab()->_browse();
+    EXPECT_EQ(app.vars.excel_path.get().toStdString(), workbook.string());
+    EXPECT_EQ(chosen.count(), 0);
+    EXPECT_EQ(app.main_tab()->status_lbl->text(), "") << "the choice clears Loading…";
+    EXPECT_EQ(app.main_tab()->sheet_combo->count(), 1);
+    EXPECT_FALSE(app.main_tab()->gen_btn->isEnabled());
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
+    EXPECT_EQ(app.main_tab()->sheet_combo->count(), 4);
+    EXPECT_TRUE(app.main_tab()->gen_btn->isEnabled());
+    ASSERT_EQ(chosen.count(), 1) << "only the latest choice is carried out";
+    EXPECT_EQ(chosen.at(0).at(0).toString().toStdString(), workbook.string());
+}
+
+TEST(MainTab, RestoresTheSavedChoices) {
+    TestAppContext ctx;
+    const fs::path workbook = ctx.dir / "plan.xlsx";
+    fs::copy_file(example_workbook(), workbook);
+    ctx.settings._reg_save({{"main_excel_path", workbook.string()},
+                            {"main_view_mode", "weekly"},
+                            {"main_auto_paginate", "FALSE"},
+                            {"main_sheet_filter", "Operations"},
+                            {"main_legend_enabled", "TRUE"},
+                            {"main_legend_label", "Key"},
+                            {"main_legend_placement", "every"}});
+    RoadmapApp app(ctx.context);
+    begin_loading(app);
+    MainTab& tab = *app.main_tab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab.gen_btn->isEnabled(); }, 10000));
+    EXPECT_EQ(app.vars.excel_path.get().toStdString(), workbook.string());
+    EXPECT_EQ(app.vars.sheet_filter.get(), "Operations");
+    EXPECT_EQ(tab.sheet_combo->currentText(), "Operations");
+    EXPECT_FALSE(app._pending_sheet_filter);
+    EXPECT_TRUE(tab._mode_cards.at("weekly")->selected());
+    EXPECT_FALSE(tab.auto_paginate_cb->isChecked());
+    EXPECT_TRUE(tab.legend_cb->isChecked());
+    EXPECT_TRUE(tab.legend_label_entry->isEnabled());
+    EXPECT_EQ(tab.legend_label_entry->text(), "Key");
+    EXPECT_TRUE(tab.legend_rb_every->isChecked());
+}
+
+TEST(MainTab, AWorkbookNoLongerOnDiskIsNotRestored) {
+    TestAppContext ctx;
+    ctx.settings._reg_save({{"main_excel_path", (ctx.dir / "gone.xlsx").string()}, {"main_view_mode", "weekly"}});
+    RoadmapApp app(ctx.context);
+    begin_loading(app);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
+    QTest::qWait(80);
+    EXPECT_TRUE(app.vars.excel_path.get().isEmpty());
+    EXPECT_EQ(app.vars.view_mode.get(), "weekly");
+    EXPECT_FALSE(app.main_tab()->gen_btn->isEnabled());
+}
+
+TEST(GenerationController, ARunFromGenerateToTheDoneBox) {
+    LoadedWindow w;
+    FakeGeneration fake;
+    fake.warnings = {"Row 4: no start date"};
+    w.generation().set_generate_function(fake.function());
+    w.generation()._start_generate();
+    EXPECT_TRUE(fake.requests.empty() && w.ctx.ui.requests.empty()) << "no workbook: nothing happens";
+    EXPECT_TRUE(w.ctx.settings._reg_load({"main_view_mode"}).empty()) << "and nothing is saved";
+
+    w.choose(w.workbook);
+    w.app.vars.sheet_filter.set("Launch");
+    w.app.vars.cfg_font_size.set("12");
+    w.app.vars.legend_enabled.set(true);
+    w.app.vars.legend_label.set(" Key ");
+    w.ctx.ui.yes_no_answers.push_back(true);
+    QTest::mouseClick(w.tab().gen_btn, Qt::LeftButton);
+    EXPECT_FALSE(w.tab().gen_btn->isEnabled());
+    EXPECT_EQ(w.status(), "Starting" + kEllipsis);
+    ASSERT_TRUE(wait_until_idle(w));
+    QTest::qWait(10);
+
+    ASSERT_EQ(fake.requests.size(), 1u);
+    const appcore::GenerationRequest& request = fake.requests[0];
+    EXPECT_EQ(request.excel_path, w.workbook);
+    EXPECT_EQ(request.view_mode, "monthly");
+    EXPECT_EQ(request.sheet_filter, "Launch");
+    EXPECT_TRUE(request.auto_paginate);
+    EXPECT_EQ(request.ui.cfg_font_size, "12");
+    EXPECT_TRUE(request.ui.legend_enabled);
+    EXPECT_EQ(request.ui.legend_label, " Key ") << "taken as the variable holds it";
+
+    EXPECT_TRUE(w.tab().gen_btn->isEnabled());
+    EXPECT_EQ(w.status(), "Saved: roadmap_example.pptx");
+    EXPECT_EQ(w.status_color(), "#0f6e56");
+    const auto asked = w.asked("ask");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Velvane \u2014 Complete");
+    EXPECT_EQ(asked[0].text, "\u2713  Roadmap generated: roadmap_example.pptx\n\n\u26A0\uFE0F  1 roadmap warning:\n"
+                             "\u2022 Row 4: no start date\n\nOpen in PowerPoint now?");
+    const auto opened = w.asked("open_file");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].text.toStdString(), (w.ctx.dir / "roadmap_example.pptx").string());
+
+    const LoadedSettings saved = w.ctx.settings._reg_load({"main_excel_path", "main_view_mode", "main_auto_paginate",
+                                                           "main_sheet_filter", "main_legend_enabled",
+                                                           "main_legend_label", "main_legend_placement"});
+    const LoadedSettings expected = {{"main_excel_path", w.workbook.string()}, {"main_view_mode", "monthly"},
+                                     {"main_auto_paginate", "True"},           {"main_sheet_filter", "Launch"},
+                                     {"main_legend_enabled", "True"},          {"main_legend_label", " Key "},
+                                     {"main_legend_placement", "first"}};
+    EXPECT_EQ(saved, expected);
+}
+
+TEST(GenerationController, OneGenerationAtATime) {
+    LoadedWindow w;
+    Gate gate;
+    FakeGeneration fake;
+    fake.gate = &gate;
+    w.generation().set_generate_function(fake.function());
+    w.choose(w.workbook);
+    w.generation()._start_generate();
+    ASSERT_TRUE(w.generation().busy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.status() == "Opening Excel file" + kEllipsis; }, 5000));
+
+    const QString busy = QString::fromUtf8(appcore::kBusyText.data(), appcore::kBusyText.size());
+    // A second press (as the Configuration tab's Generate or Save & Generate would make).
+    w.generation()._start_generate();
+    EXPECT_EQ(w.status(), busy);
+    // An import's generation: refused, and it changes nothing.
+    const fs::path other = w.ctx.dir / "Imported.xlsx";
+    w.generation()._msp_generate_after(QString::fromStdString(other.string()), "weekly", {"w"}, "Imported.xlsx",
+                                       "create");
+    EXPECT_EQ(w.status(), busy);
+    EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), w.workbook.string());
+    EXPECT_EQ(w.app.vars.view_mode.get(), "monthly");
+    EXPECT_EQ(w.generation().pending_import(), appcore::PendingImport{});
+    // Save & Generate: neither the save nor the generation.
+    bool saved = false;
+    w.generation()._start_generate_after([&] { return saved = true; });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(w.status(), busy);
+    // Nothing enables Generate during the run.
+    w.choose(w.workbook);
+    w.app._on_imports_ready();
+    w.tab().set_generate_enabled(true);
+    EXPECT_FALSE(w.tab().gen_btn->isEnabled());
+
+    gate.open();
+    ASSERT_TRUE(wait_until_idle(w));
+    EXPECT_EQ(fake.requests.size(), 1u);
+    EXPECT_TRUE(w.tab().gen_btn->isEnabled());
+    EXPECT_EQ(w.asked("ask").size(), 1u);
+
+    // Idle: Save & Generate saves, and generates only when the save says so; while it
+    // saves, no other generation can start.
+    fake.gate = nullptr;
+    w.generation()._start_generate_after([&] {
+        w.generation()._start_generate();
+        EXPECT_EQ(w.status(), busy);
+        return false;
+    });
+    EXPECT_FALSE(w.generation().busy());
+    w.generation()._start_generate_after([&] { return saved = true; });
+    EXPECT_TRUE(saved);
+    ASSERT_TRUE(wait_until_idle(w));
+    EXPECT_EQ(fake.requests.size(), 2u);
+}
+
+TEST(GenerationController, TheWeeklyQuestion) {
+    LoadedWindow w;
+    FakeGeneration fake;
+    w.generation().set_generate_function(fake.function());
+    w.choose(w.workbook);
+    w.tab()._select_mode("weekly");
+    w.app.vars.sheet_filter.set("Platform");  // 12 January to 27 November: 320 days
+    w.generation()._start_generate();
+    auto asked = w.asked("ask");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, "Weekly View Warning");
+    EXPECT_EQ(asked[0].kind, MessageKind::Warning);
+    EXPECT_TRUE(asked[0].text.startsWith("Your date range is 320 days.")) << asked[0].text.toStdString();
+    // Declined: no run, Generate back, the status line empty, the choices saved all the same.
+    EXPECT_FALSE(w.generation().busy());
+    EXPECT_TRUE(w.tab().gen_btn->isEnabled());
+    EXPECT_EQ(w.status(), "");
+    EXPECT_EQ(w.ctx.settings._reg_load({"main_view_mode"}), (LoadedSettings{{"main_view_mode", "weekly"}}));
+    QTest::qWait(20);
+    EXPECT_TRUE(fake.requests.empty());
+
+    w.ctx.ui.yes_no_answers = {true, false};
+    w.generation()._start_generate();
+    ASSERT_TRUE(wait_until_idle(w));
+    ASSERT_EQ(fake.requests.size(), 1u);
+    EXPECT_EQ(fake.requests[0].view_mode, "weekly");
+
+    // Monthly: no question whatever the range.
+    w.tab()._select_mode("monthly");
+    const std::size_t questions = w.asked("ask").size();
+    w.generation()._start_generate();
+    ASSERT_TRUE(wait_until_idle(w));
+    QTest::qWait(10);
+    EXPECT_EQ(w.asked("ask").size(), questions + 1) << "only the done box";
+    EXPECT_EQ(w.asked("ask").back().title, "Velvane \u2014 Complete");
+}
+
+TEST(GenerationController, FailuresAndTheImportsPendingLines) {
+    LoadedWindow w;
+    FakeGeneration fake;
+    w.generation().set_generate_function(fake.function());
+    w.choose(w.workbook);
+
+    // An import's generation that fails keeps the template line for the next run.
+    fake.error = "Plan.pptx: Permission denied";
+    w.generation()._msp_generate_after(QString::fromStdString(w.workbook.string()), "monthly",
+                                       {"Task 7 has no finish", "Task 9 has no start"}, "roadmap_example.xlsx",
+                                       "create");
+    ASSERT_TRUE(wait_until_idle(w));
+    QTest::qWait(10);
+    EXPECT_EQ(w.status(), "Error \u2014 see details.");
+    EXPECT_EQ(w.status_color(), "#a32d2d");
+    EXPECT_TRUE(w.tab().gen_btn->isEnabled());
+    auto messages = w.asked("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "File In Use");
+    EXPECT_EQ(messages[0].kind, MessageKind::Error);
+
+    fake.error.reset();
+    w.generation()._start_generate();
+    ASSERT_TRUE(wait_until_idle(w));
+    QTest::qWait(10);
+    auto asked = w.asked("ask");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "\u2713  Template created: roadmap_example.xlsx\n"
+                             "\u2713  Roadmap generated: roadmap_example.pptx\n\n"
+                             "\u26A0\uFE0F  2 MS Project warnings:\nTask 7 has no finish\nTask 9 has no start\n\n"
+                             "Open in PowerPoint now?");
+    EXPECT_TRUE(w.asked("open_file").empty()) << "answered No";
+
+    w.generation()._start_generate();
+    ASSERT_TRUE(wait_until_idle(w));
+    QTest::qWait(10);
+    asked = w.asked("ask");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].text, "\u2713  Roadmap generated: roadmap_example.pptx\n\nOpen in PowerPoint now?")
+        << "shown once";
+
+    fake.error = "\xF0\x9F\x94\x92  The Excel template is currently open in another application.";
+    w.generation()._start_generate();
+    ASSERT_TRUE(wait_until_idle(w));
+    QTest::qWait(10);
+    messages = w.asked("message");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].title, "Velvane");
+    EXPECT_EQ(messages[1].text.toStdString(), *fake.error);
+}
+
+TEST(GenerationController, TheRealGenerationFromTheWindow) {
+    LoadedWindow w;
+    w.choose(w.workbook);
+    w.app.vars.legend_enabled.set(true);
+    w.app.vars.legend_placement.set("end_all");
+    w.app.vars.cfg_show_title.set(false);
+    QTest::mouseClick(w.tab().gen_btn, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.generation().busy(); }, 60000));
+    QTest::qWait(10);
+    EXPECT_TRUE(w.asked("message").empty()) << (w.asked("message").empty() ? "" : w.asked("message")[0].text.toStdString());
+    EXPECT_EQ(w.status(), "Saved: roadmap_example.pptx");
+    const fs::path deck = w.ctx.dir / "roadmap_example.pptx";
+    ASSERT_TRUE(fs::exists(deck));
+    EXPECT_EQ(test::describe(test::validate_deck(deck)), "");
+    ASSERT_EQ(w.asked("ask").size(), 1u);
+    EXPECT_TRUE(w.asked("ask")[0].text.startsWith("\u2713  Roadmap generated: roadmap_example.pptx"));
+}
+
+}  // namespace
+}  // namespace velvane::app

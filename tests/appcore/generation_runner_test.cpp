@@ -1,0 +1,153 @@
+#include "appcore/generation_runner.h"
+
+#include "support/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace velvane::appcore {
+namespace {
+
+// Stands in for the UI thread's queue: the worker posts, the test runs what was posted.
+class UiQueue {
+public:
+    PostToUi poster() {
+        return [this](std::function<void()> call) {
+            std::lock_guard lock(mutex_);
+            calls_.push_back(std::move(call));
+            posted_.notify_all();
+        };
+    }
+    // Runs posted calls until `done` holds.
+    void run_until(const std::function<bool()>& done) {
+        while (!done()) {
+            std::unique_lock lock(mutex_);
+            posted_.wait(lock, [this] { return !calls_.empty(); });
+            auto call = std::move(calls_.front());
+            calls_.pop_front();
+            lock.unlock();
+            call();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> calls_;
+};
+
+// What the UI thread heard, in order.
+struct Heard {
+    std::vector<std::string> events;
+    bool ended = false;
+    RunEvents events_for(GenerationRunner& runner) {
+        return {[this](const std::string& m) { events.push_back("progress " + m); },
+                [this, &runner](const std::filesystem::path& deck, const std::vector<std::string>& warnings) {
+                    events.push_back("done " + deck.filename().string() + " " + std::to_string(warnings.size()) +
+                                     (runner.busy() ? " busy" : " free"));
+                    ended = true;
+                },
+                [this, &runner](const std::string& m) {
+                    events.push_back("error " + m + (runner.busy() ? " busy" : " free"));
+                    ended = true;
+                }};
+    }
+};
+
+TEST(GenerationRunner, OneGenerationAtATime) {
+    UiQueue ui;
+    std::mutex gate;
+    gate.lock();
+    std::vector<GenerationRequest> seen;
+    GenerationRunner runner(ui.poster(), [&](const GenerationRequest& request, const auto& progress, const auto& done,
+                                             const auto&) {
+        seen.push_back(request);
+        progress("Opening Excel file\xE2\x80\xA6");
+        std::lock_guard wait_for_test(gate);
+        done(request.excel_path.parent_path() / "Plan.pptx", {"w1", "w2"});
+        progress("late");
+    });
+    ASSERT_TRUE(runner.claim());
+    EXPECT_FALSE(runner.claim()) << "claimed while being prepared";
+    GenerationRequest request;
+    request.excel_path = "/plans/Plan.xlsx";
+    request.view_mode = "weekly";
+    Heard heard;
+    runner.start(request, heard.events_for(runner));
+    EXPECT_TRUE(runner.busy());
+    EXPECT_FALSE(runner.claim()) << "claimed while running";
+    gate.unlock();
+    ui.run_until([&] { return heard.ended; });
+    EXPECT_EQ(heard.events,
+              (std::vector<std::string>{"progress Opening Excel file\xE2\x80\xA6", "done Plan.pptx 2 free"}));
+    runner.wait();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], request);
+    EXPECT_TRUE(runner.claim()) << "free again after the run";
+    runner.release();
+    EXPECT_FALSE(runner.busy());
+}
+
+TEST(GenerationRunner, EveryRunEndsWithOneEvent) {
+    struct Case {
+        const char* what;
+        GenerateFunction generate;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"error", [](const auto&, const auto&, const auto&, const auto& error) { error("No data sheets found in the workbook."); },
+         "error No data sheets found in the workbook. free"},
+        {"two ends", [](const auto&, const auto&, const auto& done, const auto& error) {
+             done("/x/Plan.pptx", {});
+             error("again");
+         },
+         "done Plan.pptx 0 free"},
+        {"no end", [](const auto&, const auto&, const auto&, const auto&) {},
+         "error The generation ended without saving a deck. free"},
+        {"drawing parts not loaded yet", standard_generation(tmpl::LocaleDates::fallback(), [] {
+             return static_cast<const generate::Components*>(nullptr);
+         }),
+         "error " + std::string(kComponentsNotLoadedText) + " free"},
+        {"throws", [](const auto&, const auto&, const auto&, const auto&) { throw std::runtime_error("boom"); },
+         "error boom free"},
+    };
+    for (const auto& row : cases) {
+        UiQueue ui;
+        GenerationRunner runner(ui.poster(), row.generate);
+        Heard heard;
+        ASSERT_TRUE(runner.claim());
+        runner.start({}, heard.events_for(runner));
+        ui.run_until([&] { return heard.ended; });
+        runner.wait();
+        EXPECT_EQ(heard.events, std::vector<std::string>{row.expected}) << row.what;
+    }
+}
+
+TEST(GenerationRunner, StandardGenerationDrawsTheExampleWithTheWindowValues) {
+    test::TempDir dir;
+    const auto workbook = dir / "roadmap_example.xlsx";
+    std::filesystem::copy_file(std::filesystem::path(VELVANE_FIXTURES_DIR) / ".." / ".." / "examples" /
+                                   "roadmap_example.xlsx",
+                               workbook);
+    UiQueue ui;
+    GenerationRunner runner(ui.poster(), standard_generation(tmpl::LocaleDates::fallback()));
+    GenerationRequest request;
+    request.excel_path = workbook;
+    request.ui.legend_enabled = true;
+    request.ui.legend_placement = "end_all";
+    request.ui.cfg_asof_date = "today";
+    Heard heard;
+    ASSERT_TRUE(runner.claim());
+    runner.start(request, heard.events_for(runner));
+    ui.run_until([&] { return heard.ended; });
+    runner.wait();
+    ASSERT_FALSE(heard.events.empty());
+    EXPECT_EQ(heard.events.back().rfind("done roadmap_example.pptx", 0), 0u) << heard.events.back();
+    EXPECT_TRUE(std::filesystem::exists(dir / "roadmap_example.pptx"));
+}
+
+}  // namespace
+}  // namespace velvane::appcore
