@@ -159,7 +159,9 @@ void run_import(Arguments args, std::ostream& out) {
         throw ExitRequest(1, "ERROR: XML file not found: " + args.xml_file);
     }
     const bool update = args.update && !args.update->empty();
-    if (!args.update && !args.output_file) {
+    // A create run needs a file to write: an empty path (or an empty --update, which
+    // means create) counts as none.
+    if (!update && (!args.output_file || args.output_file->empty())) {
         throw ExitRequest(1, "ERROR: output_file is required when not using --update");
     }
     if (args.output_file && !args.output_file->empty() && !args.output_file->ends_with(".xlsx")) {

@@ -39,7 +39,7 @@ std::string_view local_of(const pugi::xml_node& node) {
 
 // The Part's whole-number reading of PercentComplete and OutlineLevel: blanks around,
 // an optional sign, decimal digits; the empty text counts as 0.
-int read_whole_number(std::string_view text, std::string_view field, const MSPTask& task) {
+int read_whole_number(std::string_view text, std::string_view field, const MSPTask& task, const std::string& where) {
     if (text.empty()) return 0;
     std::string_view digits = text;
     if (digits.front() == '+') digits.remove_prefix(1);
@@ -48,7 +48,7 @@ int read_whole_number(std::string_view text, std::string_view field, const MSPTa
     const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
     if (ec != std::errc() || ptr != end || digits.empty() || digits.front() == '+' || value < INT32_MIN ||
         value > INT32_MAX) {
-        throw ImportError("Task UID " + task.uid + ": " + std::string(field) + " is not a whole number: '" +
+        throw ImportError(where + ": task UID " + task.uid + ": " + std::string(field) + " is not a whole number: '" +
                           std::string(text) + "'");
     }
     return static_cast<int>(value);
@@ -177,12 +177,12 @@ ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink
         t.name = msp_text(el, "Name");
         t.start = parse_plan_date(msp_text(el, "Start"), dates);
         t.finish = parse_plan_date(msp_text(el, "Finish"), dates);
-        t.pct_complete = read_whole_number(msp_text(el, "PercentComplete"), "PercentComplete", t);
+        t.pct_complete = read_whole_number(msp_text(el, "PercentComplete"), "PercentComplete", t, where);
         t.milestone = msp_text(el, "Milestone") == "1";
         t.critical = msp_text(el, "Critical") == "1";
         t.active = msp_text(el, "Active") != "0";
         t.notes = msp_text(el, "Notes");
-        t.outline_lvl = read_whole_number(msp_text(el, "OutlineLevel"), "OutlineLevel", t);
+        t.outline_lvl = read_whole_number(msp_text(el, "OutlineLevel"), "OutlineLevel", t, where);
         t.duration = parse_duration(msp_text(el, "Duration"));
         t.ext_attrs = get_extended_attrs(el);
         for (pugi::xml_node child = el.first_child(); child; child = child.next_sibling()) {

@@ -34,8 +34,8 @@ struct ParsedPlan {
 // with the text "ERROR: Could not parse XML file: <why>" for a file that is not well-formed
 // XML, holds a document type declaration or is larger than kMaxPlanBytes, and
 // "ERROR: No Tasks element found in XML." when the root has no Tasks child in the
-// Project namespace (each also written to `diagnostics`); ImportError naming the task
-// when a PercentComplete or OutlineLevel is not a whole number; ooxml::Error (or
+// Project namespace (each also written to `diagnostics`); ImportError naming the file
+// and the task when a PercentComplete or OutlineLevel is not a whole number; ooxml::Error (or
 // AccessDeniedError) when the file cannot be read. Dates that do not read as
 // year-month-day go to `dates`; the two-argument form uses the user's short-date setting.
 ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink& diagnostics,

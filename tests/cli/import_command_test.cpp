@@ -68,6 +68,7 @@ TEST(ImportCommand, ChecksComeInOrderAndEndWithStatusOne) {
     const std::vector<Case> cases = {
         {{missing}, {"ERROR: XML file not found: " + missing}, "output_file is required"},
         {{plan("launch_plan.xml")}, {"ERROR: output_file is required when not using --update"}},
+        {{plan("launch_plan.xml"), "", "--update="}, {"ERROR: output_file is required when not using --update"}},
         {{plan("launch_plan.xml"), (dir / "none.xlsx").string(), "--flag-field", "Text5"},
          {"Velvane MS Project Importer", "  Flag field ID:     188743743 (Text5)", "  Swimlane field ID: 188743746 (Text6)",
           "  Name field ID:     188743747 (Text7)", "Step 2: Running state machine...",

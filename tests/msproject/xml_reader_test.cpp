@@ -103,8 +103,8 @@ TEST(MspdiReader, FilesThatCannotBeReadFailWithTheirMessages) {
         {"no_namespace.xml", "ERROR: No Tasks element found in XML."},
         {"malformed.xml", "ERROR: Could not parse XML file: malformed.xml: "},
         {"doctype.xml", "ERROR: Could not parse XML file: doctype.xml: document type declarations are not allowed"},
-        {"bad_percent.xml", "Task UID 5: PercentComplete is not a whole number: '50.5'"},
-        {"bad_outline.xml", "Task UID 6: OutlineLevel is not a whole number: 'two'"},
+        {"bad_percent.xml", "bad_percent.xml: task UID 5: PercentComplete is not a whole number: '50.5'"},
+        {"bad_outline.xml", "bad_outline.xml: task UID 6: OutlineLevel is not a whole number: 'two'"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> lines;
