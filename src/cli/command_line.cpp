@@ -11,6 +11,7 @@
 #include "template/locale_date.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace velvane::cli {
 
@@ -181,8 +182,10 @@ void run_import(Arguments args, std::ostream& out) {
         picture ? tmpl::LocaleDates::from_windows_picture(*picture) : tmpl::LocaleDates::fallback();
 
     out << "Step 1: Parsing XML...\n";
-    const msproject::ParsedPlan plan = msproject::parse_xml(args.xml_file, sink, dates);
-    const msproject::FieldIdMap fields = msproject::build_field_id_map(plan.root(), sink);
+    // The parsed document is only needed for the field map: the plan goes once the
+    // roadmaps are derived, before the workbook is built.
+    auto plan = std::make_unique<msproject::ParsedPlan>(msproject::parse_xml(args.xml_file, sink, dates));
+    const msproject::FieldIdMap fields = msproject::build_field_id_map(plan->root(), sink);
     const std::string flag_id = *msproject::field_id_for(fields, args.flag_field);
     const std::string swimlane_id = *msproject::field_id_for(fields, *args.swimlane_field);
     const std::string name_id = *msproject::field_id_for(fields, *args.name_field);
@@ -191,7 +194,8 @@ void run_import(Arguments args, std::ostream& out) {
         << "  Name field ID:     " << name_id << " (" << *args.name_field << ")\n";
 
     out << "Step 2: Running state machine...\n";
-    msproject::Derivation derived = msproject::run_state_machine(plan.tasks, flag_id, swimlane_id, name_id);
+    msproject::Derivation derived = msproject::run_state_machine(plan->tasks, flag_id, swimlane_id, name_id);
+    plan.reset();
     if (derived.roadmaps.empty()) {
         throw ExitRequest(1, "ERROR: No roadmap data found. Make sure tasks are flagged correctly.");
     }
