@@ -4,6 +4,7 @@
 
 #include "msproject/derivation.h"
 #include "msproject/field_ids.h"
+#include "msproject/template_updater.h"
 #include "msproject/template_writer.h"
 #include "msproject/xml_reader.h"
 #include "platform/short_date.h"
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace velvane::cli {
 
@@ -86,6 +88,15 @@ std::size_t field_index(const std::string& name) {
 }
 
 void print_lines(std::ostream& out, std::string_view text) { out << text << "\n"; }
+
+void print_warnings(std::ostream& out, const std::vector<std::string>& warnings) {
+    if (!warnings.empty()) {
+        out << "\nWarnings (" << warnings.size() << "):\n";
+        for (const auto& w : warnings) out << w << "\n";
+    } else {
+        out << "\nNo warnings.\n";
+    }
+}
 
 }  // namespace
 
@@ -185,6 +196,11 @@ void run_import(Arguments args, std::ostream& out) {
 
     out << "Step 2: Running state machine...\n";
     msproject::Derivation derived = msproject::run_state_machine(plan->tasks, flag_id, swimlane_id, name_id);
+    // An update tells rows whose task left the plan from those that only left their roadmap.
+    std::set<std::string> all_task_uids;
+    for (const auto& task : plan->tasks) {
+        if (!task.uid.empty()) all_task_uids.insert(task.uid);
+    }
     plan.reset();
     if (derived.roadmaps.empty()) {
         throw ExitRequest(1, "ERROR: No roadmap data found. Make sure tasks are flagged correctly.");
@@ -194,6 +210,7 @@ void run_import(Arguments args, std::ostream& out) {
     out << "  Found " << derived.roadmaps.size() << " roadmap(s), " << total_rows << " task rows\n";
     for (const auto& r : derived.roadmaps) out << "    '" << r.name << "': " << r.rows.size() << " rows\n";
 
+    const msproject::WriterContext ctx{dates.excel_date_fmt(), sink};
     out << "Step 3: Resolving dependencies...\n";
     std::vector<std::string> all_warnings = derived.warnings;
     for (auto& w : msproject::resolve_dependencies(derived.roadmaps)) all_warnings.push_back(std::move(w));
@@ -203,19 +220,27 @@ void run_import(Arguments args, std::ostream& out) {
         if (!std::filesystem::exists(*args.update, ec)) {
             throw ExitRequest(1, "ERROR: Existing template not found: " + *args.update);
         }
-        throw ExitRequest(1, "ERROR: Updating an existing template is not available in this version; "
-                             "write a new template instead.");
+        msproject::UpdateInput input;
+        input.roadmaps = std::move(derived.roadmaps);
+        input.template_path = *args.update;
+        input.all_task_uids = std::move(all_task_uids);
+        const auto [stats, update_warnings] = msproject::update_excel(std::move(input), {ctx, {}});
+        for (const auto& w : update_warnings) all_warnings.push_back(w);
+        print_warnings(out, all_warnings);
+        out << "\nDone.\n"
+            << "  Updated:             " << stats.updated << "\n"
+            << "  New (green):         " << stats.new_ << "\n"
+            << "  Removed/red (unflagged): " << stats.removed << "\n"
+            << "  Deleted/red (gone):  " << stats.deleted << "\n"
+            << "  Inactive (yellow):   " << stats.inactive << "\n"
+            << "  Skipped (no UID):    " << stats.skipped << "\n"
+            << "\nOpen '" << *args.update << "' in Velvane to generate.\n";
+        return;
     }
     out << "Step 4: Writing Excel template...\n";
-    msproject::WriterContext ctx{dates.excel_date_fmt(), sink};
     msproject::write_excel(derived.roadmaps, *args.output_file, ctx);
 
-    if (!all_warnings.empty()) {
-        out << "\nWarnings (" << all_warnings.size() << "):\n";
-        for (const auto& w : all_warnings) out << w << "\n";
-    } else {
-        out << "\nNo warnings.\n";
-    }
+    print_warnings(out, all_warnings);
     out << "\nDone.\n"
         << "  Roadmaps:     " << derived.roadmaps.size() << "\n"
         << "  Total rows:   " << total_rows << "\n"

@@ -1,5 +1,5 @@
-// velvane-import: a Microsoft Project XML plan into a new template workbook, from the
-// command line.
+// velvane-import: a Microsoft Project XML plan into a new template workbook, or into an
+// existing one refreshed in place, from the command line.
 
 #include "command_line.h"
 

@@ -80,7 +80,7 @@ TEST(ImportCommand, ChecksComeInOrderAndEndWithStatusOne) {
          "Done."},
         {{plan("launch_plan.xml"), "kept.xlsx", "--update=" + plan("launch_plan.xml")},
          {"  Output file:   kept.xlsx", "Step 4: Updating existing template...",
-          "ERROR: Updating an existing template is not available in this version"},
+          "ERROR: Could not open template: "},
          "Done."},
         {{plan("malformed.xml"), (dir / "m.xlsx").string()},
          {"Step 1: Parsing XML...", "ERROR: Could not parse XML file: malformed.xml: "},

@@ -3,14 +3,30 @@
 #include "support/paths.h"
 #include "support/process.h"
 
+#include <fstream>
 #include <regex>
 #include <stdexcept>
 
 namespace velvane::test {
 
-std::filesystem::path libreoffice_convert(const std::filesystem::path& input, const std::string& format,
-                                          const std::filesystem::path& outdir) {
+namespace {
+
+// Formulas of Excel workbooks recalculated on load ("always" rather than "never").
+constexpr const char* kRecalculateOnLoad =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+    "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop oor:name=\"OOXMLRecalcMode\" oor:op=\"fuse\">"
+    "<value>0</value></prop></item>\n"
+    "</oor:items>\n";
+
+std::filesystem::path convert(const std::filesystem::path& input, const std::string& format,
+                              const std::filesystem::path& outdir, bool recalculate) {
     TempDir profile;
+    if (recalculate) {
+        std::filesystem::create_directories(profile / "user");
+        std::ofstream(profile / "user" / "registrymodifications.xcu") << kRecalculateOnLoad;
+    }
     std::filesystem::create_directories(outdir);
     const ProcessResult r = run_process({"soffice", "--headless", "--norestore", "--nolockcheck",
                                          "-env:UserInstallation=file://" + profile.path().string(), "--convert-to",
@@ -23,6 +39,18 @@ std::filesystem::path libreoffice_convert(const std::filesystem::path& input, co
                                  (r.timed_out ? " (timed out)" : "") + ": " + r.output);
     }
     return out;
+}
+
+}  // namespace
+
+std::filesystem::path libreoffice_convert(const std::filesystem::path& input, const std::string& format,
+                                          const std::filesystem::path& outdir) {
+    return convert(input, format, outdir, false);
+}
+
+std::filesystem::path libreoffice_convert_recalculated(const std::filesystem::path& input, const std::string& format,
+                                                       const std::filesystem::path& outdir) {
+    return convert(input, format, outdir, true);
 }
 
 int pdf_page_count(const std::filesystem::path& pdf) {

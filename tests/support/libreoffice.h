@@ -12,6 +12,12 @@ namespace velvane::test {
 std::filesystem::path libreoffice_convert(const std::filesystem::path& input, const std::string& format,
                                           const std::filesystem::path& outdir);
 
+// Like libreoffice_convert, with LibreOffice told to recalculate every formula of a
+// workbook as it loads it (it keeps the saved results otherwise), so the result holds
+// LibreOffice's own values.
+std::filesystem::path libreoffice_convert_recalculated(const std::filesystem::path& input, const std::string& format,
+                                                       const std::filesystem::path& outdir);
+
 // The number of pages of a PDF (through pdfinfo); -1 when it cannot be read.
 int pdf_page_count(const std::filesystem::path& pdf);
 

@@ -1,0 +1,60 @@
+#pragma once
+
+// Finding a template's rows by task UID: which data sheets there are, which rows of a
+// sheet carry a UID, the sheet that holds most of a roadmap's UIDs, and where every UID
+// of the template stands. Nothing here writes to a workbook.
+
+#include "msproject/roadmap_row.h"
+#include "msproject/uid_form.h"
+#include "ooxml/workbook_editor.h"
+#include "template/cell_text.h"
+#include "template/format.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace velvane::msproject {
+
+// Every sheet but the settings sheet holds roadmap rows: a name that is "config" in any
+// letter case is no data sheet ("Config 2" is one).
+bool is_data_sheet_name(std::string_view name);
+
+// Whether row 2 of a sheet is the title row: H2 holds the marker "Roadmap Title"
+// (trimmed, any letter case).
+template <class Sheet>
+bool has_title_row(const Sheet& ws) {
+    return tmpl::is_title_marker(tmpl::text_form(ws.value(tmpl::kTitleRow, tmpl::col::swimlane)));
+}
+
+// Calls fn(uid, row) for every row that carries a UID in column Q, top to bottom, in UID
+// normal form: from the first row below the title row, or from row 2 on a sheet without
+// one, to the sheet's last row. Works on a sheet being edited and on one only read.
+template <class Sheet, class Fn>
+void for_each_uid_row(const Sheet& ws, Fn&& fn) {
+    const int last = ws.last_row();
+    for (int row = has_title_row(ws) ? tmpl::kFirstDataRow : tmpl::kTitleRow; row <= last; ++row) {
+        std::string uid = uid_normal_form(ws.value(row, tmpl::col::uid));
+        if (!uid.empty()) fn(std::move(uid), row);
+    }
+}
+
+// Where a UID stands: the sheet (by identity, whatever it is called later) and the row.
+struct UidPlace {
+    ooxml::SheetEditor* sheet = nullptr;
+    int row = 0;
+    bool operator==(const UidPlace&) const = default;
+};
+
+// Every UID of the given sheets, scanned in the order given and top to bottom; a UID
+// that stands more than once maps to its last place.
+std::unordered_map<std::string, UidPlace> build_global_uid_map(const std::vector<ooxml::SheetEditor*>& data_sheets);
+
+// Of the candidate sheets, the one holding most of the rows' distinct UIDs (the earlier
+// one on a tie), when it holds at least one of them and at least a fifth; else nullptr.
+// Rows without UID do not count; with none at all no sheet is read.
+ooxml::SheetEditor* find_sheet_by_uid(const std::vector<ooxml::SheetEditor*>& candidates,
+                                      const std::vector<RoadmapRow>& rows);
+
+}  // namespace velvane::msproject
