@@ -9,10 +9,14 @@ packages=(
   g++ cmake ninja-build pkg-config
   # libraries
   libzip-dev libpugixml-dev libfreetype-dev libfontconfig-dev
+  # the window: Qt 6 Widgets (with its test library and platform plugins)
+  qt6-base-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-utils
   python3 python3-openpyxl poppler-utils
   libreoffice-calc-nogui libreoffice-impress-nogui
+  # screenshots of the window on a virtual display (scripts/screenshots.sh)
+  xvfb xauth
   # fonts the text measurer and the tests rely on
   fontconfig fonts-crosextra-carlito fonts-liberation2 fonts-dejavu-core
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Starts the Velvane window.
+# Builds the Velvane window and starts it. Needs a desktop session (a display).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-echo "The Velvane window is not built yet; it comes with the application shell." >&2
-exit 1
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/release -j "$(nproc)" --target velvane
+exec build/release/velvane

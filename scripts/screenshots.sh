@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the window and takes a screenshot of each of its tabs on a virtual X display
+# (Xvfb, 1280x1200, tall enough for the tallest tab): build/screenshots/main.png, ms_project.png, configuration.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/release -j "$(nproc)" --target window_screenshots
+mkdir -p build/screenshots
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1200x24" build/release/tests/window_screenshots build/screenshots

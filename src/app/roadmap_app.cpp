@@ -1,0 +1,236 @@
+// The main window: header bar, tab view, sizes, icon, the end of the background loading
+// and closing.
+#include "app/roadmap_app.h"
+
+#include "app/colors.h"
+#include "app/configuration_tab.h"
+#include "app/main_tab.h"
+#include "app/ms_project_tab.h"
+#include "app/shell_widgets.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <iostream>
+
+namespace velvane::app {
+namespace {
+
+constexpr int kHeaderHeight = 52;
+constexpr const char* kSelectedTabText = "white";
+constexpr const char* kOtherTabText = "#111111";
+
+QString tab_view_style() {
+    return QStringLiteral(
+               "QTabWidget::pane { background: #f0f0f0; border: 0px; border-radius: 0px; top: 0px; }"
+               "QTabWidget::tab-bar { alignment: left; left: 0px; }"
+               "QTabBar { background: #d0d0d0; border-radius: 4px; }"
+               "QTabBar::tab { background: #c0c0c0; border: 1px solid #d0d0d0; border-radius: 4px;"
+               " min-height: 30px; max-height: 30px; padding: 0px 14px; margin: 0px; }"
+               "QTabBar::tab:hover { background: #b0b0b0; }"
+               "QTabBar::tab:selected { background: %1; }"
+               "QTabBar::tab:selected:hover { background: %2; }")
+        .arg(QString::fromLatin1(BRAND), QString::fromLatin1(BRAND_DARK));
+}
+
+}  // namespace
+
+int RoadmapApp::tab_height(const QString& tab_name) {
+    for (const auto& [name, height] : TAB_HEIGHTS) {
+        if (tab_name == QLatin1String(name)) return height;
+    }
+    return H;
+}
+
+RoadmapApp::RoadmapApp(AppContext& context, QWidget* parent) : QMainWindow(parent), context_(context) {
+    setWindowTitle(context_.flags.risks_issues_enabled ? QStringLiteral("Velvane Premium") : QStringLiteral("Velvane"));
+    // The user cannot resize the window; only the code sets its size.
+    setFixedSize(W, tab_height(QStringLiteral("Main")));
+    _set_icon();
+    _pending_sheet_filter.reset();
+    _build_ui();
+    ms_project_tab_->_load_msp_state();
+    QTimer::singleShot(50, this, [this] { main_tab_->_load_main_state(); });
+    _center_window(W, tab_height(QStringLiteral("Main")));
+}
+
+RoadmapApp::~RoadmapApp() { workers_.join_all(); }
+
+void RoadmapApp::_build_ui() {
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header bar: the product name at the left, the byline at the right.
+    auto* header = new QFrame(central);
+    header->setObjectName(QStringLiteral("header_bar"));
+    header->setFixedHeight(kHeaderHeight);
+    header->setStyleSheet(QStringLiteral("QFrame#header_bar { background: %1; border-radius: 0px; }").arg(BRAND));
+    auto* header_row = new QHBoxLayout(header);
+    header_row->setContentsMargins(18, 0, 18, 0);
+    header_row->setSpacing(0);
+    auto* title = new QLabel(QStringLiteral("Velvane"), header);
+    title->setObjectName(QStringLiteral("header_title"));
+    title->setFont(ui_font(QStringLiteral("Segoe UI"), 20, true));
+    title->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    title->setContentsMargins(0, 14, 0, 14);
+    auto* byline = new QLabel(QStringLiteral("by Brenwick Consulting, LLC"), header);
+    byline->setObjectName(QStringLiteral("header_byline"));
+    byline->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
+    byline->setStyleSheet(QStringLiteral("color: #a0c8e0; background: transparent;"));
+    header_row->addWidget(title, 0, Qt::AlignVCenter);
+    header_row->addStretch(1);
+    header_row->addWidget(byline, 0, Qt::AlignVCenter);
+    column->addWidget(header);
+
+    // The tab view: one segment per tab at the top left, the page below.
+    tabs = new QTabWidget(central);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    tabs->setDocumentMode(false);
+    tabs->setUsesScrollButtons(false);
+    tabs->setStyleSheet(tab_view_style());
+    tabs->tabBar()->setFont(ui_font(QStringLiteral("Segoe UI"), 14, true));
+    tabs->tabBar()->setDrawBase(false);
+    tabs->tabBar()->setExpanding(false);
+    column->addWidget(tabs, 1);
+    setCentralWidget(central);
+
+    main_tab_ = new MainTab(*this);
+    ms_project_tab_ = new MsProjectTab(*this);
+    configuration_tab_ = new ConfigurationTab(*this);
+    tabs->addTab(main_tab_, QStringLiteral("Main"));
+    tabs->addTab(ms_project_tab_, QStringLiteral("MS Project"));
+    tabs->addTab(configuration_tab_, QStringLiteral("Configuration"));
+    tabs->setCurrentIndex(0);
+
+    // A press on a segment recolours the segments and resizes the window once the tab
+    // view has switched; so does any other way of switching.
+    connect(tabs->tabBar(), &QTabBar::tabBarClicked, this, [this](int) { _update_tab_text_colors(); });
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int) { _update_tab_text_colors(); });
+    QTimer::singleShot(150, this, [this] { _apply_tab_colors(); });
+}
+
+QString RoadmapApp::selected_tab() const { return tabs->tabText(tabs->currentIndex()); }
+
+void RoadmapApp::_update_tab_text_colors() {
+    QTimer::singleShot(50, this, [this] { _apply_tab_colors(); });
+}
+
+void RoadmapApp::_apply_tab_colors() {
+    try {
+        const int selected = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->tabBar()->setTabTextColor(i, window_color(i == selected ? kSelectedTabText : kOtherTabText));
+        }
+        _resize_for_tab(selected_tab());
+    } catch (const std::exception& e) {
+        std::cerr << "Tab colours not applied: " << e.what() << '\n';
+    }
+}
+
+void RoadmapApp::_resize_for_tab(const QString& tab_name) {
+    const QPoint corner = pos();
+    setFixedSize(W, tab_height(tab_name));
+    move(corner);
+}
+
+void RoadmapApp::_center_window(int w, int h) {
+    setFixedSize(w, h);
+    QTimer::singleShot(10, this, [this, w, h] { _do_center(w, h); });
+}
+
+void RoadmapApp::_do_center(int w, int h) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!on) return;
+    const QRect area = on->geometry();
+    const auto half_down = [](int n) { return static_cast<int>(std::floor(n / 2.0)); };
+    const int x = area.x() + half_down(area.width() - w);
+    const int y = area.y() + std::max(0, half_down(area.height() - h));
+    setFixedSize(w, h);
+    move(x, y);
+}
+
+void RoadmapApp::_set_icon() {
+    QTimer::singleShot(201, this, [this] { _apply_icon(*this, _resource_path("Velvane.ico")); });
+}
+
+bool RoadmapApp::_apply_icon(QWidget& window, const std::filesystem::path& icon_file) {
+    try {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(icon_file, ec)) return false;
+        QIcon icon(QString::fromStdString(icon_file.string()));
+        if (icon.isNull() || icon.availableSizes().isEmpty()) return false;
+        window.setWindowIcon(icon);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void RoadmapApp::_set_status(const QString& msg, const QString& color) { main_tab_->_set_status(msg, color); }
+
+void RoadmapApp::read_workbook(const QString& path) {
+    if (!components_.workbooks_readable()) return;  // made up at the end of the loading
+    main_tab_->_populate_sheets(path);
+    configuration_tab_->_load_config_from_excel(path);
+    last_read_path_ = path;
+    emit workbook_read(path);
+}
+
+void RoadmapApp::enable_generate_if_loaded() {
+    if (loading_ended_) main_tab_->set_generate_enabled(true);
+}
+
+void RoadmapApp::_on_imports_ready() {
+    loading_ended_ = true;
+    _set_status(QString());
+    const QString path = vars.excel_path.get();
+    if (path.isEmpty()) return;
+    // Reads asked for while workbooks could not be read were skipped; make them once.
+    if (last_read_path_ != path) read_workbook(path);
+    main_tab_->set_generate_enabled(true);
+}
+
+void RoadmapApp::_on_imports_failed(const QString& what) {
+    _set_status(QStringLiteral("\u26A0  Velvane could not load its roadmap components, so it cannot generate: ") + what,
+                QStringLiteral("#c0392b"));
+    main_tab_->set_generate_enabled(false);
+}
+
+void RoadmapApp::closeEvent(QCloseEvent* event) {
+    if (workers_.running()) {
+        // A worker may be writing a file: close once it is done, so nothing is left
+        // half-written.
+        event->ignore();
+        if (!close_requested_) {
+            close_requested_ = true;
+            const QString writing = workers_.writing();
+            if (!writing.isEmpty()) _set_status(QStringLiteral("Waiting for %1 to be written before closing\u2026").arg(writing));
+            connect(&workers_, &WorkerThreads::finished, this, [this] { _close_when_workers_done(); });
+        }
+        return;
+    }
+    workers_.join_all();
+    event->accept();
+}
+
+void RoadmapApp::_close_when_workers_done() {
+    if (!workers_.running()) close();
+}
+
+}  // namespace velvane::app

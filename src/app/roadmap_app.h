@@ -1,0 +1,122 @@
+#pragma once
+
+#include "app/app_setup.h"
+#include "app/components.h"
+#include "app/window_variables.h"
+#include "app/worker_threads.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+class QCloseEvent;
+class QTabWidget;
+
+namespace velvane::app {
+
+class ConfigurationTab;
+class MainTab;
+class MsProjectTab;
+
+// The one window: a brand header bar over a tab view with the tabs "Main", "MS Project"
+// and "Configuration". It owns every bound variable the tabs show, the worker threads
+// they start and the components the background loading binds. Its width is fixed and
+// its height follows the selected tab; the user cannot resize it. Everything here runs
+// on the UI thread.
+class RoadmapApp : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int W = 530;  // width for every tab
+    static constexpr int H = 700;  // height for a tab TAB_HEIGHTS does not list
+    static constexpr std::array<std::pair<const char*, int>, 3> TAB_HEIGHTS{
+        {{"Main", 740}, {"MS Project", 960}, {"Configuration", 860}}};
+    // The height for a tab of that title: its TAB_HEIGHTS entry, else H.
+    static int tab_height(const QString& tab_name);
+
+    // Builds the window: variables with their defaults, header, tabs; restores the MS
+    // Project tab's saved state at once and starts the timers (the Main tab's restore
+    // 50 ms later, centring, tab colours, icon). Shows nothing; the caller shows it.
+    // Failures while building are not caught.
+    explicit RoadmapApp(AppContext& context, QWidget* parent = nullptr);
+    ~RoadmapApp() override;
+
+    AppContext& context() { return context_; }
+    WindowVariables vars;
+    // A saved sheet choice waiting for the next sheet list.
+    std::optional<QString> _pending_sheet_filter;
+    QTabWidget* tabs = nullptr;
+    MainTab* main_tab() { return main_tab_; }
+    MsProjectTab* ms_project_tab() { return ms_project_tab_; }
+    ConfigurationTab* configuration_tab() { return configuration_tab_; }
+    WorkerThreads& workers() { return workers_; }
+
+    // ---- the background loading
+
+    // The references the loading binds; filled from its thread, read anywhere.
+    LoadedComponents& components() { return components_; }
+    // Whether `_on_imports_ready` has run: only then may generation be enabled.
+    bool loading_ended() const { return loading_ended_; }
+    // The end of the loading, on the UI thread: clears the status line, makes up the
+    // workbook reads skipped while workbooks could not be read, and enables Generate when
+    // a workbook is set.
+    void _on_imports_ready();
+    // The loading failed: the status line says so and Generate stays disabled.
+    void _on_imports_failed(const QString& what);
+
+    // Reads the workbook into the tabs (its sheet list, then its Config values) once
+    // workbooks can be read; before that the reads wait for the end of the loading.
+    // Failures are the tabs' to swallow.
+    void read_workbook(const QString& path);
+    // Enables the Main tab's Generate when the loading has ended; does nothing before.
+    void enable_generate_if_loaded();
+
+    // ---- the Main tab's status line (made by the Main tab)
+    void _set_status(const QString& msg, const QString& color = QStringLiteral("gray50"));
+
+    // ---- size, place and icon
+    // Sets the size at once and centres the window on its screen 10 ms later.
+    void _center_window(int w, int h);
+    // W x the tab's height, keeping the top-left corner.
+    void _resize_for_tab(const QString& tab_name);
+    // Sets the icon from Velvane.ico beside the program 201 ms later, when it is there.
+    void _set_icon();
+    // Makes the icon file the window's icon; false (and the icon unchanged) when the file
+    // is missing or cannot be read as an icon.
+    static bool _apply_icon(QWidget& window, const std::filesystem::path& icon_file);
+
+    // The selected tab's title.
+    QString selected_tab() const;
+
+signals:
+    // The workbook reads were made for `path` (after the loading, or at once when ready).
+    void workbook_read(const QString& path);
+
+protected:
+    // Closing waits for running workers (the status line says what is being written),
+    // then joins them; a worker never outlives the window.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void _build_ui();
+    void _update_tab_text_colors();
+    void _apply_tab_colors();
+    void _do_center(int w, int h);
+    void _close_when_workers_done();
+
+    AppContext& context_;
+    // Declared before the workers, so it outlives them.
+    LoadedComponents components_;
+    MainTab* main_tab_ = nullptr;
+    MsProjectTab* ms_project_tab_ = nullptr;
+    ConfigurationTab* configuration_tab_ = nullptr;
+    bool loading_ended_ = false;
+    std::optional<QString> last_read_path_;
+    bool close_requested_ = false;
+    WorkerThreads workers_;
+};
+
+}  // namespace velvane::app

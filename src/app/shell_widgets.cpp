@@ -1,0 +1,52 @@
+// Files beside the program, fonts and section headings.
+#include "app/shell_widgets.h"
+
+#include "app/colors.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QWidget>
+
+namespace velvane::app {
+
+std::filesystem::path _resource_path(std::string_view relative) {
+    const std::filesystem::path dir(QCoreApplication::applicationDirPath().toStdString());
+    return std::filesystem::absolute(dir / std::filesystem::path(relative));
+}
+
+QFont ui_font(const QString& family, int pixel_size, bool bold) {
+    QFont font(family);
+    font.setPixelSize(pixel_size);
+    font.setBold(bold);
+    return font;
+}
+
+QWidget* _labeled_separator(QWidget* parent, const QString& text) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* label = new QLabel(text, row);
+    label->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
+    label->setStyleSheet(QStringLiteral("color: #666666; background: transparent;"));
+    layout->addWidget(label);
+    layout->addSpacing(8);
+
+    // The line sits 1 px below the middle of the row.
+    auto* line_box = new QWidget(row);
+    auto* line_layout = new QVBoxLayout(line_box);
+    line_layout->setContentsMargins(0, 1, 0, 0);
+    line_layout->setSpacing(0);
+    auto* line = new QFrame(line_box);
+    line->setObjectName(QStringLiteral("separator_line"));
+    line->setFixedHeight(2);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(style_color("gray55")));
+    line_layout->addWidget(line, 0, Qt::AlignVCenter);
+    layout->addWidget(line_box, 1);
+    return row;
+}
+
+}  // namespace velvane::app

@@ -1,0 +1,176 @@
+#include "app/roadmap_app.h"
+
+#include "app/main_tab.h"
+#include "app/shell_widgets.h"
+#include "app_test_support.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace velvane::app {
+namespace {
+
+using test::TestAppContext;
+
+QColor pixel(QWidget* w, int x, int y) { return w->grab().toImage().pixelColor(x, y); }
+
+void click_tab(RoadmapApp& app, int index) {
+    QTabBar* bar = app.tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+TEST(RoadmapApp, TitleHeaderAndTabs) {
+    for (bool risks : {false, true}) {
+        TestAppContext ctx(AppFlags{true, risks});
+        RoadmapApp app(ctx.context);
+        EXPECT_EQ(app.windowTitle(), risks ? "Velvane Premium" : "Velvane");
+
+        auto* title = app.findChild<QLabel*>("header_title");
+        auto* byline = app.findChild<QLabel*>("header_byline");
+        ASSERT_TRUE(title && byline);
+        EXPECT_EQ(title->text(), "Velvane") << "the header shows the product name whatever the title";
+        EXPECT_EQ(byline->text(), "by Brenwick Consulting, LLC");
+        EXPECT_TRUE(title->font().bold());
+        EXPECT_EQ(title->font().pixelSize(), 20);
+        EXPECT_EQ(byline->font().pixelSize(), 14);
+        EXPECT_FALSE(byline->font().bold());
+    }
+
+    TestAppContext ctx;
+    RoadmapApp app(ctx.context);
+    app.show();
+    auto* header = app.findChild<QFrame*>("header_bar");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->height(), 52);
+    EXPECT_EQ(header->width(), RoadmapApp::W) << "across the whole width";
+    EXPECT_EQ(pixel(header, 2, 2).name(), "#104862");
+
+    ASSERT_EQ(app.tabs->count(), 3);
+    EXPECT_EQ(app.tabs->tabText(0), "Main");
+    EXPECT_EQ(app.tabs->tabText(1), "MS Project");
+    EXPECT_EQ(app.tabs->tabText(2), "Configuration");
+    EXPECT_EQ(app.selected_tab(), "Main");
+    EXPECT_EQ(app.tabs->tabBar()->tabRect(0).left(), 0) << "segments start at the top left";
+    EXPECT_EQ(pixel(app.tabs->tabBar(), 4, app.tabs->tabBar()->tabRect(0).center().y()).name(), "#104862")
+        << "the selected segment is brand-coloured";
+    EXPECT_EQ(pixel(app.tabs->tabBar(), app.tabs->tabBar()->tabRect(1).left() + 4, app.tabs->tabBar()->tabRect(1).center().y()).name(),
+              "#c0c0c0");
+    EXPECT_TRUE(app.main_tab()->gen_btn && !app.main_tab()->gen_btn->isEnabled()) << "Generate is made disabled";
+}
+
+TEST(RoadmapApp, OpensCentredAtTheMainTabsSize) {
+    TestAppContext ctx;
+    RoadmapApp app(ctx.context);
+    EXPECT_EQ(app.size(), QSize(530, 740)) << "sized at once";
+    app.show();
+    const QRect screen = app.screen()->geometry();
+    const int x = screen.x() + (screen.width() - 530) / 2;
+    const int y = screen.y() + std::max(0, (screen.height() - 740) / 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.pos() == QPoint(x, y); }, 1000))
+        << "centred 10 ms later; at " << app.pos().x() << "," << app.pos().y();
+    EXPECT_EQ(app.minimumSize(), app.maximumSize()) << "the user cannot resize it";
+    if (screen.height() < 740) {
+        EXPECT_EQ(app.pos().y(), screen.y()) << "a low screen keeps the top edge on it";
+    }
+
+    // 150 ms after construction the selected segment's text is white, the others dark.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.tabs->tabBar()->tabTextColor(0) == QColor("white"); }, 1000));
+    EXPECT_EQ(app.tabs->tabBar()->tabTextColor(1), QColor("#111111"));
+    EXPECT_EQ(app.tabs->tabBar()->tabTextColor(2), QColor("#111111"));
+}
+
+TEST(RoadmapApp, HeightFollowsTheSelectedTab) {
+    TestAppContext ctx;
+    RoadmapApp app(ctx.context);
+    app.show();
+    QTest::qWait(200);
+    const QPoint corner(40, 30);
+    app.move(corner);
+
+    const struct {
+        int tab;
+        int height;
+        const char* name;
+    } steps[] = {{1, 960, "MS Project"}, {2, 860, "Configuration"}, {2, 860, "Configuration"}, {0, 740, "Main"}, {1, 960, "MS Project"}};
+    for (const auto& s : steps) {
+        click_tab(app, s.tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.height() == s.height; }, 1000)) << s.name << " " << app.height();
+        EXPECT_EQ(app.selected_tab(), s.name);
+        EXPECT_EQ(app.width(), 530) << s.name;
+        EXPECT_EQ(app.pos(), corner) << s.name << ": the top-left corner stays";
+        QTest::qWait(60);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(app.tabs->tabBar()->tabTextColor(i), QColor(i == s.tab ? "white" : "#111111")) << s.name << " " << i;
+        }
+    }
+
+    // A height added for a while (the import results) is taken back by the next press.
+    app.setFixedSize(530, 1000);
+    click_tab(app, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.height() == 960; }, 1000));
+
+    app._resize_for_tab("Elsewhere");
+    EXPECT_EQ(app.size(), QSize(530, 700)) << "a tab without an entry gets H";
+}
+
+TEST(RoadmapApp, IconOnlyFromAUsableFile) {
+    TestAppContext ctx;
+    RoadmapApp app(ctx.context);
+    const QIcon before = app.windowIcon();
+
+    EXPECT_FALSE(RoadmapApp::_apply_icon(app, ctx.dir / "Velvane.ico")) << "no file";
+    std::ofstream(ctx.dir / "broken.ico") << "not an icon";
+    EXPECT_FALSE(RoadmapApp::_apply_icon(app, ctx.dir / "broken.ico"));
+    EXPECT_EQ(app.windowIcon().cacheKey(), before.cacheKey()) << "the default icon stays";
+
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(QColor("#104862"));
+    const auto icon_file = ctx.dir / "Velvane.ico";
+    ASSERT_TRUE(image.save(QString::fromStdString(icon_file.string()), "ICO"));
+    EXPECT_TRUE(RoadmapApp::_apply_icon(app, icon_file));
+    EXPECT_FALSE(app.windowIcon().availableSizes().isEmpty());
+
+    EXPECT_EQ(_resource_path("Velvane.ico"),
+              std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "Velvane.ico");
+}
+
+TEST(LabeledSeparator, HeadingThenALineToTheRowsEnd) {
+    test::qt_app();
+    QWidget page;
+    page.setFixedWidth(400);
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(0, 0, 0, 0);
+    QWidget* row = _labeled_separator(&page, "Dates");
+    EXPECT_EQ(column->indexOf(row), -1) << "returned unplaced";
+    column->addWidget(row);
+    page.show();
+    page.adjustSize();
+    QTest::qWait(20);
+
+    auto* label = row->findChild<QLabel*>();
+    auto* line = row->findChild<QFrame*>("separator_line");
+    ASSERT_TRUE(label && line);
+    EXPECT_EQ(label->text(), "Dates");
+    EXPECT_EQ(label->font().pixelSize(), 14);
+    EXPECT_EQ(label->mapTo(row, QPoint(0, 0)).x(), 0);
+    EXPECT_EQ(line->height(), 2);
+    const QPoint line_at = line->mapTo(row, QPoint(0, 0));
+    EXPECT_EQ(line_at.x(), label->width() + 8);
+    EXPECT_EQ(line_at.x() + line->width(), row->width());
+    EXPECT_EQ(pixel(line, 3, 0).name(), "#8c8c8c");
+}
+
+}  // namespace
+}  // namespace velvane::app

@@ -1,0 +1,91 @@
+#include "app/settings_store.h"
+
+#include "app_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velvane::app {
+namespace {
+
+using test::TempDir;
+
+QString ini(const TempDir& dir) { return QString::fromStdString((dir / "settings.ini").string()); }
+
+TEST(SettingsStore, ValuesReadBackAsSavedText) {
+    TempDir dir;
+    SettingsStore store(ini(dir));
+    EXPECT_TRUE(store._reg_load({"main_excel_path"}).empty()) << "a load before any save finds nothing";
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.ini")) << "loading creates nothing";
+
+    store._reg_save({{"main_excel_path", "C:/Pläne/Straße é.xlsx"},
+                     {"main_auto_paginate", true},
+                     {"main_legend_enabled", false},
+                     {"main_legend_label", ""},
+                     {"msp_count", 7},
+                     {"main_view_mode", "  Weekly  "}});
+    const LoadedSettings loaded = store._reg_load({"main_view_mode", "never_saved", "main_excel_path",
+                                                   "main_auto_paginate", "main_legend_enabled", "main_legend_label",
+                                                   "msp_count"});
+    const LoadedSettings expected{{"main_view_mode", "  Weekly  "},
+                                  {"main_excel_path", "C:/Pläne/Straße é.xlsx"},
+                                  {"main_auto_paginate", "True"},
+                                  {"main_legend_enabled", "False"},
+                                  {"main_legend_label", ""},
+                                  {"msp_count", "7"}};
+    EXPECT_EQ(loaded, expected) << "texts unchanged, booleans as True/False, empty text present, order of the names";
+    EXPECT_TRUE(store._reg_load({}).empty());
+
+    // A second store over the same file sees the values: nothing is kept in memory.
+    EXPECT_EQ(SettingsStore(ini(dir))._reg_load({"main_auto_paginate"}), (LoadedSettings{{"main_auto_paginate", "True"}}));
+}
+
+TEST(SettingsStore, NamesMatchIgnoringLetterCase) {
+    TempDir dir;
+    SettingsStore store(ini(dir));
+    store._reg_save({{"Main_Excel_Path", "a.xlsx"}});
+    EXPECT_EQ(store._reg_load({"main_excel_path"}), (LoadedSettings{{"main_excel_path", "a.xlsx"}}))
+        << "the result holds the name as asked";
+
+    // A save under another case replaces that value rather than adding a second one.
+    store._reg_save({{"MAIN_EXCEL_PATH", "b.xlsx"}});
+    QSettings raw(ini(dir), QSettings::IniFormat);
+    EXPECT_EQ(raw.childKeys(), QStringList{"Main_Excel_Path"});
+    EXPECT_EQ(store._reg_load({"main_excel_path"}), (LoadedSettings{{"main_excel_path", "b.xlsx"}}));
+}
+
+TEST(SettingsStore, SaveKeepsOtherValuesAndStopsAtTheFirstRefusedName) {
+    TempDir dir;
+    SettingsStore store(ini(dir));
+    store._reg_save({{"msp_source", "mpp"}, {"main_view_mode", "weekly"}, {"msp_mode", "update"}});
+    store._reg_save({});
+    store._reg_save({{"main_view_mode", "monthly"}, {"bad/name", "x"}, {"msp_mode", "create"}});
+    EXPECT_EQ(store._reg_load({"msp_source", "main_view_mode", "msp_mode", "bad/name"}),
+              (LoadedSettings{{"msp_source", "mpp"}, {"main_view_mode", "monthly"}, {"msp_mode", "update"}}))
+        << "values before the refused name are new, those after keep their old text, others stay";
+    QSettings raw(ini(dir), QSettings::IniFormat);
+    EXPECT_TRUE(raw.childGroups().isEmpty()) << "no sub-key is ever made";
+}
+
+TEST(SettingsStore, UnusableStoreNeitherThrowsNorReports) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "blocked");
+    // A folder where the file should be: nothing can be written or read there.
+    SettingsStore blocked(QString::fromStdString((dir / "blocked").string()));
+    EXPECT_NO_THROW(blocked._reg_save({{"main_view_mode", "weekly"}}));
+    EXPECT_TRUE(blocked._reg_load({"main_view_mode"}).empty());
+
+    // A store under a plain file cannot be made at all.
+    std::ofstream(dir / "plain") << "x";
+    SettingsStore impossible(QString::fromStdString((dir / "plain" / "settings.ini").string()));
+    EXPECT_NO_THROW(impossible._reg_save({{"main_view_mode", "weekly"}}));
+    EXPECT_TRUE(impossible._reg_load({"main_view_mode"}).empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "plain" / "settings.ini"));
+}
+
+}  // namespace
+}  // namespace velvane::app

@@ -1,0 +1,226 @@
+#include "app/startup.h"
+
+#include "app/main_tab.h"
+#include "app/roadmap_app.h"
+#include "app_test_support.h"
+#include "support/process.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace velvane::app {
+namespace {
+
+using test::TestAppContext;
+namespace fs = std::filesystem;
+
+// Holds a worker until the test lets it go.
+class Gate {
+public:
+    void wait() {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [this] { return open_; });
+    }
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_ = false;
+};
+
+QString status_text(RoadmapApp& app) { return app.main_tab()->status_lbl->text(); }
+QString status_color(RoadmapApp& app) {
+    return app.main_tab()->status_lbl->palette().color(QPalette::WindowText).name();
+}
+bool generate_enabled(RoadmapApp& app) { return app.main_tab()->gen_btn->isEnabled(); }
+
+// A saved Main-tab state naming a workbook that exists (or not) and a sheet choice.
+QString save_main_state(TestAppContext& ctx, bool file_exists) {
+    const fs::path workbook = ctx.dir / "plan.xlsx";
+    if (file_exists) std::ofstream(workbook) << "placeholder";
+    ctx.settings._reg_save({{"main_excel_path", workbook.string()}, {"main_sheet_filter", "Plan"}});
+    return QString::fromStdString(workbook.string());
+}
+
+// Waits, without running the event loop, until every worker has ended.
+void wait_for_workers_off_loop(RoadmapApp& app) {
+    for (int i = 0; i < 1000 && app.workers().running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(app.workers().running());
+}
+
+TEST(Startup, LoadingEndingAfterTheRestoreMakesUpTheReads) {
+    TestAppContext ctx;
+    const QString workbook = save_main_state(ctx, true);
+    Gate gate;
+    RoadmapApp app(ctx.context);
+    QSignalSpy reads(&app, &RoadmapApp::workbook_read);
+    begin_loading(app, [&gate](LoadedComponents& c) {
+        gate.wait();
+        _load_imports(c);
+    });
+    EXPECT_EQ(status_text(app), "Loading\u2026");
+    EXPECT_EQ(status_color(app), "#7f7f7f") << "gray50";
+    EXPECT_FALSE(generate_enabled(app));
+    EXPECT_TRUE(app.vars.excel_path.get().isEmpty()) << "nothing of the Main tab restored before 50 ms";
+
+    QTest::qWait(120);
+    EXPECT_EQ(app.vars.excel_path.get(), workbook) << "restored by the 50 ms timer";
+    EXPECT_EQ(app._pending_sheet_filter, QString("Plan"));
+    EXPECT_EQ(reads.count(), 0) << "no workbook can be read yet";
+    EXPECT_FALSE(generate_enabled(app)) << "never enabled while loading";
+    EXPECT_EQ(status_text(app), "Loading\u2026");
+
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 5000));
+    EXPECT_EQ(app.components().bound_count(), 17);
+    EXPECT_EQ(status_text(app), "");
+    EXPECT_EQ(status_color(app), "#7f7f7f");
+    ASSERT_EQ(reads.count(), 1) << "the skipped reads are made once";
+    EXPECT_EQ(reads.at(0).at(0).toString(), workbook);
+    EXPECT_TRUE(generate_enabled(app));
+    QTest::qWait(60);
+    EXPECT_EQ(reads.count(), 1);
+}
+
+TEST(Startup, LoadingEndingBeforeTheRestoreLeavesItToTheRestore) {
+    TestAppContext ctx;
+    const QString workbook = save_main_state(ctx, true);
+    RoadmapApp app(ctx.context);
+    QSignalSpy reads(&app, &RoadmapApp::workbook_read);
+    begin_loading(app);
+    wait_for_workers_off_loop(app);
+    QCoreApplication::sendPostedEvents();  // the hand-back only; no timer has run yet
+    EXPECT_TRUE(app.loading_ended());
+    EXPECT_EQ(status_text(app), "");
+    EXPECT_TRUE(app.vars.excel_path.get().isEmpty());
+    EXPECT_FALSE(generate_enabled(app)) << "no workbook set when the loading ended";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return generate_enabled(app); }, 1000)) << "the restore enables Generate itself";
+    EXPECT_EQ(app.vars.excel_path.get(), workbook);
+    ASSERT_EQ(reads.count(), 1);
+    EXPECT_EQ(reads.at(0).at(0).toString(), workbook);
+    EXPECT_EQ(status_text(app), "");
+}
+
+TEST(Startup, NothingToRestoreOrAMissingWorkbookLeavesGenerateDisabled) {
+    for (bool saved : {false, true}) {
+        TestAppContext ctx;
+        if (saved) save_main_state(ctx, false);
+        RoadmapApp app(ctx.context);
+        QSignalSpy reads(&app, &RoadmapApp::workbook_read);
+        begin_loading(app);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 5000));
+        QTest::qWait(100);
+        EXPECT_TRUE(app.vars.excel_path.get().isEmpty()) << saved;
+        EXPECT_FALSE(generate_enabled(app)) << saved;
+        EXPECT_EQ(status_text(app), "") << saved;
+        EXPECT_EQ(reads.count(), 0) << saved;
+    }
+}
+
+TEST(Startup, FailedLoadingSaysSoAndKeepsGenerateDisabled) {
+    TestAppContext ctx;
+    const QString workbook = save_main_state(ctx, true);
+    RoadmapApp app(ctx.context);
+    QSignalSpy reads(&app, &RoadmapApp::workbook_read);
+    begin_loading(app, [](LoadedComponents& c) {
+        _load_imports(c);  // everything bound ...
+        throw std::runtime_error("the presentation template is damaged");
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status_text(app).contains("damaged"); }, 5000));
+    EXPECT_TRUE(status_text(app).contains("could not load")) << status_text(app).toStdString();
+    EXPECT_EQ(status_color(app), "#c0392b");
+    QTest::qWait(100);
+    EXPECT_FALSE(app.loading_ended());
+    EXPECT_EQ(app.vars.excel_path.get(), workbook) << "the restore still runs";
+    EXPECT_EQ(reads.count(), 1) << "workbooks can be read: the spreadsheet reader was bound";
+    EXPECT_FALSE(generate_enabled(app));
+    EXPECT_TRUE(status_text(app).contains("damaged")) << "the restore leaves the message";
+}
+
+TEST(Startup, ClosingWaitsForAWorkerWritingAFile) {
+    TestAppContext ctx;
+    RoadmapApp app(ctx.context);
+    app.show();
+    Gate gate;
+    const fs::path deck = ctx.dir / "plan.pptx";
+    app.workers().start(
+        [&gate, deck] {
+            gate.wait();
+            std::ofstream(deck) << "the whole deck";
+        },
+        "the roadmap deck");
+
+    EXPECT_FALSE(app.close()) << "the close waits";
+    EXPECT_TRUE(app.isVisible());
+    EXPECT_EQ(status_text(app), "Waiting for the roadmap deck to be written before closing\u2026");
+    EXPECT_FALSE(app.close()) << "asking again changes nothing";
+
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.isVisible(); }, 5000)) << "closes once the file is written";
+    EXPECT_FALSE(app.workers().running());
+    std::ifstream in(deck);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "the whole deck");
+}
+
+TEST(Startup, ClosingWithoutWorkersIsImmediate) {
+    TestAppContext ctx;
+    RoadmapApp app(ctx.context);
+    app.show();
+    EXPECT_TRUE(app.close());
+    EXPECT_FALSE(app.isVisible());
+}
+
+// The whole program in this process: the window is closed a little after the event
+// loop starts; exits with run_velvane's status.
+[[noreturn]] void run_program_and_close_it() {
+    int argc = 1;
+    char name[] = "velvane";
+    char* argv[] = {name, nullptr};
+    std::thread closer([] {
+        while (!QCoreApplication::instance()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QTimer::singleShot(300, [] { QApplication::closeAllWindows(); }); },
+            Qt::QueuedConnection);
+    });
+    const int status = run_velvane(argc, argv);
+    closer.join();
+    std::exit(status);
+}
+
+TEST(StartupProgram, ExitsWithZeroOnceTheWindowIsClosed) {
+    EXPECT_EXIT(run_program_and_close_it(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(StartupProgram, ExitsWithOneWhenStartUpFails) {
+    const auto result =
+        test::run_process({"/usr/bin/env", "QT_QPA_PLATFORM=no-such-platform", VELVANE_EXECUTABLE}, std::chrono::seconds(60));
+    EXPECT_EQ(result.exit_code, 1) << result.output;
+    EXPECT_NE(result.output.find("Velvane could not start"), std::string::npos) << result.output;
+}
+
+}  // namespace
+}  // namespace velvane::app
