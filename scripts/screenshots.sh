@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the window and takes a screenshot of each of its tabs on a virtual X display
-# (Xvfb, 1280x1200, tall enough for the tallest tab): build/screenshots/main.png, ms_project.png, configuration.png.
+# (Xvfb, 1280x1200, tall enough for the tallest tab): build/screenshots/main.png, ms_project.png, configuration.png,
+# and of the MS Project tab: msp_create.png, msp_update.png, msp_card.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

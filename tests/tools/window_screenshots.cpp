@@ -1,8 +1,12 @@
 // Takes a screenshot of each tab of the window, as the display shows it, into the folder
-// given as the only argument: main.png, ms_project.png, configuration.png. Run it on a
-// virtual display (scripts/screenshots.sh). Settings come from an empty temporary file,
-// so the screenshots do not depend on the user's saved choices.
+// given as the only argument: main.png, ms_project.png, configuration.png; then of the
+// MS Project tab making a new template from an XML file (msp_create.png), updating one
+// dates-only from the running Microsoft Project (msp_update.png) and after an update has
+// filled the results card (msp_card.png; made-up paths and counts). Run it on a virtual
+// display (scripts/screenshots.sh). Settings come from an empty temporary file, so the
+// screenshots do not depend on the user's saved choices.
 #include "app/app_setup.h"
+#include "app/ms_project_tab.h"
 #include "app/roadmap_app.h"
 #include "app/settings_store.h"
 #include "app/startup.h"
@@ -35,20 +39,50 @@ int main(int argc, char** argv) {
     window.show();
 
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    const char* files[] = {"main.png", "ms_project.png", "configuration.png"};
-    for (int i = 0; i < window.tabs->count(); ++i) {
-        window.tabs->setCurrentIndex(i);
+    const auto shoot = [&](const char* name) {
         QTest::qWait(400);  // the tab's colours and height follow 50 ms after the switch
         const QRect frame = window.frameGeometry();
         const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-        const QString file = out.filePath(QString::fromLatin1(files[i]));
+        const QString file = out.filePath(QString::fromLatin1(name));
         if (!shot.save(file)) {
             std::cerr << "cannot write " << file.toStdString() << '\n';
-            return 1;
+            return false;
         }
         std::cout << file.toStdString() << " (" << frame.width() << "x" << frame.height() << " at " << frame.x() << ","
                   << frame.y() << ")\n";
+        return true;
+    };
+    const char* files[] = {"main.png", "ms_project.png", "configuration.png"};
+    for (int i = 0; i < window.tabs->count(); ++i) {
+        window.tabs->setCurrentIndex(i);
+        if (!shoot(files[i])) return 1;
     }
+
+    window.tabs->setCurrentIndex(1);
+    QTest::qWait(100);
+    window.move(40, 0);  // room below for the height the results card adds
+    WindowVariables& v = window.vars;
+    v.msp_xml_path.set("/home/pat/plans/Apollo Programme.xml");
+    v.msp_out_path.set("/home/pat/roadmaps/Apollo Roadmap.xlsx");
+    v.msp_upd_path.set("/home/pat/roadmaps/Apollo Roadmap.xlsx");
+    v.msp_source.set("xml");
+    v.msp_mode.set("create");
+    if (!shoot("msp_create.png")) return 1;
+    v.msp_mode.set("update");
+    v.msp_source.set("active");
+    v.msp_input_mode.set("sel_update");
+    v.msp_gen_after.set(true);
+    if (!shoot("msp_update.png")) return 1;
+    v.msp_source.set("xml");
+    v.msp_gen_after.set(false);
+    velvane::msproject::ImportStats stats;
+    stats.updated = 14;
+    stats.new_ = 3;
+    stats.removed = 1;
+    stats.skipped = 2;
+    window.ms_project_tab()->_msp_log("Done  \u2014  2 warning(s)");
+    window.ms_project_tab()->_msp_show_summary(stats, "update", "Apollo Roadmap.xlsx");
+    if (!shoot("msp_card.png")) return 1;
     window.close();
     return 0;
 }
