@@ -797,6 +797,8 @@ void MsProjectTab::_msp_run(const QString& mode) {
             } catch (const std::exception& e) {
                 // The import reports its own failures; this keeps one that slips out visible.
                 report.status(std::string("\u274C  Error: ") + e.what());
+            } catch (...) {
+                report.status("\u274C  Error: the import stopped unexpectedly.");
             }
             post_to_ui(this, [this] { msp_run_btn->setEnabled(true); });
         },

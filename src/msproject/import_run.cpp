@@ -5,8 +5,7 @@
 namespace velvane::msproject {
 
 std::string msp_automation_unavailable_message() {
-    return "Microsoft Project automation is only available on Windows.\n"
-           "Export the plan from Microsoft Project as an XML file and choose the XML File source.";
+    return "Microsoft Project automation needs Windows with Microsoft Project installed.";
 }
 
 std::string msp_failure_status(const std::string& text) {

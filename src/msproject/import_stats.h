@@ -1,9 +1,9 @@
-// The counts of one template write or update: how many rows each kind of change touched.
 #pragma once
+
+// The counts of one template update, or of a template written from the current selection.
 
 namespace velvane::msproject {
 
-// A count that a writer or updater does not report stays 0.
 struct ImportStats {
     int updated = 0;
     int new_ = 0;

@@ -464,7 +464,7 @@ TEST(MsProjectTabRun, WithoutMicrosoftProjectTheAutomationSourcesSaySo) {
                   std::vector<std::string>{"message|warning|MS Project|" + msproject::msp_automation_unavailable_message()})
             << source;
         EXPECT_EQ(t.tab.msp_status_lbl->text(),
-                  "\u26A0\uFE0F  Microsoft Project automation is only available on Windows.")
+                  "\u26A0\uFE0F  Microsoft Project automation needs Windows with Microsoft Project installed.")
             << source;
     }
 }

@@ -255,7 +255,7 @@ TEST(ImportStandIn, AutomationSourcesReportTheUnavailableAutomation) {
     const std::string message = msp_automation_unavailable_message();
     ASSERT_EQ(posted.size(), 2u);
     EXPECT_EQ(posted[0], "warning|MS Project|" + message);
-    EXPECT_EQ(posted[1], "status|\u26A0\uFE0F  Microsoft Project automation is only available on Windows.");
+    EXPECT_EQ(posted[1], "status|\u26A0\uFE0F  Microsoft Project automation needs Windows with Microsoft Project installed.");
 }
 
 }  // namespace
