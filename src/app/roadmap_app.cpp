@@ -9,7 +9,6 @@
 #include "app/shell_widgets.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -154,7 +153,6 @@ void RoadmapApp::_center_window(int w, int h) {
 }
 
 void RoadmapApp::_do_center(int w, int h) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!on) return;
     const QRect area = on->geometry();

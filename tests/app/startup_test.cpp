@@ -84,7 +84,7 @@ TEST(Startup, LoadingEndingAfterTheRestoreMakesUpTheReads) {
     EXPECT_FALSE(generate_enabled(app));
     EXPECT_TRUE(app.vars.excel_path.get().isEmpty()) << "nothing of the Main tab restored before 50 ms";
 
-    QTest::qWait(120);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.vars.excel_path.get().isEmpty(); }, 2000));
     EXPECT_EQ(app.vars.excel_path.get(), workbook) << "restored by the 50 ms timer";
     EXPECT_EQ(app._pending_sheet_filter, QString("Plan"));
     EXPECT_EQ(reads.count(), 0) << "no workbook can be read yet";

@@ -1,10 +1,11 @@
-// Takes a screenshot of each tab of the window, as the display shows it, into the folder
-// given as the only argument: main.png, ms_project.png, configuration.png; then of the
-// MS Project tab making a new template from an XML file (msp_create.png), updating one
-// dates-only from the running Microsoft Project (msp_update.png) and after an update has
-// filled the results card (msp_card.png; made-up paths and counts). Run it on a virtual
-// display (scripts/screenshots.sh). Settings come from an empty temporary file, so the
-// screenshots do not depend on the user's saved choices.
+// Takes screenshots of the window, as the display shows it, into the folder given as the
+// only argument: loading.png while the loading is held back, then one of each tab once
+// it has ended: main.png, ms_project.png, configuration.png; then of the MS Project tab
+// making a new template from an XML file (msp_create.png), updating one dates-only from
+// the running Microsoft Project (msp_update.png) and after an update has filled the
+// results card (msp_card.png; made-up paths and counts). Run it on a virtual display
+// (scripts/screenshots.sh). Settings come from an empty temporary file,
+// so the screenshots do not depend on the user's saved choices.
 #include "app/app_setup.h"
 #include "app/ms_project_tab.h"
 #include "app/roadmap_app.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -35,12 +37,15 @@ int main(int argc, char** argv) {
     const auto ui = make_qt_ui_services();
     AppContext context{AppFlags{}, read_system_dates(), settings, *ui};
     RoadmapApp window(context);
-    begin_loading(window);
+    std::promise<void> shot_taken;
+    begin_loading(window, [held = shot_taken.get_future().share()](LoadedComponents& c) {
+        held.wait();
+        _load_imports(c);
+    });
     window.show();
 
     const QDir out(QString::fromLocal8Bit(argv[1]));
     const auto shoot = [&](const char* name) {
-        QTest::qWait(400);  // the tab's colours and height follow 50 ms after the switch
         const QRect frame = window.frameGeometry();
         const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
         const QString file = out.filePath(QString::fromLatin1(name));
@@ -52,9 +57,17 @@ int main(int argc, char** argv) {
                   << frame.y() << ")\n";
         return true;
     };
+
+    QTest::qWait(400);
+    const bool loading_shot = shoot("loading.png");
+    shot_taken.set_value();
+    QTest::qWaitFor([&] { return window.loading_ended(); }, 10000);
+    if (!loading_shot) return 1;
+
     const char* files[] = {"main.png", "ms_project.png", "configuration.png"};
     for (int i = 0; i < window.tabs->count(); ++i) {
         window.tabs->setCurrentIndex(i);
+        QTest::qWait(400);  // the tab's colours and height follow 50 ms after the switch
         if (!shoot(files[i])) return 1;
     }
 
@@ -67,11 +80,13 @@ int main(int argc, char** argv) {
     v.msp_upd_path.set("/home/pat/roadmaps/Apollo Roadmap.xlsx");
     v.msp_source.set("xml");
     v.msp_mode.set("create");
+    QTest::qWait(400);
     if (!shoot("msp_create.png")) return 1;
     v.msp_mode.set("update");
     v.msp_source.set("active");
     v.msp_input_mode.set("sel_update");
     v.msp_gen_after.set(true);
+    QTest::qWait(400);
     if (!shoot("msp_update.png")) return 1;
     v.msp_source.set("xml");
     v.msp_gen_after.set(false);
@@ -82,6 +97,7 @@ int main(int argc, char** argv) {
     stats.skipped = 2;
     window.ms_project_tab()->_msp_log("Done  \u2014  2 warning(s)");
     window.ms_project_tab()->_msp_show_summary(stats, "update", "Apollo Roadmap.xlsx");
+    QTest::qWait(400);
     if (!shoot("msp_card.png")) return 1;
     window.close();
     return 0;
