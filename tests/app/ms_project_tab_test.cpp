@@ -494,6 +494,14 @@ TEST(MsProjectTabCard, HeaderCountsAndWindowHeight) {
                                          t.tab.msp_stat_removed->text(),  t.tab.msp_stat_deleted->text(),
                                          t.tab.msp_stat_inactive->text(), t.tab.msp_stat_skipped->text()};
     EXPECT_EQ(counts, (std::vector<QString>{"3", "2", "1", "0", "0", "0"}));
+    const std::pair<QLabel*, const char*> colours[] = {
+        {t.tab.msp_stat_updated, "#1a6080"}, {t.tab.msp_stat_new, "#1a6b3a"},      {t.tab.msp_stat_removed, "#7a1a1a"},
+        {t.tab.msp_stat_deleted, "#555555"}, {t.tab.msp_stat_inactive, "#555555"}, {t.tab.msp_stat_skipped, "#555555"}};
+    for (const auto& [label, colour] : colours) {
+        EXPECT_EQ(label->palette().color(QPalette::WindowText).name(), colour) << label->text().toStdString();
+        EXPECT_TRUE(label->font().bold());
+        EXPECT_EQ(label->font().pixelSize(), 20);
+    }
     EXPECT_TRUE(t.tab.msp_card_header->text().startsWith("\u2713  Updated: "));
     EXPECT_EQ(t.app.size(), QSize(530, 1060));
     EXPECT_EQ(t.app.pos(), corner);
