@@ -141,9 +141,11 @@ void RoadmapApp::_apply_tab_colors() {
     }
 }
 
-void RoadmapApp::_resize_for_tab(const QString& tab_name) {
+void RoadmapApp::_resize_for_tab(const QString& tab_name) { set_window_height(tab_height(tab_name)); }
+
+void RoadmapApp::set_window_height(int h) {
     const QPoint corner = pos();
-    setFixedSize(W, tab_height(tab_name));
+    setFixedSize(W, h);
     move(corner);
 }
 

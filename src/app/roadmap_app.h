@@ -82,6 +82,9 @@ public:
     void _center_window(int w, int h);
     // W x the tab's height, keeping the top-left corner.
     void _resize_for_tab(const QString& tab_name);
+    // W x h, keeping the top-left corner (a tab that shows more for a while); the next
+    // tab switch sets the tab's height again.
+    void set_window_height(int h);
     // Sets the icon from Velvane.ico beside the program 201 ms later, when it is there.
     void _set_icon();
     // Makes the icon file the window's icon; false (and the icon unchanged) when the file

@@ -23,7 +23,7 @@ QFont ui_font(const QString& family, int pixel_size, bool bold) {
     return font;
 }
 
-QWidget* _labeled_separator(QWidget* parent, const QString& text) {
+QWidget* _labeled_separator(QWidget* parent, const QString& text, const QString& /*color*/) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

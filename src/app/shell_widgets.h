@@ -22,7 +22,8 @@ QFont ui_font(const QString& family, int pixel_size, bool bold = false);
 
 // A section heading: a row holding `text` ("Segoe UI" 14 px, "#666666") at its left and,
 // 8 px after it, a 2 px line in "gray55" to the row's right edge. The row has no
-// background of its own and is returned without being placed in a layout.
-QWidget* _labeled_separator(QWidget* parent, const QString& text);
+// background of its own and is returned without being placed in a layout. `color` is
+// accepted for callers that pass an accent; it does not change the drawing.
+QWidget* _labeled_separator(QWidget* parent, const QString& text, const QString& color = {});
 
 }  // namespace velvane::app

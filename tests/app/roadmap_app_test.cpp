@@ -117,7 +117,8 @@ TEST(RoadmapApp, HeightFollowsTheSelectedTab) {
     }
 
     // A height added for a while (the import results) is taken back by the next press.
-    app.setFixedSize(530, 1000);
+    app.set_window_height(1000);
+    EXPECT_EQ(app.pos(), corner);
     click_tab(app, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.height() == 960; }, 1000));
 

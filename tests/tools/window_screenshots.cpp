@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     QTest::qWait(400);
     const bool loading_shot = shoot("loading.png");
     shot_taken.set_value();
-    QTest::qWaitFor([&] { return window.loading_ended(); }, 10000);
+    if (!QTest::qWaitFor([&] { return window.loading_ended(); }, 10000)) std::cerr << "the loading has not ended\n";
     if (!loading_shot) return 1;
 
     const char* files[] = {"main.png", "ms_project.png", "configuration.png"};
