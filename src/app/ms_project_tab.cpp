@@ -755,10 +755,8 @@ void MsProjectTab::_msp_show_summary(const msproject::ImportStats& stats, const 
     show_in_stack(card_layout_, msp_summary_card);
     show_in_stack(body_layout_, msp_results_card);
 
-    const QPoint corner = app_.pos();
-    app_.setFixedSize(RoadmapApp::W,
-                      msproject::card_window_height(RoadmapApp::tab_height(QStringLiteral("MS Project")), s(mode)));
-    app_.move(corner);
+    app_.set_window_height(
+        msproject::card_window_height(RoadmapApp::tab_height(QStringLiteral("MS Project")), s(mode)));
 }
 
 void MsProjectTab::_msp_run_from_ui() { _msp_run(app_.vars.msp_mode.get()); }
