@@ -1,0 +1,44 @@
+#pragma once
+
+// The command line of velvane-import: its arguments, their parsing, and the run.
+
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velvane::cli {
+
+// Ends the program with a status: thrown by the steps, turned into the exit code by
+// main only. The text, when not empty, is what the user is told.
+class ExitRequest : public std::runtime_error {
+public:
+    ExitRequest(int status, const std::string& text) : std::runtime_error(text), status_(status) {}
+    int status() const { return status_; }
+
+private:
+    int status_;
+};
+
+struct Arguments {
+    std::string xml_file;
+    std::optional<std::string> output_file;
+    std::string flag_field = "Text1";
+    std::optional<std::string> swimlane_field;
+    std::optional<std::string> name_field;
+    std::optional<std::string> update;
+};
+
+// Parses the arguments after the program's name. "-h"/"--help" writes the help to `out`
+// and throws ExitRequest(0); a command line that cannot be taken writes the usage and
+// the reason to `err` and throws ExitRequest(2). Options take their value as
+// "--opt value" or "--opt=value"; "--" ends the options.
+Arguments parse_arguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Runs the import: progress, warnings and the summary go to `out`. The checks throw
+// ExitRequest(1) with their "ERROR: " line; failures of reading or writing throw the
+// import layer's errors.
+void run_import(Arguments args, std::ostream& out);
+
+}  // namespace velvane::cli

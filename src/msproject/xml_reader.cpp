@@ -1,0 +1,215 @@
+// The Microsoft Project XML (MSPDI) reader.
+
+#include "msproject/xml_reader.h"
+
+#include "msproject/errors.h"
+#include "ooxml/error.h"
+#include "ooxml/package.h"
+#include "ooxml/xml.h"
+#include "platform/short_date.h"
+#include "template/text.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace velvane::msproject {
+
+namespace {
+
+// The namespace URI an element's prefix is bound to, looking at the element and its
+// ancestors; "" when none is declared.
+std::string_view namespace_of(const pugi::xml_node& node) {
+    const char* name = node.name();
+    const char* colon = std::strchr(name, ':');
+    std::string attr = "xmlns";
+    if (colon) attr += ':' + std::string(name, colon);
+    for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent()) {
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            if (attr == a.name()) return a.value();
+        }
+    }
+    return {};
+}
+
+std::string_view local_of(const pugi::xml_node& node) {
+    const char* name = node.name();
+    const char* colon = std::strchr(name, ':');
+    return colon ? std::string_view(colon + 1) : std::string_view(name);
+}
+
+// The Part's whole-number reading of PercentComplete and OutlineLevel: blanks around,
+// an optional sign, decimal digits; the empty text counts as 0.
+int read_whole_number(std::string_view text, std::string_view field, const MSPTask& task, const std::string& where) {
+    if (text.empty()) return 0;
+    std::string_view digits = text;
+    if (digits.front() == '+') digits.remove_prefix(1);
+    long long value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    if (ec != std::errc() || ptr != end || digits.empty() || digits.front() == '+' || value < INT32_MIN ||
+        value > INT32_MAX) {
+        throw ImportError(where + ": task UID " + task.uid + ": " + std::string(field) + " is not a whole number: '" +
+                          std::string(text) + "'");
+    }
+    return static_cast<int>(value);
+}
+
+std::string link_type(std::string_view type) {
+    if (type == "0") return "FF";
+    if (type == "1") return "FS";
+    if (type == "2") return "SF";
+    if (type == "3") return "SS";
+    return "FS";
+}
+
+[[noreturn]] void fail(const DiagnosticSink& diagnostics, const std::string& line) {
+    emit(diagnostics, line);
+    throw ImportError(line);
+}
+
+}  // namespace
+
+bool is_msp_element(const pugi::xml_node& node, std::string_view local) {
+    return node.type() == pugi::node_element && local_of(node) == local && namespace_of(node) == NS;
+}
+
+pugi::xml_node msp_child(const pugi::xml_node& parent, std::string_view local) {
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        if (is_msp_element(child, local)) return child;
+    }
+    return {};
+}
+
+std::string msp_text(const pugi::xml_node& parent, std::string_view local) {
+    const pugi::xml_node child = msp_child(parent, local);
+    if (!child) return {};
+    return std::string(tmpl::trim(child.text().get()));
+}
+
+std::optional<Date> parse_plan_date(std::string_view text, const tmpl::LocaleDates& dates) {
+    if (text.empty()) return std::nullopt;
+    const std::string_view head = text.substr(0, 10);
+    auto digits = [](std::string_view s) {
+        for (char c : s) {
+            if (c < '0' || c > '9') return false;
+        }
+        return true;
+    };
+    if (head.size() == 10 && head[4] == '-' && head[7] == '-' && digits(head.substr(0, 4)) &&
+        digits(head.substr(5, 2)) && digits(head.substr(8, 2))) {
+        const auto ymd = std::chrono::year(std::stoi(std::string(head.substr(0, 4)))) /
+                         std::chrono::month(static_cast<unsigned>(std::stoi(std::string(head.substr(5, 2))))) /
+                         std::chrono::day(static_cast<unsigned>(std::stoi(std::string(head.substr(8, 2)))));
+        if (ymd.ok() && ymd.year() >= std::chrono::year(1)) return ymd;
+    }
+    return dates.parse_date(ooxml::CellValue(std::string(text)));
+}
+
+std::string parse_duration(std::string_view text) {
+    if (text.empty() || text.front() != 'P') return {};
+    std::size_t pos = 1;
+    if (pos < text.size() && text[pos] == 'T') ++pos;
+    // Each of the groups D, H, M, S is optional and they come in this order; a group
+    // is only taken when its digits are followed by its letter.
+    long long parts[3] = {0, 0, 0};
+    constexpr char kLetters[3] = {'D', 'H', 'M'};
+    for (int g = 0; g < 3; ++g) {
+        std::size_t end = pos;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        if (end > pos && end < text.size() && text[end] == kLetters[g]) {
+            long long v = 0;
+            for (std::size_t i = pos; i < end; ++i) v = std::min<long long>(v * 10 + (text[i] - '0'), 1LL << 40);
+            parts[g] = v;
+            pos = end + 1;
+        }
+    }
+    const long long hours = parts[0] * 8 + parts[1] + (parts[2] >= 30 ? 1 : 0);
+    if (hours == 0) return "0 days";
+    if (hours == 8) return "1 day";
+    if (hours % 8 == 0) return std::to_string(hours / 8) + " days";
+    // hours / 8 to one decimal, halves going to the even tenth: tenths = hours * 10 / 8.
+    const long long scaled = hours * 10;
+    long long tenths = scaled / 8;
+    const long long rest = scaled % 8;
+    if (rest > 4 || (rest == 4 && tenths % 2 == 1)) ++tenths;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " days";
+}
+
+std::map<std::string, std::string> get_extended_attrs(const pugi::xml_node& task) {
+    std::map<std::string, std::string> attrs;
+    for (pugi::xml_node child = task.first_child(); child; child = child.next_sibling()) {
+        if (!is_msp_element(child, "ExtendedAttribute")) continue;
+        std::string id = msp_text(child, "FieldID");
+        if (id.empty()) continue;
+        attrs[std::move(id)] = msp_text(child, "Value");
+    }
+    return attrs;
+}
+
+ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink& diagnostics,
+                     const tmpl::LocaleDates& dates) {
+    const std::string where = xml_path.filename().string();
+    std::error_code size_error;
+    const auto size = std::filesystem::file_size(xml_path, size_error);
+    if (!size_error && size > kMaxPlanBytes) {
+        fail(diagnostics, "ERROR: Could not parse XML file: " + where + ": the file is larger than " +
+                              std::to_string(kMaxPlanBytes >> 20) + " MB");
+    }
+    ParsedPlan plan;
+    {
+        const std::string bytes = ooxml::read_file(xml_path, kMaxPlanBytes + 1);
+        std::unique_ptr<pugi::xml_document> doc;
+        try {
+            doc = ooxml::parse_xml(bytes, where);
+        } catch (const ooxml::Error& e) {
+            fail(diagnostics, std::string("ERROR: Could not parse XML file: ") + e.what());
+        }
+        plan.document = std::move(*doc);
+    }
+    const pugi::xml_node tasks = msp_child(plan.root(), "Tasks");
+    if (!tasks) fail(diagnostics, "ERROR: No Tasks element found in XML.");
+
+    for (pugi::xml_node el = tasks.first_child(); el; el = el.next_sibling()) {
+        if (!is_msp_element(el, "Task")) continue;
+        MSPTask t;
+        t.uid = msp_text(el, "UID");
+        if (t.uid == "0") continue;
+        t.name = msp_text(el, "Name");
+        t.start = parse_plan_date(msp_text(el, "Start"), dates);
+        t.finish = parse_plan_date(msp_text(el, "Finish"), dates);
+        t.pct_complete = read_whole_number(msp_text(el, "PercentComplete"), "PercentComplete", t, where);
+        t.milestone = msp_text(el, "Milestone") == "1";
+        t.critical = msp_text(el, "Critical") == "1";
+        t.active = msp_text(el, "Active") != "0";
+        t.notes = msp_text(el, "Notes");
+        t.outline_lvl = read_whole_number(msp_text(el, "OutlineLevel"), "OutlineLevel", t, where);
+        t.duration = parse_duration(msp_text(el, "Duration"));
+        t.ext_attrs = get_extended_attrs(el);
+        for (pugi::xml_node child = el.first_child(); child; child = child.next_sibling()) {
+            // The first baseline numbered 0 counts, even when it holds no dates.
+            if (is_msp_element(child, "Baseline") && msp_text(child, "Number") == "0") {
+                t.bl_start = parse_plan_date(msp_text(child, "Start"), dates);
+                t.bl_finish = parse_plan_date(msp_text(child, "Finish"), dates);
+                break;
+            }
+        }
+        for (pugi::xml_node child = el.first_child(); child; child = child.next_sibling()) {
+            if (!is_msp_element(child, "PredecessorLink")) continue;
+            std::string pred = msp_text(child, "PredecessorUID");
+            if (pred.empty() || pred == "0") continue;
+            t.predecessors.push_back({std::move(pred), link_type(msp_text(child, "Type"))});
+        }
+        plan.tasks.push_back(std::move(t));
+    }
+    emit(diagnostics, "  Parsed " + std::to_string(plan.tasks.size()) + " tasks from XML");
+    return plan;
+}
+
+ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink& diagnostics) {
+    const auto picture = platform::read_short_date_picture();
+    const tmpl::LocaleDates dates =
+        picture ? tmpl::LocaleDates::from_windows_picture(*picture) : tmpl::LocaleDates::fallback();
+    return parse_xml(xml_path, diagnostics, dates);
+}
+
+}  // namespace velvane::msproject

@@ -1,0 +1,146 @@
+// velvane-import run as a program on fixture plans: exit codes, the order of the
+// checks, what it prints, and the template it writes.
+#include "ooxml/workbook.h"
+#include "support/ooxml_validator.h"
+#include "support/paths.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace velvane {
+namespace {
+
+std::string plan(const std::string& name) { return test::fixture("msproject/" + name).string(); }
+
+test::ProcessResult run(std::vector<std::string> args) {
+    args.insert(args.begin(), VELVANE_IMPORT_EXE);
+    return test::run_process(args, std::chrono::seconds(120));
+}
+
+// Standard output alone: the program run through a shell that drops standard error,
+// the arguments passed as the shell's own ("$@"), never as shell text.
+test::ProcessResult run_stdout_only(std::vector<std::string> args) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", "\"$0\" \"$@\" 2>/dev/null", VELVANE_IMPORT_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test::run_process(argv, std::chrono::seconds(120));
+}
+
+bool has(const std::string& output, const std::string& text) { return output.find(text) != std::string::npos; }
+
+TEST(ImportCommand, RejectedCommandLinesGiveUsageAndStatusTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{}, "velvane-import: error: the following arguments are required: xml_file"},
+        {{plan("launch_plan.xml"), "out.xlsx", "--flag-field", "Text31"},
+         "velvane-import: error: argument --flag-field: invalid choice: 'Text31' (choose from 'Text1', 'Text2'"},
+        {{plan("launch_plan.xml"), "--name-field=text2"}, "argument --name-field: invalid choice: 'text2'"},
+        {{plan("launch_plan.xml"), "--swimlane-field"}, "argument --swimlane-field: expected one argument"},
+        {{plan("launch_plan.xml"), "--bogus", "x"}, "velvane-import: error: unrecognized arguments: --bogus"},
+        {{plan("launch_plan.xml"), "a.xlsx", "b.xlsx"}, "unrecognized arguments: b.xlsx"},
+    };
+    for (const auto& c : cases) {
+        const auto all = run(c.args);
+        EXPECT_EQ(all.exit_code, 2) << c.error << "\n" << all.output;
+        EXPECT_TRUE(has(all.output, "usage: velvane-import [-h] [--flag-field")) << all.output;
+        EXPECT_TRUE(has(all.output, c.error)) << all.output;
+        EXPECT_EQ(run_stdout_only(c.args).output, "") << "usage and error go to standard error";
+    }
+    const auto help = run_stdout_only({"-h"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_TRUE(has(help.output, "Convert MS Project XML export to Velvane Excel template."));
+    EXPECT_TRUE(has(help.output, "Text field for task display name override (default: flag-field + 2)"));
+}
+
+TEST(ImportCommand, ChecksComeInOrderAndEndWithStatusOne) {
+    test::TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> in_order;  // texts that appear, in this order
+        std::string absent = "Step 1:";
+    };
+    const std::string missing = (dir / "missing.xml").string();
+    const std::string absent_template = (dir / "absent.xlsx").string();
+    const std::vector<Case> cases = {
+        {{missing}, {"ERROR: XML file not found: " + missing}, "output_file is required"},
+        {{plan("launch_plan.xml")}, {"ERROR: output_file is required when not using --update"}},
+        {{plan("launch_plan.xml"), "", "--update="}, {"ERROR: output_file is required when not using --update"}},
+        {{plan("launch_plan.xml"), (dir / "none.xlsx").string(), "--flag-field", "Text5"},
+         {"Velvane MS Project Importer", "  Flag field ID:     188743743 (Text5)", "  Swimlane field ID: 188743746 (Text6)",
+          "  Name field ID:     188743747 (Text7)", "Step 2: Running state machine...",
+          "ERROR: No roadmap data found. Make sure tasks are flagged correctly."},
+         "Step 3:"},
+        {{plan("launch_plan.xml"), "--update", absent_template},
+         {"  Output file:   (none)", "Step 3: Resolving dependencies...", "Step 4: Updating existing template...",
+          "ERROR: Existing template not found: " + absent_template},
+         "Done."},
+        {{plan("launch_plan.xml"), "kept.xlsx", "--update=" + plan("launch_plan.xml")},
+         {"  Output file:   kept.xlsx", "Step 4: Updating existing template...",
+          "ERROR: Updating an existing template is not available in this version"},
+         "Done."},
+        {{plan("malformed.xml"), (dir / "m.xlsx").string()},
+         {"Step 1: Parsing XML...", "ERROR: Could not parse XML file: malformed.xml: "},
+         "Step 2:"},
+        {{plan("no_namespace.xml"), (dir / "n.xlsx").string()}, {"ERROR: No Tasks element found in XML."}, "Step 2:"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run(c.args);
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        std::size_t at = 0;
+        for (const auto& text : c.in_order) {
+            const auto found = r.output.find(text, at);
+            EXPECT_NE(found, std::string::npos) << "missing or out of order: " << text << "\n" << r.output;
+            if (found != std::string::npos) at = found + text.size();
+        }
+        EXPECT_FALSE(has(r.output, c.absent)) << r.output;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no check writes anything";
+}
+
+TEST(ImportCommand, WritesTheTemplateAndItsSummary) {
+    test::TempDir dir;
+    const auto r = run({plan("launch_plan.xml"), (dir / "launch").string()});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const auto file = dir / "launch.xlsx";
+    const std::string expected_tail = "\nNo warnings.\n\nDone.\n  Roadmaps:     1\n  Total rows:   11\n"
+                                      "  Warnings:     0\n\nOpen '" + file.string() + "' in Velvane to generate.\n";
+    EXPECT_TRUE(r.output.ends_with(expected_tail)) << r.output;
+    EXPECT_TRUE(has(r.output, "\nVelvane MS Project Importer\n  XML file:      " + plan("launch_plan.xml") +
+                                  "\n  Output file:   " + file.string() +
+                                  "\n  Flag field:    Text1\n  Swimlane field:Text2\n  Name field:    Text3\n\nStep 1:"))
+        << r.output;
+    EXPECT_TRUE(has(r.output, "  Found 1 roadmap(s), 11 task rows\n    'Platform Launch 2025': 11 rows\n"));
+    EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
+    const auto wb = ooxml::WorkbookReader::open(file);
+    EXPECT_EQ(wb.sheet_names(), (std::vector<std::string>{"Config", "Platform Launch 2025"}));
+    const auto& ws = *wb.sheet("Platform Launch 2025");
+    EXPECT_EQ(ws.value(5, 1), ooxml::CellValue(std::string("Discovery sign-off")));
+    EXPECT_EQ(ws.value(5, 13), ooxml::CellValue(std::string("4FS")));
+    EXPECT_EQ(ws.value(6, 8), ooxml::CellValue(std::string("Build;API")));
+
+    // Upper-case ".XLSX" is not the extension: ".xlsx" is added. Text30 serves all three fields.
+    const auto caps = run({plan("text30_plan.xml"), (dir / "caps.XLSX").string(), "--flag-field=Text30"});
+    EXPECT_EQ(caps.exit_code, 0) << caps.output;
+    EXPECT_TRUE(std::filesystem::exists(dir / "caps.XLSX.xlsx"));
+    EXPECT_TRUE(has(caps.output, "  Flag field:    Text30\n  Swimlane field:Text30\n  Name field:    Text30\n"));
+    EXPECT_TRUE(has(caps.output, "  Name field ID:     188744016 (Text30)"));
+
+    // A template held by another program: the file-in-use lines, status 1, the old bytes kept.
+    const auto held = dir / "held.xlsx";
+    { std::ofstream(held) << "old"; }
+    std::filesystem::permissions(held, std::filesystem::perms::owner_read);
+    const auto refused = run({plan("launch_plan.xml"), held.string()});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_TRUE(has(refused.output, "\nERROR: Cannot save \xE2\x80\x94 'held.xlsx' is currently open in Excel.\n"
+                                    "  Please close the file and try again.\n"))
+        << refused.output;
+    std::ifstream in(held);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+}
+
+}  // namespace
+}  // namespace velvane

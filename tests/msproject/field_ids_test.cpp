@@ -1,0 +1,74 @@
+#include "msproject/field_ids.h"
+#include "msproject/xml_reader.h"
+#include "support/paths.h"
+
+#include <gtest/gtest.h>
+
+namespace velvane::msproject {
+namespace {
+
+struct Mapped {
+    FieldIdMap map;
+    std::vector<std::string> lines;
+};
+
+Mapped map_of(const std::string& fixture) {
+    const ParsedPlan plan = parse_xml(test::fixture("msproject/" + fixture), {}, tmpl::LocaleDates::fallback());
+    Mapped m;
+    m.map = build_field_id_map(plan.root(), [&](std::string_view l) { m.lines.emplace_back(l); });
+    return m;
+}
+
+FieldIdMap base_map() {
+    FieldIdMap map;
+    for (const auto& [name, id] : TEXT_FIELD_IDS_BASE) {
+        map.name_to_id.emplace(name, id);
+        map.id_to_name.emplace(id, name);
+    }
+    return map;
+}
+
+TEST(FieldIds, BaseTableHoldsProjectsOwnTextFieldIds) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Text1", "188743731"}, {"Text2", "188743734"},  {"Text3", "188743737"},  {"Text4", "188743740"},
+        {"Text5", "188743743"}, {"Text6", "188743746"},  {"Text10", "188743750"}, {"Text11", "188743997"},
+        {"Text30", "188744016"},
+    };
+    for (const auto& [name, id] : cases) EXPECT_EQ(base_field_id(name), id) << name;
+    EXPECT_EQ(base_field_id("text1"), std::nullopt) << "names are case-sensitive";
+    EXPECT_EQ(base_field_id("Text31"), std::nullopt);
+    EXPECT_EQ(base_map().id_to_name.size(), 30u) << "no two fields share an id";
+}
+
+TEST(FieldIds, WithoutDefinitionsTheBaseTableStands) {
+    const Mapped m = map_of("default_ns.xml");
+    EXPECT_EQ(m.map, base_map());
+    EXPECT_EQ(m.lines, std::vector<std::string>{"  Field map: using base IDs (no ExtendedAttributes in XML)"});
+
+    const Mapped empty = map_of("empty_field_defs.xml");
+    EXPECT_EQ(empty.map, base_map());
+    EXPECT_EQ(empty.lines, std::vector<std::string>{"  Field map: 30 Text fields resolved from XML"});
+}
+
+TEST(FieldIds, DefinitionsInThePlanOverrideTheBase) {
+    const Mapped m = map_of("field_defs.xml");
+    EXPECT_EQ(m.lines, std::vector<std::string>{"  Field map: 31 Text fields resolved from XML"});
+    EXPECT_EQ(m.map.name_to_id.at("Text2"), "188743999");
+    EXPECT_EQ(m.map.id_to_name.at("188743999"), "Text2") << "the base entry of that id (Text13) is replaced";
+    EXPECT_EQ(m.map.id_to_name.at("188743734"), "Text2") << "the old id of Text2 stays";
+    EXPECT_EQ(m.map.name_to_id.at("Text31"), "190000001");
+    EXPECT_EQ(m.map.name_to_id.at("Text7"), "188744100") << "trimmed";
+    EXPECT_EQ(m.map.name_to_id.at("Text8"), "188744201") << "the later definition wins";
+    EXPECT_EQ(m.map.id_to_name.at("188744200"), "Text8");
+    EXPECT_EQ(m.map.id_to_name.at("188744201"), "Text8");
+    EXPECT_EQ(m.map.name_to_id.at("Text9"), "188743749") << "a definition without id is skipped";
+    EXPECT_EQ(m.map.name_to_id.count("Number1") + m.map.name_to_id.count("Flag1") + m.map.name_to_id.count("text1"), 0u);
+    EXPECT_EQ(m.map.name_to_id.at("Text1"), "188743731");
+
+    EXPECT_EQ(field_id_for(m.map, "Text2"), "188743999");
+    EXPECT_EQ(field_id_for(FieldIdMap{}, "Text2"), "188743734") << "the base table is the fallback";
+    EXPECT_EQ(field_id_for(FieldIdMap{}, "Number1"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velvane::msproject

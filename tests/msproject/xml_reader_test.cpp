@@ -1,0 +1,170 @@
+#include "msproject/errors.h"
+#include "msproject/xml_reader.h"
+#include "ooxml/error.h"
+#include "support/error_text.h"
+#include "support/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace velvane::msproject {
+namespace {
+
+using namespace std::chrono;
+
+const tmpl::LocaleDates& day_first() {
+    static const tmpl::LocaleDates dates = tmpl::LocaleDates::from_pattern("%d/%m/%Y");
+    return dates;
+}
+
+struct Read {
+    ParsedPlan plan;
+    std::vector<std::string> lines;
+};
+
+Read read(const std::string& fixture) {
+    Read r;
+    r.plan = parse_xml(test::fixture("msproject/" + fixture),
+                       [&](std::string_view line) { r.lines.emplace_back(line); }, day_first());
+    return r;
+}
+
+TEST(MspdiReader, TaskFieldsAsMicrosoftProjectWritesThem) {
+    const Read r = read("task_fields.xml");
+    EXPECT_EQ(r.lines, std::vector<std::string>{"  Parsed 3 tasks from XML"});
+    EXPECT_STREQ(r.plan.root().name(), "Project");
+    ASSERT_EQ(r.plan.tasks.size(), 3u) << "the project summary task (UID 0) is left out";
+
+    const MSPTask& t = r.plan.tasks[0];
+    EXPECT_EQ(t.uid, "12");
+    EXPECT_EQ(t.name, "Design review");
+    EXPECT_EQ(t.start, 2024y / March / 15);
+    EXPECT_EQ(t.finish, 2024y / March / 21);
+    EXPECT_EQ(t.bl_start, 2024y / March / 11) << "the first baseline numbered 0";
+    EXPECT_EQ(t.bl_finish, 2024y / March / 18);
+    EXPECT_EQ(t.pct_complete, 50);
+    EXPECT_EQ(t.duration, "5 days");
+    EXPECT_FALSE(t.milestone);
+    EXPECT_TRUE(t.critical);
+    EXPECT_TRUE(t.active);
+    EXPECT_EQ(t.notes, "First line\nsecond line");
+    EXPECT_EQ(t.outline_lvl, 2);
+    // Links to UID 0 and without a predecessor are dropped; types 0..3 and others.
+    const std::vector<PredecessorLink> links = {{"7", "SF"}, {"8", "FS"}, {"9", "FS"}, {"10", "FF"}, {"11", "SS"}};
+    EXPECT_EQ(t.predecessors, links);
+    const std::map<std::string, std::string> attrs = {
+        {"188743731", "Task"}, {"188743734", ""}, {"188743737", "later"}};
+    EXPECT_EQ(t.ext_attrs, attrs) << "no FieldID dropped, no Value empty, a repeated id keeps the later value";
+
+    const MSPTask& blank = r.plan.tasks[1];
+    EXPECT_EQ(blank.uid, "") << "a task without UID stays in the list";
+    EXPECT_EQ(blank.name, "");
+    EXPECT_EQ(blank.start, std::nullopt);
+    EXPECT_EQ(blank.finish, 2024y / April / 15) << "a day/month/year date goes to the locale reader";
+    EXPECT_EQ(blank.pct_complete, 0);
+    EXPECT_EQ(blank.outline_lvl, 0);
+    EXPECT_EQ(blank.duration, "0 days");
+    EXPECT_TRUE(blank.milestone);
+    EXPECT_FALSE(blank.active);
+    EXPECT_EQ(blank.bl_start, std::nullopt) << "only baseline 1";
+    EXPECT_EQ(blank.bl_finish, std::nullopt);
+
+    const MSPTask& other = r.plan.tasks[2];
+    EXPECT_EQ(other.uid, "13");
+    EXPECT_FALSE(other.milestone) << "Milestone true is not 1";
+    EXPECT_TRUE(other.active) << "Active other than 0";
+    EXPECT_EQ(other.finish, std::nullopt) << "month 13 reads as no date";
+    EXPECT_EQ(other.duration, "3 days");
+}
+
+TEST(MspdiReader, PrefixedNamespaceReadsLikeTheDefaultNamespace) {
+    const Read prefixed = read("prefixed.xml");
+    const Read plain = read("default_ns.xml");
+    EXPECT_EQ(prefixed.plan.tasks, plain.plan.tasks);
+    ASSERT_EQ(plain.plan.tasks.size(), 2u) << "a Task of another namespace is not read";
+    EXPECT_EQ(plain.plan.tasks[0].uid, "1") << "a UID of another namespace is not read";
+    EXPECT_EQ(plain.plan.tasks[0].ext_attrs.at("188743731"), "Roadmap;Task");
+    EXPECT_EQ(plain.plan.tasks[1].predecessors, (std::vector<PredecessorLink>{{"1", "FS"}}));
+}
+
+TEST(MspdiReader, EmptyTaskListGivesNoTasks) {
+    const Read r = read("empty_tasks.xml");
+    EXPECT_TRUE(r.plan.tasks.empty());
+    EXPECT_EQ(r.lines, std::vector<std::string>{"  Parsed 0 tasks from XML"});
+}
+
+TEST(MspdiReader, FilesThatCannotBeReadFailWithTheirMessages) {
+    struct Case {
+        std::string fixture;
+        std::string text_begins;
+    };
+    const std::vector<Case> cases = {
+        {"no_namespace.xml", "ERROR: No Tasks element found in XML."},
+        {"malformed.xml", "ERROR: Could not parse XML file: malformed.xml: "},
+        {"doctype.xml", "ERROR: Could not parse XML file: doctype.xml: document type declarations are not allowed"},
+        {"bad_percent.xml", "bad_percent.xml: task UID 5: PercentComplete is not a whole number: '50.5'"},
+        {"bad_outline.xml", "bad_outline.xml: task UID 6: OutlineLevel is not a whole number: 'two'"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines;
+        const std::string text = test::error_text<ImportError>([&] {
+            parse_xml(test::fixture("msproject/" + c.fixture), [&](std::string_view l) { lines.emplace_back(l); },
+                      day_first());
+        });
+        EXPECT_TRUE(text.starts_with(c.text_begins)) << c.fixture << ": " << text;
+        if (c.text_begins.starts_with("ERROR")) {
+            EXPECT_EQ(lines, std::vector<std::string>{text}) << c.fixture << ": the line goes to the sink too";
+        }
+    }
+    EXPECT_THROW(parse_xml(test::fixture("msproject/absent.xml"), {}, day_first()), ooxml::Error);
+}
+
+TEST(MspdiReader, RefusesAPlanAboveTheSizeCap) {
+    test::TempDir dir;
+    const auto big = dir / "huge.xml";
+    { std::ofstream(big) << "<Project/>"; }
+    std::filesystem::resize_file(big, kMaxPlanBytes + 1);
+    const std::string text = test::error_text<ImportError>([&] { parse_xml(big, {}, day_first()); });
+    EXPECT_EQ(text, "ERROR: Could not parse XML file: huge.xml: the file is larger than 1024 MB");
+}
+
+TEST(MspdiReader, DurationsInEightHourDays) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"PT8H0M0S", "1 day"},    {"PT40H0M0S", "5 days"},   {"PT12H0M0S", "1.5 days"},
+        {"PT4H30M0S", "0.6 days"}, {"PT2H0M0S", "0.2 days"},  {"PT6H0M0S", "0.8 days"},
+        {"PT8H90M0S", "1.1 days"}, {"PT0H29M0S", "0 days"},   {"PT0H30M0S", "0.1 days"},
+        {"P", "0 days"},          {"", ""},                  {"8h", ""},
+        {"P2DT4H0M0S", "2 days"} /* no T after the days */, {"PT0H0M0S", "0 days"},  {"PT16H0M0.5S", "2 days"},
+        {"PT20H0M0S", "2.5 days"},  {"PT1H0M0S", "0.1 days"} /* 0.125 */, {"PT3H0M0S", "0.4 days"} /* 0.375 */,
+        {"PT5H0M0S", "0.6 days"} /* 0.625 */, {"PT7H0M0S", "0.9 days"} /* 0.875 */,
+        // Elapsed durations and trailing text: only the leading groups count.
+        {"PT8H0M0Sx", "1 day"},   {"PXYZ", "0 days"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(parse_duration(text), expected) << text;
+}
+
+TEST(MspdiReader, PlanShapedAsMicrosoftProjectWritesIt) {
+    const Read r = read("big_plan.xml");
+    ASSERT_EQ(r.plan.tasks.size(), 2000u);
+    std::size_t with_baseline = 0, with_links = 0, tagged = 0, inactive = 0, milestones = 0;
+    for (const auto& t : r.plan.tasks) {
+        EXPECT_FALSE(t.uid.empty());
+        EXPECT_TRUE(t.start && t.finish) << t.uid;
+        with_baseline += t.bl_start.has_value();
+        with_links += !t.predecessors.empty();
+        tagged += t.ext_attrs.count("188743731");
+        inactive += !t.active;
+        milestones += t.milestone;
+    }
+    EXPECT_EQ(with_baseline, 2000u);
+    EXPECT_GT(with_links, 500u);
+    EXPECT_GT(tagged, 1500u);
+    EXPECT_GT(inactive, 10u);
+    EXPECT_GT(milestones, 100u);
+    EXPECT_EQ(r.plan.tasks.front().name, "Programme stream 1");
+    EXPECT_EQ(r.plan.tasks.front().outline_lvl, 1);
+}
+
+}  // namespace
+}  // namespace velvane::msproject
