@@ -1,6 +1,7 @@
 // The MS Project tab's rules: field offset, rule pass outcome, saved settings, card texts.
 #include "msproject/msp_tab_rules.h"
 
+#include "msproject/field_ids.h"
 #include "template/text.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ const std::vector<SettingRule>& setting_rules() {
 const std::vector<std::string>& text_field_names() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all;
-        for (int n = 1; n <= 30; ++n) all.push_back("Text" + std::to_string(n));
+        for (const auto& [name, id] : TEXT_FIELD_IDS_BASE) all.emplace_back(name);
         return all;
     }();
     return names;
