@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the window and takes a screenshot of each of its tabs, and of the Main tab during and after a run, on a virtual X display
-# (Xvfb, 1280x1200, tall enough for the tallest tab): build/screenshots/main.png, ms_project.png, configuration.png.
+# Builds the window and takes screenshots on a virtual X display (Xvfb, 1280x1200, tall
+# enough for the tallest tab), in build/screenshots/: each tab (main.png, ms_project.png,
+# configuration.png), the Main tab during and after a run, and the MS Project tab
+# (msp_create.png, msp_update.png, msp_card.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

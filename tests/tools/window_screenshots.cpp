@@ -1,9 +1,13 @@
 // Takes screenshots of the window, as the display shows it, into the folder given as the
 // only argument: loading.png while the loading is held back, then one of each tab once
-// it has ended: main.png, ms_project.png, configuration.png. Run it on a
-// virtual display (scripts/screenshots.sh). Settings come from an empty temporary file,
+// it has ended: main.png, ms_project.png, configuration.png; then of the MS Project tab
+// making a new template from an XML file (msp_create.png), updating one dates-only from
+// the running Microsoft Project (msp_update.png) and after an update has filled the
+// results card (msp_card.png; made-up paths and counts). Run it on a virtual display
+// (scripts/screenshots.sh). Settings come from an empty temporary file,
 // so the screenshots do not depend on the user's saved choices.
 #include "app/app_setup.h"
+#include "app/ms_project_tab.h"
 #include "app/roadmap_app.h"
 #include "app/settings_store.h"
 #include "app/startup.h"
@@ -66,6 +70,35 @@ int main(int argc, char** argv) {
         QTest::qWait(400);  // the tab's colours and height follow 50 ms after the switch
         if (!shoot(files[i])) return 1;
     }
+
+    window.tabs->setCurrentIndex(1);
+    QTest::qWait(100);
+    window.move(40, 0);  // room below for the height the results card adds
+    WindowVariables& v = window.vars;
+    v.msp_xml_path.set("/home/pat/plans/Apollo Programme.xml");
+    v.msp_out_path.set("/home/pat/roadmaps/Apollo Roadmap.xlsx");
+    v.msp_upd_path.set("/home/pat/roadmaps/Apollo Roadmap.xlsx");
+    v.msp_source.set("xml");
+    v.msp_mode.set("create");
+    QTest::qWait(400);
+    if (!shoot("msp_create.png")) return 1;
+    v.msp_mode.set("update");
+    v.msp_source.set("active");
+    v.msp_input_mode.set("sel_update");
+    v.msp_gen_after.set(true);
+    QTest::qWait(400);
+    if (!shoot("msp_update.png")) return 1;
+    v.msp_source.set("xml");
+    v.msp_gen_after.set(false);
+    velvane::msproject::ImportStats stats;
+    stats.updated = 14;
+    stats.new_ = 3;
+    stats.removed = 1;
+    stats.skipped = 2;
+    window.ms_project_tab()->_msp_log("Done  \u2014  2 warning(s)");
+    window.ms_project_tab()->_msp_show_summary(stats, "update", "Apollo Roadmap.xlsx");
+    QTest::qWait(400);
+    if (!shoot("msp_card.png")) return 1;
     window.close();
     return 0;
 }

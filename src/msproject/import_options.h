@@ -1,0 +1,52 @@
+// The options of one MS Project import, copied from the window when Run is pressed and
+// fixed for the whole run: the import worker reads only this record, never the window.
+#pragma once
+
+#include <string>
+
+namespace velvane::msproject {
+
+// The Configuration tab's sixteen values as they stood at launch, under the names of the
+// window variables that hold them: switches as flags, the others as the texts shown.
+struct ConfigTabValues {
+    std::string cfg_asof_date;
+    bool cfg_stoplights = false;
+    std::string cfg_date_override = "No";
+    std::string cfg_override_start;
+    std::string cfg_override_end;
+    bool cfg_status_glow = false;
+    bool cfg_parent_child = true;
+    bool cfg_show_title = true;
+    bool cfg_show_baseline = false;
+    bool cfg_show_dates = false;
+    std::string cfg_font_size = "9";
+    std::string cfg_bar_height = "10";
+    std::string cfg_font_color = "White";
+    bool cfg_enable_dependencies = true;
+    std::string cfg_baseline_overlap_pct = "50";
+    bool cfg_enable_critical_path = true;
+    bool operator==(const ConfigTabValues&) const = default;
+};
+
+struct ImportOptions {
+    std::string mode = "create";   // "create": write a new template; "update": update one
+    std::string flag = "Text1";    // the text field holding the roadmap tags, Text1..Text30
+    std::string swimlane_fld = "Text2";  // the text field holding swimlane and child names
+    std::string name_fld = "Text3";      // the text field holding alternate task names
+    bool include_deps = true;      // carry predecessor links into the template
+    bool remap_deps = false;       // rebuild the template's dependencies; never for "create"
+    bool dates_only = false;       // update dates, % complete and critical only; never for "create"
+    std::string source = "xml";    // "xml", "mpp" or "active"
+    // "tagged", "selection", "sel_update" or "sel_add"; matters only for the source "active".
+    std::string input_mode = "tagged";
+    std::string roadmap_name;      // trimmed; empty lets the selection reader choose
+    std::string xml_path;          // the plan file, .xml or .mpp; empty for "active"
+    bool gen_after = false;        // generate a roadmap from the template afterwards
+    std::string gen_view_mode = "monthly";  // that generation's view, "monthly" or "weekly"
+    bool push_config = false;      // write config_values into the template's Config sheet
+    ConfigTabValues config_values;
+    std::string out_path;          // the template to write ("create") or update ("update")
+    bool operator==(const ImportOptions&) const = default;
+};
+
+}  // namespace velvane::msproject

@@ -1,0 +1,42 @@
+// The seam between the window's Run action and the import it starts: the import is a
+// function of the options that reports through callbacks, so the window runs it on a
+// worker thread and tests put a scripted function in its place.
+#pragma once
+
+#include "msproject/import_options.h"
+#include "msproject/import_stats.h"
+
+#include <functional>
+#include <string>
+
+namespace velvane::msproject {
+
+// What an import tells the user while it runs. The import calls these on its own thread;
+// whoever runs it makes each one reach the window in the order called. Any may be empty.
+struct ImportReport {
+    // Replaces the text of the tab's status line.
+    std::function<void(const std::string& text)> status;
+    // Fills and shows the results card: the counts, the import's mode, the file name shown.
+    std::function<void(const ImportStats& stats, const std::string& mode, const std::string& filename)> summary;
+    std::function<void(const std::string& title, const std::string& text)> warning_box;
+    std::function<void(const std::string& title, const std::string& text)> error_box;
+};
+
+// One whole import. It reports its failures itself and returns normally; the caller
+// enables Run again once it has returned, whatever happened.
+using ImportFunction = std::function<void(const ImportOptions& options, const ImportReport& report)>;
+
+// What a user is told where Microsoft Project cannot be driven (everywhere but Windows).
+std::string msp_automation_unavailable_message();
+
+// The import until the import worker is wired in: the sources "mpp" and "active" fail
+// with msp_automation_unavailable_message() the way a Microsoft Project failure is
+// reported (a warning box titled "MS Project", its first line on the status line); the
+// source "xml" reports that the import is not available in this build.
+void import_not_available(const ImportOptions& options, const ImportReport& report);
+
+// The status line of a failure to reach Microsoft Project: a warning sign and the first
+// line of its text.
+std::string msp_failure_status(const std::string& text);
+
+}  // namespace velvane::msproject

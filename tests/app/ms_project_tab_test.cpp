@@ -1,0 +1,563 @@
+#include "app/ms_project_tab.h"
+
+#include "app/roadmap_app.h"
+#include "app_test_support.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+
+namespace velvane::app {
+namespace {
+
+using msproject::ImportOptions;
+using msproject::ImportReport;
+using msproject::ImportStats;
+using test::TestAppContext;
+
+// The widgets shown in a container's layout, top to bottom.
+std::vector<QWidget*> shown_in(QWidget* container) {
+    std::vector<QWidget*> shown;
+    QLayout* layout = container->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* w = layout->itemAt(i)->widget();
+        if (w != nullptr && !w->isHidden()) shown.push_back(w);
+    }
+    return shown;
+}
+
+int place_of(QWidget* container, QWidget* widget) {
+    const auto shown = shown_in(container);
+    const auto it = std::find(shown.begin(), shown.end(), widget);
+    return it == shown.end() ? -1 : static_cast<int>(it - shown.begin());
+}
+
+std::string path_in(const TestAppContext& ctx, const std::string& name) {
+    const auto path = ctx.dir / name;
+    std::ofstream(path) << "x";
+    return path.string();
+}
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+using Stored = std::vector<std::pair<std::string, std::string>>;
+
+// One window under test with its MS Project tab, built over the given saved settings.
+struct TabUnderTest {
+    explicit TabUnderTest(const Stored& stored = {})
+        : saved(save(ctx, stored)), app(ctx.context), tab(*app.ms_project_tab()), v(app.vars) {}
+    static bool save(TestAppContext& ctx, const Stored& stored) {
+        SettingValues values;
+        for (const auto& [name, text] : stored) values.emplace_back(name, text);
+        if (!values.empty()) ctx.settings._reg_save(values);
+        return true;
+    }
+    TestAppContext ctx;
+    bool saved;
+    RoadmapApp app;
+    MsProjectTab& tab;
+    WindowVariables& v;
+};
+
+TEST(MsProjectTab, BuiltWithTheDefaults) {
+    TabUnderTest t;
+    MsProjectTab& tab = t.tab;
+    ASSERT_EQ(tab._field_map_widgets.size(), 3u);
+    for (QComboBox* box : tab._field_map_widgets) {
+        ASSERT_EQ(box->count(), 30);
+        EXPECT_EQ(box->itemText(0), "Text1");
+        EXPECT_EQ(box->itemText(29), "Text30");
+        EXPECT_FALSE(box->isEditable()) << "a field can be picked, not typed";
+        EXPECT_TRUE(box->isEnabled());
+    }
+    EXPECT_EQ(tab._field_map_widgets[1]->currentText(), "Text2");
+    EXPECT_EQ(tab.msp_gen_view_combo->currentText(), "Monthly");
+    EXPECT_FALSE(tab.msp_gen_view_combo->isEnabled());
+    EXPECT_TRUE(tab.msp_status_lbl->text().isEmpty());
+    EXPECT_TRUE(tab.msp_results_card->isHidden());
+    EXPECT_TRUE(tab.msp_summary_card->isHidden());
+    for (QLabel* count : {tab.msp_stat_updated, tab.msp_stat_new, tab.msp_stat_removed, tab.msp_stat_deleted,
+                          tab.msp_stat_inactive, tab.msp_stat_skipped}) {
+        EXPECT_EQ(count->text(), "0");
+    }
+    EXPECT_TRUE(tab.msp_cb_include_deps->isChecked() && tab.msp_cb_include_deps->isEnabled());
+    EXPECT_FALSE(tab.msp_cb_remap->isEnabled());
+    EXPECT_FALSE(tab.msp_cb_dates->isEnabled());
+    EXPECT_EQ(tab.msp_roadmap_name_frame->height(), 1);
+    EXPECT_EQ(tab.msp_file_label->text(), "Template File");
+    EXPECT_EQ(shown_in(tab._active_sub), (std::vector<QWidget*>{tab.msp_rb_tagged, tab.msp_rb_sel_create}));
+    EXPECT_FALSE(tab.msp_rb_tagged->isEnabled());
+    EXPECT_TRUE(tab.msp_src_browse_btn->isEnabled());
+    EXPECT_TRUE(tab.msp_active_note->isHidden());
+    EXPECT_TRUE(tab.msp_run_btn->isEnabled());
+
+    // The view box shows the capitalised name and writes the lower-case key.
+    t.v.msp_gen_after.set(true);
+    EXPECT_TRUE(tab.msp_gen_view_combo->isEnabled());
+    tab.msp_gen_view_combo->setCurrentIndex(1);
+    emit tab.msp_gen_view_combo->activated(1);
+    EXPECT_EQ(t.v.msp_gen_view_mode.get(), "weekly");
+    t.v.msp_gen_after.set(false);
+    EXPECT_FALSE(tab.msp_gen_view_combo->isEnabled());
+    EXPECT_EQ(t.v.msp_gen_view_mode.get(), "weekly") << "unticking keeps the view";
+}
+
+TEST(MsProjectTab, TagFieldMovesTheOtherTwoOnEveryWrite) {
+    TabUnderTest t;
+    const struct {
+        const char* flag;
+        const char* swimlane;
+        const char* name;
+    } cases[] = {{"Text1", "Text2", "Text3"}, {"Text28", "Text29", "Text30"}, {"Text29", "Text30", "Text30"},
+                 {"Text30", "Text30", "Text30"}};
+    for (const auto& c : cases) {
+        t.v.msp_flag_field.set(c.flag);
+        EXPECT_EQ(t.v.msp_swimlane_field.get(), c.swimlane) << c.flag;
+        EXPECT_EQ(t.v.msp_name_field.get(), c.name) << c.flag;
+        EXPECT_EQ(t.tab._field_map_widgets[2]->currentText(), c.name) << c.flag;
+    }
+    // A field picked by hand stays until the tag field is written again, even unchanged.
+    t.tab._field_map_widgets[1]->setCurrentIndex(8);
+    emit t.tab._field_map_widgets[1]->textActivated("Text9");
+    EXPECT_EQ(t.v.msp_swimlane_field.get(), "Text9");
+    t.v.msp_flag_field.set("Text30");
+    EXPECT_EQ(t.v.msp_swimlane_field.get(), "Text30");
+}
+
+TEST(MsProjectTab, RulesFollowSourceActionAndInputMode) {
+    TabUnderTest t;
+    MsProjectTab& tab = t.tab;
+    WindowVariables& v = t.v;
+
+    v.msp_source.set("active");
+    v.msp_mode.set("update");
+    EXPECT_FALSE(tab.msp_cb_include_deps->isEnabled());
+    EXPECT_TRUE(tab.msp_cb_include_deps->isChecked()) << "disabled, still ticked";
+    EXPECT_EQ(shown_in(tab._active_sub),
+              (std::vector<QWidget*>{tab.msp_rb_tagged, tab.msp_rb_sel_update, tab.msp_rb_sel_add}));
+    v.msp_input_mode.set("sel_update");
+    EXPECT_TRUE(v.msp_dates_only.get());
+    EXPECT_FALSE(tab.msp_cb_dates->isEnabled());
+    EXPECT_EQ(tab.msp_sel_note->text().toStdString(), msproject::kSelUpdateNote);
+    EXPECT_EQ(place_of(tab._active_sub, tab.msp_sel_note), 3) << "the note under the input modes";
+    for (QComboBox* box : tab._field_map_widgets) EXPECT_FALSE(box->isEnabled());
+    v.msp_input_mode.set("sel_add");
+    EXPECT_TRUE(tab.msp_cb_dates->isEnabled());
+    EXPECT_TRUE(tab.msp_cb_dates->isChecked());
+    EXPECT_EQ(tab.msp_sel_note->text().toStdString(), msproject::kSelAddNote);
+
+    // Back to create: the input mode falls back to tagged.
+    v.msp_mode.set("create");
+    EXPECT_EQ(v.msp_input_mode.get(), "tagged");
+    EXPECT_TRUE(tab.msp_sel_note->isHidden());
+    EXPECT_FALSE(tab.msp_cb_remap->isEnabled());
+    EXPECT_FALSE(tab.msp_cb_dates->isEnabled());
+    EXPECT_TRUE(tab.msp_cb_include_deps->isEnabled());
+    for (QComboBox* box : tab._field_map_widgets) EXPECT_TRUE(box->isEnabled());
+    EXPECT_EQ(shown_in(tab._active_sub), (std::vector<QWidget*>{tab.msp_rb_tagged, tab.msp_rb_sel_create}));
+
+    // The roadmap-name row opens only for a new template from the selection.
+    v.msp_input_mode.set("selection");
+    EXPECT_EQ(tab.msp_roadmap_name_frame->height(), 36);
+    EXPECT_TRUE(tab.msp_roadmap_name_entry->isEnabled());
+    EXPECT_FALSE(tab.msp_rn_label->isHidden());
+    v.msp_roadmap_name.set("Alpha");
+    v.msp_mode.set("update");
+    EXPECT_EQ(v.msp_input_mode.get(), "tagged");
+    EXPECT_EQ(tab.msp_roadmap_name_frame->height(), 1);
+    EXPECT_FALSE(tab.msp_roadmap_name_entry->isEnabled());
+    EXPECT_EQ(tab.msp_roadmap_name_entry->text(), "Alpha") << "the typed name is kept";
+
+    // Leaving the running project for a file.
+    v.msp_input_mode.set("sel_add");
+    v.msp_source.set("mpp");
+    EXPECT_EQ(v.msp_input_mode.get(), "tagged");
+    EXPECT_FALSE(tab.msp_rb_tagged->isEnabled());
+    EXPECT_FALSE(tab.msp_rb_sel_add->isEnabled());
+    EXPECT_TRUE(tab.msp_active_note->isHidden());
+    EXPECT_TRUE(tab.msp_sel_note->isHidden());
+    EXPECT_TRUE(tab.msp_src_entry->text().isEmpty());
+    EXPECT_TRUE(tab.msp_src_entry->placeholderText().isEmpty());
+
+    // Writing the action unchanged runs its listeners again.
+    tab.msp_cb_include_deps->setEnabled(true);
+    v.msp_mode.set("update");
+    EXPECT_FALSE(tab.msp_cb_include_deps->isEnabled());
+}
+
+TEST(MsProjectTab, EachSourceAndActionShowsItsOwnPath) {
+    TabUnderTest t;
+    MsProjectTab& tab = t.tab;
+    WindowVariables& v = t.v;
+    v.msp_xml_path.set("/p/plan.xml");
+    v.msp_mpp_path.set("/p/plan.mpp");
+    v.msp_out_path.set("/t/new.xlsx");
+    v.msp_upd_path.set("/t/old.xlsx");
+    const struct {
+        const char* source;
+        const char* mode;
+        const char* source_entry;
+        const char* placeholder;
+        const char* template_entry;
+    } steps[] = {
+        {"mpp", "create", "/p/plan.mpp", "", "/t/new.xlsx"},
+        {"xml", "update", "/p/plan.xml", "", "/t/old.xlsx"},
+        {"active", "update", "", "Reading from active MS Project\u2026", "/t/old.xlsx"},
+        {"xml", "create", "/p/plan.xml", "", "/t/new.xlsx"},
+    };
+    for (const auto& s : steps) {
+        v.msp_source.set(s.source);
+        v.msp_mode.set(s.mode);
+        EXPECT_EQ(tab.msp_src_entry->text(), s.source_entry) << s.source;
+        EXPECT_EQ(tab.msp_src_entry->placeholderText(), QString::fromUtf8(s.placeholder)) << s.source;
+        EXPECT_EQ(tab.msp_out_entry->text(), s.template_entry) << s.mode;
+        EXPECT_FALSE(tab.msp_src_entry->isEnabled()) << "display only";
+    }
+}
+
+TEST(MsProjectTab, ShownAgainGoesToTheEndOfItsColumn) {
+    TabUnderTest t;
+    MsProjectTab& tab = t.tab;
+    t.v.msp_source.set("active");
+    EXPECT_EQ(place_of(tab.body, tab.msp_active_note), place_of(tab.body, tab.msp_run_btn) + 1) << "below Run";
+
+    tab._msp_show_summary({}, "create", "Plan.xlsx");
+    EXPECT_EQ(place_of(tab.body, tab.msp_results_card), place_of(tab.body, tab.msp_active_note) + 1)
+        << "the card goes below the note already shown";
+    t.v.msp_source.set("active");
+    EXPECT_LT(place_of(tab.body, tab.msp_active_note), place_of(tab.body, tab.msp_results_card))
+        << "a note already shown stays where it is";
+    t.v.msp_source.set("xml");
+    t.v.msp_source.set("active");
+    EXPECT_EQ(place_of(tab.body, tab.msp_active_note), place_of(tab.body, tab.msp_results_card) + 1)
+        << "shown again, it goes to the end";
+    EXPECT_EQ(place_of(tab.msp_results_card, tab.msp_summary_card), 2) << "below the empty foot line";
+}
+
+TEST(MsProjectTab, RestoresSavedChoicesThroughTheRules) {
+    struct Case {
+        const char* what;
+        Stored stored;
+        std::function<void(TabUnderTest&)> check;
+    };
+    TestAppContext files;
+    const std::string mpp = path_in(files, "plan.mpp"), xml = path_in(files, "plan.xml"),
+                      upd = path_in(files, "old.xlsx");
+    const Case cases[] = {
+        {"nothing stored", {},
+         [](TabUnderTest& t) {
+             EXPECT_EQ(t.tab.current_state(), msproject::MspTabState{});
+             EXPECT_TRUE(t.tab.msp_src_entry->text().isEmpty());
+         }},
+        {"tag field alone", {{"msp_flag_field", "Text5"}},
+         [](TabUnderTest& t) {
+             EXPECT_EQ(t.v.msp_swimlane_field.get(), "Text6");
+             EXPECT_EQ(t.v.msp_name_field.get(), "Text7");
+         }},
+        {"stored fields win over the offset",
+         {{"msp_flag_field", "Text29"}, {"msp_swimlane_field", "Text2"}, {"msp_name_field", "Text3"}},
+         [](TabUnderTest& t) {
+             EXPECT_EQ(t.v.msp_flag_field.get(), "Text29");
+             EXPECT_EQ(t.v.msp_swimlane_field.get(), "Text2");
+             EXPECT_EQ(t.v.msp_name_field.get(), "Text3");
+         }},
+        {"mpp source shows its path", {{"msp_source", "mpp"}, {"msp_mpp_path", mpp}, {"msp_xml_path", xml}},
+         [mpp](TabUnderTest& t) { EXPECT_EQ(t.tab.msp_src_entry->text(), q(mpp)); }},
+        {"xml source shows its path", {{"msp_source", "xml"}, {"msp_mpp_path", mpp}, {"msp_xml_path", xml}},
+         [xml](TabUnderTest& t) { EXPECT_EQ(t.tab.msp_src_entry->text(), q(xml)); }},
+        {"active shows neither, both kept", {{"msp_source", "active"}, {"msp_mpp_path", mpp}, {"msp_xml_path", xml}},
+         [mpp, xml](TabUnderTest& t) {
+             EXPECT_TRUE(t.tab.msp_src_entry->text().isEmpty());
+             EXPECT_EQ(t.v.msp_mpp_path.get(), q(mpp));
+             EXPECT_EQ(t.v.msp_xml_path.get(), q(xml));
+         }},
+        {"a deleted path is dropped",
+         {{"msp_source", "mpp"}, {"msp_mpp_path", (files.dir / "deleted.mpp").string()}},
+         [](TabUnderTest& t) {
+             EXPECT_TRUE(t.v.msp_mpp_path.get().isEmpty());
+             EXPECT_TRUE(t.tab.msp_src_entry->text().isEmpty());
+         }},
+        {"update shows the update path",
+         {{"msp_mode", "update"}, {"msp_out_path", "/nowhere/new.xlsx"}, {"msp_upd_path", upd}},
+         [upd](TabUnderTest& t) {
+             EXPECT_EQ(t.tab.msp_out_entry->text(), q(upd));
+             EXPECT_EQ(t.tab.msp_file_label->text(), "Update File");
+             t.v.msp_mode.set("create");
+             EXPECT_EQ(t.tab.msp_out_entry->text(), "/nowhere/new.xlsx");
+         }},
+        {"sel_add kept with active and update",
+         {{"msp_mode", "update"}, {"msp_source", "active"}, {"msp_input_mode", "sel_add"}},
+         [](TabUnderTest& t) {
+             EXPECT_EQ(t.v.msp_input_mode.get(), "sel_add");
+             EXPECT_FALSE(t.tab.msp_sel_note->isHidden());
+         }},
+        {"sel_add with xml falls back", {{"msp_mode", "update"}, {"msp_input_mode", "sel_add"}},
+         [](TabUnderTest& t) { EXPECT_EQ(t.v.msp_input_mode.get(), "tagged"); }},
+        {"sel_update's forced dates-only gives way to the stored option",
+         {{"msp_mode", "update"}, {"msp_source", "active"}, {"msp_input_mode", "sel_update"}, {"msp_dates_only", "False"}},
+         [](TabUnderTest& t) { EXPECT_FALSE(t.v.msp_dates_only.get()); }},
+        {"flags", {{"msp_include_deps", "yes"}, {"msp_gen_after", "yes"}, {"msp_push_config", "TRUE"}},
+         [](TabUnderTest& t) {
+             EXPECT_TRUE(t.v.msp_include_deps.get());
+             EXPECT_FALSE(t.v.msp_gen_after.get());
+             EXPECT_FALSE(t.tab.msp_gen_view_combo->isEnabled());
+             EXPECT_TRUE(t.v.msp_push_config.get());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TabUnderTest t(c.stored);
+        c.check(t);
+    }
+}
+
+// Stands in for the import on the worker thread: records its options, waits for the
+// test to open the gate, then plays its script of reports.
+class FakeImport {
+public:
+    explicit FakeImport(bool gate_open = true) : open_(gate_open) {}
+    msproject::ImportFunction function() {
+        return [this](const ImportOptions& options, const ImportReport& report) {
+            std::unique_lock lock(mutex_);
+            calls_.push_back(options);
+            cv_.wait(lock, [this] { return open_; });
+            lock.unlock();
+            if (script) script(report);
+        };
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    std::vector<ImportOptions> calls() {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    std::function<void(const ImportReport&)> script;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_;
+    std::vector<ImportOptions> calls_;
+};
+
+std::vector<std::string> requests(const TestAppContext& ctx) {
+    std::vector<std::string> out;
+    for (const auto& r : ctx.ui.requests) {
+        const char* kind = r.kind == MessageKind::Warning ? "warning" : r.kind == MessageKind::Error ? "error" : "info";
+        out.push_back(r.what + "|" + (r.what == "message" ? std::string(kind) + "|" : "") + r.title.toStdString() + "|" +
+                      r.text.toStdString());
+    }
+    return out;
+}
+
+TEST(MsProjectTabRun, SavesFirstThenRefusesAtTheFirstFailingCheck) {
+    TabUnderTest t;
+    FakeImport fake;
+    t.tab.set_import_function(fake.function());
+    t.v.msp_mode.set("update");
+    t.v.msp_flag_field.set("Text4");
+    t.tab.msp_status_lbl->setText("earlier");
+    QTest::mouseClick(t.tab.msp_run_btn, Qt::LeftButton);
+
+    EXPECT_EQ(requests(t.ctx), std::vector<std::string>{"message|warning|MS Project|Please select a XML file."})
+        << "only the first of two failing checks";
+    EXPECT_TRUE(fake.calls().empty());
+    EXPECT_TRUE(t.tab.msp_run_btn->isEnabled());
+    EXPECT_EQ(t.tab.msp_status_lbl->text(), "earlier");
+    const LoadedSettings saved = t.ctx.settings._reg_load(msproject::msp_setting_names());
+    ASSERT_EQ(saved.size(), 15u) << "saved even though refused";
+    EXPECT_EQ(*find_setting(saved, "msp_flag_field"), "Text4");
+    EXPECT_EQ(*find_setting(saved, "msp_mode"), "update");
+    EXPECT_EQ(find_setting(saved, "msp_input_mode"), nullptr);
+}
+
+TEST(MsProjectTabRun, StartsTheImportOnAWorkerAndEnablesRunWhenItEnds) {
+    TabUnderTest t;
+    FakeImport fake(false);
+    fake.script = [](const ImportReport& report) {
+        report.status("Parsing XML\u2026");
+        ImportStats stats;
+        stats.updated = 3;
+        report.summary(stats, "update", "marked.xlsx");
+        report.status("Done  \u2014  1 warning(s)");
+    };
+    t.tab.set_import_function(fake.function());
+    t.tab.set_clock([] { return QDateTime(QDate(2026, 12, 16), QTime(14, 5)); });
+    t.v.msp_mode.set("update");
+    t.v.msp_xml_path.set("/plans/plan.xml");
+    t.v.msp_upd_path.set(q(test::fixture("msproject/marker_yes.xlsx").string()));
+    t.v.cfg_font_size.set("12");
+    t.tab.msp_status_lbl->setText("earlier");
+    t.tab._msp_run_from_ui();
+
+    EXPECT_EQ(requests(t.ctx),
+              std::vector<std::string>{"message|info|Active Selection Template|This template was created with Active "
+                                       "Selection.\n\nSwitching to \"Update Dates, % Complete & Critical Only\" "
+                                       "automatically."});
+    EXPECT_TRUE(t.tab.msp_cb_dates->isChecked()) << "the box shows the switch";
+    EXPECT_TRUE(t.tab.msp_status_lbl->text().isEmpty());
+    EXPECT_FALSE(t.tab.msp_run_btn->isEnabled()) << "disabled while the import runs";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls().size() == 1; }, 5000));
+    const ImportOptions options = fake.calls()[0];
+    EXPECT_TRUE(options.dates_only);
+    EXPECT_EQ(options.mode, "update");
+    EXPECT_EQ(options.xml_path, "/plans/plan.xml");
+    EXPECT_EQ(options.out_path, test::fixture("msproject/marker_yes.xlsx").string());
+    EXPECT_EQ(options.config_values.cfg_font_size, "12");
+
+    fake.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.tab.msp_run_btn->isEnabled(); }, 5000));
+    EXPECT_EQ(t.tab.msp_status_lbl->text(), "Done  \u2014  1 warning(s)") << "posts arrive in order";
+    EXPECT_FALSE(t.tab.msp_results_card->isHidden());
+    EXPECT_EQ(t.tab.msp_stat_updated->text(), "3");
+}
+
+TEST(MsProjectTabRun, SelectionWarningNoStartsNothing) {
+    TabUnderTest t;
+    FakeImport fake;
+    t.tab.set_import_function(fake.function());
+    t.v.msp_mode.set("update");
+    t.v.msp_source.set("active");
+    t.v.msp_input_mode.set("sel_add");
+    t.v.msp_upd_path.set("/t/old.xlsx");
+    t.tab.msp_status_lbl->setText("earlier");
+    t.ctx.ui.yes_no_answers = {false};
+    t.tab._msp_run_from_ui();
+    ASSERT_EQ(t.ctx.ui.requests.size(), 1u);
+    EXPECT_EQ(t.ctx.ui.requests[0].title, "Active Selection Warning");
+    EXPECT_TRUE(t.tab.msp_run_btn->isEnabled());
+    EXPECT_EQ(t.tab.msp_status_lbl->text(), "earlier");
+    EXPECT_FALSE(t.v.msp_dates_only.get());
+
+    t.ctx.ui.yes_no_answers = {true};
+    t.tab._msp_run_from_ui();
+    EXPECT_TRUE(t.v.msp_dates_only.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.tab.msp_run_btn->isEnabled(); }, 5000));
+    ASSERT_EQ(fake.calls().size(), 1u);
+    EXPECT_TRUE(fake.calls()[0].dates_only);
+}
+
+TEST(MsProjectTabRun, WithoutMicrosoftProjectTheAutomationSourcesSaySo) {
+    for (const char* source : {"mpp", "active"}) {
+        TabUnderTest t;
+        t.v.msp_source.set(source);
+        t.v.msp_mpp_path.set("/plans/plan.mpp");
+        t.v.msp_out_path.set("/t/new.xlsx");
+        t.tab._msp_run_from_ui();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.tab.msp_run_btn->isEnabled(); }, 5000)) << source;
+        EXPECT_EQ(requests(t.ctx),
+                  std::vector<std::string>{"message|warning|MS Project|" + msproject::msp_automation_unavailable_message()})
+            << source;
+        EXPECT_EQ(t.tab.msp_status_lbl->text(),
+                  "\u26A0\uFE0F  Microsoft Project automation needs Windows with Microsoft Project installed.")
+            << source;
+    }
+}
+
+TEST(MsProjectTabCard, HeaderCountsAndWindowHeight) {
+    TabUnderTest t;
+    t.app.show();
+    QTest::qWait(50);
+    t.tab.set_clock([] { return QDateTime(QDate(2026, 12, 16), QTime(14, 5)); });
+    const QPoint corner(30, 20);
+    t.app.move(corner);
+
+    ImportStats stats;
+    stats.updated = 3;
+    stats.new_ = 2;
+    stats.removed = 1;
+    t.tab._msp_show_summary(stats, "create", "Plan.xlsx");
+    EXPECT_EQ(t.tab.msp_card_header->text(), "\u2713  Created: Plan.xlsx  \u2014  12/16/2026  02:05 PM");
+    EXPECT_EQ(t.tab.msp_stat_new->text(), "-") << "a new template shows no counts";
+    EXPECT_FALSE(t.tab.msp_results_card->isHidden());
+    EXPECT_FALSE(t.tab.msp_summary_card->isHidden());
+    EXPECT_EQ(t.app.size(), QSize(530, 1020));
+    EXPECT_EQ(t.app.pos(), corner);
+
+    t.tab._msp_show_summary(stats, "update", "Plan.xlsx");
+    const std::vector<QString> counts = {t.tab.msp_stat_updated->text(),  t.tab.msp_stat_new->text(),
+                                         t.tab.msp_stat_removed->text(),  t.tab.msp_stat_deleted->text(),
+                                         t.tab.msp_stat_inactive->text(), t.tab.msp_stat_skipped->text()};
+    EXPECT_EQ(counts, (std::vector<QString>{"3", "2", "1", "0", "0", "0"}));
+    const std::pair<QLabel*, const char*> colours[] = {
+        {t.tab.msp_stat_updated, "#1a6080"}, {t.tab.msp_stat_new, "#1a6b3a"},      {t.tab.msp_stat_removed, "#7a1a1a"},
+        {t.tab.msp_stat_deleted, "#555555"}, {t.tab.msp_stat_inactive, "#555555"}, {t.tab.msp_stat_skipped, "#555555"}};
+    for (const auto& [label, colour] : colours) {
+        EXPECT_EQ(label->palette().color(QPalette::WindowText).name(), colour) << label->text().toStdString();
+        EXPECT_TRUE(label->font().bold());
+        EXPECT_EQ(label->font().pixelSize(), 20);
+    }
+    EXPECT_TRUE(t.tab.msp_card_header->text().startsWith("\u2713  Updated: "));
+    EXPECT_EQ(t.app.size(), QSize(530, 1060));
+    EXPECT_EQ(t.app.pos(), corner);
+
+    t.tab._msp_log("line one\nline two");
+    EXPECT_EQ(t.tab.msp_status_lbl->text(), "line one\nline two");
+    t.tab._msp_log("");
+    EXPECT_TRUE(t.tab.msp_status_lbl->text().isEmpty());
+}
+
+TEST(MsProjectTabFiles, ChoosersSetOnlyTheirOwnPath) {
+    TabUnderTest t;
+    auto& ui = t.ctx.ui;
+    ui.file_answers = {std::filesystem::path("/p/plan.xml")};
+    t.tab._msp_browse_source();
+    EXPECT_EQ(t.v.msp_xml_path.get(), "/p/plan.xml");
+    EXPECT_EQ(t.tab.msp_src_entry->text(), "/p/plan.xml");
+    EXPECT_TRUE(t.v.msp_mpp_path.get().isEmpty());
+
+    t.tab._msp_browse_source();  // cancelled
+    EXPECT_EQ(t.v.msp_xml_path.get(), "/p/plan.xml");
+    EXPECT_EQ(t.tab.msp_src_entry->text(), "/p/plan.xml");
+
+    t.v.msp_source.set("mpp");
+    ui.file_answers = {std::filesystem::path("/p/plan.mpp")};
+    t.tab._msp_browse_source();
+    EXPECT_EQ(t.v.msp_mpp_path.get(), "/p/plan.mpp");
+    t.v.msp_source.set("xml");
+    EXPECT_EQ(t.tab.msp_src_entry->text(), "/p/plan.xml");
+
+    ui.file_answers = {std::filesystem::path("/t/Roadmap")};
+    t.tab._msp_browse_file();
+    EXPECT_EQ(t.v.msp_out_path.get(), "/t/Roadmap.xlsx") << "the default extension";
+    EXPECT_TRUE(t.v.msp_upd_path.get().isEmpty());
+
+    t.v.msp_mode.set("update");
+    ui.file_answers = {std::filesystem::path("/t/old.xlsx")};
+    t.tab._msp_browse_file();
+    EXPECT_EQ(t.v.msp_upd_path.get(), "/t/old.xlsx");
+    EXPECT_EQ(t.tab.msp_out_entry->text(), "/t/old.xlsx");
+
+    const std::size_t before = ui.requests.size();
+    t.v.msp_source.set("active");
+    t.tab._msp_browse_source();
+    EXPECT_EQ(ui.requests.size(), before) << "no dialog for the running project";
+
+    EXPECT_EQ(requests(t.ctx), (std::vector<std::string>{
+                                   "open|Select MS Project XML File|XML files (*.xml);;All files (*.*)",
+                                   "open|Select MS Project XML File|XML files (*.xml);;All files (*.*)",
+                                   "open|Select MS Project MPP File|MS Project files (*.mpp);;All files (*.*)",
+                                   "save|Save New Template As|Excel files (*.xlsx)",
+                                   "open|Select Existing Template|Excel files (*.xlsx)",
+                               }));
+    const LoadedSettings saved = t.ctx.settings._reg_load(msproject::msp_setting_names());
+    EXPECT_TRUE(saved.empty()) << "a choice is saved only by Run";
+}
+
+}  // namespace
+}  // namespace velvane::app
