@@ -4,6 +4,7 @@
 #include "ooxml/cell_text.h"
 #include "ooxml/error.h"
 #include "ooxml/number_format.h"
+#include "ooxml/workbook_parts.h"
 #include "ooxml/xml.h"
 
 #include <algorithm>
@@ -21,17 +22,6 @@ constexpr std::uint32_t kMaxRow = 1'048'576;
 constexpr std::uint32_t kMaxColumn = 16'384;
 constexpr std::uint32_t kNoStyle = 0xFFFF'FFFF;  // a row or cell without a style of its own
 constexpr std::uint32_t kNoFill = 0xFFFF'FFFF;
-
-bool ends_with(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-// Relationship types are matched by their last segment, so that the Strict
-// namespaces (purl.oclc.org) read like the Transitional ones.
-bool rel_is(const Relationship& r, std::string_view last_segment) {
-    return ends_with(r.type, last_segment) && r.type.size() > last_segment.size() &&
-           r.type[r.type.size() - last_segment.size() - 1] == '/';
-}
 
 bool parse_uint(std::string_view s, std::uint64_t& out) {
     if (s.empty()) return false;
@@ -470,6 +460,7 @@ struct SheetEntry {
     std::string name;
     std::string part;
     bool chartsheet = false;
+    std::string problem;  // why the sheet cannot be read, "" when it can
     std::once_flag loaded;
     std::unique_ptr<WorksheetReader> reader;
 };
@@ -487,6 +478,7 @@ struct WorkbookReader::Impl {
         SheetEntry& entry = *sheets[index];
         // Sheets are read on first use; call_once keeps concurrent readers to one parse,
         // and a failed parse leaves the sheet unread so the error repeats on the next use.
+        if (!entry.problem.empty()) throw Error(entry.problem);
         std::call_once(entry.loaded, [&] {
             if (entry.chartsheet) {
                 entry.reader = std::make_unique<EmptySheet>(entry.name);
@@ -517,48 +509,16 @@ WorkbookReader WorkbookReader::from_package(Package package) {
     Shared& shared = im.shared;
     shared.display_name = pkg.display_name();
 
-    std::string workbook_part;
-    for (const auto& r : pkg.relationships("")) {
-        if (!r.external && rel_is(r, "officeDocument")) {
-            workbook_part = r.target_part;
-            break;
-        }
-    }
-    if (workbook_part.empty() && pkg.has_part("xl/workbook.xml")) workbook_part = "xl/workbook.xml";
-    if (workbook_part.empty() || !pkg.has_part(workbook_part)) {
-        throw Error(pkg.display_name() + ": is not a workbook (" +
-                    (workbook_part.empty() ? std::string("xl/workbook.xml") : workbook_part) + " is missing)");
-    }
-
-    auto doc = pkg.xml(workbook_part);
-    pugi::xml_node root = doc->document_element();
-    if (!has_local_name(root, "workbook")) throw Error(pkg.where(workbook_part) + ": is not a workbook part");
-    if (pugi::xml_node pr = child_named(root, "workbookPr")) shared.date1904 = truthy(pr.attribute("date1904").value());
-
-    const std::vector<Relationship> rels = pkg.relationships(workbook_part);
-    for (const auto& r : rels) {
-        if (r.external) continue;
-        if (rel_is(r, "sharedStrings") && pkg.has_part(r.target_part)) read_shared_strings(pkg, r.target_part, shared);
-        if (rel_is(r, "styles") && pkg.has_part(r.target_part)) read_styles(pkg, r.target_part, shared);
-    }
-
-    pugi::xml_node sheets = child_named(root, "sheets");
-    if (!sheets) throw Error(pkg.where(workbook_part) + ": the workbook lists no sheets");
-    for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
-        if (s.type() != pugi::node_element || !has_local_name(s, "sheet")) continue;
+    const WorkbookParts parts = find_workbook_parts(pkg);
+    shared.date1904 = parts.date1904;
+    if (!parts.shared_strings.empty()) read_shared_strings(pkg, parts.shared_strings, shared);
+    if (!parts.styles.empty()) read_styles(pkg, parts.styles, shared);
+    for (const SheetPart& s : parts.sheets) {
         auto entry = std::make_unique<SheetEntry>();
-        entry->name = s.attribute("name").value();
-        const std::string_view id = relationship_id(s);
-        const auto rel = std::find_if(rels.begin(), rels.end(), [&](const Relationship& r) { return r.id == id; });
-        if (rel == rels.end() || rel->external) {
-            throw Error(pkg.where(workbook_part) + ": sheet \"" + entry->name + "\" refers to relationship \"" +
-                        std::string(id) + "\", which the workbook does not have");
-        }
-        entry->part = rel->target_part;
-        entry->chartsheet = rel_is(*rel, "chartsheet") || rel_is(*rel, "dialogsheet");
-        if (!entry->chartsheet && !pkg.has_part(entry->part)) {
-            throw Error(pkg.where(entry->part) + ": the part of sheet \"" + entry->name + "\" is missing");
-        }
+        entry->name = s.name;
+        entry->part = s.part;
+        entry->problem = s.problem;
+        entry->chartsheet = s.kind != SheetPart::Kind::worksheet;
         im.names.push_back(entry->name);
         if (!entry->chartsheet) im.worksheet_names.push_back(entry->name);
         im.sheets.push_back(std::move(entry));

@@ -36,7 +36,9 @@ public:
     std::size_t sheet_count() const;
     bool date1904() const;
 
-    // A sheet by exact name, or by name ignoring letter case; nullptr when absent.
+    // A sheet by exact name, or by name ignoring letter case; nullptr when absent. Error
+    // for a sheet that cannot be edited: its part or relationship is missing, or it is a
+    // chart sheet.
     SheetEditor* sheet(std::string_view name);
     SheetEditor* sheet_ignoring_case(std::string_view name);
     SheetEditor& sheet_at(std::size_t index);
