@@ -78,12 +78,19 @@ void SheetEditor::Impl::shift_own_rows(int row, int count) {
             set_attr(c, "r", cell_name(to, col));
             if (pugi::xml_node f = child_named(c, "f")) {
                 book.formulas_moved = true;
-                shift_attr(f, "ref", row, count);
+                // A data table's range moves below, with the cells it names.
+                if (std::string_view(f.attribute("t").value()) != "dataTable") shift_attr(f, "ref", row, count);
             }
         }
         moved.emplace(to, std::move(entry));
     }
     rows.merge(moved);
+    // A data table keeps its range and its input cells in the attributes of its formula,
+    // wherever the cell that holds it stands.
+    each_element(root, "f", [&](pugi::xml_node n) {
+        if (std::string_view(n.attribute("t").value()) != "dataTable") return;
+        for (const char* a : {"ref", "r1", "r2"}) shift_attr(n, a, row, count);
+    });
     // Ranges kept on the sheet.
     each_element(root, "mergeCell", [&](pugi::xml_node n) { shift_attr(n, "ref", row, count); });
     each_element(root, "conditionalFormatting", [&](pugi::xml_node n) { shift_attr(n, "sqref", row, count); });
@@ -106,7 +113,8 @@ void SheetEditor::Impl::shift_own_rows(int row, int count) {
         const std::string& target = rel.target_part;
         const bool table = relationship_is(rel.type, "table");
         const bool comments = relationship_is(rel.type, "comments");
-        if (table || comments || relationship_is(rel.type, "drawing")) {
+        const bool pivot = relationship_is(rel.type, "pivotTable");
+        if (table || comments || pivot || relationship_is(rel.type, "drawing")) {
             auto d = pkg.xml(target);
             bool moved_any = false;
             if (table) {
@@ -114,6 +122,8 @@ void SheetEditor::Impl::shift_own_rows(int row, int count) {
                 each_element(*d, "autoFilter", [&](pugi::xml_node n) { moved_any |= shift_attr(n, "ref", row, count); });
                 each_element(*d, "sortState", [&](pugi::xml_node n) { moved_any |= shift_attr(n, "ref", row, count); });
                 each_element(*d, "sortCondition", [&](pugi::xml_node n) { moved_any |= shift_attr(n, "ref", row, count); });
+            } else if (pivot) {
+                each_element(*d, "location", [&](pugi::xml_node n) { moved_any |= shift_attr(n, "ref", row, count); });
             } else if (comments) {
                 each_element(*d, "comment", [&](pugi::xml_node n) { moved_any |= shift_attr(n, "ref", row, count); });
             } else {
@@ -244,6 +254,20 @@ void SheetEditor::insert_rows(int row, int count) {
         [&](std::string_view f, std::string_view home) { return shift_formula_rows(f, home, target, row, count); },
         false);
     if (others_changed) book.formulas_moved = true;
+    // Pivot caches whose source is a range of this sheet.
+    for (const auto& rel : book.pkg.relationships(book.wb_part)) {
+        if (rel.external || !relationship_is(rel.type, "pivotCacheDefinition") || !book.pkg.has_part(rel.target_part)) {
+            continue;
+        }
+        auto d = book.pkg.xml(rel.target_part);
+        bool moved_any = false;
+        each_element(*d, "worksheetSource", [&](pugi::xml_node n) {
+            // A source with a relationship of its own lies in another workbook.
+            if (!relationship_id(n).empty() || !same_name_ignoring_case(n.attribute("sheet").value(), target)) return;
+            moved_any |= shift_attr(n, "ref", row, count);
+        });
+        if (moved_any) book.set_changed_xml(rel.target_part, *d);
+    }
     impl_->shift_own_rows(row, count);
 }
 

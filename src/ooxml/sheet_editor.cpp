@@ -24,23 +24,65 @@ void SheetEditor::Impl::load() {
     index_cells();
 }
 
+// Rows and cells are indexed as the reader places them: a row without a usable number
+// and a cell whose reference cannot be read or names another row stand at their
+// position (and get the reference they stand at); rows out of order are put in order,
+// and a row given in several elements becomes one, a cell given twice keeping its last
+// appearance.
 void SheetEditor::Impl::index_cells() {
     rows.clear();
-    int last = 0;
-    for (pugi::xml_node r : data.children()) {
-        if (local_name(r) != "row") continue;
-        int rn = r.attribute("r").as_int(0);
-        if (rn <= last || rn > kMaxRows) rn = last + 1;
-        last = rn;
-        RowEntry& entry = rows[rn];
-        entry.node = r;
-        int col = 0;
-        for (pugi::xml_node c : r.children()) {
-            if (local_name(c) != "c") continue;
-            auto ref = parse_cell(c.attribute("r").value());
-            col = (ref && ref->column > col) ? ref->column : col + 1;
-            entry.cells[col] = c;
+    int previous = 0;
+    for (pugi::xml_node r = data.first_child(); r;) {
+        const pugi::xml_node next = r.next_sibling();
+        if (r.type() != pugi::node_element || local_name(r) != "row") {
+            r = next;
+            continue;
         }
+        int rn = r.attribute("r").as_int(0);
+        if (rn < 1 || rn > kMaxRows) {
+            rn = previous + 1;
+            set_attr(r, "r", std::to_string(rn));
+        }
+        previous = rn;
+        auto it = rows.lower_bound(rn);
+        if (it != rows.end() && it->first == rn) {
+            take_cells(it->second, r, rn);
+            data.remove_child(r);
+        } else {
+            if (it != rows.end()) data.insert_move_before(r, it->second.node);
+            take_cells(rows.emplace_hint(it, rn, RowEntry{r, {}})->second, r, rn);
+        }
+        r = next;
+    }
+}
+
+void SheetEditor::Impl::take_cells(RowEntry& entry, pugi::xml_node from, int row) {
+    std::vector<pugi::xml_node> cells;
+    for (pugi::xml_node c : from.children()) {
+        if (c.type() == pugi::node_element && local_name(c) == "c") cells.push_back(c);
+    }
+    int col = 0;
+    for (pugi::xml_node c : cells) {
+        const auto ref = parse_cell(c.attribute("r").value());
+        if (ref && ref->row == row) {
+            col = ref->column;
+        } else {
+            col = std::min(col + 1, kMaxColumns);
+            if (c.attribute("r")) set_attr(c, "r", cell_name(row, col));
+        }
+        auto at = entry.cells.lower_bound(col);
+        if (at != entry.cells.end() && at->first == col) {
+            entry.node.insert_move_before(c, at->second);
+            entry.node.remove_child(at->second);
+            at->second = c;
+            continue;
+        }
+        if (at != entry.cells.end()) {
+            entry.node.insert_move_before(c, at->second);
+        } else if (c.parent() != entry.node) {
+            entry.node.append_move(c);
+        }
+        entry.cells.emplace_hint(at, col, c);
     }
 }
 
@@ -200,13 +242,13 @@ CellValue SheetEditor::Impl::read(const pugi::xml_node& c) const {
     if (t == "inlineStr") return string_item_text(child_named(c, "is"));
     if (!v) return std::monostate{};
     const std::string text = v.text().get();
-    if (t == "s") return book.string_at(std::atoi(text.c_str()));
+    if (t == "s") return text.empty() ? CellValue{} : CellValue{book.string_at(std::atoi(text.c_str()))};
     if (t == "str") return unescape_cell_text(text);
     if (t == "b") return text == "1" || text == "true";
     if (t == "e") return CellError{text};
     if (text.empty()) return std::monostate{};
     if (t == "d") {
-        if (auto date = parse_iso_date_time(text)) return *date;
+        if (auto date = parse_date_cell(text, book.strict && !book.date1904)) return *date;
         return text;
     }
     const std::optional<CellValue> plain = parse_cell_number(text);

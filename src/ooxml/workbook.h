@@ -62,6 +62,7 @@ public:
 
 private:
     WorkbookReader();
+    static WorkbookReader read(Package package);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

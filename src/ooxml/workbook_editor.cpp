@@ -10,6 +10,7 @@
 #include "ooxml/xml.h"
 
 #include <charconv>
+#include <new>
 
 namespace velvane::ooxml {
 
@@ -210,7 +211,11 @@ SheetEditor& WorkbookEditor::Impl::editor(std::size_t i) {
     EditedSheet& entry = sheets.at(i);
     if (!entry.problem.empty()) throw Error(entry.problem);
     if (!entry.editor) {
-        entry.editor = std::make_unique<SheetEditor>(*this, i);
+        try {
+            entry.editor = std::make_unique<SheetEditor>(*this, i);
+        } catch (const std::bad_alloc&) {
+            throw Error(where(entry.part) + ": there is not enough memory to read the sheet");
+        }
     }
     return *entry.editor;
 }
@@ -243,7 +248,11 @@ WorkbookEditor WorkbookEditor::open(const std::filesystem::path& file, const Rea
 WorkbookEditor WorkbookEditor::from_package(Package package) {
     WorkbookEditor wb;
     wb.impl_->pkg = std::move(package);
-    wb.impl_->load();
+    try {
+        wb.impl_->load();
+    } catch (const std::bad_alloc&) {
+        throw Error(wb.impl_->pkg.display_name() + ": there is not enough memory to read the workbook");
+    }
     return wb;
 }
 

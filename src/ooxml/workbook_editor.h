@@ -110,8 +110,9 @@ public:
     void add_list_validation(std::string_view ranges, const std::vector<std::string>& items, bool allow_blank);
 
     // Inserts empty rows before `row`: cells, merges, validations, conditional formats,
-    // hyperlinks, tables, comments, drawings, defined names, charts and the formulas of
-    // every sheet move with them.
+    // hyperlinks, tables, comments, drawings, data tables, pivot tables and the pivot
+    // caches drawn from the sheet, defined names, charts and the formulas of every sheet
+    // move with them.
     void insert_rows(int row, int count = 1);
 
     struct Impl;

@@ -144,6 +144,9 @@ struct SheetEditor::Impl {
 
     void load();
     void index_cells();
+    // Indexes the cells of the row element `from` as cells of `entry`, moving them into
+    // its element when that is another one.
+    void take_cells(RowEntry& entry, pugi::xml_node from, int row);
     pugi::xml_node find_cell(int row, int column) const;
     RowEntry& row_entry(int row);
     pugi::xml_node cell(int row, int column);

@@ -15,16 +15,6 @@ constexpr std::string_view kStrictMainNs = "http://purl.oclc.org/ooxml/spreadshe
 
 bool truthy(std::string_view v) { return v == "1" || v == "true"; }
 
-// The namespace an element's name is in, looked up through its prefix declarations.
-std::string_view namespace_of(const pugi::xml_node& element) {
-    const std::string prefix = name_prefix(element);
-    const std::string attribute = prefix.empty() ? "xmlns" : "xmlns:" + prefix.substr(0, prefix.size() - 1);
-    for (pugi::xml_node n = element; n; n = n.parent()) {
-        if (pugi::xml_attribute a = n.attribute(attribute.c_str())) return a.value();
-    }
-    return {};
-}
-
 }  // namespace
 
 bool relationship_is(std::string_view type, std::string_view last_segment) {
@@ -61,10 +51,17 @@ WorkbookParts find_workbook_parts(const Package& pkg) {
                     (out.workbook.empty() ? std::string(kDefaultWorkbookPart) : out.workbook) + " is missing)");
     }
     const std::string where = pkg.where(out.workbook);
+    const std::string type = pkg.content_type(out.workbook);
+    if (type.find(".binary.") != std::string::npos ||
+        (out.workbook.size() > 4 && out.workbook.substr(out.workbook.size() - 4) == ".bin")) {
+        throw Error(pkg.display_name() +
+                    ": is an Excel binary workbook (.xlsb), a format that is not supported; save it in Excel as an "
+                    "Excel Workbook (.xlsx)");
+    }
     out.doc = pkg.xml(out.workbook);
     out.root = out.doc->document_element();
     if (!has_local_name(out.root, "workbook")) throw Error(where + ": is not a workbook part");
-    out.strict = namespace_of(out.root) == kStrictMainNs;
+    out.strict = element_namespace(out.root) == kStrictMainNs;
     if (pugi::xml_node pr = child_named(out.root, "workbookPr")) out.date1904 = truthy(pr.attribute("date1904").value());
 
     const std::vector<Relationship> rels = pkg.relationships(out.workbook);
