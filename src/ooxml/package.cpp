@@ -87,15 +87,18 @@ struct Package::Impl {
     mutable std::mutex inflating;
     mutable std::uint64_t inflated_total = 0;
 
-    const std::string* find(std::string_view name) const {
+    // The stored part of a name (letter case ignored), not inflated; end() when none.
+    std::unordered_map<std::string, StoredPart>::iterator entry(std::string_view name) const {
         const std::string key = normalize_name(name);
         auto it = parts.find(key);
-        if (it == parts.end()) {
-            auto f = folded.find(lower(key));
-            if (f == folded.end()) return nullptr;
-            it = parts.find(f->second);
-        }
-        return &loaded(it->first, it->second);
+        if (it != parts.end()) return it;
+        auto f = folded.find(lower(key));
+        return f == folded.end() ? parts.end() : parts.find(f->second);
+    }
+    // The bytes of a part, inflated now when needed; nullptr when there is no such part.
+    const std::string* find(std::string_view name) const {
+        const auto it = entry(name);
+        return it == parts.end() ? nullptr : &loaded(it->first, it->second);
     }
     std::string actual_name(std::string_view name) const {
         const std::string key = normalize_name(name);
@@ -300,7 +303,7 @@ std::vector<std::string> Package::part_names() const {
     return names;
 }
 
-bool Package::has_part(std::string_view name) const { return impl_->find(name) != nullptr; }
+bool Package::has_part(std::string_view name) const { return impl_->entry(name) != impl_->parts.end(); }
 
 const std::string& Package::part(std::string_view name) const {
     if (const std::string* bytes = impl_->find(name)) return *bytes;
