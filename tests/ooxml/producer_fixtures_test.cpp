@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <new>
 
 namespace velvane::ooxml {
 namespace {
@@ -209,3 +211,53 @@ TEST(ProducerWorkbooks, InsertedRowsMoveDataTablesAndPivotCacheSources) {
 
 }  // namespace
 }  // namespace velvane::ooxml
+
+// Allocations above this size fail on the thread that sets it, to show that running
+// out of memory while reading ends in our Error, never in std::bad_alloc.
+namespace {
+
+thread_local std::size_t fail_allocations_above = static_cast<std::size_t>(-1);
+
+void* allocate(std::size_t n) {
+    if (n > fail_allocations_above) throw std::bad_alloc();
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+namespace velvane::ooxml {
+namespace {
+
+TEST(ProducerWorkbooks, RunningOutOfMemoryWhileReadingIsOurErrorWithAClearText) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+#endif
+    struct Case { std::size_t limit; std::string message; };
+    const Case cases[] = {
+        {32 << 10, "local_headers_differ.xlsx: [Content_Types].xml: there is not enough memory to read the part"},
+        {1 << 10, "local_headers_differ.xlsx: there is not enough memory to read the file"},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        fail_allocations_above = c.limit;
+        try {
+            WorkbookReader::open(producer("local_headers_differ.xlsx"));
+        } catch (const Error& e) {
+            message = e.what();
+        }
+        fail_allocations_above = static_cast<std::size_t>(-1);
+        EXPECT_EQ(message, c.message);
+    }
+}
+
+}  // namespace
+}  // namespace velvane::ooxml
+
+// AddressSanitizer keeps its own allocator, which a replaced operator new would mix
+// with; the sanitizer build leaves this test out.
+#ifndef __SANITIZE_ADDRESS__
+void* operator new(std::size_t n) { return allocate(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
