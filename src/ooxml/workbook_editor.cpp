@@ -292,7 +292,10 @@ SheetEditor& WorkbookEditor::sheet_at(std::size_t index) {
 SheetEditor& WorkbookEditor::add_sheet(std::string_view name, std::optional<std::size_t> position) {
     Impl& b = *impl_;
     check_sheet_name(name);
-    if (sheet_ignoring_case(name)) throw Error("A sheet named \"" + std::string(name) + "\" already exists");
+    // By name only: a chart sheet or an unreadable sheet holds its name too.
+    for (const EditedSheet& s : b.sheets) {
+        if (same_name_ignoring_case(s.name, name)) throw Error("A sheet named \"" + std::string(name) + "\" already exists");
+    }
     const std::size_t pos = std::min(position.value_or(b.sheets.size()), b.sheets.size());
 
     int n = 1;

@@ -154,6 +154,8 @@ TEST(ProducerWorkbooks, SheetsWithoutARelationshipAreTheOnlyOnesUnreadable) {
     }
     EXPECT_EQ(reader.sheet("Sound")->value(1, 1), CellValue{std::int64_t{1}});
     EXPECT_EQ(editor.sheet("Sound")->value(1, 1), CellValue{std::int64_t{1}});
+    // An unreadable sheet still holds its name.
+    EXPECT_EQ(error_of([&] { editor.add_sheet("dangling"); }), "A sheet named \"dangling\" already exists");
 }
 
 TEST(ProducerWorkbooks, ABinaryWorkbookIsNamedAsSuch) {
