@@ -23,6 +23,8 @@ using ooxml::Slide;
 using render::LegendItem;
 
 constexpr double kEmuPerPoint = 12700.0;
+// The longest range the weekly view draws: two years, a leap day included.
+constexpr long kMostWeeklyDays = 731;
 
 // A failure the run reports with its own text, without the trail of where it arose.
 class RunStopped : public std::runtime_error {
@@ -153,8 +155,13 @@ public:
         const std::filesystem::path out_path = output_path_for(excel_path);
         try {
             prs.save(out_path);
-        } catch (const ooxml::UnwritableTargetError&) {
+        } catch (const ooxml::FileInUseError&) {
             throw RunStopped(deck_locked_text(out_path.filename().string()));
+        } catch (const ooxml::UnwritableTargetError& e) {
+            // A read-only folder or deck is no deck open in PowerPoint, and may be no deck at all.
+            throw RunStopped(std::string(e.what()) +
+                             ".\n\nPlease make the folder and the presentation writable, or copy the workbook to a "
+                             "folder you can write to, and try again.");
         }
         trail_.step = "reporting the result";
         return {out_path, std::move(warnings)};
@@ -181,6 +188,7 @@ private:
                              ").\n\nPlease check the override dates on the Config sheet: the first date must not "
                              "be later than the last.");
         const render::SnappedRange snapped = render::snap_dates(*range.min_d, *range.max_d, view_mode_);
+        refuse_long_weekly_range(title, snapped, ctx.dates());
 
         trail_.step = "reading the lanes";
         Roadmap rm{ws, title, title, snapped.min_d, snapped.max_d};
@@ -255,6 +263,22 @@ private:
         trail_.page = 0;
         trail_.step = "closing the roadmap";
         close_roadmap(prs, rm);
+    }
+
+    // The weekly view gives every day a column: beyond two years the columns are
+    // narrower than a point and the header no longer reads, and the drawing grows with
+    // the days. Such a range is refused before anything is drawn.
+    void refuse_long_weekly_range(const std::string& title, const render::SnappedRange& range,
+                                  const tmpl::LocaleDates& dates) const {
+        if (view_mode_ != "weekly") return;
+        using std::chrono::sys_days;
+        const auto days = (sys_days(range.max_d) - sys_days(range.min_d)).count() + 1;
+        if (days <= kMostWeeklyDays) return;
+        throw RunStopped("The weekly view of sheet \"" + title + "\" would span " + std::to_string(days) + " days (" +
+                         dates.format_date(range.min_d) + " to " + dates.format_date(range.max_d) +
+                         "), more than the " + std::to_string(kMostWeeklyDays) +
+                         " days (two years) one slide can show.\n\nPlease use the monthly view, or set a shorter "
+                         "date range with the override dates on the Config sheet.");
     }
 
     render::timeline_layout draw_header(Slide& slide, const Roadmap& rm) const {

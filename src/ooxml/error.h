@@ -13,11 +13,18 @@ public:
 };
 
 // The target of a save cannot be written: permission denied, a read-only file or
-// folder, a file held by another program. Callers turn this into their "file in use"
-// messages; the file that was there is left as it was.
+// folder, a file held by another program. The file that was there is left as it was.
 class UnwritableTargetError : public Error {
 public:
     using Error::Error;
+};
+
+// The target of a save is held by another program, which keeps it from being replaced
+// (on Windows, a file open in PowerPoint or Excel). Callers turn this into their "file
+// in use" messages, and other unwritable targets into "cannot be written" ones.
+class FileInUseError : public UnwritableTargetError {
+public:
+    using UnwritableTargetError::UnwritableTargetError;
 };
 
 // A file cannot be read because access to it is denied: no permission, or (on Windows)

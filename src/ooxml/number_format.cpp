@@ -161,6 +161,33 @@ bool digits(std::string_view s, std::size_t pos, std::size_t count, int& out) {
     return true;
 }
 
+// "hh:mm[:ss[.fff]]" from `pos` to the end, as time since midnight.
+std::optional<std::chrono::microseconds> clock_time(std::string_view text, std::size_t pos) {
+    using namespace std::chrono;
+    int h = 0, mi = 0, s = 0;
+    if (!digits(text, pos, 2, h) || pos + 2 >= text.size() || text[pos + 2] != ':' || !digits(text, pos + 3, 2, mi)) {
+        return std::nullopt;
+    }
+    pos += 5;
+    long long micros = 0;
+    if (pos < text.size() && text[pos] == ':') {
+        if (!digits(text, pos + 1, 2, s)) return std::nullopt;
+        pos += 3;
+        if (pos < text.size() && text[pos] == '.') {
+            long long scale = 100'000;
+            ++pos;
+            while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+                micros += (text[pos] - '0') * scale;
+                scale /= 10;
+                ++pos;
+            }
+        }
+    }
+    if (pos < text.size() && text[pos] == 'Z') ++pos;
+    if (pos != text.size() || h > 23 || mi > 59 || s > 59) return std::nullopt;
+    return hours(h) + minutes(mi) + seconds(s) + microseconds(micros);
+}
+
 }  // namespace
 
 std::optional<CellValue> parse_cell_number(std::string_view text) {
@@ -191,28 +218,74 @@ std::optional<CellValue> parse_iso_date_time(std::string_view text) {
     const year_month_day date{year(y) / month(static_cast<unsigned>(mo)) / day(static_cast<unsigned>(d))};
     if (!date.ok()) return std::nullopt;
     if (text.size() == 10) return CellValue{date};
-    int h = 0, mi = 0, s = 0;
-    if (text[10] != 'T' || !digits(text, 11, 2, h) || text.size() < 16 || text[13] != ':' || !digits(text, 14, 2, mi)) {
-        return std::nullopt;
+    if (text[10] != 'T') return std::nullopt;
+    const auto time = clock_time(text, 11);
+    if (!time) return std::nullopt;
+    return CellValue{DateTime{date, *time}};
+}
+
+namespace {
+
+// An ISO 8601 duration such as "PT0H11M0.000S" or "P1DT2H" (a leading "-" allowed).
+std::optional<std::chrono::microseconds> iso_duration(std::string_view text) {
+    using namespace std::chrono;
+    bool negative = false;
+    if (!text.empty() && text.front() == '-') {
+        negative = true;
+        text.remove_prefix(1);
     }
-    std::size_t pos = 16;
-    long long micros = 0;
-    if (pos < text.size() && text[pos] == ':') {
-        if (!digits(text, pos + 1, 2, s)) return std::nullopt;
-        pos += 3;
-        if (pos < text.size() && text[pos] == '.') {
-            long long scale = 100'000;
-            ++pos;
-            while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-                micros += (text[pos] - '0') * scale;
-                scale /= 10;
-                ++pos;
-            }
+    if (text.size() < 3 || text.front() != 'P') return std::nullopt;
+    text.remove_prefix(1);
+    bool in_time = false;
+    bool any = false;
+    double total = 0;  // seconds
+    while (!text.empty()) {
+        if (text.front() == 'T') {
+            if (in_time) return std::nullopt;
+            in_time = true;
+            text.remove_prefix(1);
+            continue;
         }
+        std::size_t n = 0;
+        while (n < text.size() && ((text[n] >= '0' && text[n] <= '9') || text[n] == '.')) ++n;
+        if (n == 0 || n == text.size()) return std::nullopt;
+        double value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + n, value, std::chars_format::fixed);
+        if (ec != std::errc() || end != text.data() + n) return std::nullopt;
+        const char unit = text[n];
+        if (!in_time && unit == 'D') total += value * 86'400;
+        else if (!in_time && unit == 'W') total += value * 7 * 86'400;
+        else if (in_time && unit == 'H') total += value * 3'600;
+        else if (in_time && unit == 'M') total += value * 60;
+        else if (in_time && unit == 'S') total += value;
+        else return std::nullopt;  // years and months have no fixed length
+        any = true;
+        text.remove_prefix(n + 1);
     }
-    if (pos < text.size() && text[pos] == 'Z') ++pos;
-    if (pos != text.size() || h > 23 || mi > 59 || s > 59) return std::nullopt;
-    return CellValue{DateTime{date, hours(h) + minutes(mi) + seconds(s) + microseconds(micros)}};
+    if (!any || !(total < 1e12)) return std::nullopt;
+    const auto micros = microseconds(std::llround(total * 1e6));
+    return negative ? -micros : micros;
+}
+
+}  // namespace
+
+std::optional<CellValue> parse_date_cell(std::string_view text, bool serial_days) {
+    using namespace std::chrono;
+    if (std::optional<CellValue> date = parse_iso_date_time(text)) {
+        if (!serial_days) return date;
+        constexpr sys_days kFirstTrueDay = sys_days(year(1900) / March / 1);
+        const auto shown = [&](const Date& d) {
+            if (sys_days(d) >= kFirstTrueDay) return d;
+            return Date{day_of((sys_days(d) - sys_days(year(1899) / December / 30)).count(), false)};
+        };
+        if (auto* d = std::get_if<Date>(&*date)) return CellValue{shown(*d)};
+        auto& dt = std::get<DateTime>(*date);
+        return CellValue{DateTime{shown(dt.date), dt.time}};
+    }
+    const std::size_t start = !text.empty() && text.front() == 'T' ? 1 : 0;
+    if (auto time = clock_time(text, start)) return CellValue{TimeOfDay{*time}};
+    if (auto length = iso_duration(text)) return CellValue{Duration{*length}};
+    return std::nullopt;
 }
 
 }  // namespace velvane::ooxml

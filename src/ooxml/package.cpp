@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <new>
 #include <random>
 #include <unordered_map>
 
@@ -53,32 +55,6 @@ struct ZipFileCloser {
     void operator()(zip_file_t* f) const { if (f) zip_fclose(f); }
 };
 
-// The name of an entry that a zip holds twice, found by opening it without the
-// consistency check that refused it; "a part" when it cannot be told.
-std::string name_given_twice(std::string_view zip_bytes) {
-    zip_error_t err;
-    zip_error_init(&err);
-    std::string found = "a part";
-    if (zip_source_t* src = zip_source_buffer_create(zip_bytes.data(), zip_bytes.size(), 0, &err)) {
-        if (zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &err)) {
-            std::unordered_map<std::string, int> seen;
-            const zip_int64_t count = zip_get_num_entries(za, 0);
-            for (zip_int64_t i = 0; i < count; ++i) {
-                const char* name = zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-                if (name && ++seen[lower(normalize_name(name))] == 2) {
-                    found = normalize_name(name);
-                    break;
-                }
-            }
-            zip_discard(za);
-        } else {
-            zip_source_free(src);
-        }
-    }
-    zip_error_fini(&err);
-    return found;
-}
-
 std::string size_text(std::uint64_t bytes) {
     if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
     return std::to_string(bytes) + " bytes";
@@ -86,20 +62,43 @@ std::string size_text(std::uint64_t bytes) {
 
 }  // namespace
 
+// A part as the package holds it: inflated on first use, or set by a caller.
+struct StoredPart {
+    std::string bytes;
+    bool inflated = true;        // false while the bytes are still compressed in the zip
+    zip_uint64_t index = 0;      // the entry in the zip, while not inflated
+};
+
 struct Package::Impl {
     std::string display_name = "package";
     std::vector<std::string> order;
-    std::unordered_map<std::string, std::string> parts;        // name -> bytes
+    // Parts are inflated when first asked for, from const accessors too, and the reader
+    // may ask from several threads: `inflating` guards the zip and the bytes counted.
+    mutable std::unordered_map<std::string, StoredPart> parts;  // name -> part
     std::unordered_map<std::string, std::string> folded;       // lower(name) -> name
     std::map<std::string, std::string> defaults;               // lower(extension) -> type
     std::vector<std::pair<std::string, std::string>> overrides;  // part -> type, in order
     bool content_types_dirty = true;
 
-    const std::string* find(std::string_view name) const {
+    // The archive the parts not yet inflated are read from.
+    std::string zip_bytes;
+    std::unique_ptr<zip_t, ZipCloser> zip;
+    ReadLimits limits;
+    mutable std::mutex inflating;
+    mutable std::uint64_t inflated_total = 0;
+
+    // The stored part of a name (letter case ignored), not inflated; end() when none.
+    std::unordered_map<std::string, StoredPart>::iterator entry(std::string_view name) const {
         const std::string key = normalize_name(name);
-        if (auto it = parts.find(key); it != parts.end()) return &it->second;
-        if (auto f = folded.find(lower(key)); f != folded.end()) return &parts.at(f->second);
-        return nullptr;
+        auto it = parts.find(key);
+        if (it != parts.end()) return it;
+        auto f = folded.find(lower(key));
+        return f == folded.end() ? parts.end() : parts.find(f->second);
+    }
+    // The bytes of a part, inflated now when needed; nullptr when there is no such part.
+    const std::string* find(std::string_view name) const {
+        const auto it = entry(name);
+        return it == parts.end() ? nullptr : &loaded(it->first, it->second);
     }
     std::string actual_name(std::string_view name) const {
         const std::string key = normalize_name(name);
@@ -108,14 +107,59 @@ struct Package::Impl {
         return key;
     }
 
+    // The part's bytes, inflated now when they are still in the zip. Declared sizes are
+    // checked first, and the bytes counted while inflating, since declared sizes lie.
+    const std::string& loaded(const std::string& name, StoredPart& part) const {
+        std::lock_guard lock(inflating);
+        if (part.inflated) return part.bytes;
+        const std::string where = display_name + ": " + name;
+        try {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(zip.get(), part.index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+                st.size > limits.max_part_bytes) {
+                throw Error(where + ": the part is larger than " + size_text(limits.max_part_bytes));
+            }
+            std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(zip.get(), part.index, 0));
+            if (!zf) throw Error(where + ": the part cannot be read (damaged or encrypted)");
+            std::string bytes;
+            if (st.valid & ZIP_STAT_SIZE) bytes.reserve(static_cast<std::size_t>(st.size));
+            std::string buffer(64 * 1024, '\0');
+            std::uint64_t total = inflated_total;
+            for (;;) {
+                const zip_int64_t got = zip_fread(zf.get(), buffer.data(), buffer.size());
+                if (got < 0) throw Error(where + ": the part is damaged or truncated");
+                if (got == 0) break;
+                bytes.append(buffer.data(), static_cast<std::size_t>(got));
+                total += static_cast<std::uint64_t>(got);
+                if (bytes.size() > limits.max_part_bytes) {
+                    throw Error(where + ": the part is larger than " + size_text(limits.max_part_bytes));
+                }
+                if (total > limits.max_total_bytes) {
+                    throw Error(display_name + ": the package unpacks to more than " +
+                                size_text(limits.max_total_bytes));
+                }
+            }
+            inflated_total = total;
+            part.bytes = std::move(bytes);
+            part.inflated = true;
+        } catch (const std::bad_alloc&) {
+            throw Error(where + ": there is not enough memory to read the part");
+        }
+        return part.bytes;
+    }
+
     void load_content_types(const std::string& bytes) {
         auto doc = parse_xml(bytes, display_name + ": " + std::string(kContentTypesPart));
         pugi::xml_node types = doc->document_element();
-        if (std::string_view(types.name()) != "Types") {
+        // Writers may give the namespace a prefix ("ns0:Types"): the namespace and the
+        // local name decide, not the name as written.
+        if (!has_local_name(types, "Types") || element_namespace(types) != kContentTypesNs) {
             throw Error(display_name + ": " + std::string(kContentTypesPart) + ": the root element is not Types");
         }
         for (pugi::xml_node n : types.children()) {
-            std::string_view el = n.name();
+            if (n.type() != pugi::node_element || element_namespace(n) != kContentTypesNs) continue;
+            std::string_view el = local_name(n);
             if (el == "Default") {
                 defaults[lower(n.attribute("Extension").value())] = n.attribute("ContentType").value();
             } else if (el == "Override") {
@@ -154,37 +198,55 @@ Package Package::open(const std::filesystem::path& file, const ReadLimits& limit
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) throw Error(name + ": the file does not exist");
     if (std::filesystem::is_directory(file, ec)) throw Error(name + ": is a folder, not a file");
-    return from_bytes(read_file(file, limits.max_total_bytes), name, limits);
+    try {
+        return read_zip(read_file(file, limits.max_total_bytes), name, limits);
+    } catch (const std::bad_alloc&) {
+        throw Error(name + ": there is not enough memory to read the file");
+    }
 }
 
 Package Package::from_bytes(std::string_view zip_bytes, std::string display_name, const ReadLimits& limits) {
+    const std::string name = display_name;
+    try {
+        return read_zip(std::string(zip_bytes), std::move(display_name), limits);
+    } catch (const std::bad_alloc&) {
+        throw Error(name + ": there is not enough memory to read the file");
+    }
+}
+
+Package Package::read_zip(std::string zip_bytes, std::string display_name, const ReadLimits& limits) {
     Package pkg;
     Impl& im = *pkg.impl_;
     im.display_name = std::move(display_name);
+    im.limits = limits;
+    im.zip_bytes = std::move(zip_bytes);
     const std::string& file = im.display_name;
+    const std::string_view bytes = im.zip_bytes;
     // libzip takes no bytes at all for an empty archive; a workbook cannot be empty.
-    if (zip_bytes.empty()) throw Error(file + ": the file is empty");
+    if (bytes.empty()) throw Error(file + ": the file is empty");
 
     zip_error_t err;
     zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(zip_bytes.data(), zip_bytes.size(), 0, &err);
+    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
     if (!src) {
         zip_error_fini(&err);
         throw Error(file + ": cannot be read");
     }
-    std::unique_ptr<zip_t, ZipCloser> za(zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err));
-    if (!za) {
+    // No consistency check: producers differ harmlessly between the local and central
+    // headers (times, extra fields, version needed). Our own checks follow: names given
+    // twice, the caps, and the checksum of every part as it is inflated.
+    im.zip.reset(zip_open_from_source(src, ZIP_RDONLY, &err));
+    if (!im.zip) {
         zip_source_free(src);
         const int code = zip_error_code_zip(&err);
         zip_error_fini(&err);
-        if (code == ZIP_ER_EXISTS) throw Error(file + ": " + name_given_twice(zip_bytes) + ": the part is named twice");
         // A zip that lost its end (a cut-off download or copy) still starts like one.
-        const bool zip_start = zip_bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4);
+        const bool zip_start = bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4);
         if (code == ZIP_ER_INCONS || (code == ZIP_ER_NOZIP && zip_start)) {
             throw Error(file + ": the zip package is damaged or truncated");
         }
         // Password-protected Office files and the old binary formats are compound files.
-        if (code == ZIP_ER_NOZIP && zip_bytes.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        if (code == ZIP_ER_NOZIP && bytes.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
             throw Error(file + ": is password-protected or in an old binary format (.xls, .ppt), "
                                "not an Office Open XML package");
         }
@@ -193,42 +255,31 @@ Package Package::from_bytes(std::string_view zip_bytes, std::string display_name
     }
     zip_error_fini(&err);
 
-    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    const zip_int64_t count = zip_get_num_entries(im.zip.get(), 0);
     if (count < 0 || static_cast<std::uint64_t>(count) > limits.max_parts) {
         throw Error(file + ": holds too many parts (more than " + std::to_string(limits.max_parts) + ")");
     }
-    std::uint64_t total = 0;
-    std::string buffer;
+    // Parts are inflated when first asked for; what they declare is checked now.
+    std::uint64_t declared_total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw_name = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char* raw_name = zip_get_name(im.zip.get(), index, ZIP_FL_ENC_GUESS);
         if (!raw_name) throw Error(file + ": the zip directory is damaged");
         std::string part_name = normalize_name(raw_name);
         if (part_name.empty() || part_name.back() == '/') continue;  // folder entries
         const std::string key = lower(part_name);
         if (im.folded.count(key)) throw Error(file + ": " + part_name + ": the part is named twice");
-
-        std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(za.get(), static_cast<zip_uint64_t>(i), 0));
-        if (!zf) throw Error(file + ": " + part_name + ": the part cannot be read (damaged or encrypted)");
-        std::string bytes;
-        buffer.resize(64 * 1024);
-        for (;;) {
-            const zip_int64_t got = zip_fread(zf.get(), buffer.data(), buffer.size());
-            if (got < 0) throw Error(file + ": " + part_name + ": the part is damaged or truncated");
-            if (got == 0) break;
-            bytes.append(buffer.data(), static_cast<std::size_t>(got));
-            total += static_cast<std::uint64_t>(got);
-            if (bytes.size() > limits.max_part_bytes) {
-                throw Error(file + ": " + part_name + ": the part is larger than " +
-                            size_text(limits.max_part_bytes));
-            }
-            if (total > limits.max_total_bytes) {
-                throw Error(file + ": the package unpacks to more than " +
-                            size_text(limits.max_total_bytes));
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(im.zip.get(), index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+            declared_total += std::min<std::uint64_t>(st.size, limits.max_total_bytes + 1);
+            if (declared_total > limits.max_total_bytes) {
+                throw Error(file + ": the package unpacks to more than " + size_text(limits.max_total_bytes));
             }
         }
         im.folded.emplace(key, part_name);
         im.order.push_back(part_name);
-        im.parts.emplace(std::move(part_name), std::move(bytes));
+        im.parts.emplace(std::move(part_name), StoredPart{{}, false, index});
     }
 
     const std::string* types = im.find(kContentTypesPart);
@@ -252,7 +303,7 @@ std::vector<std::string> Package::part_names() const {
     return names;
 }
 
-bool Package::has_part(std::string_view name) const { return impl_->find(name) != nullptr; }
+bool Package::has_part(std::string_view name) const { return impl_->entry(name) != impl_->parts.end(); }
 
 const std::string& Package::part(std::string_view name) const {
     if (const std::string* bytes = impl_->find(name)) return *bytes;
@@ -267,9 +318,9 @@ void Package::set_part(std::string_view name, std::string bytes, std::string_vie
     if (it == im.parts.end()) {
         im.order.push_back(actual);
         im.folded.emplace(lower(actual), actual);
-        im.parts.emplace(actual, std::move(bytes));
+        im.parts.emplace(actual, StoredPart{std::move(bytes)});
     } else {
-        it->second = std::move(bytes);
+        it->second = StoredPart{std::move(bytes)};
     }
     if (!content_type.empty()) set_override_content_type(actual, content_type);
 }
@@ -476,7 +527,7 @@ std::string Package::to_bytes() const {
     add(std::string(kContentTypesPart), content_types);
     for (const auto& name : im.order) {
         if (name == kContentTypesPart) continue;
-        add(name, im.parts.at(name));
+        add(name, *im.find(name));
     }
     if (zip_close(za) < 0) fail("cannot write the zip package");
 
@@ -583,7 +634,8 @@ void write_file_atomically(const std::filesystem::path& link_or_file, std::strin
     if (::rename(tmpl.c_str(), file.c_str()) != 0) {
         const int e = errno;
         ::unlink(tmpl.c_str());
-        if (e == EACCES || e == EPERM || e == EROFS || e == EBUSY || e == ETXTBSY) unwritable(std::strerror(e));
+        if (e == EBUSY || e == ETXTBSY) throw FileInUseError(name + ": cannot be written: the file is in use");
+        if (e == EACCES || e == EPERM || e == EROFS) unwritable(std::strerror(e));
         throw Error(name + ": cannot be written: " + std::strerror(e));
     }
 }
@@ -612,7 +664,7 @@ void write_file_atomically(const std::filesystem::path& file, std::string_view b
     fs::rename(tmp, file, ec);
     if (ec) {
         fs::remove(tmp, ec);
-        throw UnwritableTargetError(name + ": cannot be written: the file is in use");
+        throw FileInUseError(name + ": cannot be written: the file is in use");
     }
 }
 #endif

@@ -48,9 +48,12 @@ public:
     Package& operator=(Package&&) noexcept;
     ~Package();
 
-    // Reads a whole package into memory. Throws Error for a file that is not a zip, a
-    // truncated or damaged one, one without [Content_Types].xml, a part named twice, or
-    // parts beyond the limits.
+    // Opens a package: its directory and content types are read now, each part is
+    // inflated when first asked for (so parts nothing reads cost nothing). Throws Error
+    // for a file that is not a zip, a truncated or damaged one, one without
+    // [Content_Types].xml, a part named twice, parts beyond the limits (declared sizes
+    // are checked before inflating, and the bytes counted while inflating), or too
+    // little memory; part() and xml() throw the same errors for a part inflated later.
     static Package open(const std::filesystem::path& file, const ReadLimits& limits = {});
     static Package from_bytes(std::string_view zip_bytes, std::string display_name,
                               const ReadLimits& limits = {});
@@ -96,13 +99,15 @@ public:
     void save(const std::filesystem::path& file) const;
 
 private:
+    static Package read_zip(std::string zip_bytes, std::string display_name, const ReadLimits& limits);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 // Writes bytes to a temporary file in the target's folder, flushes it and renames it
-// over the target. Throws UnwritableTargetError when the folder or a read-only target
-// cannot be written, Error for any other failure; the old file stays as it was.
+// over the target. Throws FileInUseError when another program holds the target,
+// UnwritableTargetError when the folder or a read-only target cannot be written, Error
+// for any other failure; the old file stays as it was.
 void write_file_atomically(const std::filesystem::path& file, std::string_view bytes);
 
 // Reads a whole file; Error naming the file when it cannot be read, AccessDeniedError

@@ -4,6 +4,7 @@
 #include "ooxml/cell_text.h"
 #include "ooxml/error.h"
 #include "ooxml/number_format.h"
+#include "ooxml/workbook_parts.h"
 #include "ooxml/xml.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace velvane::ooxml {
 
@@ -21,17 +23,6 @@ constexpr std::uint32_t kMaxRow = 1'048'576;
 constexpr std::uint32_t kMaxColumn = 16'384;
 constexpr std::uint32_t kNoStyle = 0xFFFF'FFFF;  // a row or cell without a style of its own
 constexpr std::uint32_t kNoFill = 0xFFFF'FFFF;
-
-bool ends_with(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-// Relationship types are matched by their last segment, so that the Strict
-// namespaces (purl.oclc.org) read like the Transitional ones.
-bool rel_is(const Relationship& r, std::string_view last_segment) {
-    return ends_with(r.type, last_segment) && r.type.size() > last_segment.size() &&
-           r.type[r.type.size() - last_segment.size() - 1] == '/';
-}
 
 bool parse_uint(std::string_view s, std::uint64_t& out) {
     if (s.empty()) return false;
@@ -55,6 +46,8 @@ struct CellStyle {
 struct Shared {
     std::string display_name;
     bool date1904 = false;
+    // Dates of `t="d"` cells count early days as serials do (Strict, 1900 system).
+    bool serial_days = false;
     std::vector<std::string> strings;
     std::vector<CellStyle> styles;  // cellXfs, by index
     std::vector<CellFill> fills;
@@ -161,6 +154,16 @@ struct Row {
     std::uint32_t style;  // the row's own style, kNoStyle when it has none
 };
 
+// The cells of one row, from `begin` to the end, put in column order; of a cell given
+// twice the last appearance is kept.
+void keep_column_order(std::vector<Cell>& cells, std::size_t begin) {
+    auto first = cells.begin() + static_cast<std::ptrdiff_t>(begin);
+    std::stable_sort(first, cells.end(), [](const Cell& a, const Cell& b) { return a.column < b.column; });
+    auto keep = std::unique(std::make_reverse_iterator(cells.end()), std::make_reverse_iterator(first),
+                            [](const Cell& a, const Cell& b) { return a.column == b.column; });
+    cells.erase(first, keep.base());
+}
+
 struct ColumnStyle {
     std::uint32_t min, max, style;
 };
@@ -178,6 +181,7 @@ public:
     void load(const Package& pkg, const std::string& part);
 
 private:
+    void merge_rows();
     const Row* find_row(int row) const;
     const Cell* find_cell(int row, int column) const;
     [[noreturn]] void fail(const std::string& where, std::uint32_t row, std::uint32_t column,
@@ -247,6 +251,7 @@ void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const
         if (text.empty()) return;
         if (!parse_number(text, cell)) fail(where, row, cell.column, quoted(text) + " is not a number");
     } else if (type == "s") {
+        if (text.empty()) return;  // an empty <v/> names no string
         std::uint64_t index = 0;
         if (!parse_uint(text, index) || index >= shared_.strings.size()) {
             fail(where, row, cell.column,
@@ -271,7 +276,7 @@ void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const
         texts_.emplace_back(text);
     } else if (type == "d") {
         if (text.empty()) return;
-        if (!parse_iso_date_time(text)) fail(where, row, cell.column, quoted(text) + " is not a date");
+        if (!parse_date_cell(text, shared_.serial_days)) fail(where, row, cell.column, quoted(text) + " is not a date");
         cell.kind = CellKind::iso_date;
         cell.index = static_cast<std::uint32_t>(texts_.size());
         texts_.emplace_back(text);
@@ -305,11 +310,10 @@ void Sheet::load(const Package& pkg, const std::string& part) {
     for (pugi::xml_node r = data.first_child(); r; r = r.next_sibling()) {
         if (r.type() != pugi::node_element || !has_local_name(r, "row")) continue;
         std::uint32_t number = previous_row + 1;
-        if (pugi::xml_attribute ra = r.attribute("r")) {
-            std::uint64_t n = 0;
-            if (!parse_uint(ra.value(), n) || n == 0 || n > kMaxRow) {
-                throw Error(where + ": row number " + quoted(ra.value()) + " is not valid");
-            }
+        std::uint64_t n = 0;
+        if (pugi::xml_attribute ra = r.attribute("r"); ra && parse_uint(ra.value(), n) && n != 0) {
+            // A row number of 0 or one that is no number: the row stands at its position.
+            if (n > kMaxRow) throw Error(where + ": row number " + quoted(ra.value()) + " is not valid");
             number = static_cast<std::uint32_t>(n);
         } else if (number > kMaxRow) {
             throw Error(where + ": more rows than a sheet can hold");
@@ -338,13 +342,11 @@ void Sheet::load(const Package& pkg, const std::string& part) {
                 else if (an[0] == 's') style_text = a.value();
                 else if (an[0] == 't') type = a.value();
             }
-            if (ref) {
-                const auto at = ref[0] == '$' ? std::nullopt : parse_cell(ref);
-                if (!at) throw Error(where + ": cell reference " + quoted(ref) + " is not valid");
+            // A reference that cannot be read, or that names another row, leaves the cell
+            // at its position in the row, as spreadsheet programs read it.
+            const auto at = !ref || ref[0] == '$' ? std::nullopt : parse_cell(ref);
+            if (at && static_cast<std::uint32_t>(at->row) == number) {
                 cell.column = static_cast<std::uint32_t>(at->column);
-                if (static_cast<std::uint32_t>(at->row) != number) {
-                    throw Error(where + ": cell " + quoted(ref) + " stands in row " + std::to_string(number));
-                }
             } else if (cell.column > kMaxColumn) {
                 throw Error(where + ": row " + std::to_string(number) + " has more cells than a row can hold");
             }
@@ -359,12 +361,7 @@ void Sheet::load(const Package& pkg, const std::string& part) {
         }
         row.end = static_cast<std::uint32_t>(cells_.size());
         if (!columns_sorted) {
-            // Out of order or repeated cells: keep column order, the last of a repeat winning.
-            auto first = cells_.begin() + row.begin;
-            std::stable_sort(first, cells_.end(), [](const Cell& a, const Cell& b) { return a.column < b.column; });
-            auto keep = std::unique(std::make_reverse_iterator(cells_.end()), std::make_reverse_iterator(first),
-                                    [](const Cell& a, const Cell& b) { return a.column == b.column; });
-            cells_.erase(first, keep.base());
+            keep_column_order(cells_, row.begin);
             row.end = static_cast<std::uint32_t>(cells_.size());
         }
         if (row.end > row.begin) {
@@ -373,23 +370,39 @@ void Sheet::load(const Package& pkg, const std::string& part) {
         }
         if (row.end > row.begin || row.style != kNoStyle) rows_.push_back(row);
     }
-    if (!sorted) {
-        // Rows out of order: sort them; a row given twice keeps its last appearance.
-        std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
-        auto keep = std::unique(rows_.rbegin(), rows_.rend(),
-                                [](const Row& a, const Row& b) { return a.number == b.number; });
-        rows_.erase(rows_.begin(), keep.base());
-        last_row_ = 0;
-        last_column_ = 0;
-        for (const Row& row : rows_) {
-            if (row.end > row.begin) {
-                last_row_ = std::max(last_row_, static_cast<int>(row.number));
-                last_column_ = std::max(last_column_, static_cast<int>(cells_[row.end - 1].column));
-            }
-        }
-    }
+    if (!sorted) merge_rows();
     rows_.shrink_to_fit();
     cells_.shrink_to_fit();
+}
+
+// Rows out of order are sorted; a row given in several elements gets the cells of all
+// of them, as spreadsheet programs merge them, a cell given twice keeping its last
+// appearance and the row its last style.
+void Sheet::merge_rows() {
+    std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.number < b.number; });
+    std::vector<Row> rows;
+    std::vector<Cell> cells;
+    cells.reserve(cells_.size());
+    last_row_ = 0;
+    last_column_ = 0;
+    for (std::size_t i = 0; i < rows_.size();) {
+        Row merged{rows_[i].number, static_cast<std::uint32_t>(cells.size()), 0, kNoStyle};
+        std::size_t j = i;
+        for (; j < rows_.size() && rows_[j].number == merged.number; ++j) {
+            cells.insert(cells.end(), cells_.begin() + rows_[j].begin, cells_.begin() + rows_[j].end);
+            if (rows_[j].style != kNoStyle) merged.style = rows_[j].style;
+        }
+        if (j - i > 1) keep_column_order(cells, merged.begin);
+        merged.end = static_cast<std::uint32_t>(cells.size());
+        if (merged.end > merged.begin) {
+            last_row_ = std::max(last_row_, static_cast<int>(merged.number));
+            last_column_ = std::max(last_column_, static_cast<int>(cells[merged.end - 1].column));
+        }
+        rows.push_back(merged);
+        i = j;
+    }
+    rows_ = std::move(rows);
+    cells_ = std::move(cells);
 }
 
 const Row* Sheet::find_row(int row) const {
@@ -427,7 +440,7 @@ CellValue Sheet::value(int row, int column) const {
         case CellKind::real:
             if (kind == NumberKind::plain) return cell->real;
             return serial_value(cell->real, kind, shared_.date1904, cell->real);
-        case CellKind::iso_date: return *parse_iso_date_time(texts_[cell->index]);
+        case CellKind::iso_date: return *parse_date_cell(texts_[cell->index], shared_.serial_days);
     }
     return {};
 }
@@ -470,6 +483,7 @@ struct SheetEntry {
     std::string name;
     std::string part;
     bool chartsheet = false;
+    std::string problem;  // why the sheet cannot be read, "" when it can
     std::once_flag loaded;
     std::unique_ptr<WorksheetReader> reader;
 };
@@ -487,13 +501,18 @@ struct WorkbookReader::Impl {
         SheetEntry& entry = *sheets[index];
         // Sheets are read on first use; call_once keeps concurrent readers to one parse,
         // and a failed parse leaves the sheet unread so the error repeats on the next use.
+        if (!entry.problem.empty()) throw Error(entry.problem);
         std::call_once(entry.loaded, [&] {
             if (entry.chartsheet) {
                 entry.reader = std::make_unique<EmptySheet>(entry.name);
                 return;
             }
             auto sheet = std::make_unique<Sheet>(entry.name, shared);
-            sheet->load(package, entry.part);
+            try {
+                sheet->load(package, entry.part);
+            } catch (const std::bad_alloc&) {
+                throw Error(package.where(entry.part) + ": there is not enough memory to read the sheet");
+            }
             entry.reader = std::move(sheet);
         });
         return *entry.reader;
@@ -510,6 +529,15 @@ WorkbookReader WorkbookReader::open(const std::filesystem::path& file, const Rea
 }
 
 WorkbookReader WorkbookReader::from_package(Package package) {
+    const std::string name = package.display_name();
+    try {
+        return read(std::move(package));
+    } catch (const std::bad_alloc&) {
+        throw Error(name + ": there is not enough memory to read the workbook");
+    }
+}
+
+WorkbookReader WorkbookReader::read(Package package) {
     WorkbookReader reader;
     Impl& im = *reader.impl_;
     im.package = std::move(package);
@@ -517,48 +545,17 @@ WorkbookReader WorkbookReader::from_package(Package package) {
     Shared& shared = im.shared;
     shared.display_name = pkg.display_name();
 
-    std::string workbook_part;
-    for (const auto& r : pkg.relationships("")) {
-        if (!r.external && rel_is(r, "officeDocument")) {
-            workbook_part = r.target_part;
-            break;
-        }
-    }
-    if (workbook_part.empty() && pkg.has_part("xl/workbook.xml")) workbook_part = "xl/workbook.xml";
-    if (workbook_part.empty() || !pkg.has_part(workbook_part)) {
-        throw Error(pkg.display_name() + ": is not a workbook (" +
-                    (workbook_part.empty() ? std::string("xl/workbook.xml") : workbook_part) + " is missing)");
-    }
-
-    auto doc = pkg.xml(workbook_part);
-    pugi::xml_node root = doc->document_element();
-    if (!has_local_name(root, "workbook")) throw Error(pkg.where(workbook_part) + ": is not a workbook part");
-    if (pugi::xml_node pr = child_named(root, "workbookPr")) shared.date1904 = truthy(pr.attribute("date1904").value());
-
-    const std::vector<Relationship> rels = pkg.relationships(workbook_part);
-    for (const auto& r : rels) {
-        if (r.external) continue;
-        if (rel_is(r, "sharedStrings") && pkg.has_part(r.target_part)) read_shared_strings(pkg, r.target_part, shared);
-        if (rel_is(r, "styles") && pkg.has_part(r.target_part)) read_styles(pkg, r.target_part, shared);
-    }
-
-    pugi::xml_node sheets = child_named(root, "sheets");
-    if (!sheets) throw Error(pkg.where(workbook_part) + ": the workbook lists no sheets");
-    for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
-        if (s.type() != pugi::node_element || !has_local_name(s, "sheet")) continue;
+    const WorkbookParts parts = find_workbook_parts(pkg);
+    shared.date1904 = parts.date1904;
+    shared.serial_days = parts.strict && !parts.date1904;
+    if (!parts.shared_strings.empty()) read_shared_strings(pkg, parts.shared_strings, shared);
+    if (!parts.styles.empty()) read_styles(pkg, parts.styles, shared);
+    for (const SheetPart& s : parts.sheets) {
         auto entry = std::make_unique<SheetEntry>();
-        entry->name = s.attribute("name").value();
-        const std::string_view id = relationship_id(s);
-        const auto rel = std::find_if(rels.begin(), rels.end(), [&](const Relationship& r) { return r.id == id; });
-        if (rel == rels.end() || rel->external) {
-            throw Error(pkg.where(workbook_part) + ": sheet \"" + entry->name + "\" refers to relationship \"" +
-                        std::string(id) + "\", which the workbook does not have");
-        }
-        entry->part = rel->target_part;
-        entry->chartsheet = rel_is(*rel, "chartsheet") || rel_is(*rel, "dialogsheet");
-        if (!entry->chartsheet && !pkg.has_part(entry->part)) {
-            throw Error(pkg.where(entry->part) + ": the part of sheet \"" + entry->name + "\" is missing");
-        }
+        entry->name = s.name;
+        entry->part = s.part;
+        entry->problem = s.problem;
+        entry->chartsheet = s.kind != SheetPart::Kind::worksheet;
         im.names.push_back(entry->name);
         if (!entry->chartsheet) im.worksheet_names.push_back(entry->name);
         im.sheets.push_back(std::move(entry));

@@ -32,9 +32,11 @@ class WorksheetReader;
 // A workbook opened for reading, formula cells giving the values last saved with them.
 // Opening reads the package, the workbook part, the shared strings and the styles, and
 // throws Error (naming the file, and the part where one is involved) when any of them
-// is missing or damaged, or a worksheet's part is missing. Chart sheets are listed with
-// the others and read as sheets without cells. The reader may be used from several
-// threads at once.
+// is missing or damaged; the workbook part is found as find_workbook_parts finds it, for
+// the editor too. A sheet whose part or relationship is missing is listed with the
+// others and throws its Error only when asked for. Chart sheets are listed with the
+// others and read as sheets without cells. The reader may be used from several threads
+// at once.
 class WorkbookReader {
 public:
     // AccessDeniedError when the file cannot be read for want of access.
@@ -60,6 +62,7 @@ public:
 
 private:
     WorkbookReader();
+    static WorkbookReader read(Package package);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -36,7 +36,9 @@ public:
     std::size_t sheet_count() const;
     bool date1904() const;
 
-    // A sheet by exact name, or by name ignoring letter case; nullptr when absent.
+    // A sheet by exact name, or by name ignoring letter case; nullptr when absent. Error
+    // for a sheet that cannot be edited: its part or relationship is missing, or it is a
+    // chart sheet.
     SheetEditor* sheet(std::string_view name);
     SheetEditor* sheet_ignoring_case(std::string_view name);
     SheetEditor& sheet_at(std::size_t index);
@@ -108,8 +110,9 @@ public:
     void add_list_validation(std::string_view ranges, const std::vector<std::string>& items, bool allow_blank);
 
     // Inserts empty rows before `row`: cells, merges, validations, conditional formats,
-    // hyperlinks, tables, comments, drawings, defined names, charts and the formulas of
-    // every sheet move with them.
+    // hyperlinks, tables, comments, drawings, data tables, pivot tables and the pivot
+    // caches drawn from the sheet, defined names, charts and the formulas of every sheet
+    // move with them.
     void insert_rows(int row, int count = 1);
 
     struct Impl;

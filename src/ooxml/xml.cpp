@@ -4,6 +4,7 @@
 #include "platform/utf8.h"
 
 #include <cstring>
+#include <new>
 #include <sstream>
 
 namespace velvane::ooxml {
@@ -34,10 +35,18 @@ std::unique_ptr<pugi::xml_document> parse_xml(std::string_view bytes, std::strin
     if (contains_doctype(bytes)) {
         throw Error(std::string(where) + ": document type declarations are not allowed");
     }
-    auto doc = std::make_unique<pugi::xml_document>();
-    const unsigned options =
-        pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration | pugi::parse_doctype;
-    pugi::xml_parse_result result = doc->load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+    const std::string out_of_memory = std::string(where) + ": there is not enough memory to read the part";
+    std::unique_ptr<pugi::xml_document> doc;
+    pugi::xml_parse_result result;
+    try {
+        doc = std::make_unique<pugi::xml_document>();
+        const unsigned options =
+            pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration | pugi::parse_doctype;
+        result = doc->load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
+    } catch (const std::bad_alloc&) {
+        throw Error(out_of_memory);
+    }
+    if (result.status == pugi::status_out_of_memory) throw Error(out_of_memory);
     if (!result) {
         throw Error(std::string(where) + ": malformed XML at offset " + std::to_string(result.offset) + ": " +
                     result.description());
@@ -83,6 +92,15 @@ std::string_view local_name(const pugi::xml_node& node) {
     std::string_view name = node.name();
     const auto colon = name.find(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::string_view element_namespace(const pugi::xml_node& element) {
+    const std::string prefix = name_prefix(element);
+    const std::string attribute = prefix.empty() ? "xmlns" : "xmlns:" + prefix.substr(0, prefix.size() - 1);
+    for (pugi::xml_node n = element; n; n = n.parent()) {
+        if (pugi::xml_attribute a = n.attribute(attribute.c_str())) return a.value();
+    }
+    return {};
 }
 
 bool has_local_name(const pugi::xml_node& node, std::string_view local) {

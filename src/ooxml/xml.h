@@ -11,7 +11,7 @@ namespace velvane::ooxml {
 
 // Parses an XML part. A part holding a document type declaration is refused, so no
 // entity can be defined or expanded. Errors read "<where>: <what>", where `where`
-// names the file and the part.
+// names the file and the part; running out of memory is such an Error too.
 std::unique_ptr<pugi::xml_document> parse_xml(std::string_view bytes, std::string_view where);
 
 // Serialises a document as a part: UTF-8, standalone declaration, no indentation.
@@ -25,6 +25,9 @@ std::string xml_safe_text(std::string_view text);
 std::string_view local_name(const pugi::xml_node& node);
 // The prefix of an element's name with its colon ("x:"), or "" for the default namespace.
 std::string name_prefix(const pugi::xml_node& node);
+// The namespace of an element's name, found through the prefix declarations of the
+// element and its ancestors; "" when none is declared.
+std::string_view element_namespace(const pugi::xml_node& element);
 // True when the element's local name is `local`, whatever its prefix.
 bool has_local_name(const pugi::xml_node& node, std::string_view local);
 // The relationship id of an element (its "r:id", whatever the prefix is called), or "".

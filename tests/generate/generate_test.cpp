@@ -486,16 +486,75 @@ TEST_F(GenerateRun, SavedDeckHasTheWideSlidesTheAuthorAndTheTitleBoxes) {
     EXPECT_STREQ(run_props.child("a:solidFill").child("a:srgbClr").attribute("val").value(), "104862");
 }
 
-TEST_F(GenerateRun, DeckOpenElsewhereGetsItsOwnMessage) {
+TEST_F(GenerateRun, AReadOnlyDeckOrFolderIsNotMistakenForADeckOpenInPowerPoint) {
+    // A deck open in PowerPoint keeps its own lock text (FileInUseError); a read-only
+    // deck or folder says it cannot be written, naming the deck, whether it exists or not.
     const auto excel = workbook("runs.xlsx", "Q3.plan.xlsx");
     const auto deck = dir_ / "Q3.plan.pptx";
-    { std::ofstream(deck) << "open in PowerPoint"; }
+    const std::string advice =
+        ".\n\nPlease make the folder and the presentation writable, or copy the workbook to a folder you can write "
+        "to, and try again.";
+    { std::ofstream(deck) << "read-only deck"; }
     std::filesystem::permissions(deck, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     Recorder rec;
-    const Outcome o = run(excel, {}, rec.components());
-    EXPECT_EQ(o.errors, std::vector<std::string>{deck_locked_text("Q3.plan.pptx")});
-    EXPECT_EQ(read_file(deck), "open in PowerPoint");
+    Outcome o = run(excel, {}, rec.components());
+    EXPECT_EQ(o.errors, std::vector<std::string>{"Q3.plan.pptx: cannot be written: the file is read-only" + advice});
+    EXPECT_EQ(read_file(deck), "read-only deck");
     std::filesystem::permissions(deck, std::filesystem::perms::owner_all);
+    std::filesystem::remove(deck);
+
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    Recorder again;
+    o = run(excel, {}, again.components());
+    std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(o.errors, std::vector<std::string>{"Q3.plan.pptx: cannot be written: the folder is read-only" + advice});
+    EXPECT_FALSE(std::filesystem::exists(deck));
+    EXPECT_NE(deck_locked_text("Q3.plan.pptx").find("open in PowerPoint"), std::string::npos);
+}
+
+TEST_F(GenerateRun, AWeeklyRangeBeyondTwoYearsIsRefusedBeforeAnythingIsDrawn) {
+    using std::chrono::year;
+    using std::chrono::month;
+    using std::chrono::day;
+    struct Case { Date from; Date to; const char* refusal; };
+    const Case cases[] = {
+        {year{2026} / 1 / 1, year{2027} / 12 / 31, nullptr},
+        {year{2026} / 1 / 1, year{2028} / 1 / 1, nullptr},  // 731 days, the most
+        {year{2026} / 1 / 1, year{2028} / 1 / 2,
+         "The weekly view of sheet \"Alpha\" would span 732 days (2026-01-01 to 2028-01-02), more than the 731 days "
+         "(two years) one slide can show.\n\nPlease use the monthly view, or set a shorter date range with the "
+         "override dates on the Config sheet."},
+        {year{1901} / 1 / 1, year{9999} / 12 / 31,
+         "The weekly view of sheet \"Alpha\" would span 2958099 days (1901-01-01 to 9999-12-31), more than the 731 "
+         "days (two years) one slide can show.\n\nPlease use the monthly view, or set a shorter date range with the "
+         "override dates on the Config sheet."},
+    };
+    for (const auto& c : cases) {
+        GenerateOptions options;
+        options.sheet_filter = "Alpha";
+        options.config_override = [&](tmpl::Config config) {
+            config.use_date_override = true;
+            config.override_min_date = c.from;
+            config.override_max_date = c.to;
+            return config;
+        };
+        Recorder rec;
+        int timelines = 0;
+        Components parts = rec.components();
+        parts.draw_timeline = [&, inner = parts.draw_timeline](auto&&... args) {
+            ++timelines;
+            return inner(std::forward<decltype(args)>(args)...);
+        };
+        const Outcome o = run(workbook("runs.xlsx"), options, parts, "weekly");
+        if (c.refusal) {
+            EXPECT_EQ(o.errors, std::vector<std::string>{c.refusal});
+            EXPECT_EQ(timelines, 0) << "nothing is drawn, not even the measuring header";
+            EXPECT_FALSE(o.out_path);
+        } else {
+            EXPECT_TRUE(o.errors.empty()) << o.errors.front();
+            EXPECT_GT(timelines, 0);
+        }
+    }
 }
 
 TEST_F(GenerateRun, LockedWorkbookGetsItsOwnMessage) {

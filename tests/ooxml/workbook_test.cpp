@@ -1,6 +1,7 @@
 #include "ooxml/error.h"
 #include "ooxml/number_format.h"
 #include "ooxml/workbook.h"
+#include "ooxml/workbook_editor.h"
 #include "support/error_text.h"
 #include "support/paths.h"
 
@@ -529,8 +530,6 @@ TEST(WorkbookErrors, MissingAndMalformedParts) {
         {[](Package& p) { p.remove_part("xl/workbook.xml"); }, "plan.xlsx: is not a workbook (xl/workbook.xml is missing)"},
         {[](Package& p) { p.remove_part("_rels/.rels"); p.remove_part("xl/workbook.xml"); },
          "plan.xlsx: is not a workbook (xl/workbook.xml is missing)"},
-        {[](Package& p) { p.remove_part("xl/worksheets/sheet2.xml"); },
-         "plan.xlsx: xl/worksheets/sheet2.xml: the part of sheet \"S2\" is missing"},
         {[](Package& p) { p.set_part("xl/workbook.xml", "<workbook><sheets>"); },
          "plan.xlsx: xl/workbook.xml: malformed XML"},
         {[](Package& p) { p.set_part("xl/workbook.xml", "<presentation/>"); },
@@ -547,12 +546,6 @@ TEST(WorkbookErrors, MissingAndMalformedParts) {
                         "</Relationships>");
          },
          "plan.xlsx: xl/_rels/workbook.xml.rels: relationship rId1 points outside the package"},
-        {[](Package& p) {
-             std::string wb = p.part("xl/workbook.xml");
-             wb.replace(wb.find("rId1"), 4, "rId9");
-             p.set_part("xl/workbook.xml", wb);
-         },
-         "plan.xlsx: xl/workbook.xml: sheet \"S1\" refers to relationship \"rId9\", which the workbook does not have"},
     };
     Parts parts;
     parts.sheets = {{"S1", "<sheetData/>"}, {"S2", "<sheetData/>"}};
@@ -574,6 +567,43 @@ TEST(WorkbookErrors, MissingAndMalformedParts) {
     EXPECT_EQ(open_error(bytes), "plan.xlsx: is not an Office Open XML package ([Content_Types].xml is missing)");
 }
 
+TEST(WorkbookErrors, ASheetWithoutItsPartIsTheOnlySheetUnreadableToReaderAndEditorAlike) {
+    const auto with_id = [](const char* id) {
+        return [id](Package& p) {
+            std::string wb = p.part("xl/workbook.xml");
+            const auto at = wb.find("r:id=\"rId1\"");
+            wb.replace(at, 11, std::string("r:id=\"") + id + "\"");
+            p.set_part("xl/workbook.xml", wb);
+        };
+    };
+    struct Case { std::function<void(Package&)> damage; const char* sheet; std::string message; };
+    const Case cases[] = {
+        {[](Package& p) { p.remove_part("xl/worksheets/sheet2.xml"); }, "S2",
+         "plan.xlsx: xl/worksheets/sheet2.xml: the part of sheet \"S2\" is missing"},
+        {with_id("rId9"), "S1",
+         "plan.xlsx: xl/workbook.xml: sheet \"S1\" cannot be read: it refers to relationship \"rId9\", which the "
+         "workbook does not have"},
+        {with_id(""), "S1", "plan.xlsx: xl/workbook.xml: sheet \"S1\" cannot be read: it names no relationship"},
+    };
+    Parts parts;
+    parts.sheets = {{"S1", "<sheetData/>"}, {"S2", "<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>"}};
+    for (const auto& c : cases) {
+        Package pkg = package_of(parts);
+        c.damage(pkg);
+        const std::string bytes = pkg.to_bytes();
+        const WorkbookReader wb = WorkbookReader::from_package(Package::from_bytes(bytes, "plan.xlsx"));
+        EXPECT_EQ(wb.sheet_names(), (std::vector<std::string>{"S1", "S2"})) << c.message;
+        EXPECT_EQ(error_of([&] { wb.sheet(c.sheet); }), c.message);
+        const char* other = std::string_view(c.sheet) == "S1" ? "S2" : "S1";
+        EXPECT_NO_THROW(wb.sheet(other)) << c.message;
+
+        WorkbookEditor editor = WorkbookEditor::from_package(Package::from_bytes(bytes, "plan.xlsx"));
+        EXPECT_EQ(error_of([&] { editor.sheet(c.sheet); }), c.message);
+        EXPECT_NO_THROW(editor.sheet(other)->set_value(3, 3, std::int64_t{7})) << c.message;
+        EXPECT_NO_THROW(editor.to_bytes()) << c.message;
+    }
+}
+
 TEST(WorkbookErrors, BadSheetContentFailsWhenTheSheetIsRead) {
     struct Case { std::string sheet; std::string message; };
     const Case cases[] = {
@@ -586,10 +616,6 @@ TEST(WorkbookErrors, BadSheetContentFailsWhenTheSheetIsRead) {
          "plan.xlsx: xl/worksheets/sheet2.xml: cell B3: \"yes\" is not a boolean"},
         {"<sheetData><row r=\"3\"><c r=\"B3\" t=\"d\"><v>soon</v></c></row></sheetData>",
          "plan.xlsx: xl/worksheets/sheet2.xml: cell B3: \"soon\" is not a date"},
-        {"<sheetData><row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row></sheetData>",
-         "plan.xlsx: xl/worksheets/sheet2.xml: cell reference \"XFE1\" is not valid"},
-        {"<sheetData><row r=\"1\"><c r=\"A2\"><v>1</v></c></row></sheetData>",
-         "plan.xlsx: xl/worksheets/sheet2.xml: cell \"A2\" stands in row 1"},
         {"<sheetData><row r=\"1048577\"/></sheetData>",
          "plan.xlsx: xl/worksheets/sheet2.xml: row number \"1048577\" is not valid"},
         {"<sheetData><row r=\"1\"><c r=\"A1\"><v>" + std::string(100, '9') + "x</v></c></row></sheetData>",

@@ -1,0 +1,473 @@
+// One sheet of the workbook editor: reading and writing cells, styles, column
+// widths, row heights, frozen panes and drop-down lists.
+#include "ooxml/workbook_editor.h"
+
+#include "ooxml/cell_ref.h"
+#include "ooxml/cell_text.h"
+#include "ooxml/error.h"
+#include "ooxml/number_format.h"
+#include "ooxml/workbook_editor_impl.h"
+#include "ooxml/xml.h"
+
+#include <cmath>
+
+namespace velvane::ooxml {
+
+using namespace editing;
+
+void SheetEditor::Impl::load() {
+    doc = book.pkg.xml(part());
+    root = doc->document_element();
+    if (local_name(root) != "worksheet") throw Error(where() + ": not a worksheet");
+    prefix = name_prefix(root);
+    data = child_in_order(root, "sheetData", kWorksheetOrder);
+    index_cells();
+}
+
+// Rows and cells are indexed as the reader places them: a row without a usable number
+// and a cell whose reference cannot be read or names another row stand at their
+// position (and get the reference they stand at); rows out of order are put in order,
+// and a row given in several elements becomes one, a cell given twice keeping its last
+// appearance.
+void SheetEditor::Impl::index_cells() {
+    rows.clear();
+    int previous = 0;
+    for (pugi::xml_node r = data.first_child(); r;) {
+        const pugi::xml_node next = r.next_sibling();
+        if (r.type() != pugi::node_element || local_name(r) != "row") {
+            r = next;
+            continue;
+        }
+        int rn = r.attribute("r").as_int(0);
+        if (rn < 1 || rn > kMaxRows) {
+            rn = previous + 1;
+            set_attr(r, "r", std::to_string(rn));
+        }
+        previous = rn;
+        auto it = rows.lower_bound(rn);
+        if (it != rows.end() && it->first == rn) {
+            take_cells(it->second, r, rn);
+            data.remove_child(r);
+        } else {
+            if (it != rows.end()) data.insert_move_before(r, it->second.node);
+            take_cells(rows.emplace_hint(it, rn, RowEntry{r, {}})->second, r, rn);
+        }
+        r = next;
+    }
+}
+
+void SheetEditor::Impl::take_cells(RowEntry& entry, pugi::xml_node from, int row) {
+    std::vector<pugi::xml_node> cells;
+    for (pugi::xml_node c : from.children()) {
+        if (c.type() == pugi::node_element && local_name(c) == "c") cells.push_back(c);
+    }
+    int col = 0;
+    for (pugi::xml_node c : cells) {
+        const auto ref = parse_cell(c.attribute("r").value());
+        if (ref && ref->row == row) {
+            col = ref->column;
+        } else {
+            col = std::min(col + 1, kMaxColumns);
+            if (c.attribute("r")) set_attr(c, "r", cell_name(row, col));
+        }
+        auto at = entry.cells.lower_bound(col);
+        if (at != entry.cells.end() && at->first == col) {
+            entry.node.insert_move_before(c, at->second);
+            entry.node.remove_child(at->second);
+            at->second = c;
+            continue;
+        }
+        if (at != entry.cells.end()) {
+            entry.node.insert_move_before(c, at->second);
+        } else if (c.parent() != entry.node) {
+            entry.node.append_move(c);
+        }
+        entry.cells.emplace_hint(at, col, c);
+    }
+}
+
+pugi::xml_node SheetEditor::Impl::find_cell(int row, int column) const {
+    auto r = rows.find(row);
+    if (r == rows.end()) return {};
+    auto c = r->second.cells.find(column);
+    return c == r->second.cells.end() ? pugi::xml_node() : c->second;
+}
+
+RowEntry& SheetEditor::Impl::row_entry(int row) {
+    if (row < 1 || row > kMaxRows) throw Error(where() + ": row " + std::to_string(row) + " is outside the sheet");
+    auto it = rows.lower_bound(row);
+    if (it != rows.end() && it->first == row) return it->second;
+    pugi::xml_node node = it == rows.end() ? data.append_child(el("row").c_str())
+                                           : data.insert_child_before(el("row").c_str(), it->second.node);
+    node.append_attribute("r") = row;
+    changed = true;
+    return rows.emplace_hint(it, row, RowEntry{node, {}})->second;
+}
+
+pugi::xml_node SheetEditor::Impl::cell(int row, int column) {
+    if (column < 1 || column > kMaxColumns) {
+        throw Error(where() + ": column " + std::to_string(column) + " is outside the sheet");
+    }
+    RowEntry& r = row_entry(row);
+    auto it = r.cells.lower_bound(column);
+    if (it != r.cells.end() && it->first == column) return it->second;
+    // The row's span hint may no longer hold; it is optional.
+    r.node.remove_attribute("spans");
+    pugi::xml_node node = it == r.cells.end() ? r.node.append_child(el("c").c_str())
+                                              : r.node.insert_child_before(el("c").c_str(), it->second);
+    node.append_attribute("r") = cell_name(row, column).c_str();
+    changed = true;
+    r.cells.emplace_hint(it, column, node);
+    return node;
+}
+
+void SheetEditor::Impl::unshare(const std::string& si) {
+    pugi::xml_node master;
+    CellRef master_at;
+    for (auto& [rn, r] : rows) {
+        for (auto& [cn, c] : r.cells) {
+            pugi::xml_node f = child_named(c, "f");
+            if (f && std::string_view(f.attribute("t").value()) == "shared" && si == f.attribute("si").value() &&
+                f.attribute("ref")) {
+                master = f;
+                master_at = {rn, cn};
+            }
+        }
+    }
+    if (!master) return;
+    const std::string text = master.text().get();
+    for (auto& [rn, r] : rows) {
+        for (auto& [cn, c] : r.cells) {
+            pugi::xml_node f = child_named(c, "f");
+            if (!f || std::string_view(f.attribute("t").value()) != "shared" || si != f.attribute("si").value()) continue;
+            f.text().set(translate_formula(text, rn - master_at.row, cn - master_at.column).c_str());
+            f.remove_attribute("t");
+            f.remove_attribute("si");
+            f.remove_attribute("ref");
+        }
+    }
+    changed = true;
+}
+
+void SheetEditor::Impl::clear_value(pugi::xml_node c) {
+    if (pugi::xml_node f = child_named(c, "f")) {
+        if (std::string_view(f.attribute("t").value()) == "shared" && f.attribute("ref")) {
+            unshare(f.attribute("si").value());
+            f = child_named(c, "f");
+        }
+        c.remove_child(f);
+        book.formulas_moved = true;  // the calculation chain no longer matches
+    }
+    c.remove_child(child_named(c, "v"));
+    c.remove_child(child_named(c, "is"));
+    c.remove_attribute("t");
+}
+
+void SheetEditor::Impl::write_value(pugi::xml_node c, const CellValue& value) {
+    clear_value(c);
+    changed = true;
+    auto put = [&](const std::string& v) {
+        insert_in_order(c, "v", kCellOrder).text().set(v.c_str());
+    };
+    auto set_type = [&](const char* t) {
+        pugi::xml_attribute a = c.attribute("t");
+        if (!a) a = c.append_attribute("t");
+        a.set_value(t);
+    };
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                if (v.empty()) return;
+                set_type("s");
+                put(std::to_string(book.string_index(escape_cell_text(v), v)));
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                put(std::to_string(v));
+            } else if constexpr (std::is_same_v<T, double>) {
+                if (!std::isfinite(v)) throw Error(where() + ": a cell cannot hold an infinite or undefined number");
+                put(number_text(v));
+            } else if constexpr (std::is_same_v<T, bool>) {
+                set_type("b");
+                put(v ? "1" : "0");
+            } else if constexpr (std::is_same_v<T, Date>) {
+                if (!v.ok()) throw Error(where() + ": not a valid date");
+                put(number_text(date_serial(v, book.date1904)));
+                ensure_date_format(c, "yyyy-mm-dd");
+            } else if constexpr (std::is_same_v<T, DateTime>) {
+                if (!v.date.ok()) throw Error(where() + ": not a valid date");
+                const double day = static_cast<double>(v.time.count()) / 86'400'000'000.0;
+                put(number_text(date_serial(v.date, book.date1904) + day));
+                ensure_date_format(c, "yyyy-mm-dd hh:mm:ss");
+            } else if constexpr (std::is_same_v<T, TimeOfDay>) {
+                put(number_text(static_cast<double>(v.since_midnight.count()) / 86'400'000'000.0));
+                ensure_date_format(c, "hh:mm:ss");
+            } else if constexpr (std::is_same_v<T, Duration>) {
+                put(number_text(static_cast<double>(v.length.count()) / 86'400'000'000.0));
+                ensure_date_format(c, "[h]:mm:ss");
+            } else if constexpr (std::is_same_v<T, CellError>) {
+                set_type("e");
+                put(v.code);
+            }
+        },
+        value);
+}
+
+void SheetEditor::Impl::ensure_date_format(pugi::xml_node c, const char* code) {
+    StyleSheet& styles = book.style_sheet();
+    const int s = c.attribute("s").as_int(0);
+    if (styles.is_date_style(s)) return;
+    CellStyle change;
+    change.number_format = code;
+    set_style(c, styles.derive(s, change));
+}
+
+void SheetEditor::Impl::set_style(pugi::xml_node c, int style) {
+    if (style <= 0) {
+        c.remove_attribute("s");
+    } else if (pugi::xml_attribute a = c.attribute("s")) {
+        a = style;
+    } else {
+        // "s" follows "r", as the schema lists the attributes.
+        pugi::xml_attribute r = c.attribute("r");
+        pugi::xml_attribute added = r ? c.insert_attribute_after("s", r) : c.prepend_attribute("s");
+        added = style;
+    }
+    changed = true;
+}
+
+CellValue SheetEditor::Impl::read(const pugi::xml_node& c) const {
+    const std::string_view t = c.attribute("t").value();
+    const pugi::xml_node v = child_named(c, "v");
+    if (t == "inlineStr") return string_item_text(child_named(c, "is"));
+    if (!v) return std::monostate{};
+    const std::string text = v.text().get();
+    if (t == "s") return text.empty() ? CellValue{} : CellValue{book.string_at(std::atoi(text.c_str()))};
+    if (t == "str") return unescape_cell_text(text);
+    if (t == "b") return text == "1" || text == "true";
+    if (t == "e") return CellError{text};
+    if (text.empty()) return std::monostate{};
+    if (t == "d") {
+        if (auto date = parse_date_cell(text, book.strict && !book.date1904)) return *date;
+        return text;
+    }
+    const std::optional<CellValue> plain = parse_cell_number(text);
+    if (!plain) return text;
+    const int s = c.attribute("s").as_int(0);
+    const NumberKind kind = s > 0 ? book.style_sheet().number_kind(s) : NumberKind::plain;
+    if (kind == NumberKind::plain) return *plain;
+    const auto* whole = std::get_if<std::int64_t>(&*plain);
+    return serial_value(whole ? static_cast<double>(*whole) : std::get<double>(*plain), kind, book.date1904, *plain);
+}
+
+SheetEditor::SheetEditor(WorkbookEditor::Impl& book, std::size_t index)
+    : impl_(std::make_unique<Impl>(book, index)) {
+    impl_->load();
+}
+SheetEditor::~SheetEditor() = default;
+
+const std::string& SheetEditor::name() const { return impl_->name(); }
+
+CellValue SheetEditor::value(int row, int column) const {
+    pugi::xml_node c = impl_->find_cell(row, column);
+    return c ? impl_->read(c) : CellValue{};
+}
+
+std::optional<std::string> SheetEditor::formula(int row, int column) const {
+    pugi::xml_node c = impl_->find_cell(row, column);
+    pugi::xml_node f = child_named(c, "f");
+    if (!f) return std::nullopt;
+    return std::string(f.text().get());
+}
+
+int SheetEditor::style_of(int row, int column) const {
+    return impl_->find_cell(row, column).attribute("s").as_int(0);
+}
+
+int SheetEditor::last_row() const {
+    for (auto it = impl_->rows.rbegin(); it != impl_->rows.rend(); ++it) {
+        if (!it->second.cells.empty()) return it->first;
+    }
+    return 0;
+}
+
+int SheetEditor::last_column() const {
+    int last = 0;
+    for (const auto& [rn, r] : impl_->rows) {
+        if (!r.cells.empty()) last = std::max(last, r.cells.rbegin()->first);
+    }
+    return last;
+}
+
+void SheetEditor::set_value(int row, int column, const CellValue& value) {
+    impl_->write_value(impl_->cell(row, column), value);
+}
+
+void SheetEditor::set_cell(int row, int column, const CellValue& value, int style) {
+    pugi::xml_node c = impl_->cell(row, column);
+    impl_->set_style(c, style);
+    impl_->write_value(c, value);
+}
+
+void SheetEditor::set_style(int row, int column, int style) { impl_->set_style(impl_->cell(row, column), style); }
+
+void SheetEditor::change_style(int row, int column, const CellStyle& changes) {
+    pugi::xml_node c = impl_->cell(row, column);
+    impl_->set_style(c, impl_->book.style_sheet().derive(c.attribute("s").as_int(0), changes));
+}
+
+void SheetEditor::set_fill(int row, int column, const Fill& fill) {
+    CellStyle change;
+    change.fill = fill;
+    change_style(row, column, change);
+}
+
+void SheetEditor::set_number_format(int row, int column, const std::string& code) {
+    CellStyle change;
+    change.number_format = code;
+    change_style(row, column, change);
+}
+
+void SheetEditor::set_column_width(int column, double width) {
+    if (column < 1 || column > kMaxColumns || !(width >= 0 && width <= 255)) {
+        throw Error(impl_->where() + ": a column width of " + number_text(width) + " for column " +
+                    std::to_string(column) + " is not possible");
+    }
+    Impl& s = *impl_;
+    pugi::xml_node cols = child_in_order(s.root, "cols", kWorksheetOrder);
+    pugi::xml_node target;
+    pugi::xml_node before;
+    for (pugi::xml_node c = cols.first_child(); c; c = c.next_sibling()) {
+        const int lo = c.attribute("min").as_int(0);
+        const int hi = c.attribute("max").as_int(0);
+        if (lo > column) { before = c; break; }
+        if (lo <= column && column <= hi) {
+            // Split a range so that only this column changes.
+            if (lo < column) {
+                pugi::xml_node left = cols.insert_copy_before(c, c);
+                left.attribute("max") = column - 1;
+                c.attribute("min") = column;
+            }
+            if (hi > column) {
+                pugi::xml_node right = cols.insert_copy_after(c, c);
+                right.attribute("min") = column + 1;
+                c.attribute("max") = column;
+            }
+            target = c;
+            break;
+        }
+    }
+    if (!target) {
+        target = before ? cols.insert_child_before(s.el("col").c_str(), before) : cols.append_child(s.el("col").c_str());
+        target.append_attribute("min") = column;
+        target.append_attribute("max") = column;
+    }
+    set_attr(target, "width", number_text(width));
+    set_attr(target, "customWidth", "1");
+    s.changed = true;
+}
+
+void SheetEditor::set_row_height(int row, double points) {
+    if (!(points >= 0 && points <= 409)) {
+        throw Error(impl_->where() + ": a row height of " + number_text(points) + " points is not possible");
+    }
+    pugi::xml_node r = impl_->row_entry(row).node;
+    set_attr(r, "ht", number_text(points));
+    set_attr(r, "customHeight", "1");
+    impl_->changed = true;
+}
+
+void SheetEditor::freeze_panes(int row, int column) {
+    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns || (row == 1 && column == 1)) {
+        throw Error(impl_->where() + ": panes cannot be frozen at " + cell_name(row, column));
+    }
+    Impl& s = *impl_;
+    pugi::xml_node views = child_in_order(s.root, "sheetViews", kWorksheetOrder);
+    pugi::xml_node view = child_named(views, "sheetView");
+    if (!view) {
+        view = views.append_child(s.el("sheetView").c_str());
+        view.append_attribute("workbookViewId") = 0;
+    }
+    while (pugi::xml_node p = child_named(view, "pane")) view.remove_child(p);
+    while (pugi::xml_node p = child_named(view, "selection")) view.remove_child(p);
+    const char* active = row > 1 && column > 1 ? "bottomRight" : (row > 1 ? "bottomLeft" : "topRight");
+    pugi::xml_node pane = insert_in_order(view, "pane", kSheetViewOrder);
+    if (column > 1) pane.append_attribute("xSplit") = column - 1;
+    if (row > 1) pane.append_attribute("ySplit") = row - 1;
+    pane.append_attribute("topLeftCell") = cell_name(row, column).c_str();
+    pane.append_attribute("activePane") = active;
+    pane.append_attribute("state") = "frozen";
+    pugi::xml_node sel = insert_in_order(view, "selection", kSheetViewOrder);
+    sel.append_attribute("pane") = active;
+    sel.append_attribute("activeCell") = cell_name(row, column).c_str();
+    sel.append_attribute("sqref") = cell_name(row, column).c_str();
+    s.changed = true;
+}
+
+void SheetEditor::add_list_validation(std::string_view ranges, const std::vector<std::string>& items, bool allow_blank) {
+    Impl& s = *impl_;
+    std::string list;
+    for (const auto& item : items) {
+        if (item.empty() || item.find(',') != std::string::npos) {
+            throw Error(s.where() + ": the list entry \"" + item + "\" is empty or holds a comma");
+        }
+        if (!list.empty()) list += ',';
+        for (char c : item) {
+            list += c;
+            if (c == '"') list += '"';
+        }
+    }
+    if (items.empty() || list.size() > 255) {
+        throw Error(s.where() + ": a drop-down list needs between 1 entry and 255 characters");
+    }
+    std::string sqref;
+    std::string_view rest = ranges;
+    while (!rest.empty()) {
+        const auto sp = rest.find(' ');
+        const std::string_view area = rest.substr(0, sp);
+        if (!area.empty()) {
+            const auto colon = area.find(':');
+            if (!parse_cell(area.substr(0, colon)) ||
+                (colon != std::string_view::npos && !parse_cell(area.substr(colon + 1)))) {
+                throw Error(s.where() + ": \"" + std::string(area) + "\" is not a cell range");
+            }
+            if (!sqref.empty()) sqref += ' ';
+            sqref += area;
+        }
+        rest = sp == std::string_view::npos ? std::string_view() : rest.substr(sp + 1);
+    }
+    if (sqref.empty()) throw Error(s.where() + ": a drop-down list needs at least one cell");
+    pugi::xml_node dvs = child_in_order(s.root, "dataValidations", kWorksheetOrder);
+    pugi::xml_node dv = dvs.append_child(s.el("dataValidation").c_str());
+    dv.append_attribute("type") = "list";
+    if (allow_blank) dv.append_attribute("allowBlank") = 1;
+    dv.append_attribute("showInputMessage") = 1;
+    dv.append_attribute("showErrorMessage") = 1;
+    dv.append_attribute("sqref") = sqref.c_str();
+    dv.append_child(s.el("formula1").c_str()).text().set(("\"" + list + "\"").c_str());
+    int count = 0;
+    for (pugi::xml_node c : dvs.children()) count += local_name(c) == "dataValidation";
+    set_attr(dvs, "count", std::to_string(count));
+    s.changed = true;
+}
+
+void SheetEditor::Impl::update_dimension() {
+    pugi::xml_node dim = child_named(root, "dimension");
+    if (!dim) return;
+    int r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+    for (const auto& [rn, r] : rows) {
+        if (r.cells.empty()) continue;
+        if (r0 == 0) r0 = rn;
+        r1 = rn;
+        const int lo = r.cells.begin()->first;
+        const int hi = r.cells.rbegin()->first;
+        c0 = c0 == 0 ? lo : std::min(c0, lo);
+        c1 = std::max(c1, hi);
+    }
+    const std::string ref = r0 == 0 ? "A1"
+                            : (r0 == r1 && c0 == c1) ? cell_name(r0, c0)
+                                                     : cell_name(r0, c0) + ":" + cell_name(r1, c1);
+    set_attr(dim, "ref", ref);
+}
+
+}  // namespace velvane::ooxml

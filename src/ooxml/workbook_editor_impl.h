@@ -1,0 +1,166 @@
+// The workbook editor's inner state, shared by its three files: the book
+// (workbook_editor.cpp), the sheet (sheet_editor.cpp) and row insertion
+// (row_insertion.cpp). Private to the ooxml layer: no caller outside it includes this.
+#pragma once
+
+#include "ooxml/workbook_editor.h"
+#include "ooxml/workbook_parts.h"
+#include "ooxml/xml.h"
+
+#include <pugixml.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace velvane::ooxml {
+
+namespace editing {
+
+inline constexpr std::string_view kWorksheetType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+inline constexpr std::string_view kWorkbookType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+inline constexpr std::string_view kStylesType = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+inline constexpr std::string_view kSharedStringsType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
+
+// Child orders of the schema, for inserting elements where they belong.
+inline const std::vector<std::string_view> kWorksheetOrder = {
+    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr",
+    "sheetProtection", "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate",
+    "customSheetViews", "mergeCells", "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks",
+    "printOptions", "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties",
+    "cellWatches", "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF",
+    "picture", "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"};
+inline const std::vector<std::string_view> kWorkbookOrder = {
+    "fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews", "sheets", "functionGroups",
+    "externalReferences", "definedNames", "calcPr", "oleSize", "customWorkbookViews", "pivotCaches",
+    "smartTagPr", "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects", "extLst"};
+inline const std::vector<std::string_view> kSheetViewOrder = {"pane", "selection", "pivotSelection", "extLst"};
+inline const std::vector<std::string_view> kCellOrder = {"f", "v", "is", "extLst"};
+
+// The shortest text that reads back as the same number.
+std::string number_text(double v);
+// Sets an attribute, adding it when missing.
+void set_attr(pugi::xml_node n, const char* name, const std::string& value);
+// Sets the text of a <t>, keeping blanks at its ends and line breaks.
+void set_text_preserving(pugi::xml_node t, const std::string& text);
+
+// Every element below `root` with the given local name, in document order. The walk
+// keeps no stack of its own, so elements nested however deep cannot exhaust it; `fn`
+// may change the element it is given but not remove it.
+void each_element(pugi::xml_node root, std::string_view local, const std::function<void(pugi::xml_node)>& fn);
+// Passes an element's text through `edit`; true when it changed.
+bool edit_text(pugi::xml_node n, const std::function<std::string(std::string_view)>& edit);
+// A sheet not yet loaded whose text holds no formula element and no link to a place in
+// the workbook cannot refer to another sheet, so it need not be parsed.
+bool may_hold_formulas(const std::string& bytes);
+bool is_chart_part(std::string_view part);
+
+}  // namespace editing
+
+struct SharedStrings {
+    std::unique_ptr<pugi::xml_document> doc;
+    pugi::xml_node root;
+    std::vector<pugi::xml_node> items;
+    std::unordered_map<std::string, int> index;  // plain items by text
+    bool changed = false;
+};
+
+struct EditedSheet {
+    std::string name;
+    std::string part;
+    std::string problem;  // why the sheet cannot be edited, "" when it can
+    pugi::xml_node node;  // the <sheet> element of the workbook part
+    std::unique_ptr<SheetEditor> editor;
+};
+
+struct WorkbookEditor::Impl {
+    Package pkg;
+    std::string wb_part;
+    std::unique_ptr<pugi::xml_document> wb_doc;
+    pugi::xml_node wb_root;
+    bool wb_changed = false;
+    bool date1904 = false;
+    bool strict = false;  // new parts and relationships take the Strict names
+    std::vector<EditedSheet> sheets;
+    std::unique_ptr<StyleSheet> styles;
+    std::string styles_part;
+    std::unique_ptr<SharedStrings> strings;
+    std::string strings_part;
+    bool formulas_moved = false;
+
+    std::string prefix() const { return name_prefix(wb_root); }
+    std::string where(std::string_view part) const { return pkg.where(part); }
+
+    void load();
+    StyleSheet& style_sheet();
+    SharedStrings& shared_strings();
+    int string_index(const std::string& escaped_text, const std::string& original);
+    std::string string_at(int i);
+    SheetEditor& editor(std::size_t i);
+    // A part beside the workbook part ("xl/styles.xml" for "xl/workbook.xml"), added with
+    // its content type and a relationship from the workbook.
+    std::string add_workbook_part(std::string_view file_name, std::string bytes, std::string_view content_type,
+                                  std::string_view relationship);
+
+    void set_changed_xml(const std::string& part, const pugi::xml_document& doc) { pkg.set_xml(part, doc); }
+
+    // Every formula of every sheet and of the workbook, charts included, passed through
+    // `edit` with the name of the sheet it lives on ("" for names and charts). Cell
+    // formulas only when `cells`. True when any formula changed.
+    bool edit_all_formulas(const std::function<std::string(std::string_view formula, std::string_view home)>& edit,
+                           bool cells);
+
+    void flush();
+};
+
+struct RowEntry {
+    pugi::xml_node node;
+    std::map<int, pugi::xml_node> cells;
+};
+
+struct SheetEditor::Impl {
+    WorkbookEditor::Impl& book;
+    std::size_t index;
+    std::unique_ptr<pugi::xml_document> doc;
+    pugi::xml_node root;
+    pugi::xml_node data;
+    std::string prefix;
+    std::map<int, RowEntry> rows;
+    bool changed = false;
+
+    Impl(WorkbookEditor::Impl& b, std::size_t i) : book(b), index(i) {}
+
+    const std::string& part() const { return book.sheets[index].part; }
+    const std::string& name() const { return book.sheets[index].name; }
+    std::string where() const { return book.where(part()); }
+    std::string el(std::string_view local) const { return prefix + std::string(local); }
+
+    void load();
+    void index_cells();
+    // Indexes the cells of the row element `from` as cells of `entry`, moving them into
+    // its element when that is another one.
+    void take_cells(RowEntry& entry, pugi::xml_node from, int row);
+    pugi::xml_node find_cell(int row, int column) const;
+    RowEntry& row_entry(int row);
+    pugi::xml_node cell(int row, int column);
+    // A shared formula whose first cell is about to lose its formula: every other cell of
+    // the group gets its own copy first.
+    void unshare(const std::string& si);
+    void clear_value(pugi::xml_node c);
+    void write_value(pugi::xml_node c, const CellValue& value);
+    void ensure_date_format(pugi::xml_node c, const char* code);
+    void set_style(pugi::xml_node c, int style);
+    CellValue read(const pugi::xml_node& c) const;
+
+    void shift_own_rows(int row, int count);
+    void update_dimension();
+};
+
+}  // namespace velvane::ooxml

@@ -1,0 +1,265 @@
+// Workbooks shaped as other producers and hostile users shape them (made by
+// tests/fixtures/producers/make_producer_fixtures.py): the reader and the editor open
+// the same ones, read their cells alike, and refuse the others quickly and clearly.
+#include "ooxml/error.h"
+#include "ooxml/workbook.h"
+#include "ooxml/workbook_editor.h"
+#include "ooxml/xml.h"
+#include "support/error_text.h"
+#include "support/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+namespace velvane::ooxml {
+namespace {
+
+using namespace std::chrono;
+namespace fs = std::filesystem;
+
+fs::path producer(const std::string& name) { return test::fixture("producers/" + name); }
+
+template <class Action>
+std::string error_of(Action&& action) {
+    return test::error_text<Error>(std::forward<Action>(action));
+}
+
+constexpr Date ymd(int y, unsigned m, unsigned d) { return year(y) / month(m) / day(d); }
+
+// A cell by its A1 name, through the reader and through the editor.
+struct Cell {
+    const char* ref;
+    CellValue expected;
+};
+
+std::pair<int, int> row_column(std::string_view ref) {
+    int col = 0;
+    std::size_t i = 0;
+    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') col = col * 26 + (ref[i++] - 'A' + 1);
+    return {std::stoi(std::string(ref.substr(i))), col};
+}
+
+void expect_cells_alike(const fs::path& file, const std::string& sheet, const std::vector<Cell>& cells) {
+    const WorkbookReader reader = WorkbookReader::open(file);
+    WorkbookEditor editor = WorkbookEditor::open(file);
+    const WorksheetReader& read = *reader.sheet(sheet);
+    SheetEditor& edit = *editor.sheet(sheet);
+    for (const Cell& c : cells) {
+        const auto [row, column] = row_column(c.ref);
+        EXPECT_TRUE(read.value(row, column) == c.expected) << file.filename() << " " << c.ref << " (reader)";
+        EXPECT_TRUE(edit.value(row, column) == c.expected) << file.filename() << " " << c.ref << " (editor)";
+    }
+}
+
+TEST(ProducerWorkbooks, WhatOtherProgramsReadOpensInTheReaderAndTheEditor) {
+    struct Case { const char* file; const char* sheet; CellValue a1; };
+    const Case cases[] = {
+        {"local_headers_differ.xlsx", "Data", std::string("Task")},  // local and central zip headers differ
+        {"prefixed_content_types.xlsx", "Data", std::int64_t{1}},     // ns0:Types
+        {"strict_root.xlsx", "Plan", ymd(1900, 1, 1)},                  // Strict, workbook part at the root
+        {"pivot_and_data_table.xlsx", "Data", std::string("Rate")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        expect_cells_alike(producer(c.file), c.sheet, {{"A1", c.a1}});
+    }
+    const Package pkg = Package::open(producer("prefixed_content_types.xlsx"));
+    EXPECT_EQ(pkg.content_type("xl/workbook.xml"),
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
+}
+
+TEST(ProducerWorkbooks, OddCellsReadAsSpreadsheetProgramsReadThem) {
+    expect_cells_alike(producer("odd_cells.xlsx"), "Cells",
+                       {
+                           {"A1", TimeOfDay{hours(10) + minutes(59) + seconds(59) + milliseconds(990)}},
+                           {"B1", Duration{minutes(11)}},
+                           {"C1", CellValue{}},             // a shared-string cell with an empty <v/>
+                           {"D1", std::string("text")},
+                           {"A2", std::int64_t{1}},         // "A3" in row 2: at its position
+                           {"B2", std::int64_t{2}},         // r="0"
+                           {"C2", std::int64_t{3}},         // "XFE2", beyond the last column
+                           {"A3", std::int64_t{4}},         // a row numbered 0 follows row 2
+                           {"A5", std::int64_t{5}},         // row 5 in two elements: merged
+                           {"B5", std::int64_t{8}},         // given twice: the last one
+                           {"C5", std::int64_t{7}},
+                       });
+    const WorkbookReader reader = WorkbookReader::open(producer("odd_cells.xlsx"));
+    EXPECT_EQ(reader.sheet("Cells")->last_row(), 5);
+    EXPECT_EQ(reader.sheet("Cells")->last_column(), 4);
+}
+
+TEST(ProducerWorkbooks, StrictDatesBeforeMarch1900ShowTheDayTheirSerialShows) {
+    expect_cells_alike(producer("strict_root.xlsx"), "Plan",
+                       {
+                           {"A1", ymd(1900, 1, 1)},   // written as 1899-12-31: serial 1
+                           {"B1", ymd(1900, 2, 28)},  // 1900-02-27: serial 59
+                           {"C1", ymd(1900, 2, 28)},  // 1900-02-28: serial 60, the day that never was
+                           {"D1", ymd(1900, 3, 1)},
+                           {"E1", DateTime{ymd(2024, 5, 6), hours(12)}},
+                           {"F1", std::int64_t{3}},
+                       });
+}
+
+TEST(ProducerWorkbooks, TheEditorWritesIntoAStrictWorkbookAtThePackageRoot) {
+    test::TempDir dir;
+    const fs::path file = dir / "strict.xlsx";
+    fs::copy_file(producer("strict_root.xlsx"), file);
+    {
+        WorkbookEditor wb = WorkbookEditor::open(file);
+        SheetEditor& plan = *wb.sheet("Plan");
+        plan.set_value(2, 1, std::string("Roadmap"));
+        plan.set_value(2, 2, ymd(2025, 1, 31));
+        wb.add_sheet("Extra").set_value(1, 1, std::string("more"));
+        wb.save(file);
+    }
+    // The new shared strings and styles stand beside the workbook part and their
+    // relationships lead there, in the workbook's Strict names.
+    const Package pkg = Package::open(file);
+    for (const char* kind : {"sharedStrings", "styles", "worksheet"}) {
+        bool found = false;
+        for (const auto& r : pkg.relationships("workbook.xml")) {
+            if (r.type != std::string("http://purl.oclc.org/ooxml/officeDocument/relationships/") + kind) continue;
+            found = true;
+            EXPECT_TRUE(pkg.has_part(r.target_part)) << kind << " -> " << r.target;
+        }
+        EXPECT_TRUE(found) << kind;
+    }
+    EXPECT_TRUE(pkg.has_part("sharedStrings.xml"));
+    EXPECT_NE(pkg.part("sharedStrings.xml").find("http://purl.oclc.org/ooxml/spreadsheetml/main"), std::string::npos);
+    EXPECT_NE(pkg.part("styles.xml").find("http://purl.oclc.org/ooxml/spreadsheetml/main"), std::string::npos);
+    const WorkbookReader wb = WorkbookReader::open(file);
+    EXPECT_EQ(wb.sheet("Plan")->value(2, 1), CellValue{std::string("Roadmap")});
+    EXPECT_EQ(wb.sheet("Plan")->value(2, 2), CellValue{ymd(2025, 1, 31)});
+    EXPECT_EQ(wb.sheet("Plan")->value(1, 4), CellValue{ymd(1900, 3, 1)});
+    EXPECT_EQ(wb.sheet("Extra")->value(1, 1), CellValue{std::string("more")});
+}
+
+TEST(ProducerWorkbooks, SheetsWithoutARelationshipAreTheOnlyOnesUnreadable) {
+    const std::string where = "unlinked_sheets.xlsx: xl/workbook.xml: ";
+    const std::pair<const char*, std::string> broken[] = {
+        {"No id", where + "sheet \"No id\" cannot be read: it names no relationship"},
+        {"Dangling", where + "sheet \"Dangling\" cannot be read: it refers to relationship \"rId7\", which the "
+                             "workbook does not have"},
+    };
+    const WorkbookReader reader = WorkbookReader::open(producer("unlinked_sheets.xlsx"));
+    WorkbookEditor editor = WorkbookEditor::open(producer("unlinked_sheets.xlsx"));
+    EXPECT_EQ(reader.sheet_names(), (std::vector<std::string>{"No id", "Dangling", "Sound"}));
+    EXPECT_EQ(editor.sheet_names(), reader.sheet_names());
+    for (const auto& [sheet, message] : broken) {
+        EXPECT_EQ(error_of([&] { reader.sheet(sheet); }), message);
+        EXPECT_EQ(error_of([&] { editor.sheet(sheet); }), message);
+    }
+    EXPECT_EQ(reader.sheet("Sound")->value(1, 1), CellValue{std::int64_t{1}});
+    EXPECT_EQ(editor.sheet("Sound")->value(1, 1), CellValue{std::int64_t{1}});
+    // An unreadable sheet still holds its name.
+    EXPECT_EQ(error_of([&] { editor.add_sheet("dangling"); }), "A sheet named \"dangling\" already exists");
+}
+
+TEST(ProducerWorkbooks, ABinaryWorkbookIsNamedAsSuch) {
+    const std::string message =
+        "binary_workbook.xlsb: is an Excel binary workbook (.xlsb), a format that is not supported; save it in "
+        "Excel as an Excel Workbook (.xlsx)";
+    EXPECT_EQ(error_of([] { WorkbookReader::open(producer("binary_workbook.xlsb")); }), message);
+    EXPECT_EQ(error_of([] { WorkbookEditor::open(producer("binary_workbook.xlsb")); }), message);
+}
+
+TEST(ProducerWorkbooks, PartsNothingReadsAreNeverInflated) {
+    // Four 64 MiB parts of zeros: with a cap of 1 MiB a part, the workbook still opens
+    // and reads, since nothing asks for them.
+    ReadLimits small;
+    small.max_part_bytes = 1 << 20;
+    const WorkbookReader wb = WorkbookReader::open(producer("unread_bomb.xlsx"), small);
+    EXPECT_EQ(wb.sheet("Data")->value(1, 1), CellValue{std::int64_t{1}});
+
+    // Asked for, a part is refused on its declared size before any inflating...
+    const Package bomb = Package::open(producer("unread_bomb.xlsx"), small);
+    EXPECT_EQ(error_of([&] { bomb.part("xl/media/filler1.bin"); }),
+              "unread_bomb.xlsx: xl/media/filler1.bin: the part is larger than 1 MiB");
+    // ... and on the bytes counted while inflating when the declared size lies.
+    const Package lying = Package::open(producer("lying_sizes.xlsx"), small);
+    EXPECT_EQ(error_of([&] { lying.part("xl/media/filler.bin"); }),
+              "lying_sizes.xlsx: xl/media/filler.bin: the part is larger than 1 MiB");
+    ReadLimits total;
+    total.max_total_bytes = 200ull << 20;
+    EXPECT_EQ(error_of([&] { Package::open(producer("unread_bomb.xlsx"), total); }),
+              "unread_bomb.xlsx: the package unpacks to more than 200 MiB");
+}
+
+TEST(ProducerWorkbooks, InsertedRowsMoveDataTablesAndPivotCacheSources) {
+    struct Case { int at; int count; const char* table_cell; const char* table_ref; const char* source; };
+    const Case cases[] = {
+        {4, 1, "B3", "B3:B6", "A1:B6"},   // inside both ranges: they grow
+        {3, 2, "B5", "B5:B7", "A1:B7"},   // at the data table's first row: it moves
+        {7, 1, "B3", "B3:B5", "A1:B5"},   // below both: nothing moves
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        WorkbookEditor wb = WorkbookEditor::open(producer("pivot_and_data_table.xlsx"));
+        wb.sheet("Data")->insert_rows(c.at, c.count);
+        const Package& pkg = wb.package();
+        auto sheet = pkg.xml("xl/worksheets/sheet1.xml");
+        pugi::xml_node table = sheet->select_node("//*[local-name()='f'][@t='dataTable']").node();
+        EXPECT_EQ(std::string(table.parent().attribute("r").value()), c.table_cell);
+        EXPECT_EQ(std::string(table.attribute("ref").value()), c.table_ref);
+        EXPECT_EQ(std::string(table.attribute("r1").value()), "A2");  // its input cell stays above
+        auto cache = pkg.xml("xl/pivotCache/pivotCacheDefinition1.xml");
+        EXPECT_EQ(std::string(cache->select_node("//*[local-name()='worksheetSource']").node().attribute("ref").value()),
+                  c.source);
+    }
+}
+
+}  // namespace
+}  // namespace velvane::ooxml
+
+// Allocations above this size fail on the thread that sets it, to show that running
+// out of memory while reading ends in our Error, never in std::bad_alloc.
+namespace {
+
+thread_local std::size_t fail_allocations_above = static_cast<std::size_t>(-1);
+
+void* allocate(std::size_t n) {
+    if (n > fail_allocations_above) throw std::bad_alloc();
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+namespace velvane::ooxml {
+namespace {
+
+TEST(ProducerWorkbooks, RunningOutOfMemoryWhileReadingIsOurErrorWithAClearText) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+#endif
+    struct Case { std::size_t limit; std::string message; };
+    const Case cases[] = {
+        {32 << 10, "local_headers_differ.xlsx: [Content_Types].xml: there is not enough memory to read the part"},
+        {1 << 10, "local_headers_differ.xlsx: there is not enough memory to read the file"},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        fail_allocations_above = c.limit;
+        try {
+            WorkbookReader::open(producer("local_headers_differ.xlsx"));
+        } catch (const Error& e) {
+            message = e.what();
+        }
+        fail_allocations_above = static_cast<std::size_t>(-1);
+        EXPECT_EQ(message, c.message);
+    }
+}
+
+}  // namespace
+}  // namespace velvane::ooxml
+
+// AddressSanitizer keeps its own allocator, which a replaced operator new would mix
+// with; the sanitizer build leaves this test out.
+#ifndef __SANITIZE_ADDRESS__
+void* operator new(std::size_t n) { return allocate(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
