@@ -77,7 +77,7 @@ void BM_DrawTaskPage(benchmark::State& state) {
         ooxml::Slide& slide = deck.add_slide();
         render::SheetReaderContext ctx(dates, day_n(0));
         const render::timeline_layout layout =
-            render::draw_timeline(slide, day_n(0), day_n(364), 80, 854.76, 40, 10, "monthly", std::nullopt, {});
+            render::draw_timeline(slide, day_n(0), day_n(364), 80, 854.76, 40, 10, tmpl::ViewMode::Monthly, std::nullopt, {});
         render::TaskPage page = render::make_task_page(slide, ws, config, ctx, nullptr, day_n(0), day_n(364), 80, layout);
         render::LaneRows lane;
         double top = layout.swimlane_top + 3;
@@ -97,7 +97,7 @@ void BM_WeeklyHeader(benchmark::State& state) {
         ooxml::Presentation deck;
         ooxml::Slide& slide = deck.add_slide();
         benchmark::DoNotOptimize(
-            render::draw_timeline(slide, day_n(0), day_n(span - 1), 80, 854.76, 40, 10, "weekly", day_n(10), holidays));
+            render::draw_timeline(slide, day_n(0), day_n(span - 1), 80, 854.76, 40, 10, tmpl::ViewMode::Weekly, day_n(10), holidays));
     }
     state.SetItemsProcessed(state.iterations() * span);
 }

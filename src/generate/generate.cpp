@@ -97,7 +97,7 @@ struct Roadmap {
 
 class Run {
 public:
-    Run(std::string_view view_mode, const ProgressCallback& on_progress, const GenerateOptions& options,
+    Run(tmpl::ViewMode view_mode, const ProgressCallback& on_progress, const GenerateOptions& options,
         const Components& components, Trail& trail)
         : view_mode_(view_mode), on_progress_(on_progress), options_(options), parts_(components), trail_(trail) {}
 
@@ -244,9 +244,9 @@ private:
             trail_.step = "drawing the timeline";
             const render::timeline_layout layout = draw_header(slide, rm);
             trail_.step = "drawing the swimlanes";
-            const SwimlanePage page{ws,        config,         rm.min_d,     rm.max_d,
-                                    layout,    view_mode_,     rm.pages[static_cast<std::size_t>(page_num - 1)],
-                                    risks_.get(), title,       rm.has_nested, options_.child_ri_tagging,
+            const SwimlanePage page{ws,           config, rm.min_d,      rm.max_d,
+                                    layout,       rm.pages[static_cast<std::size_t>(page_num - 1)],
+                                    risks_.get(), title,  rm.has_nested, options_.child_ri_tagging,
                                     options_.child_stoplights};
             const double roadmap_bottom = parts_.draw_swimlanes_page(slide, page, ctx);
             trail_.step = "placing the legend";
@@ -282,7 +282,7 @@ private:
         end_.timeline_left = rm.timeline_left;
         end_.slide_width = rm.slide_width_pts;
         end_.config = config_;
-        if (!rm.legend.empty() && config_->legend_placement == "end_all") merge_legend_items(end_.items, rm.legend);
+        if (!rm.legend.empty() && config_->legend_placement == tmpl::LegendPlacement::EndAll) merge_legend_items(end_.items, rm.legend);
 
         if (parts_.risks_issues && options_.include_risks && risks_ && risks_->has_data()) {
             if (options_.group_by_swimlane) {
@@ -298,13 +298,13 @@ private:
 
     void end_of_deck_legend(Presentation& prs) {
         if (end_.items.empty() || !parts_.draw_legend || !end_.config) return;
-        if (!end_.config->show_legend || end_.config->legend_placement != "end_all") return;
+        if (!end_.config->show_legend || end_.config->legend_placement != tmpl::LegendPlacement::EndAll) return;
         Slide& slide = prs.add_slide();
         if (end_.config->show_header) add_page_title(slide, "LEGEND");
         parts_.draw_legend(slide, end_.items, end_.timeline_left, end_.swimlane_top, end_.slide_width);
     }
 
-    std::string view_mode_;
+    tmpl::ViewMode view_mode_;
     const ProgressCallback& on_progress_;
     const GenerateOptions& options_;
     const Components& parts_;
@@ -344,12 +344,15 @@ void add_page_title(Slide& slide, std::string_view text) {
     run.set_color(kTitleColor);
 }
 
-bool legend_wanted_on_page(std::string_view placement, int page_num, int total_pages) {
+bool legend_wanted_on_page(tmpl::LegendPlacement placement, int page_num, int total_pages) {
     const bool is_first = page_num == 1;
     const bool is_last = page_num == total_pages;
-    if (placement == "every") return true;
-    if (placement == "first") return is_first || (is_last && total_pages > 1);
-    if (placement == "end_roadmap") return is_last;
+    switch (placement) {
+        case tmpl::LegendPlacement::Every: return true;
+        case tmpl::LegendPlacement::First: return is_first || (is_last && total_pages > 1);
+        case tmpl::LegendPlacement::EndRoadmap: return is_last;
+        case tmpl::LegendPlacement::EndAll: break;
+    }
     return false;
 }
 
@@ -378,14 +381,14 @@ Components Components::standard() {
         options.child_ri_tagging = page.child_ri_tagging;
         options.child_stoplights = page.child_stoplights;
         return render::draw_swimlanes_page(slide, page.ws, page.config, page.min_date, page.max_date, page.layout,
-                                           page.view_mode, page.lane_subset, ctx, options);
+                                           page.lane_subset, ctx, options);
     };
     c.collect_legend_items = render::collect_legend_items;
     c.draw_legend = render::draw_legend;
     return c;
 }
 
-void generate_roadmap(const std::filesystem::path& excel_path, std::string_view view_mode,
+void generate_roadmap(const std::filesystem::path& excel_path, tmpl::ViewMode view_mode,
                       const ProgressCallback& on_progress, const DoneCallback& on_done, const ErrorCallback& on_error,
                       const GenerateOptions& options, const Components& components) {
     Trail trail;

@@ -8,6 +8,7 @@
 #include "render/swimlanes.h"
 #include "render/timeline.h"
 #include "template/config.h"
+#include "template/kinds.h"
 #include "template/locale_date.h"
 
 #include <filesystem>
@@ -69,7 +70,6 @@ struct SwimlanePage {
     Date min_date;
     Date max_date;
     const render::timeline_layout& layout;
-    std::string_view view_mode;
     const render::Page& lane_subset;
     const render::RisksIssues* risks_data = nullptr;
     std::string sheet_name;
@@ -82,7 +82,7 @@ struct SwimlanePage {
 // an empty legend function draws no legend.
 struct Components {
     std::function<render::timeline_layout(ooxml::Slide&, Date, Date, double, double, double, double,
-                                          std::string_view, std::optional<Date>, const std::vector<Date>&)>
+                                          tmpl::ViewMode, std::optional<Date>, const std::vector<Date>&)>
         draw_timeline;
     // Draws one page's lanes and returns the bottom of the last lane, in points.
     std::function<double(ooxml::Slide&, const SwimlanePage&, render::SheetReaderContext&)> draw_swimlanes_page;
@@ -121,9 +121,8 @@ using ErrorCallback = std::function<void(const std::string& message)>;
 // name with ".pptx", then calls `on_done` with the deck's path and the run's warnings
 // (the data warnings of every sheet drawn, then the dates that could not be read). On
 // any failure calls `on_error` once with a text for the user and saves nothing; an
-// existing deck stays as it was. `view_mode` is "monthly" or "weekly". Never throws,
-// unless `on_error` does.
-void generate_roadmap(const std::filesystem::path& excel_path, std::string_view view_mode,
+// existing deck stays as it was. Never throws, unless `on_error` does.
+void generate_roadmap(const std::filesystem::path& excel_path, tmpl::ViewMode view_mode,
                       const ProgressCallback& on_progress, const DoneCallback& on_done, const ErrorCallback& on_error,
                       const GenerateOptions& options = {}, const Components& components = Components::standard());
 
@@ -142,10 +141,9 @@ namespace velvane::generate {
 
 // ---- legend placement
 
-// Whether a page of a roadmap carries the roadmap's legend: "every" page, the "first"
-// page and the last of several, or the last page for "end_roadmap". Any other value
-// ("end_all" included) puts it on no page.
-bool legend_wanted_on_page(std::string_view placement, int page_num, int total_pages);
+// Whether a page of a roadmap carries the roadmap's legend: every page, the first page
+// and the last of several, or the last page; with EndAll no page does.
+bool legend_wanted_on_page(tmpl::LegendPlacement placement, int page_num, int total_pages);
 // Whether a legend of that height fits below lanes ending at `roadmap_bottom`.
 bool legend_fits_below(double roadmap_bottom, double legend_height, double slide_height_pts);
 // Appends the items whose label `merged` does not hold yet, in order.

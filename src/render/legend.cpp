@@ -87,39 +87,39 @@ void baseline_sample(Slide& slide, double ix, double sy) {
 }
 
 void draw_sample(Slide& slide, const LegendItem& item, double ix, double sy) {
-    const std::string_view type = item.type;
-    if (type == "swatch") {
+    using tmpl::LegendKind;
+    const LegendKind type = item.type;
+    if (type == LegendKind::Swatch) {
         bar_sample(slide, ix, sy, item.color.value_or(DEFAULT_PRIMARY));
-    } else if (type == "progress") {
+    } else if (type == LegendKind::Progress) {
         bar_sample(slide, ix, sy, DEFAULT_PRIMARY);
         const Shape done = _rounded_rect(slide, ix, sy, LEGEND_SWATCH_W * 0.5, LEGEND_SWATCH_H);
         apply_trellis_fill(done, kHatch, DEFAULT_PRIMARY);
         set_no_line(done);
-    } else if (type == "milestone") {
+    } else if (type == LegendKind::Milestone) {
         const double size = LEGEND_SWATCH_H * 0.9;
         const Shape d = _diamond(slide, ix + LEGEND_SWATCH_W / 2 - size / 2, sy, size);
         set_fill(d, DEFAULT_PRIMARY);
         set_no_line(d);
-    } else if (type == "sd") {
+    } else if (type == LegendKind::SignificantDate) {
         const double w = LEGEND_SWATCH_H * 0.8;
         const Shape t = _triangle(slide, ix + (LEGEND_SWATCH_W - w) / 2, sy, w, LEGEND_SWATCH_H, 180);
         set_fill(t, kRed);
         set_no_line(t);
-    } else if (type == "dependency") {
+    } else if (type == LegendKind::Dependency) {
         dependency_sample(slide, ix, sy);
-    } else if (type == "critical") {
+    } else if (type == LegendKind::Critical) {
         const Shape bar = _rounded_rect(slide, ix, sy, LEGEND_SWATCH_W, LEGEND_SWATCH_H);
         set_fill(bar, DEFAULT_PRIMARY);
         set_line(bar, kRed, 1.5);
         apply_shadow(bar);
-    } else if (type == "baseline") {
+    } else if (type == LegendKind::Baseline) {
         baseline_sample(slide, ix, sy);
-    } else if (type == "at_risk" || type == "behind") {
-        const ooxml::Rgb glow = type == "at_risk" ? kAtRiskGlow : kBehindGlow;
+    } else if (type == LegendKind::AtRisk || type == LegendKind::Behind) {
+        const ooxml::Rgb glow = type == LegendKind::AtRisk ? kAtRiskGlow : kBehindGlow;
         const Shape bar = bar_sample(slide, ix, sy, DEFAULT_PRIMARY);
         apply_glow(bar, glow.r, glow.g, glow.b, 2, 0.3);
     }
-    // Any other type keeps its cell and label but has no symbol.
 }
 
 }  // namespace
@@ -132,9 +132,9 @@ std::vector<LegendItem> collect_legend_items(const ooxml::WorksheetReader& ws, c
     bool has_baseline = false, has_progress = false, has_at_risk = false, has_behind = false;
 
     for (int row = 2; row <= last_row; ++row) {
-        const std::string flag = upper_trimmed(ws, row, col::flag);
-        if (flag == "MS") has_milestone = true;
-        if (flag == "SD") has_sd = true;
+        const tmpl::RowKind kind = row_kind(ws, row);
+        if (kind == tmpl::RowKind::Milestone) has_milestone = true;
+        if (kind == tmpl::RowKind::SignificantDate) has_sd = true;
 
         std::string tag = str_val(ws, row, col::color);
         if (tag.empty()) {
@@ -162,20 +162,21 @@ std::vector<LegendItem> collect_legend_items(const ooxml::WorksheetReader& ws, c
         return ooxml::Rgb{channel(c->r), channel(c->g), channel(c->b)};
     };
 
+    using tmpl::LegendKind;
     std::vector<LegendItem> items;
     if (has_default_color) {
         const std::string_view label = tmpl::trim(config.legend_label);
-        items.push_back({"swatch", label.empty() ? std::string("General") : config.legend_label, DEFAULT_PRIMARY});
+        items.push_back({LegendKind::Swatch, label.empty() ? std::string("General") : config.legend_label, DEFAULT_PRIMARY});
     }
-    for (const std::string& tag : tags) items.push_back({"swatch", tag, safe_color(tag)});
-    if (has_milestone) items.push_back({"milestone", "Milestone", std::nullopt});
-    if (has_sd) items.push_back({"sd", "Sig. Date", std::nullopt});
-    if (config.enable_dependencies) items.push_back({"dependency", "Dependency", std::nullopt});
-    if (has_critical) items.push_back({"critical", "Critical", std::nullopt});
-    if (has_baseline) items.push_back({"baseline", "Baseline (Planned)", std::nullopt});
-    if (has_progress) items.push_back({"progress", "% Complete", std::nullopt});
-    if (has_at_risk) items.push_back({"at_risk", "At Risk", std::nullopt});
-    if (has_behind) items.push_back({"behind", "Behind Schedule", std::nullopt});
+    for (const std::string& tag : tags) items.push_back({LegendKind::Swatch, tag, safe_color(tag)});
+    if (has_milestone) items.push_back({LegendKind::Milestone, "Milestone", std::nullopt});
+    if (has_sd) items.push_back({LegendKind::SignificantDate, "Sig. Date", std::nullopt});
+    if (config.enable_dependencies) items.push_back({LegendKind::Dependency, "Dependency", std::nullopt});
+    if (has_critical) items.push_back({LegendKind::Critical, "Critical", std::nullopt});
+    if (has_baseline) items.push_back({LegendKind::Baseline, "Baseline (Planned)", std::nullopt});
+    if (has_progress) items.push_back({LegendKind::Progress, "% Complete", std::nullopt});
+    if (has_at_risk) items.push_back({LegendKind::AtRisk, "At Risk", std::nullopt});
+    if (has_behind) items.push_back({LegendKind::Behind, "Behind Schedule", std::nullopt});
     return items;
 }
 

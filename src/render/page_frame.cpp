@@ -50,7 +50,7 @@ double day_left(Date d, Date min_date, double timeline_left, double px_per_day) 
 
 void draw_finishing_elements(Slide& slide, Date min_date, Date max_date, double timeline_left, double slide_width,
                              double roadmap_top, double roadmap_bottom, double timeline_top, double px_per_day,
-                             int total_months, const tmpl::Config& config, std::string_view view_mode,
+                             int total_months, const tmpl::Config& config, tmpl::ViewMode view_mode,
                              double year_top) {
     using std::chrono::months;
     using std::chrono::years;
@@ -60,7 +60,7 @@ void draw_finishing_elements(Slide& slide, Date min_date, Date max_date, double 
     set_no_fill(border);
     set_line(border, kBorderColor, 0.5);
 
-    if (view_mode == "monthly") {
+    if (view_mode == tmpl::ViewMode::Monthly) {
         if (total_months > 24) {
             for (Date d{min_date.year(), std::chrono::December, std::chrono::day{31}}; d <= max_date; d += years{1})
                 grid_line(slide, x_of(d), year_top, roadmap_bottom, kGridColor, 0.5, DashStyle::Dash);
@@ -99,11 +99,11 @@ void draw_finishing_elements(Slide& slide, Date min_date, Date max_date, double 
 
 void draw_overlay_elements(Slide& slide, Date min_date, Date max_date, double timeline_left, double /*slide_width*/,
                            double roadmap_top, double roadmap_bottom, double timeline_top, double timeline_height,
-                           double px_per_day, const tmpl::Config& config, std::string_view view_mode,
+                           double px_per_day, const tmpl::Config& config, tmpl::ViewMode view_mode,
                            std::span<const double> sig_date_positions, const tmpl::LocaleDates& dates) {
     if (const auto& status_d = config.as_of_date) {
         const double col_left = day_left(*status_d, min_date, timeline_left, px_per_day);
-        if (view_mode == "monthly") {
+        if (view_mode == tmpl::ViewMode::Monthly) {
             if (min_date < *status_d && *status_d < max_date) {
                 const double status_left = col_left + px_per_day / 2.0;
                 Shape line = slide.add_connector(emu(status_left), emu(timeline_top + timeline_height),
@@ -130,7 +130,7 @@ void draw_overlay_elements(Slide& slide, Date min_date, Date max_date, double ti
         }
     }
 
-    if (view_mode == "weekly") return;
+    if (view_mode == tmpl::ViewMode::Weekly) return;
     for (double xpos : sig_date_positions) {
         xpos = std::max(0.0, xpos);
         Shape line = slide.add_connector(emu(xpos), emu(timeline_top), emu(xpos), emu(roadmap_bottom) + 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ooxml/workbook.h"
+#include "template/kinds.h"
 #include "template/locale_date.h"
 
 #include <optional>
@@ -71,6 +72,9 @@ std::string str_val(const ooxml::WorksheetReader& ws, int row, int col, std::str
 // `fallback` (scaled likewise) for an empty cell; `fallback` unchanged for a value that
 // is no number.
 double float_val(const ooxml::WorksheetReader& ws, int row, int col, double fallback = 0.0);
+
+// What the row is by its flag (column I).
+tmpl::RowKind row_kind(const ooxml::WorksheetReader& ws, int row);
 
 // Whether a column-A value ends the data rows: no value or the empty text. A text of
 // blanks does not.

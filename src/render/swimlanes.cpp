@@ -70,7 +70,7 @@ void PageDrawers::draw_dependencies(Slide& slide, const TaskShapes& task_shapes,
 }
 
 double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config, Date min_date,
-                           Date max_date, const timeline_layout& layout, std::string_view view_mode,
+                           Date max_date, const timeline_layout& layout,
                            std::span<const PageLane> lane_subset, SheetReaderContext& ctx,
                            const SwimlanePageOptions& options, const PageDrawers& drawers) {
     const bool nested = options.has_nested;
@@ -79,7 +79,6 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
     const double roadmap_top = layout.swimlane_top;
 
     TaskPage page = make_task_page(slide, ws, config, ctx, options.measurer, min_date, max_date, timeline_left, layout);
-    page.view_mode = std::string(view_mode);
 
     const RisksIssues* risks = options.risks;
     const bool include_risks = risks != nullptr && risks->has_data();
@@ -194,7 +193,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
     }
 
     draw_finishing_elements(slide, min_date, max_date, timeline_left, slide_width, roadmap_top, roadmap_bottom,
-                            layout.timeline_top, layout.px_per_day, layout.total_months, config, view_mode,
+                            layout.timeline_top, layout.px_per_day, layout.total_months, config, layout.view_mode,
                             layout.year_top);
 
     // The first lane's band ends up directly behind the grid and shading, the last one
@@ -221,7 +220,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         drawers.draw_dependencies(slide, page.task_shapes, ws, config.enable_critical_path);
 
     draw_overlay_elements(slide, min_date, max_date, timeline_left, slide_width, roadmap_top, roadmap_bottom,
-                          layout.timeline_top, kHeaderRowHeight, layout.px_per_day, config, view_mode,
+                          layout.timeline_top, kHeaderRowHeight, layout.px_per_day, config, layout.view_mode,
                           page.sig_date_positions, ctx.dates());
     return roadmap_bottom;
 }

@@ -60,7 +60,7 @@ struct SwimlanePageOptions {
 // status-date and significant-date marks, stacked lane bands furthest back, grid and
 // shading next, the overlay in front. Returns the bottom of the last lane, in points.
 double draw_swimlanes_page(ooxml::Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config,
-                           Date min_date, Date max_date, const timeline_layout& layout, std::string_view view_mode,
+                           Date min_date, Date max_date, const timeline_layout& layout,
                            std::span<const PageLane> lane_subset, SheetReaderContext& ctx,
                            const SwimlanePageOptions& options = {}, const PageDrawers& drawers = PageDrawers());
 

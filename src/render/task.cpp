@@ -34,7 +34,6 @@ std::optional<ooxml::Rgb> tag_color(std::string_view color_name, const tmpl::Con
 }
 
 std::string upper(std::string_view s) { return tmpl::to_upper_ascii(s); }
-std::string lower(std::string_view s) { return tmpl::to_lower(s); }
 
 
 void align_paragraphs(const Shape& box, ooxml::TextAlign align) {
@@ -60,7 +59,7 @@ struct Row {
     std::string task_name;
     Date start_date, finish_date;
     double pct_complete = 0.0;
-    std::string sig_flag;
+    tmpl::RowKind kind = tmpl::RowKind::Task;
     std::optional<Date> bl_start, bl_finish;
     std::string notes, color_name, task_status, on_track_flag;
     bool is_critical = false;
@@ -76,7 +75,9 @@ struct Row {
     double tb_width = 0.0;
 };
 
-bool is_milestone(const Row& row) { return row.sig_flag == "ms" && row.start_date == row.finish_date; }
+bool is_milestone(const Row& row) {
+    return row.kind == tmpl::RowKind::Milestone && row.start_date == row.finish_date;
+}
 
 // ------------------------------------------------------------ significant date
 
@@ -124,7 +125,7 @@ void draw_task_bar(TaskPage& page, Row& row) {
         if (row.task_status == "R") {
             apply_glow(taskbar, 255, 0, 0, 3, 0.3);
         } else if (row.task_status == "Y") {
-            const ooxml::Rgb glow_color = page.view_mode == "monthly" ? ooxml::Rgb{255, 255, 0} : ooxml::Rgb{255, 100, 0};
+            const ooxml::Rgb glow_color = page.view_mode == tmpl::ViewMode::Monthly ? ooxml::Rgb{255, 255, 0} : ooxml::Rgb{255, 100, 0};
             apply_glow(taskbar, glow_color.r, glow_color.g, glow_color.b, 3, 0.3);
         }
     }
@@ -139,7 +140,7 @@ void draw_task_bar(TaskPage& page, Row& row) {
 void draw_progress(TaskPage& page, const Row& row) {
     if (!(row.pct_complete > 0)) return;
     const bool status_rule =
-        page.view_mode == "monthly" && row.on_track_flag == "Y" && page.config.as_of_date.has_value();
+        page.view_mode == tmpl::ViewMode::Monthly && row.on_track_flag == "Y" && page.config.as_of_date.has_value();
     const double clipped_prog = visible_progress_width({row.pct_complete, row.start_date, row.finish_date,
                                                         row.actual_start, page.px_per_day, row.bar_width,
                                                         status_rule, page.config.as_of_date});
@@ -352,7 +353,7 @@ void draw_baseline(TaskPage& page, Row& row) {
         page.timeline_left + static_cast<double>(days_between(page.min_date, act_bl_start)) * page.px_per_day;
     const double bl_width =
         static_cast<double>(days_between(act_bl_start, act_bl_finish)) * page.px_per_day + page.px_per_day;
-    if (is_milestone(row) && page.view_mode == "monthly") {
+    if (is_milestone(row) && page.view_mode == tmpl::ViewMode::Monthly) {
         draw_milestone_baseline(page, row);
     } else {
         draw_bar_baseline(page, row, bl_left, bl_width);
@@ -453,7 +454,7 @@ double draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) {
     const std::optional<Date> start_date = date_val(ws, row_idx, col::start, page.ctx);
     const std::optional<Date> finish_date = date_val(ws, row_idx, col::finish, page.ctx);
     row.pct_complete = float_val(ws, row_idx, col::pct_complete);
-    row.sig_flag = lower(str_val(ws, row_idx, col::flag));
+    row.kind = row_kind(ws, row_idx);
     row.bl_start = date_val(ws, row_idx, col::bl_start, page.ctx, true);
     row.bl_finish = date_val(ws, row_idx, col::bl_finish, page.ctx, true);
     row.notes = str_val(ws, row_idx, col::notes);
@@ -495,7 +496,7 @@ double draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) {
     const double spacing = page.bar_height + kRowGap;
     row.lfs = page.config.label_font_size;
 
-    if (row.sig_flag == "sd") {
+    if (row.kind == tmpl::RowKind::SignificantDate) {
         draw_sig_date(page, row);
         ++page.sig_date_count;
         return row_top;

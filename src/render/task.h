@@ -41,7 +41,7 @@ struct TaskPage {
     double slide_width = 0.0;     // the timeline's width (timeline_layout::slide_width)
     double year_top = 0.0;        // top of the header's upper row
     double bar_height = 10.0;
-    std::string view_mode = "monthly";
+    tmpl::ViewMode view_mode = tmpl::ViewMode::Monthly;
 
     // Filled as rows are drawn: each row's bar or diamond under its row number.
     TaskShapes task_shapes;

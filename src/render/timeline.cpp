@@ -184,7 +184,7 @@ void draw_daily_rows(ooxml::Slide& slide, Date min_date, Date max_date, double t
 
 timeline_layout draw_timeline(ooxml::Slide& slide, Date min_date, Date max_date, double timeline_left,
                               double slide_width, double timeline_top, double timeline_height,
-                              std::string_view view_mode, std::optional<Date> status_date,
+                              tmpl::ViewMode view_mode, std::optional<Date> status_date,
                               const std::vector<Date>& holidays) {
     if (!min_date.ok() || !max_date.ok()) {
         throw RenderError("The timeline cannot be drawn: its first or last date is not a valid date.");
@@ -201,11 +201,11 @@ timeline_layout draw_timeline(ooxml::Slide& slide, Date min_date, Date max_date,
     layout.year_top = timeline_top - timeline_height;
     layout.timeline_top = timeline_top;
     layout.total_months = total_months(min_date, max_date);
-    layout.view_mode = std::string(view_mode);
+    layout.view_mode = view_mode;
     layout.day_box_top = timeline_top;
     layout.slide_width = slide_width;
 
-    if (view_mode == "weekly") {
+    if (view_mode == tmpl::ViewMode::Weekly) {
         draw_month_year_row(slide, min_date, max_date, timeline_left, px_per_day, layout.year_top, timeline_height);
         const double weekday_top = layout.year_top + timeline_height;
         const double day_top = weekday_top + timeline_height;

@@ -3,6 +3,7 @@
 #include "ooxml/cell_value.h"
 #include "ooxml/presentation.h"
 #include "ooxml/rgb.h"
+#include "template/kinds.h"
 
 #include <chrono>
 #include <optional>
@@ -21,7 +22,7 @@ struct timeline_layout {
     double timeline_top = 0.0;  // top of the row just above the lanes (weekday row in the weekly view)
     double swimlane_top = 0.0;  // top of the lane area, just below the last header row
     int total_months = 0;       // calendar months the range touches, both end months counted
-    std::string view_mode;
+    tmpl::ViewMode view_mode = tmpl::ViewMode::Monthly;
     double day_box_top = 0.0;   // top of the day-number row; timeline_top when there is none
     // The timeline's width, from timeline_left to the right end of the last day; not the
     // slide's width. Kept under this name because the lane drawing reads it so.
@@ -31,16 +32,15 @@ struct timeline_layout {
     bool operator==(const timeline_layout&) const = default;
 };
 
-// Draws the header rows of one slide's timeline and returns its geometry. "weekly"
-// (exactly) selects the weekly header: month-year, weekday-letter and day-number rows,
-// the day rows coloured for the status date, holidays and weekends. Any other view
-// mode draws the monthly header: the year row and the month row, or the quarter row
+// Draws the header rows of one slide's timeline and returns its geometry. The weekly
+// view draws month-year, weekday-letter and day-number rows, the day rows coloured for
+// the status date, holidays and weekends. The monthly view draws the year row and the month row, or the quarter row
 // when the range touches more than 24 months.
 // Throws RenderError when `max_date` is before `min_date` or a date does not exist;
 // nothing is drawn then.
 timeline_layout draw_timeline(ooxml::Slide& slide, Date min_date, Date max_date, double timeline_left,
                               double slide_width, double timeline_top, double timeline_height,
-                              std::string_view view_mode, std::optional<Date> status_date,
+                              tmpl::ViewMode view_mode, std::optional<Date> status_date,
                               const std::vector<Date>& holidays);
 
 // Whole days from `from` to `to`, negative when `to` is earlier. Day d of a timeline

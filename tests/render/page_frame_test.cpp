@@ -5,6 +5,7 @@
 #include "support/cells.h"
 #include "support/connector_geometry.h"
 #include "support/slide_probe.h"
+#include "support/kinds_print.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,11 @@ protected:
     tmpl::Config config;
     tmpl::LocaleDates dates = tmpl::LocaleDates::from_pattern("%d/%m/%Y");
 
-    void finish(Date min_d, Date max_d, double ppd, int months, std::string_view view) {
+    void finish(Date min_d, Date max_d, double ppd, int months, tmpl::ViewMode view) {
         draw_finishing_elements(slide, min_d, max_d, kLeft, kWidth, kTop, kBottom, kTimelineTop, ppd, months, config,
                                 view, kYearTop);
     }
-    void overlay(Date min_d, Date max_d, double ppd, std::string_view view, std::vector<double> sd = {}) {
+    void overlay(Date min_d, Date max_d, double ppd, tmpl::ViewMode view, std::vector<double> sd = {}) {
         draw_overlay_elements(slide, min_d, max_d, kLeft, kWidth, kTop, kBottom, kTimelineTop, 10.0, ppd, config,
                               view, sd, dates);
     }
@@ -57,7 +58,7 @@ std::vector<double> xs(const std::vector<ooxml::Shape>& lines) {
 
 TEST_F(FrameTest, BorderOutlinesTheLaneAreaAndStaysInFront) {
     _rect(slide, 0, 0, 10, 10);  // something drawn before
-    finish(ymd(2024, 1, 1), ymd(2024, 6, 30), 2.0, 6, "monthly");
+    finish(ymd(2024, 1, 1), ymd(2024, 6, 30), 2.0, 6, tmpl::ViewMode::Monthly);
     const auto shapes = slide.shapes();
     const ooxml::Shape& border = shapes.back();
     EXPECT_EQ(border.left(), emu(kLeft));
@@ -91,7 +92,7 @@ TEST_F(FrameTest, MonthlyGridSwitchesToYearEndLinesAfterTwoYears) {
         ooxml::Presentation d;
         ooxml::Slide& s = d.add_slide();
         draw_finishing_elements(s, c.min_d, c.max_d, kLeft, kWidth, kTop, kBottom, kTimelineTop, 1.0, c.months,
-                                config, "monthly", kYearTop);
+                                config, tmpl::ViewMode::Monthly, kYearTop);
         std::vector<ooxml::Shape> lines;
         for (const auto& sh : s.shapes())
             if (test::is_connector(sh)) lines.push_back(sh);
@@ -117,7 +118,7 @@ TEST_F(FrameTest, MonthlyGridSwitchesToYearEndLinesAfterTwoYears) {
 }
 
 TEST_F(FrameTest, YearEndLineStandsOnTheLastDaysLeftEdge) {
-    finish(ymd(2023, 1, 1), ymd(2025, 12, 31), 0.5, 36, "monthly");
+    finish(ymd(2023, 1, 1), ymd(2025, 12, 31), 0.5, 36, tmpl::ViewMode::Monthly);
     const auto lines = connectors();
     ASSERT_EQ(lines.size(), 3u);
     // 2025-12-31 is one day's width inside the right edge of the 1096-day range.
@@ -127,7 +128,7 @@ TEST_F(FrameTest, YearEndLineStandsOnTheLastDaysLeftEdge) {
 TEST_F(FrameTest, WeeklyGridAndShadingStackBehindEverythingInReverseDateOrder) {
     _rect(slide, 0, 0, 10, 10);  // the header, drawn before
     const Date min_d = ymd(2024, 3, 11), max_d = ymd(2024, 4, 21);
-    finish(min_d, max_d, 4.0, 2, "weekly");
+    finish(min_d, max_d, 4.0, 2, tmpl::ViewMode::Weekly);
     const auto shapes = slide.shapes();
     // 12 weekend days, 6 Mondays, 1 month line, the earlier shape, the border.
     ASSERT_EQ(shapes.size(), 12u + 6u + 1u + 1u + 1u);
@@ -175,20 +176,19 @@ TEST_F(FrameTest, WeeklyGridEdgeCases) {
         const char* name;
         Date min_d, max_d;
         std::vector<Date> holidays;
-        std::string view;
+        tmpl::ViewMode view;
         std::size_t month_lines, monday_lines, shades;
         Date first_monday;
     };
     const Case cases[] = {
-        {"starts on a Wednesday", ymd(2024, 3, 13), ymd(2024, 3, 31), {}, "weekly", 0, 2, 6, ymd(2024, 3, 18)},
-        {"inside one month, first Monday", ymd(2024, 4, 1), ymd(2024, 4, 14), {}, "weekly", 0, 2, 4, ymd(2024, 4, 1)},
-        {"Wednesday holiday", ymd(2024, 4, 1), ymd(2024, 4, 14), {ymd(2024, 4, 3)}, "weekly", 0, 2, 5,
+        {"starts on a Wednesday", ymd(2024, 3, 13), ymd(2024, 3, 31), {}, tmpl::ViewMode::Weekly, 0, 2, 6, ymd(2024, 3, 18)},
+        {"inside one month, first Monday", ymd(2024, 4, 1), ymd(2024, 4, 14), {}, tmpl::ViewMode::Weekly, 0, 2, 4, ymd(2024, 4, 1)},
+        {"Wednesday holiday", ymd(2024, 4, 1), ymd(2024, 4, 14), {ymd(2024, 4, 3)}, tmpl::ViewMode::Weekly, 0, 2, 5,
          ymd(2024, 4, 1)},
         {"Saturday holiday, repeated", ymd(2024, 4, 1), ymd(2024, 4, 14), {ymd(2024, 4, 6), ymd(2024, 4, 6)},
-         "weekly", 0, 2, 4, ymd(2024, 4, 1)},
-        {"holiday outside the range", ymd(2024, 4, 1), ymd(2024, 4, 14), {ymd(2024, 5, 1)}, "weekly", 0, 2, 4,
+         tmpl::ViewMode::Weekly, 0, 2, 4, ymd(2024, 4, 1)},
+        {"holiday outside the range", ymd(2024, 4, 1), ymd(2024, 4, 14), {ymd(2024, 5, 1)}, tmpl::ViewMode::Weekly, 0, 2, 4,
          ymd(2024, 4, 1)},
-        {"any other view text is weekly", ymd(2024, 3, 25), ymd(2024, 4, 7), {}, "Weekly", 1, 2, 4, ymd(2024, 3, 25)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,21 +223,20 @@ TEST_F(FrameTest, StatusDateMarkByViewAndPlace) {
     const Date min_d = ymd(2024, 1, 1), max_d = ymd(2024, 3, 31);
     struct Case {
         const char* name;
-        std::string view;
+        tmpl::ViewMode view;
         std::optional<Date> status;
         bool line, box;
     };
     const Case cases[] = {
-        {"monthly, no status date", "monthly", std::nullopt, false, false},
-        {"monthly, on the first day", "monthly", min_d, false, false},
-        {"monthly, on the last day", "monthly", max_d, false, false},
-        {"monthly, the day after the first", "monthly", ymd(2024, 1, 2), true, false},
-        {"monthly, the day before the last", "monthly", ymd(2024, 3, 30), true, false},
-        {"monthly, outside", "monthly", ymd(2024, 4, 2), false, false},
-        {"weekly, on the first day", "weekly", min_d, false, true},
-        {"weekly, on the last day", "weekly", max_d, false, true},
-        {"weekly, outside", "weekly", ymd(2023, 12, 31), false, false},
-        {"other view text", "Weekly", ymd(2024, 2, 1), false, true},
+        {"monthly, no status date", tmpl::ViewMode::Monthly, std::nullopt, false, false},
+        {"monthly, on the first day", tmpl::ViewMode::Monthly, min_d, false, false},
+        {"monthly, on the last day", tmpl::ViewMode::Monthly, max_d, false, false},
+        {"monthly, the day after the first", tmpl::ViewMode::Monthly, ymd(2024, 1, 2), true, false},
+        {"monthly, the day before the last", tmpl::ViewMode::Monthly, ymd(2024, 3, 30), true, false},
+        {"monthly, outside", tmpl::ViewMode::Monthly, ymd(2024, 4, 2), false, false},
+        {"weekly, on the first day", tmpl::ViewMode::Weekly, min_d, false, true},
+        {"weekly, on the last day", tmpl::ViewMode::Weekly, max_d, false, true},
+        {"weekly, outside", tmpl::ViewMode::Weekly, ymd(2023, 12, 31), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,7 +268,7 @@ TEST_F(FrameTest, StatusDateMarkByViewAndPlace) {
 
 TEST_F(FrameTest, StatusLineAndLabelPlacement) {
     config.as_of_date = ymd(2024, 1, 11);  // ten days after the first
-    overlay(ymd(2024, 1, 1), ymd(2024, 6, 30), 2.0, "monthly");
+    overlay(ymd(2024, 1, 1), ymd(2024, 6, 30), 2.0, tmpl::ViewMode::Monthly);
     const auto shapes = slide.shapes();
     ASSERT_EQ(shapes.size(), 2u);
     const test::Line l = connector_line(shapes[0]);
@@ -293,7 +292,7 @@ TEST_F(FrameTest, StatusBoxNeverGetsANegativeWidthOnNarrowDays) {
         ooxml::Presentation d;
         ooxml::Slide& s = d.add_slide();
         draw_overlay_elements(s, ymd(2024, 1, 1), ymd(2025, 1, 1), kLeft, kWidth, kTop, kBottom, kTimelineTop, 10.0,
-                              ppd, config, "weekly", {}, dates);
+                              ppd, config, tmpl::ViewMode::Weekly, {}, dates);
         const auto shapes = s.shapes();
         ASSERT_EQ(shapes.size(), 1u);
         EXPECT_EQ(shapes[0].left(), emu(kLeft + 4 * ppd));  // the whole column
@@ -303,13 +302,13 @@ TEST_F(FrameTest, StatusBoxNeverGetsANegativeWidthOnNarrowDays) {
 
 TEST_F(FrameTest, SignificantDateLinesOutsideTheWeeklyView) {
     const std::vector<double> sd{150.0, 150.0, -4.0};
-    overlay(ymd(2024, 1, 1), ymd(2024, 6, 30), 2.0, "weekly", sd);
+    overlay(ymd(2024, 1, 1), ymd(2024, 6, 30), 2.0, tmpl::ViewMode::Weekly, sd);
     EXPECT_TRUE(slide.shapes().empty());
 
-    overlay(ymd(2024, 1, 1), ymd(2024, 6, 30), 2.0, "monthly", sd);
+    overlay(ymd(2024, 1, 1), ymd(2024, 6, 30), 2.0, tmpl::ViewMode::Monthly, sd);
     auto lines = connectors();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(xs(lines), (std::vector<double>{150.0, 150.0, 0.0}));
+    EXPECT_EQ(xs(lines), (std::vector<double>{150.0, 150.0, 0.0}));  // a position left of the slide at its edge
     for (const auto& l : lines) {
         EXPECT_EQ(connector_line(l).y1, emu(kTimelineTop));
         EXPECT_EQ(connector_line(l).y2, emu(kBottom) + 1);
@@ -319,12 +318,6 @@ TEST_F(FrameTest, SignificantDateLinesOutsideTheWeeklyView) {
         EXPECT_TRUE(test::effects_suppressed(l));
         EXPECT_EQ(test::sp_pr(l).child("a:ln").select_nodes("a:prstDash").size(), 1u);
     }
-
-    ooxml::Presentation d;
-    ooxml::Slide& other = d.add_slide();
-    draw_overlay_elements(other, ymd(2024, 1, 1), ymd(2024, 6, 30), kLeft, kWidth, kTop, kBottom, kTimelineTop, 10.0,
-                          2.0, config, "quarterly", sd, dates);
-    EXPECT_EQ(other.shapes().size(), 3u);
 }
 
 }  // namespace

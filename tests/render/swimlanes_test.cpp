@@ -10,6 +10,7 @@
 #include "support/fake_sheet.h"
 #include "support/deck_check.h"
 #include "support/slide_probe.h"
+#include "support/kinds_print.h"
 
 #include <gtest/gtest.h>
 
@@ -151,8 +152,10 @@ protected:
         return out;
     }
     double draw(const std::vector<PageLane>& lanes, const SwimlanePageOptions& options = {},
-                std::string_view view = "monthly") {
-        return draw_swimlanes_page(slide, ws, config, min_d, max_d, layout, view, lanes, ctx, options, drawers);
+                tmpl::ViewMode view = tmpl::ViewMode::Monthly) {
+        timeline_layout viewed = layout;
+        viewed.view_mode = view;
+        return draw_swimlanes_page(slide, ws, config, min_d, max_d, viewed, lanes, ctx, options, drawers);
     }
     std::vector<ooxml::Shape> named(std::string_view prefix) {
         std::vector<ooxml::Shape> out;
@@ -345,7 +348,7 @@ TEST_F(PageTest, BandColoursByLaneOrByParentGroup) {
         std::vector<PageLane> lanes;
         int row = 2;
         for (const auto& n : c.lanes) lanes.push_back({n, tasks(row++, 1), false});
-        draw_swimlanes_page(s, ws, config, min_d, max_d, layout, "monthly", lanes, ctx, {.has_nested = c.nested},
+        draw_swimlanes_page(s, ws, config, min_d, max_d, layout, lanes, ctx, {.has_nested = c.nested},
                             drawers);
         std::map<std::string, std::string> fill_by_name;
         std::size_t gap_boxes = 0;
@@ -418,7 +421,7 @@ TEST_F(PageTest, StoplightsPerLaneOrPerParentGroup) {
                                           {"Alpha;Two", tasks(3, 2), false},
                                           {"Empty;Lane", {}, false},
                                           {"Beta", tasks(6, 1), false}};
-        draw_swimlanes_page(s, ws, cfg, min_d, max_d, layout, "monthly", lanes, ctx,
+        draw_swimlanes_page(s, ws, cfg, min_d, max_d, layout, lanes, ctx,
                             {.has_nested = true, .child_stoplights = c.child_stoplights}, fake);
         std::vector<std::vector<int>> rows_asked;
         for (const auto& st : fake.stoplights) rows_asked.push_back(st.rows);
@@ -484,7 +487,7 @@ TEST_F(PageTest, StackingOrderOfAComposedPage) {
     risks.types = {{"Ops", "I"}, {"Ops;Run", "I"}, {"Ops;Fix", "I"}};
     risks.colors = {{"I", {200, 0, 0}}};
     const std::vector<PageLane> lanes{{"Ops;Run", tasks(2, 1), false}, {"Ops;Fix", tasks(3, 1), false}};
-    draw(lanes, {.risks = &risks, .sheet_name = "Plan", .has_nested = true, .child_ri_tagging = true}, "weekly");
+    draw(lanes, {.risks = &risks, .sheet_name = "Plan", .has_nested = true, .child_ri_tagging = true}, tmpl::ViewMode::Weekly);
 
     std::vector<std::string> kinds;
     for (const auto& s : slide.shapes()) kinds.push_back(kind(s));
@@ -554,15 +557,15 @@ TEST_F(PageTest, ComposedDeckIsValidAndRenders) {
     ooxml::Presentation out;
     const double width = 960.0 - kTimelineLeftNested - 25.0;
     struct View {
-        const char* mode;
+        tmpl::ViewMode mode;
         Date min_d, max_d;
     };
-    for (const View& v : {View{"monthly", ymd(2024, 1, 1), ymd(2024, 6, 30)},
-                          View{"weekly", ymd(2024, 3, 4), ymd(2024, 4, 14)}}) {
+    for (const View& v : {View{tmpl::ViewMode::Monthly, ymd(2024, 1, 1), ymd(2024, 6, 30)},
+                          View{tmpl::ViewMode::Weekly, ymd(2024, 3, 4), ymd(2024, 4, 14)}}) {
         ooxml::Slide& s = out.add_slide();
         const timeline_layout header = draw_timeline(s, v.min_d, v.max_d, kTimelineLeftNested, width, 60.0, 10.0,
                                                      v.mode, config.as_of_date, config.holidays);
-        const double bottom = draw_swimlanes_page(s, ws, config, v.min_d, v.max_d, header, v.mode, lanes, ctx,
+        const double bottom = draw_swimlanes_page(s, ws, config, v.min_d, v.max_d, header, lanes, ctx,
                                                   {.risks = &risks, .sheet_name = "Plan", .has_nested = true});
         EXPECT_GT(bottom, header.swimlane_top + 3 * 39.0);
         EXPECT_TRUE(named("Swimlane_").empty());  // the fixture's own slide is untouched
@@ -734,7 +737,7 @@ TEST_F(PageTest, RiskDataOnAPage) {
     ooxml::Presentation d;
     ooxml::Slide& other = d.add_slide();
     risks.data = true;
-    EXPECT_DOUBLE_EQ(draw_swimlanes_page(other, ws, config, min_d, max_d, layout, "monthly", lanes, ctx,
+    EXPECT_DOUBLE_EQ(draw_swimlanes_page(other, ws, config, min_d, max_d, layout, lanes, ctx,
                                          {.risks = &risks, .has_nested = true}, drawers),
                      60.0 + 2 * (2.5 + 39.0));
 }

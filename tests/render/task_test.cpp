@@ -9,6 +9,7 @@
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/kinds_print.h"
 
 #include <gtest/gtest.h>
 
@@ -118,14 +119,14 @@ protected:
     }
 
     TaskPage page_on(Slide& s, const ooxml::WorksheetReader& sheet, const tmpl::Config& cfg,
-                     std::string view = "monthly") {
+                     tmpl::ViewMode view = tmpl::ViewMode::Monthly) {
         return TaskPage{.slide = s, .ws = sheet, .config = cfg, .ctx = ctx, .measurer = &measurer,
                         .min_date = ymd(2025, 3, 1), .max_date = ymd(2025, 4, 30), .px_per_day = 2,
                         .timeline_left = 80, .slide_width = 122, .year_top = 30, .bar_height = cfg.bar_height,
-                        .view_mode = std::move(view), .task_shapes = {}, .sig_date_positions = {},
+                        .view_mode = view, .task_shapes = {}, .sig_date_positions = {},
                         .sig_date_count = 0};
     }
-    TaskPage page(std::string view = "monthly") { return page_on(slide, ws, config, std::move(view)); }
+    TaskPage page(tmpl::ViewMode view = tmpl::ViewMode::Monthly) { return page_on(slide, ws, config, view); }
 
     void put(int r, const RowSpec& spec) { put(ws, r, spec); }
     static void put(FakeSheet& ws, int r, const RowSpec& spec) {
@@ -306,26 +307,27 @@ TEST_F(TaskTest, BarColoursOutlineAndGlow) {
         const char* what;
         RowSpec row;
         bool status_on;
-        std::string view, fill, outline, effects;
+        tmpl::ViewMode view;
+        std::string fill, outline, effects;
         double left, width;
     };
     const Date s = ymd(2025, 3, 11), f = ymd(2025, 3, 25);  // 15 days: x 100, 30 wide
     const std::string shadow = "a:innerShdw:000000 ";
     const Case cases[] = {
-        {"no tag", {.start = s, .finish = f}, false, "monthly", "87B8E5", "", shadow, 100, 30},
-        {"unknown tag", {.start = s, .finish = f, .color = "Teal"}, false, "monthly", "87B8E5", "", shadow, 100, 30},
-        {"tag in other capitals", {.start = s, .finish = f, .color = " bLUE "}, false, "monthly", "0A141E", "", shadow,
+        {"no tag", {.start = s, .finish = f}, false, tmpl::ViewMode::Monthly, "87B8E5", "", shadow, 100, 30},
+        {"unknown tag", {.start = s, .finish = f, .color = "Teal"}, false, tmpl::ViewMode::Monthly, "87B8E5", "", shadow, 100, 30},
+        {"tag in other capitals", {.start = s, .finish = f, .color = " bLUE "}, false, tmpl::ViewMode::Monthly, "0A141E", "", shadow,
          100, 30},
-        {"critical", {.start = s, .finish = f, .critical = "y"}, false, "monthly", "87B8E5", "C00000", shadow, 100.75,
+        {"critical", {.start = s, .finish = f, .critical = "y"}, false, tmpl::ViewMode::Monthly, "87B8E5", "C00000", shadow, 100.75,
          28.5},
-        {"red status", {.start = s, .finish = f, .status = "r"}, true, "weekly", "87B8E5", "", "a:glow:FF0000 " + shadow,
+        {"red status", {.start = s, .finish = f, .status = "r"}, true, tmpl::ViewMode::Weekly, "87B8E5", "", "a:glow:FF0000 " + shadow,
          100, 30},
-        {"yellow, monthly", {.start = s, .finish = f, .status = "Y"}, true, "monthly", "87B8E5", "",
+        {"yellow, monthly", {.start = s, .finish = f, .status = "Y"}, true, tmpl::ViewMode::Monthly, "87B8E5", "",
          "a:glow:FFFF00 " + shadow, 100, 30},
-        {"yellow, weekly", {.start = s, .finish = f, .status = "Y"}, true, "weekly", "87B8E5", "",
+        {"yellow, weekly", {.start = s, .finish = f, .status = "Y"}, true, tmpl::ViewMode::Weekly, "87B8E5", "",
          "a:glow:FF6400 " + shadow, 100, 30},
-        {"green", {.start = s, .finish = f, .status = "G"}, true, "monthly", "87B8E5", "", shadow, 100, 30},
-        {"glows off", {.start = s, .finish = f, .status = "R"}, false, "monthly", "87B8E5", "", shadow, 100, 30},
+        {"green", {.start = s, .finish = f, .status = "G"}, true, tmpl::ViewMode::Monthly, "87B8E5", "", shadow, 100, 30},
+        {"glows off", {.start = s, .finish = f, .status = "R"}, false, tmpl::ViewMode::Monthly, "87B8E5", "", shadow, 100, 30},
     };
     for (const Case& c : cases) {
         Presentation own;
@@ -367,7 +369,7 @@ TEST_F(TaskTest, ATightTimelineNeverGivesANegativeExtent) {
             .finish = ymd(2025, 3, 1), .flag = "ms"});
     put(5, {.start = ymd(2025, 3, 11), .finish = ymd(2025, 3, 20), .bl_start = ymd(2025, 4, 2),
             .bl_finish = ymd(2025, 4, 2)});
-    TaskPage p = page("weekly");
+    TaskPage p = page(tmpl::ViewMode::Weekly);
     p.px_per_day = 0.8;
     p.slide_width = 48.8;
     double top = 50;
@@ -656,18 +658,18 @@ TEST_F(TaskTest, WhenABaselineIsDrawn) {
         const char* what;
         std::optional<Date> bs, bf;
         bool show;
-        std::string view;
+        tmpl::ViewMode view;
         std::vector<std::string> baseline_shapes;
     };
     const Date s = ymd(2025, 3, 11), f = ymd(2025, 3, 25);
     const Case cases[] = {
-        {"equal to the task", s, f, true, "monthly", {}},
-        {"one date only", s, std::nullopt, true, "monthly", {}},
-        {"baselines off", ymd(2025, 3, 1), f, false, "monthly", {}},
-        {"ends the day before the range", ymd(2025, 2, 1), ymd(2025, 2, 28), true, "monthly", {}},
-        {"starts the day after the range", ymd(2025, 5, 1), ymd(2025, 5, 8), true, "monthly", {}},
-        {"ends on the first day: a ghost bar", ymd(2025, 2, 1), ymd(2025, 3, 1), true, "monthly", {"roundRect"}},
-        {"mostly shared: a bracket", s, ymd(2025, 3, 26), true, "weekly", {"line", "line", "line"}},
+        {"equal to the task", s, f, true, tmpl::ViewMode::Monthly, {}},
+        {"one date only", s, std::nullopt, true, tmpl::ViewMode::Monthly, {}},
+        {"baselines off", ymd(2025, 3, 1), f, false, tmpl::ViewMode::Monthly, {}},
+        {"ends the day before the range", ymd(2025, 2, 1), ymd(2025, 2, 28), true, tmpl::ViewMode::Monthly, {}},
+        {"starts the day after the range", ymd(2025, 5, 1), ymd(2025, 5, 8), true, tmpl::ViewMode::Monthly, {}},
+        {"ends on the first day: a ghost bar", ymd(2025, 2, 1), ymd(2025, 3, 1), true, tmpl::ViewMode::Monthly, {"roundRect"}},
+        {"mostly shared: a bracket", s, ymd(2025, 3, 26), true, tmpl::ViewMode::Weekly, {"line", "line", "line"}},
     };
     for (const Case& c : cases) {
         Presentation own;
@@ -779,7 +781,7 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
     struct Case {
         const char* what;
         int bl_day;
-        std::string view;
+        tmpl::ViewMode view;
         std::vector<std::string> shapes;
         double connector_from, connector_to;  // x, in drawing direction
         double label_left;                    // the milestone's own label afterwards
@@ -790,16 +792,16 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
     // The milestone stands on day 20 (x 140 to 142, centre 141); its label "Go" is
     // 10 pt wide at 9 pt and starts at 142.
     const Case cases[] = {
-        {"baseline later, no room right of the ghost: the label stays", 30, "monthly",
+        {"baseline later, no room right of the ghost: the label stays", 30, tmpl::ViewMode::Monthly,
          {"diamond", "text", "diamond", "line", "text"}, 157, 146, 142, "(Mar 31)", 2, 76},
         // At 3 pt a day the label starts at 162.5, on the ghost diamond's right tip.
-        {"label touching the ghost's tip: stays", 19, "monthly", {"diamond", "text", "diamond", "text"}, 0, 0, 162.5,
+        {"label touching the ghost's tip: stays", 19, tmpl::ViewMode::Monthly, {"diamond", "text", "diamond", "text"}, 0, 0, 162.5,
          "(Mar 20)", 3},
-        {"baseline earlier", 10, "monthly", {"diamond", "text", "diamond", "line", "text"}, 125, 136, 142, "(Mar 11)"},
-        {"baseline later: the label moves right of the ghost", 30, "monthly",
+        {"baseline earlier", 10, tmpl::ViewMode::Monthly, {"diamond", "text", "diamond", "line", "text"}, 125, 136, 142, "(Mar 11)"},
+        {"baseline later: the label moves right of the ghost", 30, tmpl::ViewMode::Monthly,
          {"diamond", "text", "diamond", "line", "text"}, 157, 146, 167, "(Mar 31)"},
-        {"eight points apart: no connector", 16, "monthly", {"diamond", "text", "diamond", "text"}, 0, 0, 142, "(Mar 17)"},
-        {"weekly view: a bar baseline", 30, "weekly", {"diamond", "text", "roundRect"}, 0, 0, 142, ""},
+        {"eight points apart: no connector", 16, tmpl::ViewMode::Monthly, {"diamond", "text", "diamond", "text"}, 0, 0, 142, "(Mar 17)"},
+        {"weekly view: a bar baseline", 30, tmpl::ViewMode::Weekly, {"diamond", "text", "roundRect"}, 0, 0, 142, ""},
     };
     for (const Case& c : cases) {
         Presentation own;
@@ -818,7 +820,7 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
         EXPECT_EQ(draw_task(p, 3, 50), 63) << c.what;
         ASSERT_EQ(kinds(sl), c.shapes) << c.what;
         EXPECT_NEAR(geometry(sl.shapes()[1]).left, c.label_left, 1e-4) << c.what;
-        if (c.view != "monthly") continue;
+        if (c.view != tmpl::ViewMode::Monthly) continue;
 
         const double bl_cx = 100 + c.px * c.bl_day + c.px / 2;
         const Shape ghost = sl.shapes()[2];
@@ -869,7 +871,7 @@ TEST_F(TaskTest, EveryKindOfRowInOneDeckOpensInLibreOffice) {
     config.holidays = {ymd(2025, 3, 17)};
     config.color_table.push_back({"Teal", {0, 150, 136}, {0, 90, 80}});
     const timeline_layout layout = draw_timeline(slide, ymd(2025, 3, 1), ymd(2025, 4, 30), 80, 854.76, 65, 10,
-                                                 "monthly", config.as_of_date, config.holidays);
+                                                 tmpl::ViewMode::Monthly, config.as_of_date, config.holidays);
     put(3, {.name = "Kick-off", .start = ymd(2025, 3, 12), .finish = ymd(2025, 3, 12), .flag = "SD"});
     put(4, {.name = "Design", .start = ymd(2025, 2, 10), .finish = ymd(2025, 3, 20), .pct = 0.6, .color = "Teal",
             .status = "R", .notes = "Line one\nLine two", .critical = "Y"});

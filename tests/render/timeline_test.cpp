@@ -7,6 +7,7 @@
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/kinds_print.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,7 @@ TEST(HeaderCellPrimitives, LabelRewritesOnlyTheFirstRun) {
 TEST(WeeklyHeader, DaysAreColouredByStatusDateHolidayAndWeekend) {
     Presentation deck;
     Slide& slide = deck.add_slide();
-    const timeline_layout layout = draw_timeline(slide, ymd(2025, 1, 28), ymd(2025, 2, 3), 80, 70, 40, 10, "weekly",
+    const timeline_layout layout = draw_timeline(slide, ymd(2025, 1, 28), ymd(2025, 2, 3), 80, 70, 40, 10, tmpl::ViewMode::Weekly,
                                                  ymd(2025, 1, 31), {ymd(2025, 2, 1), ymd(2024, 2, 1)});
     EXPECT_DOUBLE_EQ(layout.px_per_day, 10);
     const std::int64_t pt = 12700;
@@ -253,7 +254,7 @@ TEST(TimelineDriver, LayoutRecordsAndTheRowsChosen) {
     struct Case {
         const char* what;
         Date min, max;
-        const char* view;
+        tmpl::ViewMode view;
         double px_per_day;
         int months;
         double swimlane_top, day_box_top;
@@ -261,17 +262,15 @@ TEST(TimelineDriver, LayoutRecordsAndTheRowsChosen) {
         std::size_t shapes;
     };
     const Case cases[] = {
-        {"a monthly year", ymd(2025, 1, 1), ymd(2025, 12, 31), "monthly", 2.3418082191780822, 12, 50, 40,
+        {"a monthly year", ymd(2025, 1, 1), ymd(2025, 12, 31), tmpl::ViewMode::Monthly, 2.3418082191780822, 12, 50, 40,
          {"2025", "Jan", "Feb"}, 13},
-        {"24 months keep the month row", ymd(2024, 1, 1), ymd(2025, 12, 31), "monthly", 854.76 / 731, 24, 50, 40,
+        {"24 months keep the month row", ymd(2024, 1, 1), ymd(2025, 12, 31), tmpl::ViewMode::Monthly, 854.76 / 731, 24, 50, 40,
          {"2024", "2025", "Jan"}, 26},
-        {"27 months take the quarter row", ymd(2024, 1, 1), ymd(2026, 3, 31), "monthly", 854.76 / 821, 27, 50, 40,
+        {"27 months take the quarter row", ymd(2024, 1, 1), ymd(2026, 3, 31), tmpl::ViewMode::Monthly, 854.76 / 821, 27, 50, 40,
          {"2024", "2025", "2026", "Q1", "Q2"}, 3 + 9},
-        {"a weekly month", ymd(2025, 3, 3), ymd(2025, 3, 30), "weekly", 30.527142857142856, 1, 60, 50,
+        {"a weekly month", ymd(2025, 3, 3), ymd(2025, 3, 30), tmpl::ViewMode::Weekly, 30.527142857142856, 1, 60, 50,
          {"March 2025", "M", "3"}, 1 + 2 * 28},
-        {"'Weekly' is not the weekly view", ymd(2025, 1, 1), ymd(2025, 12, 31), "Weekly", 2.3418082191780822, 12,
-         50, 40, {"2025", "Jan"}, 13},
-        {"a one-day range", ymd(2025, 6, 9), ymd(2025, 6, 9), "monthly", 854.76, 1, 50, 40, {"2025", "Jun"}, 2},
+        {"a one-day range", ymd(2025, 6, 9), ymd(2025, 6, 9), tmpl::ViewMode::Monthly, 854.76, 1, 50, 40, {"2025", "Jun"}, 2},
     };
     for (const Case& c : cases) {
         Presentation deck;
@@ -297,16 +296,16 @@ TEST(TimelineDriver, LayoutRecordsAndTheRowsChosen) {
 }
 
 TEST(TimelineDriver, EveryRowEndsWhereTheTimelineEnds) {
-    for (const char* view : {"monthly", "weekly"}) {
+    for (tmpl::ViewMode view : {tmpl::ViewMode::Monthly, tmpl::ViewMode::Weekly}) {
         Presentation deck;
         Slide& slide = deck.add_slide();
-        const Date min = std::string(view) == "weekly" ? ymd(2025, 3, 3) : ymd(2024, 1, 1);
+        const Date min = view == tmpl::ViewMode::Weekly ? ymd(2025, 3, 3) : ymd(2024, 1, 1);
         draw_timeline(slide, min, ymd(2025, 3, 30), 80, 854.76, 65, 10, view, std::nullopt, {});
         std::map<std::int64_t, std::int64_t> right_end_by_row;
         for (const Box& b : boxes(slide)) {
             right_end_by_row[b.top] = std::max(right_end_by_row[b.top], b.left + b.width);
         }
-        EXPECT_EQ(right_end_by_row.size(), std::string(view) == "weekly" ? 3u : 2u);
+        EXPECT_EQ(right_end_by_row.size(), view == tmpl::ViewMode::Weekly ? 3u : 2u);
         for (const auto& [top, right] : right_end_by_row) {
             // Each box is truncated to whole EMU on its own, so the end may fall short by
             // a few EMU, never past the timeline.
@@ -319,9 +318,9 @@ TEST(TimelineDriver, EveryRowEndsWhereTheTimelineEnds) {
 TEST(TimelineDriver, EqualArgumentsGiveEqualRecordsOnAnySlide) {
     Presentation scratch, real;
     const auto a = draw_timeline(scratch.add_slide(), ymd(2025, 1, 1), ymd(2025, 6, 30), 112, 822.76, 65, 10,
-                                 "monthly", std::nullopt, {});
+                                 tmpl::ViewMode::Monthly, std::nullopt, {});
     const auto b = draw_timeline(real.add_slide(), ymd(2025, 1, 1), ymd(2025, 6, 30), 112, 822.76, 65, 10,
-                                 "monthly", std::nullopt, {});
+                                 tmpl::ViewMode::Monthly, std::nullopt, {});
     EXPECT_EQ(a, b);
     EXPECT_DOUBLE_EQ(a.year_top, 55);
     EXPECT_DOUBLE_EQ(a.swimlane_top, 75);
@@ -330,7 +329,7 @@ TEST(TimelineDriver, EqualArgumentsGiveEqualRecordsOnAnySlide) {
 TEST(TimelineDriver, AReversedRangeIsAnErrorAndDrawsNothing) {
     Presentation deck;
     Slide& slide = deck.add_slide();
-    for (const char* view : {"monthly", "weekly"}) {
+    for (tmpl::ViewMode view : {tmpl::ViewMode::Monthly, tmpl::ViewMode::Weekly}) {
         try {
             draw_timeline(slide, ymd(2025, 3, 1), ymd(2025, 2, 28), 80, 854.76, 40, 10, view, std::nullopt, {});
             ADD_FAILURE() << "no error for a reversed range in the " << view << " view";
@@ -340,7 +339,7 @@ TEST(TimelineDriver, AReversedRangeIsAnErrorAndDrawsNothing) {
                       "(2025-03-01).");
         }
     }
-    EXPECT_THROW(draw_timeline(slide, ymd(2025, 2, 30), ymd(2025, 3, 1), 80, 854.76, 40, 10, "monthly",
+    EXPECT_THROW(draw_timeline(slide, ymd(2025, 2, 30), ymd(2025, 3, 1), 80, 854.76, 40, 10, tmpl::ViewMode::Monthly,
                                std::nullopt, {}),
                  RenderError);
     EXPECT_EQ(slide.shape_count(), 0u);
@@ -349,7 +348,7 @@ TEST(TimelineDriver, AReversedRangeIsAnErrorAndDrawsNothing) {
 TEST(TimelineDriver, AWidthThatIsNoNumberIsRefused) {
     Presentation deck;
     Slide& slide = deck.add_slide();
-    EXPECT_THROW(draw_timeline(slide, ymd(2025, 1, 1), ymd(2025, 1, 31), 80, std::nan(""), 40, 10, "monthly",
+    EXPECT_THROW(draw_timeline(slide, ymd(2025, 1, 1), ymd(2025, 1, 31), 80, std::nan(""), 40, 10, tmpl::ViewMode::Monthly,
                                std::nullopt, {}),
                  RenderError);
 }
@@ -357,11 +356,11 @@ TEST(TimelineDriver, AWidthThatIsNoNumberIsRefused) {
 // Every view in one deck, as LibreOffice shows it.
 TEST(TimelineDriver, EachViewOpensInLibreOffice) {
     Presentation deck;
-    draw_timeline(deck.add_slide(), ymd(2025, 1, 1), ymd(2025, 12, 31), 80, 854.76, 40, 10, "monthly",
+    draw_timeline(deck.add_slide(), ymd(2025, 1, 1), ymd(2025, 12, 31), 80, 854.76, 40, 10, tmpl::ViewMode::Monthly,
                   std::nullopt, {});
-    draw_timeline(deck.add_slide(), ymd(2024, 1, 1), ymd(2026, 3, 31), 112, 822.76, 65, 10, "monthly",
+    draw_timeline(deck.add_slide(), ymd(2024, 1, 1), ymd(2026, 3, 31), 112, 822.76, 65, 10, tmpl::ViewMode::Monthly,
                   std::nullopt, {});
-    draw_timeline(deck.add_slide(), ymd(2025, 1, 20), ymd(2025, 2, 16), 80, 854.76, 40, 10, "weekly",
+    draw_timeline(deck.add_slide(), ymd(2025, 1, 20), ymd(2025, 2, 16), 80, 854.76, 40, 10, tmpl::ViewMode::Weekly,
                   ymd(2025, 1, 31), {ymd(2025, 2, 3), ymd(2025, 2, 9)});
     test::expect_valid_deck_that_renders(deck, "timeline.pptx");
 }

@@ -18,10 +18,10 @@ using namespace velvane;
 
 struct Variant {
     std::string name;
-    std::string view;
+    tmpl::ViewMode view = tmpl::ViewMode::Monthly;
     bool paginate = true;
     // Overrides laid over the workbook's Config; none keeps it as read.
-    std::optional<std::string> legend_placement;
+    std::optional<tmpl::LegendPlacement> legend_placement;
 };
 
 }  // namespace
@@ -34,13 +34,13 @@ int main(int argc, char** argv) {
     const std::filesystem::path workbook = argv[1];
     const std::filesystem::path out_dir = argv[2];
     const std::vector<Variant> variants = {
-        {"monthly", "monthly", true, std::nullopt},
-        {"weekly", "weekly", true, std::nullopt},
-        {"monthly-legend-every", "monthly", true, "every"},
-        {"weekly-legend-first", "weekly", true, "first"},
-        {"monthly-legend-end_roadmap", "monthly", true, "end_roadmap"},
-        {"monthly-legend-end_all-one-page", "monthly", false, "end_all"},
-        {"weekly-legend-end_all", "weekly", true, "end_all"},
+        {"monthly", tmpl::ViewMode::Monthly, true, std::nullopt},
+        {"weekly", tmpl::ViewMode::Weekly, true, std::nullopt},
+        {"monthly-legend-every", tmpl::ViewMode::Monthly, true, tmpl::LegendPlacement::Every},
+        {"weekly-legend-first", tmpl::ViewMode::Weekly, true, tmpl::LegendPlacement::First},
+        {"monthly-legend-end_roadmap", tmpl::ViewMode::Monthly, true, tmpl::LegendPlacement::EndRoadmap},
+        {"monthly-legend-end_all-one-page", tmpl::ViewMode::Monthly, false, tmpl::LegendPlacement::EndAll},
+        {"weekly-legend-end_all", tmpl::ViewMode::Weekly, true, tmpl::LegendPlacement::EndAll},
     };
     const tmpl::LocaleDates dates = tmpl::LocaleDates::from_pattern("%d/%m/%Y");
     int failures = 0;
