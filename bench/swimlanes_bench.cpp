@@ -58,21 +58,21 @@ void compose(benchmark::State& state, tmpl::ViewMode view, ooxml::Date max_d, do
         for (int r = 0; r < kRowsPerLane; ++r) lane.rows.push_back(2 + l * kRowsPerLane + r);
         page.push_back(lane);
     }
+    const ooxml::Date min_d{year{2024}, month{1}, day{1}};
     render::timeline_layout layout;
-    layout.px_per_day = px_per_day;
+    layout.grid = render::DayGrid{min_d, max_d, render::kTimelineLeft, px_per_day};
     layout.year_top = 50;
     layout.timeline_top = 60;
     layout.swimlane_top = 70;
     layout.total_months = 6;
     layout.slide_width = 855;
     layout.view_mode = view;
-    const ooxml::Date min_d{year{2024}, month{1}, day{1}};
     for (auto _ : state) {
         ooxml::Presentation deck;
         ooxml::Slide& slide = deck.add_slide();
         render::SheetReaderContext ctx(dates);
         benchmark::DoNotOptimize(
-            render::draw_swimlanes_page(slide, ws, config, min_d, max_d, layout, page, ctx));
+            render::draw_swimlanes_page(slide, ws, config, layout, page, ctx));
     }
     state.SetItemsProcessed(state.iterations() * lanes * kRowsPerLane);
 }

@@ -8,7 +8,6 @@
 #include "render/task_dict.h"
 
 #include <algorithm>
-#include <iostream>
 #include <set>
 #include <utility>
 
@@ -62,23 +61,22 @@ void PageDrawers::draw_stoplight(Slide& slide, std::span<const int> lane_rows, c
     render::draw_stoplight(slide, lane_rows, ws, timeline_left, slide_width, top_pos, lane_height);
 }
 
-void PageDrawers::draw_dependencies(Slide& slide, const TaskShapes& task_shapes, const ooxml::WorksheetReader& ws,
-                                    bool enable_critical_path) const {
-    // A link that cannot be routed is left out; the line is for the developer's console.
-    for (const std::string& line : render::draw_dependencies(slide, task_shapes, ws, enable_critical_path))
-        std::cout << line << '\n';
+std::vector<std::string> PageDrawers::draw_dependencies(Slide& slide, const TaskShapes& task_shapes,
+                                                        const ooxml::WorksheetReader& ws,
+                                                        bool enable_critical_path) const {
+    return render::draw_dependencies(slide, task_shapes, ws, enable_critical_path);
 }
 
-double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config, Date min_date,
-                           Date max_date, const timeline_layout& layout,
-                           std::span<const PageLane> lane_subset, SheetReaderContext& ctx,
-                           const SwimlanePageOptions& options, const PageDrawers& drawers) {
+double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config,
+                           const timeline_layout& layout, std::span<const PageLane> lane_subset,
+                           SheetReaderContext& ctx, const SwimlanePageOptions& options, const PageDrawers& drawers) {
     const bool nested = options.has_nested;
-    const double timeline_left = nested ? kTimelineLeftNested : kTimelineLeft;
+    const Date min_date = layout.grid.first_day, max_date = layout.grid.last_day;
+    const double timeline_left = layout.grid.left;
     const double slide_width = layout.slide_width;
     const double roadmap_top = layout.swimlane_top;
 
-    TaskPage page = make_task_page(slide, ws, config, ctx, options.measurer, min_date, max_date, timeline_left, layout);
+    TaskPage page = make_task_page(slide, ws, config, ctx, options.measurer, layout);
 
     const RisksIssues* risks = options.risks;
     const bool include_risks = risks != nullptr && risks->has_data();
@@ -192,9 +190,16 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         }
     }
 
-    draw_finishing_elements(slide, min_date, max_date, timeline_left, slide_width, roadmap_top, roadmap_bottom,
-                            layout.timeline_top, layout.px_per_day, layout.total_months, config, layout.view_mode,
-                            layout.year_top);
+    const PageFrame frame{.grid = layout.grid,
+                          .timeline_width = slide_width,
+                          .roadmap_top = roadmap_top,
+                          .roadmap_bottom = roadmap_bottom,
+                          .year_top = layout.year_top,
+                          .timeline_top = layout.timeline_top,
+                          .row_height = kHeaderRowHeight,
+                          .total_months = layout.total_months,
+                          .view_mode = layout.view_mode};
+    draw_finishing_elements(slide, frame, config);
 
     // The first lane's band ends up directly behind the grid and shading, the last one
     // furthest back.
@@ -216,12 +221,13 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
     // Every page shows all of the sheet's significant dates.
     for (int sd_row : ctx.sheet().sd_rows) drawers.draw_task(page, sd_row, roadmap_top, nullptr);
 
-    if (config.enable_dependencies)
-        drawers.draw_dependencies(slide, page.task_shapes, ws, config.enable_critical_path);
+    // A link that cannot be routed is left out; its line goes to the run's diagnostics.
+    if (config.enable_dependencies) {
+        for (std::string& line : drawers.draw_dependencies(slide, page.task_shapes, ws, config.enable_critical_path))
+            ctx.add_diagnostic(std::move(line));
+    }
 
-    draw_overlay_elements(slide, min_date, max_date, timeline_left, slide_width, roadmap_top, roadmap_bottom,
-                          layout.timeline_top, kHeaderRowHeight, layout.px_per_day, config, layout.view_mode,
-                          page.sig_date_positions, ctx.dates());
+    draw_overlay_elements(slide, frame, config, page.sig_date_positions, ctx.dates());
     return roadmap_bottom;
 }
 

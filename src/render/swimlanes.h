@@ -38,8 +38,10 @@ public:
     virtual double draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) const;
     virtual void draw_stoplight(ooxml::Slide& slide, std::span<const int> lane_rows, const ooxml::WorksheetReader& ws,
                                 double timeline_left, double slide_width, double top_pos, double lane_height) const;
-    virtual void draw_dependencies(ooxml::Slide& slide, const TaskShapes& task_shapes,
-                                   const ooxml::WorksheetReader& ws, bool enable_critical_path) const;
+    // Returns a line for the run's diagnostics for each link that could not be drawn.
+    virtual std::vector<std::string> draw_dependencies(ooxml::Slide& slide, const TaskShapes& task_shapes,
+                                                       const ooxml::WorksheetReader& ws,
+                                                       bool enable_critical_path) const;
 };
 
 struct SwimlanePageOptions {
@@ -53,15 +55,16 @@ struct SwimlanePageOptions {
     bool child_stoplights = false;  // child lanes get their own stoplights
 };
 
-// Composes the lane area of one slide that already holds its title and timeline header:
+// Composes the lane area of one slide that already holds its title and timeline header,
+// on the header's day grid (whose left edge is kTimelineLeft, or kTimelineLeftNested
+// with parent bands):
 // lane bands in alternating colours with their labels, every row through the drawers,
 // stoplights, parent bands and gap bars in nested mode, the border, grid and shading,
 // the sheet's significant-date markers (from `ctx`), dependency arrows, and the
 // status-date and significant-date marks, stacked lane bands furthest back, grid and
 // shading next, the overlay in front. Returns the bottom of the last lane, in points.
 double draw_swimlanes_page(ooxml::Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config,
-                           Date min_date, Date max_date, const timeline_layout& layout,
-                           std::span<const PageLane> lane_subset, SheetReaderContext& ctx,
+                           const timeline_layout& layout, std::span<const PageLane> lane_subset, SheetReaderContext& ctx,
                            const SwimlanePageOptions& options = {}, const PageDrawers& drawers = PageDrawers());
 
 }  // namespace velvane::render

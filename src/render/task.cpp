@@ -1,6 +1,7 @@
 #include "render/task.h"
 
 #include "ooxml/drawingml.h"
+#include "render/errors.h"
 #include "render/labels.h"
 #include "render/shapes.h"
 #include "template/format.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace velvane::render {
 
@@ -142,7 +142,7 @@ void draw_progress(TaskPage& page, const Row& row) {
     const bool status_rule =
         page.view_mode == tmpl::ViewMode::Monthly && row.on_track_flag == "Y" && page.config.as_of_date.has_value();
     const double clipped_prog = visible_progress_width({row.pct_complete, row.start_date, row.finish_date,
-                                                        row.actual_start, page.px_per_day, row.bar_width,
+                                                        row.actual_start, page.grid.px_per_day, row.bar_width,
                                                         status_rule, page.config.as_of_date});
     if (!(clipped_prog > 0)) return;
     const double pb_left = row.is_critical ? row.left_pos + kCritInset : row.left_pos;
@@ -155,7 +155,7 @@ void draw_progress(TaskPage& page, const Row& row) {
     apply_shadow(pb);
     add_screen_tip(pb, page.slide, row.tip);
     if (row.draw_left_arrow) {
-        clip_arrow(page.slide, page.timeline_left + 1, row.draw_row_top + page.bar_height / 2 - kArrowSize / 2, 270);
+        clip_arrow(page.slide, page.grid.left + 1, row.draw_row_top + page.bar_height / 2 - kArrowSize / 2, 270);
     }
 }
 
@@ -165,7 +165,7 @@ void draw_bar_label(TaskPage& page, Row& row) {
                 task_label_text(page.ctx, row.task_name, row.pct_complete, page.config.show_dates, row.start_date,
                                 row.finish_date),
                 row.lfs, kBlack, ooxml::TextAlign::Center);
-    position_label(label, row.left_pos, row.bar_width, row.draw_row_top, page.bar_height, page.timeline_left,
+    position_label(label, row.left_pos, row.bar_width, row.draw_row_top, page.bar_height, page.grid.left,
                    page.slide_width, page.measurer, page.config.label_font_color == "white");
     add_screen_tip(label, page.slide, row.tip);
     row.task_label = label;
@@ -194,7 +194,7 @@ void draw_milestone(TaskPage& page, Row& row) {
     if (page.config.show_dates) lbl_text += " (" + fmt_month_day(page.ctx, row.finish_date) + ")";
     const double lbl_w = estimate_text_width_pts(lbl_text, row.lfs, page.measurer);
     const double lbl_h = row.lfs * kLabelHeightFactor;
-    const double right_edge = page.timeline_left + page.slide_width;
+    const double right_edge = page.grid.left + page.slide_width;
     double lbl_left, lbl_width;
     ooxml::TextAlign lbl_alignment;
     if (diamond_center_x + kMilestoneLabelOffset + kMilestoneGap + lbl_w <= right_edge) {
@@ -203,7 +203,7 @@ void draw_milestone(TaskPage& page, Row& row) {
         lbl_width = lbl_w;
     } else {
         // Left of the diamond, never wider than the room down to the timeline's start.
-        const double room = std::max(0.0, diamond_center_x - kMilestoneLabelOffset - kMilestoneGap - page.timeline_left);
+        const double room = std::max(0.0, diamond_center_x - kMilestoneLabelOffset - kMilestoneGap - page.grid.left);
         lbl_width = std::min(lbl_w, room);
         lbl_left = diamond_center_x - kMilestoneLabelOffset - kMilestoneGap - lbl_width;
         lbl_alignment = ooxml::TextAlign::Right;
@@ -238,11 +238,15 @@ void move_label(const Shape& label, double new_left, ooxml::TextAlign align) {
     set_text_color(label, kBlack);
 }
 
+// The line for a label that a baseline would have moved but could not.
+void report_label_left(TaskPage& page, const Row& row, const RenderError& e) {
+    page.ctx.add_diagnostic("Row " + std::to_string(row.row_idx) +
+                            ": the label was left where it stood, not moved clear of its baseline: " + e.what());
+}
+
 void draw_milestone_baseline(TaskPage& page, Row& row) {
     const double bar_height = page.bar_height;
-    const double bl_cx =
-        page.timeline_left + static_cast<double>(days_between(page.min_date, *row.bl_start)) * page.px_per_day +
-        page.px_per_day / 2;
+    const double bl_cx = page.grid.x(*row.bl_start) + page.grid.px_per_day / 2;
     const double bl_cy = row.draw_row_top + bar_height / 2;
     const double bd_size = bar_height * 0.8;
     Shape bd = _diamond(page.slide, bl_cx - bd_size / 2, bl_cy - bd_size / 2, bd_size);
@@ -275,8 +279,8 @@ void draw_milestone_baseline(TaskPage& page, Row& row) {
     bm_lbl.set_size(emu(lbl_text_w), emu(lbl_h));
     bm_lbl.set_position(emu(bl_cx - bd_size / 2 - lbl_text_w + 4), emu(bl_cy - lbl_h / 2));
 
-    // Keep the milestone's label clear of the ghost diamond and its date; a failure
-    // here leaves the label where it is.
+    // Keep the milestone's label clear of the ghost diamond and its date; a label that
+    // cannot be moved stays where it is, with a line in the run's diagnostics.
     if (!row.task_label) return;
     try {
         const double complex_left = bl_cx - bd_size / 2 - lbl_text_w;
@@ -286,14 +290,15 @@ void draw_milestone_baseline(TaskPage& page, Row& row) {
         if (!overlaps) return;
         if (tl.centre() <= ms_cx) {
             const double new_left = complex_left - tl.width - 2.0;
-            if (new_left >= page.timeline_left) move_label(*row.task_label, new_left, ooxml::TextAlign::Right);
+            if (new_left >= page.grid.left) move_label(*row.task_label, new_left, ooxml::TextAlign::Right);
         } else {
             const double new_left = complex_right + 2.0;
-            if (new_left + tl.width <= page.timeline_left + page.slide_width) {
+            if (new_left + tl.width <= page.grid.left + page.slide_width) {
                 move_label(*row.task_label, new_left, ooxml::TextAlign::Left);
             }
         }
-    } catch (const std::exception&) {
+    } catch (const RenderError& e) {
+        report_label_left(page, row, e);
     }
 }
 
@@ -331,28 +336,27 @@ void draw_bar_baseline(TaskPage& page, Row& row, double bl_left, double bl_width
         if (!(lbl.left < ghost_right && lbl.right() > ghost_left)) return;
         const double bar_cx = row.left_pos + row.bar_width / 2;
         const double left_side = ghost_left - lbl.width - 2.0;
-        if (left_side >= page.timeline_left) {
+        if (left_side >= page.grid.left) {
             move_label(*row.task_label, left_side, ooxml::TextAlign::Right);
         } else if (lbl.centre() <= bar_cx) {
             const double right_side = ghost_right + 2.0;
-            if (right_side + lbl.width <= page.timeline_left + page.slide_width) {
+            if (right_side + lbl.width <= page.grid.left + page.slide_width) {
                 move_label(*row.task_label, right_side, ooxml::TextAlign::Left);
             }
         }
-    } catch (const std::exception&) {
+    } catch (const RenderError& e) {
+        report_label_left(page, row, e);
     }
 }
 
 void draw_baseline(TaskPage& page, Row& row) {
     if (!row.bl_start || !row.bl_finish || !page.config.show_baseline) return;
     if (*row.bl_start == row.start_date && *row.bl_finish == row.finish_date) return;
-    if (*row.bl_finish < page.min_date || *row.bl_start > page.max_date) return;
-    const Date act_bl_start = std::max(*row.bl_start, page.min_date);
-    const Date act_bl_finish = std::min(*row.bl_finish, page.max_date);
-    const double bl_left =
-        page.timeline_left + static_cast<double>(days_between(page.min_date, act_bl_start)) * page.px_per_day;
-    const double bl_width =
-        static_cast<double>(days_between(act_bl_start, act_bl_finish)) * page.px_per_day + page.px_per_day;
+    if (*row.bl_finish < page.grid.first_day || *row.bl_start > page.grid.last_day) return;
+    const Date act_bl_start = std::max(*row.bl_start, page.grid.first_day);
+    const Date act_bl_finish = std::min(*row.bl_finish, page.grid.last_day);
+    const double bl_left = page.grid.x(act_bl_start);
+    const double bl_width = page.grid.width(act_bl_start, act_bl_finish);
     if (is_milestone(row) && page.view_mode == tmpl::ViewMode::Monthly) {
         draw_milestone_baseline(page, row);
     } else {
@@ -399,14 +403,14 @@ std::string build_tooltip(const SheetReaderContext& ctx, double pct, Date start_
 }
 
 double visible_progress_width(const ProgressInput& in) {
-    const double undrawn_front = static_cast<double>(days_between(in.start_date, in.actual_start)) * in.px_per_day;
-    const double full_bar_width =
-        static_cast<double>(days_between(in.start_date, in.finish_date)) * in.px_per_day + in.px_per_day;
+    const DayGrid on_task{in.start_date, in.finish_date, 0.0, in.px_per_day};  // x counted from the task's start
+    const double undrawn_front = on_task.x(in.actual_start);
+    const double full_bar_width = on_task.width(in.start_date, in.finish_date);
     double full_prog_width;
     if (in.status_rule && in.status_date) {
         const Date day_before = Date{sys_days{*in.status_date} - days{1}};
         const Date prog_end = std::max(in.start_date, std::min(in.finish_date, day_before));
-        full_prog_width = static_cast<double>(days_between(in.start_date, prog_end)) * in.px_per_day + in.px_per_day;
+        full_prog_width = on_task.width(in.start_date, prog_end);
     } else {
         full_prog_width = full_bar_width * in.pct_complete;
     }
@@ -426,17 +430,14 @@ double baseline_overlap_pct(Date start_date, Date finish_date, Date bl_start, Da
 // ------------------------------------------------------------------ the row
 
 TaskPage make_task_page(ooxml::Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config,
-                        SheetReaderContext& ctx, const platform::TextMeasurer* measurer, Date min_date,
-                        Date max_date, double timeline_left, const timeline_layout& layout) {
+                        SheetReaderContext& ctx, const platform::TextMeasurer* measurer,
+                        const timeline_layout& layout) {
     return TaskPage{.slide = slide,
                     .ws = ws,
                     .config = config,
                     .ctx = ctx,
                     .measurer = measurer,
-                    .min_date = min_date,
-                    .max_date = max_date,
-                    .px_per_day = layout.px_per_day,
-                    .timeline_left = timeline_left,
+                    .grid = layout.grid,
                     .slide_width = layout.slide_width,
                     .year_top = layout.year_top,
                     .bar_height = config.bar_height,
@@ -480,19 +481,17 @@ double draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) {
     row.finish_date = *finish_date;
     row.tip = build_tooltip(page.ctx, row.pct_complete, row.start_date, row.finish_date, row.bl_start,
                             row.bl_finish, row.notes);
-    if ((row.start_date < page.min_date && row.finish_date < page.min_date) ||
-        (row.start_date > page.max_date && row.finish_date > page.max_date)) {
+    if ((row.start_date < page.grid.first_day && row.finish_date < page.grid.first_day) ||
+        (row.start_date > page.grid.last_day && row.finish_date > page.grid.last_day)) {
         return row_top;
     }
 
-    row.actual_start = std::max(row.start_date, page.min_date);
-    row.actual_finish = std::min(row.finish_date, page.max_date);
-    row.draw_left_arrow = row.start_date < page.min_date;
-    row.draw_right_arrow = row.finish_date > page.max_date;
-    row.left_pos =
-        page.timeline_left + static_cast<double>(days_between(page.min_date, row.actual_start)) * page.px_per_day;
-    row.bar_width =
-        static_cast<double>(days_between(row.actual_start, row.actual_finish)) * page.px_per_day + page.px_per_day;
+    row.actual_start = std::max(row.start_date, page.grid.first_day);
+    row.actual_finish = std::min(row.finish_date, page.grid.last_day);
+    row.draw_left_arrow = row.start_date < page.grid.first_day;
+    row.draw_right_arrow = row.finish_date > page.grid.last_day;
+    row.left_pos = page.grid.x(row.actual_start);
+    row.bar_width = page.grid.width(row.actual_start, row.actual_finish);
     const double spacing = page.bar_height + kRowGap;
     row.lfs = page.config.label_font_size;
 

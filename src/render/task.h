@@ -34,11 +34,8 @@ struct TaskPage {
     SheetReaderContext& ctx;                           // date formats and the run's warnings
     const platform::TextMeasurer* measurer = nullptr;  // label widths; estimated per character without one
 
-    Date min_date;  // first and last day of the timeline
-    Date max_date;
-    double px_per_day = 0.0;
-    double timeline_left = 80.0;  // x of the left edge of min_date
-    double slide_width = 0.0;     // the timeline's width (timeline_layout::slide_width)
+    DayGrid grid;               // the timeline's days
+    double slide_width = 0.0;   // the timeline's width (timeline_layout::slide_width)
     double year_top = 0.0;        // top of the header's upper row
     double bar_height = 10.0;
     tmpl::ViewMode view_mode = tmpl::ViewMode::Monthly;
@@ -52,10 +49,10 @@ struct TaskPage {
     double timeline_width() const { return slide_width; }
 };
 
-// A page for a slide whose timeline header returned `layout`; bar_height from the config.
+// A page for a slide whose timeline header has `layout`; bar_height from the config.
 TaskPage make_task_page(ooxml::Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config,
-                        SheetReaderContext& ctx, const platform::TextMeasurer* measurer, Date min_date,
-                        Date max_date, double timeline_left, const timeline_layout& layout);
+                        SheetReaderContext& ctx, const platform::TextMeasurer* measurer,
+                        const timeline_layout& layout);
 
 // The grouping of one lane on one slide: rows that share an earlier row's line, and the
 // line each drawn row took. Make a new one per lane.

@@ -62,30 +62,26 @@ struct Recorder {
 
     Components components() {
         Components c;
-        // Called for the measuring slide of another deck too; the lanes are drawn on pages only.
-        c.draw_timeline = [this](ooxml::Slide& slide, Date, Date, double left, double width, double top,
-                                 double height, tmpl::ViewMode, std::optional<Date>, const std::vector<Date>&) {
+        c.draw_timeline = [this](ooxml::Slide& slide, const TimelineDrawing& header) {
             pending_ = SlideSeen{};
             pending_.kind = "page";
             pending_.title = title_of(slide);
-            pending_.timeline_left = left;
-            pending_.timeline_top = top;
-            pending_.timeline_width = width;
+            pending_.timeline_left = header.layout.grid.left;
+            pending_.timeline_top = header.layout.timeline_top;
+            pending_.timeline_width = header.layout.timeline_width();
             pending_slide_ = &slide;
-            render::timeline_layout layout;
-            layout.swimlane_top = top + height;
-            return layout;
         };
-        c.draw_swimlanes_page = [this](ooxml::Slide& slide, const SwimlanePage&, render::SheetReaderContext&) {
-            // Only deck pages get their lanes drawn: this is a page, not the measuring slide.
+        c.draw_swimlanes_page = [this](ooxml::Slide& slide, const SwimlanePage& page, render::SheetReaderContext&) {
+            // The lanes go on the page whose header was just drawn, on that header's layout.
             EXPECT_EQ(&slide, pending_slide_);
+            EXPECT_EQ(page.layout.grid.left, pending_.timeline_left);
             index[&slide] = slides.size();
             slides.push_back(pending_);
             return roadmap_bottom;
         };
-        c.collect_legend_items = render::collect_legend_items;
-        c.draw_legend = [this](ooxml::Slide& slide, const std::vector<LegendItem>& items, double x, double y,
-                               double w) {
+        c.collect_legend_items = Components::standard().collect_legend_items;
+        c.draw_legend = [this](ooxml::Slide& slide, const LegendDrawing& legend) {
+            const auto& [items, x, y, w] = legend;
             auto it = index.find(&slide);
             if (it == index.end()) {
                 index[&slide] = slides.size();
@@ -441,6 +437,29 @@ TEST_F(GenerateRun, DateCheckMessagesComeAsTheyAreAndUnexpectedFailuresSayWhere)
     EXPECT_EQ(broken.errors[0],
               "boom\n\nWhere it happened:\n  sheet: \"Big\"\n  page: 2 of 3\n  step: drawing the swimlanes");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "plan.pptx"));
+}
+
+// Lines for the developer's log leave the run through its diagnostic callback, roadmap by
+// roadmap, and never among the user's warnings; without a callback they are dropped.
+TEST_F(GenerateRun, DiagnosticLinesGoToTheCallbackNotToTheWarnings) {
+    Recorder rec;
+    Components parts = rec.components();
+    parts.draw_swimlanes_page = [](ooxml::Slide&, const SwimlanePage& page, render::SheetReaderContext& ctx) {
+        ctx.add_diagnostic(page.sheet_name + ": " + page.lane_subset.front().name);
+        return 100.0;
+    };
+    GenerateOptions options;
+    options.sheet_filter = "Alpha";
+    std::vector<std::string> lines;
+    options.on_diagnostic = [&](const std::string& line) { lines.push_back(line); };
+    const Outcome o = run(workbook("runs.xlsx"), options, parts);
+    ASSERT_TRUE(o.out_path) << (o.errors.empty() ? "" : o.errors.front());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Alpha: ", 0), 0u) << lines[0];
+    EXPECT_EQ(std::find(o.warnings.begin(), o.warnings.end(), lines[0]), o.warnings.end());
+
+    options.on_diagnostic = nullptr;
+    EXPECT_TRUE(run(workbook("runs.xlsx"), options, parts).out_path);
 }
 
 // What the saved file itself carries: the wide slide size, the program as its last

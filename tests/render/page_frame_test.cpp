@@ -20,6 +20,23 @@ using test::ymd;
 
 constexpr double kLeft = 80.0, kWidth = 600.0, kTop = 60.0, kBottom = 160.0, kTimelineTop = 50.0, kYearTop = 40.0;
 
+// The lane area these tests draw round: kLeft to kLeft + kWidth across, kTop to kBottom
+// down, the header's rows 10 pt high.
+PageFrame frame(Date min_d, Date max_d, double ppd, tmpl::ViewMode view, int months = 0) {
+    return PageFrame{.grid = DayGrid{min_d, max_d, kLeft, ppd},
+                     .timeline_width = kWidth,
+                     .roadmap_top = kTop,
+                     .roadmap_bottom = kBottom,
+                     .year_top = kYearTop,
+                     .timeline_top = kTimelineTop,
+                     .row_height = 10.0,
+                     .total_months = months,
+                     .view_mode = view};
+}
+
+// The left edge of day `d` on a grid whose first day is `min_d` at kLeft.
+double day_left(Date d, Date min_d, double ppd) { return DayGrid{min_d, min_d, kLeft, ppd}.x(d); }
+
 class FrameTest : public ::testing::Test {
 protected:
     ooxml::Presentation deck;
@@ -28,12 +45,10 @@ protected:
     tmpl::LocaleDates dates = tmpl::LocaleDates::from_pattern("%d/%m/%Y");
 
     void finish(Date min_d, Date max_d, double ppd, int months, tmpl::ViewMode view) {
-        draw_finishing_elements(slide, min_d, max_d, kLeft, kWidth, kTop, kBottom, kTimelineTop, ppd, months, config,
-                                view, kYearTop);
+        draw_finishing_elements(slide, frame(min_d, max_d, ppd, view, months), config);
     }
     void overlay(Date min_d, Date max_d, double ppd, tmpl::ViewMode view, std::vector<double> sd = {}) {
-        draw_overlay_elements(slide, min_d, max_d, kLeft, kWidth, kTop, kBottom, kTimelineTop, 10.0, ppd, config,
-                              view, sd, dates);
+        draw_overlay_elements(slide, frame(min_d, max_d, ppd, view), config, sd, dates);
     }
     std::vector<ooxml::Shape> connectors() {
         std::vector<ooxml::Shape> out;
@@ -91,8 +106,7 @@ TEST_F(FrameTest, MonthlyGridSwitchesToYearEndLinesAfterTwoYears) {
         SCOPED_TRACE(c.months);
         ooxml::Presentation d;
         ooxml::Slide& s = d.add_slide();
-        draw_finishing_elements(s, c.min_d, c.max_d, kLeft, kWidth, kTop, kBottom, kTimelineTop, 1.0, c.months,
-                                config, tmpl::ViewMode::Monthly, kYearTop);
+        draw_finishing_elements(s, frame(c.min_d, c.max_d, 1.0, tmpl::ViewMode::Monthly, c.months), config);
         std::vector<ooxml::Shape> lines;
         for (const auto& sh : s.shapes())
             if (test::is_connector(sh)) lines.push_back(sh);
@@ -105,7 +119,7 @@ TEST_F(FrameTest, MonthlyGridSwitchesToYearEndLinesAfterTwoYears) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const Date want = c.line_dates[c.line_dates.size() - 1 - i];
             const test::Line l = connector_line(lines[i]);
-            EXPECT_EQ(l.x1, emu(day_left(want, c.min_d, kLeft, 1.0)));
+            EXPECT_EQ(l.x1, emu(day_left(want, c.min_d, 1.0)));
             EXPECT_EQ(l.x2, l.x1);
             EXPECT_EQ(l.y1, emu(c.top));
             EXPECT_EQ(l.y2, emu(kBottom));
@@ -142,7 +156,7 @@ TEST_F(FrameTest, WeeklyGridAndShadingStackBehindEverythingInReverseDateOrder) {
     for (std::size_t i = 0; i < 12; ++i) {
         const ooxml::Shape& shade = shapes[i];
         EXPECT_FALSE(test::is_connector(shade));
-        EXPECT_EQ(shade.left(), emu(day_left(weekend[11 - i], min_d, kLeft, 4.0)));
+        EXPECT_EQ(shade.left(), emu(day_left(weekend[11 - i], min_d, 4.0)));
         EXPECT_EQ(shade.width(), emu(4.0));
         EXPECT_EQ(shade.top(), emu(kTop));
         EXPECT_EQ(shade.height(), emu(kBottom - kTop));
@@ -157,13 +171,13 @@ TEST_F(FrameTest, WeeklyGridAndShadingStackBehindEverythingInReverseDateOrder) {
     for (std::size_t i = 0; i < mondays.size(); ++i) {
         const ooxml::Shape& line = shapes[12 + i];
         ASSERT_TRUE(test::is_connector(line));
-        EXPECT_EQ(connector_line(line).x1, emu(day_left(mondays[i], min_d, kLeft, 4.0)));
+        EXPECT_EQ(connector_line(line).x1, emu(day_left(mondays[i], min_d, 4.0)));
         EXPECT_EQ(connector_line(line).y1, emu(kTimelineTop + 20));
         EXPECT_EQ(test::line_hex(line), "D2D2D2");
         EXPECT_EQ(test::dash(line), "");
     }
     const ooxml::Shape& month = shapes[18];
-    EXPECT_EQ(connector_line(month).x1, emu(day_left(ymd(2024, 4, 1), min_d, kLeft, 4.0)));
+    EXPECT_EQ(connector_line(month).x1, emu(day_left(ymd(2024, 4, 1), min_d, 4.0)));
     EXPECT_EQ(connector_line(month).y1, emu(kTop));
     EXPECT_EQ(test::dash(month), "sysDot");
     EXPECT_EQ(test::line_width(month), emu(0.75));
@@ -197,8 +211,7 @@ TEST_F(FrameTest, WeeklyGridEdgeCases) {
         tmpl::Config cfg;
         cfg.holidays = c.holidays;
         // total_months is not read outside the monthly view
-        draw_finishing_elements(s, c.min_d, c.max_d, kLeft, kWidth, kTop, kBottom, kTimelineTop, 4.0, 999, cfg,
-                                c.view, kYearTop);
+        draw_finishing_elements(s, frame(c.min_d, c.max_d, 4.0, c.view, 999), cfg);
         std::size_t months = 0, mondays = 0, shades = 0;
         std::optional<ooxml::Emu> last_monday_x;
         for (const auto& sh : s.shapes()) {
@@ -215,7 +228,7 @@ TEST_F(FrameTest, WeeklyGridEdgeCases) {
         EXPECT_EQ(mondays, c.monday_lines);
         EXPECT_EQ(shades, c.shades);
         ASSERT_TRUE(last_monday_x);
-        EXPECT_EQ(*last_monday_x, emu(day_left(c.first_monday, c.min_d, kLeft, 4.0)));
+        EXPECT_EQ(*last_monday_x, emu(day_left(c.first_monday, c.min_d, 4.0)));
     }
 }
 
@@ -244,8 +257,7 @@ TEST_F(FrameTest, StatusDateMarkByViewAndPlace) {
         ooxml::Slide& s = d.add_slide();
         tmpl::Config cfg;
         cfg.as_of_date = c.status;
-        draw_overlay_elements(s, min_d, max_d, kLeft, kWidth, kTop, kBottom, kTimelineTop, 10.0, 3.0, cfg, c.view,
-                              {}, dates);
+        draw_overlay_elements(s, frame(min_d, max_d, 3.0, c.view), cfg, {}, dates);
         const auto shapes = s.shapes();
         ASSERT_EQ(shapes.size(), c.line ? 2u : c.box ? 1u : 0u);
         if (c.line) {
@@ -255,7 +267,7 @@ TEST_F(FrameTest, StatusDateMarkByViewAndPlace) {
             EXPECT_EQ(test::shape_text(shapes[1]).rfind("As of ", 0), 0u);
         }
         if (c.box) {
-            const double col = day_left(*c.status, min_d, kLeft, 3.0);
+            const double col = day_left(*c.status, min_d, 3.0);
             EXPECT_EQ(shapes[0].left(), emu(col + 1));
             EXPECT_EQ(shapes[0].width(), emu(2.0));
             EXPECT_EQ(shapes[0].top(), emu(kTop));
@@ -291,8 +303,8 @@ TEST_F(FrameTest, StatusBoxNeverGetsANegativeWidthOnNarrowDays) {
     for (double ppd : {1.0, 0.5}) {
         ooxml::Presentation d;
         ooxml::Slide& s = d.add_slide();
-        draw_overlay_elements(s, ymd(2024, 1, 1), ymd(2025, 1, 1), kLeft, kWidth, kTop, kBottom, kTimelineTop, 10.0,
-                              ppd, config, tmpl::ViewMode::Weekly, {}, dates);
+        draw_overlay_elements(s, frame(ymd(2024, 1, 1), ymd(2025, 1, 1), ppd, tmpl::ViewMode::Weekly), config, {},
+                              dates);
         const auto shapes = s.shapes();
         ASSERT_EQ(shapes.size(), 1u);
         EXPECT_EQ(shapes[0].left(), emu(kLeft + 4 * ppd));  // the whole column

@@ -11,6 +11,7 @@
 #include "support/deck_check.h"
 #include "support/slide_probe.h"
 #include "support/kinds_print.h"
+#include "support/timeline_header.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ public:
 
     double draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) const override {
         rows.push_back({row_idx, row_top, lane != nullptr});
-        const double x = page.timeline_left + 5.0 * row_idx;
+        const double x = page.grid.left + 5.0 * row_idx;
         if (!lane) {  // a significant-date row: a marker above the header
             ooxml::Shape marker = _rect(page.slide, x, page.year_top - 12.0, 6.0, 6.0);
             name(marker, "SD " + std::to_string(row_idx));
@@ -71,12 +72,14 @@ public:
         stoplights.push_back({{lane_rows.begin(), lane_rows.end()}, top_pos, lane_height});
         name(_rect(slide, timeline_left + slide_width, top_pos, 15.0, lane_height), "Stoplight");
     }
-    void draw_dependencies(ooxml::Slide& slide, const TaskShapes& task_shapes, const ooxml::WorksheetReader&,
-                           bool /*enable_critical_path*/) const override {
+    std::vector<std::string> draw_dependencies(ooxml::Slide& slide, const TaskShapes& task_shapes,
+                                               const ooxml::WorksheetReader&,
+                                               bool /*enable_critical_path*/) const override {
         std::vector<std::string> keys;
         for (const auto& [key, shape] : task_shapes) keys.push_back(key);
         dependency_calls.push_back(keys);
         name(slide.add_connector(0, 0, emu(50), emu(50)), "Arrow");
+        return {"arrow " + std::to_string(dependency_calls.size()) + " left out"};
     }
 
     static void name(const ooxml::Shape& s, const std::string& n) {
@@ -127,7 +130,7 @@ private:
 class PageTest : public ::testing::Test {
 protected:
     PageTest() {
-        layout.px_per_day = 2.0;
+        layout.grid.px_per_day = 2.0;
         layout.year_top = 40.0;
         layout.timeline_top = 50.0;
         layout.swimlane_top = 60.0;
@@ -153,9 +156,18 @@ protected:
     }
     double draw(const std::vector<PageLane>& lanes, const SwimlanePageOptions& options = {},
                 tmpl::ViewMode view = tmpl::ViewMode::Monthly) {
-        timeline_layout viewed = layout;
+        timeline_layout viewed = on_page(options.has_nested);
         viewed.view_mode = view;
-        return draw_swimlanes_page(slide, ws, config, min_d, max_d, viewed, lanes, ctx, options, drawers);
+        return draw_swimlanes_page(slide, ws, config, viewed, lanes, ctx, options, drawers);
+    }
+    // The fixture's layout on the days from min_d to max_d, its left edge where the
+    // lanes of a page with or without parent bands begin.
+    timeline_layout on_page(bool nested) const {
+        timeline_layout out = layout;
+        out.grid.first_day = min_d;
+        out.grid.last_day = max_d;
+        out.grid.left = nested ? kTimelineLeftNested : kTimelineLeft;
+        return out;
     }
     std::vector<ooxml::Shape> named(std::string_view prefix) {
         std::vector<ooxml::Shape> out;
@@ -348,7 +360,7 @@ TEST_F(PageTest, BandColoursByLaneOrByParentGroup) {
         std::vector<PageLane> lanes;
         int row = 2;
         for (const auto& n : c.lanes) lanes.push_back({n, tasks(row++, 1), false});
-        draw_swimlanes_page(s, ws, config, min_d, max_d, layout, lanes, ctx, {.has_nested = c.nested},
+        draw_swimlanes_page(s, ws, config, on_page(c.nested), lanes, ctx, {.has_nested = c.nested},
                             drawers);
         std::map<std::string, std::string> fill_by_name;
         std::size_t gap_boxes = 0;
@@ -421,7 +433,7 @@ TEST_F(PageTest, StoplightsPerLaneOrPerParentGroup) {
                                           {"Alpha;Two", tasks(3, 2), false},
                                           {"Empty;Lane", {}, false},
                                           {"Beta", tasks(6, 1), false}};
-        draw_swimlanes_page(s, ws, cfg, min_d, max_d, layout, lanes, ctx,
+        draw_swimlanes_page(s, ws, cfg, on_page(true), lanes, ctx,
                             {.has_nested = true, .child_stoplights = c.child_stoplights}, fake);
         std::vector<std::vector<int>> rows_asked;
         for (const auto& st : fake.stoplights) rows_asked.push_back(st.rows);
@@ -453,6 +465,9 @@ TEST_F(PageTest, EmptyPageStillFramesAndMarksSignificantDates) {
     EXPECT_FALSE(drawers.rows[0].grouped);
     EXPECT_EQ(named("SD 9").size(), 1u);
     EXPECT_EQ(drawers.dependency_calls, (std::vector<std::vector<std::string>>{{}}));
+    // What the dependency pass could not draw goes to the run's diagnostics, not to the user.
+    EXPECT_EQ(ctx.take_diagnostics(), (std::vector<std::string>{"arrow 1 left out"}));
+    EXPECT_TRUE(ctx.warnings().empty());
     // The border has no height; the significant-date line still reaches the lanes' top.
     bool border = false, sd_line = false;
     for (const auto& s : slide.shapes()) {
@@ -563,9 +578,9 @@ TEST_F(PageTest, ComposedDeckIsValidAndRenders) {
     for (const View& v : {View{tmpl::ViewMode::Monthly, ymd(2024, 1, 1), ymd(2024, 6, 30)},
                           View{tmpl::ViewMode::Weekly, ymd(2024, 3, 4), ymd(2024, 4, 14)}}) {
         ooxml::Slide& s = out.add_slide();
-        const timeline_layout header = draw_timeline(s, v.min_d, v.max_d, kTimelineLeftNested, width, 60.0, 10.0,
+        const timeline_layout header = test::lay_out_and_draw(s, v.min_d, v.max_d, kTimelineLeftNested, width, 60.0, 10.0,
                                                      v.mode, config.as_of_date, config.holidays);
-        const double bottom = draw_swimlanes_page(s, ws, config, v.min_d, v.max_d, header, lanes, ctx,
+        const double bottom = draw_swimlanes_page(s, ws, config, header, lanes, ctx,
                                                   {.risks = &risks, .sheet_name = "Plan", .has_nested = true});
         EXPECT_GT(bottom, header.swimlane_top + 3 * 39.0);
         EXPECT_TRUE(named("Swimlane_").empty());  // the fixture's own slide is untouched
@@ -737,7 +752,7 @@ TEST_F(PageTest, RiskDataOnAPage) {
     ooxml::Presentation d;
     ooxml::Slide& other = d.add_slide();
     risks.data = true;
-    EXPECT_DOUBLE_EQ(draw_swimlanes_page(other, ws, config, min_d, max_d, layout, lanes, ctx,
+    EXPECT_DOUBLE_EQ(draw_swimlanes_page(other, ws, config, on_page(true), lanes, ctx,
                                          {.risks = &risks, .has_nested = true}, drawers),
                      60.0 + 2 * (2.5 + 39.0));
 }

@@ -10,6 +10,7 @@
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 #include "support/kinds_print.h"
+#include "support/timeline_header.h"
 
 #include <gtest/gtest.h>
 
@@ -121,8 +122,7 @@ protected:
     TaskPage page_on(Slide& s, const ooxml::WorksheetReader& sheet, const tmpl::Config& cfg,
                      tmpl::ViewMode view = tmpl::ViewMode::Monthly) {
         return TaskPage{.slide = s, .ws = sheet, .config = cfg, .ctx = ctx, .measurer = &measurer,
-                        .min_date = ymd(2025, 3, 1), .max_date = ymd(2025, 4, 30), .px_per_day = 2,
-                        .timeline_left = 80, .slide_width = 122, .year_top = 30, .bar_height = cfg.bar_height,
+                        .grid = {ymd(2025, 3, 1), ymd(2025, 4, 30), 80, 2}, .slide_width = 122, .year_top = 30, .bar_height = cfg.bar_height,
                         .view_mode = view, .task_shapes = {}, .sig_date_positions = {},
                         .sig_date_count = 0};
     }
@@ -370,7 +370,7 @@ TEST_F(TaskTest, ATightTimelineNeverGivesANegativeExtent) {
     put(5, {.start = ymd(2025, 3, 11), .finish = ymd(2025, 3, 20), .bl_start = ymd(2025, 4, 2),
             .bl_finish = ymd(2025, 4, 2)});
     TaskPage p = page(tmpl::ViewMode::Weekly);
-    p.px_per_day = 0.8;
+    p.grid.px_per_day = 0.8;
     p.slide_width = 48.8;
     double top = 50;
     for (int r : {3, 4, 5}) top = draw_task(p, r, top);
@@ -763,11 +763,11 @@ TEST_F(TaskTest, TheLabelMovesClearOfTheGhostBar) {
         put(sheet, 3, {.name = "Fourteen chars", .start = day_n(c.first), .finish = day_n(c.last),
                 .bl_start = day_n(c.bl_first), .bl_finish = day_n(c.bl_last)});
         TaskPage p = page_on(sl, sheet, config);
-        p.min_date = day_n(0);
-        p.max_date = day_n(121);
-        p.timeline_left = 100;
+        p.grid.first_day = day_n(0);
+        p.grid.last_day = day_n(121);
+        p.grid.left = 100;
         p.slide_width = c.slide_width;
-        p.px_per_day = c.px;
+        p.grid.px_per_day = c.px;
         draw_task(p, 3, 50);
         ASSERT_EQ(kinds(sl), (std::vector<std::string>{"roundRect", "text", "roundRect"})) << c.what;
         const Shape label = sl.shapes()[1];
@@ -812,11 +812,11 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
         tmpl::Config cfg = config;
         cfg.label_font_size = 9;
         TaskPage p = page_on(sl, sheet, cfg, c.view);
-        p.min_date = day_n(0);
-        p.max_date = day_n(121);
-        p.timeline_left = 100;
+        p.grid.first_day = day_n(0);
+        p.grid.last_day = day_n(121);
+        p.grid.left = 100;
         p.slide_width = c.slide_width;
-        p.px_per_day = c.px;
+        p.grid.px_per_day = c.px;
         EXPECT_EQ(draw_task(p, 3, 50), 63) << c.what;
         ASSERT_EQ(kinds(sl), c.shapes) << c.what;
         EXPECT_NEAR(geometry(sl.shapes()[1]).left, c.label_left, 1e-4) << c.what;
@@ -870,7 +870,7 @@ TEST_F(TaskTest, EveryKindOfRowInOneDeckOpensInLibreOffice) {
     config.as_of_date = ymd(2025, 3, 20);
     config.holidays = {ymd(2025, 3, 17)};
     config.color_table.push_back({"Teal", {0, 150, 136}, {0, 90, 80}});
-    const timeline_layout layout = draw_timeline(slide, ymd(2025, 3, 1), ymd(2025, 4, 30), 80, 854.76, 65, 10,
+    const timeline_layout layout = test::lay_out_and_draw(slide, ymd(2025, 3, 1), ymd(2025, 4, 30), 80, 854.76, 65, 10,
                                                  tmpl::ViewMode::Monthly, config.as_of_date, config.holidays);
     put(3, {.name = "Kick-off", .start = ymd(2025, 3, 12), .finish = ymd(2025, 3, 12), .flag = "SD"});
     put(4, {.name = "Design", .start = ymd(2025, 2, 10), .finish = ymd(2025, 3, 20), .pct = 0.6, .color = "Teal",
@@ -883,7 +883,7 @@ TEST_F(TaskTest, EveryKindOfRowInOneDeckOpensInLibreOffice) {
             .color = "teal", .bl_start = ymd(2025, 3, 28), .bl_finish = ymd(2025, 3, 28)});
     put(8, {.name = "Go live", .start = ymd(2025, 4, 16), .finish = ymd(2025, 4, 16), .flag = "ms", .group = "Y",
             .bl_start = ymd(2025, 4, 25), .bl_finish = ymd(2025, 4, 25)});
-    TaskPage p = make_task_page(slide, ws, config, ctx, nullptr, ymd(2025, 3, 1), ymd(2025, 4, 30), 80, layout);
+    TaskPage p = make_task_page(slide, ws, config, ctx, nullptr, layout);
     const std::vector<int> lane_rows{4, 5, 6, 7, 8};
     LaneRows lane{build_group_map(lane_rows, ws), {}};
     double top = layout.swimlane_top + 3;
