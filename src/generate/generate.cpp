@@ -20,8 +20,6 @@ using ooxml::Presentation;
 using ooxml::Slide;
 using render::LegendItem;
 
-constexpr double kEmuPerPoint = 12700.0;
-
 // A failure the run reports with its own text, without the trail of where it arose.
 class RunStopped : public std::runtime_error {
 public:
@@ -187,14 +185,14 @@ private:
                             return lane.name.find(';') != std::string::npos;
                         });
         const double timeline_left = rm.has_nested ? render::kTimelineLeftNested : render::kTimelineLeft;
-        const double slide_height_pts = static_cast<double>(prs.slide_height()) / kEmuPerPoint;
+        const double slide_height_pts = ooxml::to_points(prs.slide_height());
 
         trail_.step = "laying out the timeline";
         rm.layout = render::layout_timeline(
             {.min_date = rm.min_d,
              .max_date = rm.max_d,
              .timeline_left = timeline_left,
-             .timeline_width = static_cast<double>(prs.slide_width()) / kEmuPerPoint - timeline_left - kRightMargin,
+             .timeline_width = ooxml::to_points(prs.slide_width()) - timeline_left - kRightMargin,
              .timeline_top = kTimelineTop + (sheet.sd_rows.empty() ? 0.0 : SD_TOP_SHIFT),
              .row_height = TIMELINE_HEIGHT,
              .view_mode = view_mode_});

@@ -2,17 +2,12 @@
 
 #include "generate/page_layout.h"
 
+#include "render/palette.h"
 #include "template/text.h"
 
 #include <algorithm>
 
 namespace velvane::generate {
-
-namespace {
-
-constexpr ooxml::Rgb kTitleColor{16, 72, 98};
-
-}  // namespace
 
 std::string page_title_text(std::string_view slide_title, int page_num, int total_pages) {
     std::string text = tmpl::to_upper_ascii(slide_title);
@@ -28,7 +23,7 @@ void add_page_title(ooxml::Slide& slide, std::string_view text) {
     ooxml::TextRun run = frame.paragraphs().front().add_run(text);
     run.set_font("Calibri");
     run.set_size(18);
-    run.set_color(kTitleColor);
+    run.set_color(render::kTitleBlue);
 }
 
 bool legend_wanted_on_page(tmpl::LegendPlacement placement, int page_num, int total_pages) {

@@ -28,8 +28,8 @@ constexpr ooxml::Rgb kSigDateLineColor{180, 180, 180};
 // A vertical grid line on the left edge of a day column, sent behind everything.
 void grid_line(Slide& slide, double x, double top, double bottom, ooxml::Rgb color, double width_pt,
                std::optional<DashStyle> dash) {
-    Shape line = slide.add_connector(emu(x), emu(top), emu(x), emu(bottom));
-    line.set_line(color, emu(width_pt));
+    Shape line = slide.add_connector(pt(x), pt(top), pt(x), pt(bottom));
+    line.set_line(color, pt(width_pt));
     if (dash) line.set_dash(*dash);
     line.move_to_back();
     suppress_effects(line);
@@ -85,11 +85,8 @@ void draw_finishing_elements(Slide& slide, const PageFrame& frame, const tmpl::C
         const Date d{day};
         if (!is_weekend(d) && !holidays.contains(day)) continue;
         Shape shade = _rect(slide, x_of(d), roadmap_top, px_per_day, roadmap_bottom - roadmap_top);
-        set_fill(shade, kShadeColor);
+        shade.set_fill(kShadeColor, 0.3);
         set_no_line(shade);
-        pugi::xml_node sp_pr = shade.element().child("p:spPr");
-        if (pugi::xml_node color = sp_pr.child("a:solidFill").child("a:srgbClr"))
-            color.append_child("a:alpha").append_attribute("val") = "30000";
         suppress_effects(shade);
         shade.move_to_back();
     }
@@ -106,9 +103,9 @@ void draw_overlay_elements(Slide& slide, const PageFrame& frame, const tmpl::Con
         if (frame.view_mode == tmpl::ViewMode::Monthly) {
             if (min_date < *status_d && *status_d < max_date) {
                 const double status_left = col_left + px_per_day / 2.0;
-                Shape line = slide.add_connector(emu(status_left), emu(timeline_top + timeline_height),
-                                                 emu(status_left), emu(roadmap_bottom));
-                line.set_line(kStatusColor, emu(1.0));
+                Shape line = slide.add_connector(pt(status_left), pt(timeline_top + timeline_height),
+                                                 pt(status_left), pt(roadmap_bottom));
+                line.set_line(kStatusColor, pt(1.0));
                 line.set_dash(DashStyle::Dash);
 
                 Shape label = _textbox(slide, status_left - 30.0, roadmap_bottom, 70.0, 15.0);
@@ -133,8 +130,8 @@ void draw_overlay_elements(Slide& slide, const PageFrame& frame, const tmpl::Con
     if (frame.view_mode == tmpl::ViewMode::Weekly) return;
     for (double xpos : sig_date_positions) {
         xpos = std::max(0.0, xpos);
-        Shape line = slide.add_connector(emu(xpos), emu(timeline_top), emu(xpos), emu(roadmap_bottom) + 1);
-        line.set_line(kSigDateLineColor, emu(0.75));
+        Shape line = slide.add_connector(pt(xpos), pt(timeline_top), pt(xpos), pt(roadmap_bottom) + 1);
+        line.set_line(kSigDateLineColor, pt(0.75));
         line.set_dash(DashStyle::RoundDot);
         suppress_effects(line);
     }

@@ -3,6 +3,7 @@
 #include "render/dependencies.h"
 #include "render/effect_suppression.h"
 #include "render/page_frame.h"
+#include "render/palette.h"
 #include "render/shapes.h"
 #include "render/stoplight.h"
 #include "render/task_dict.h"
@@ -19,10 +20,8 @@ using ooxml::Rgb;
 using ooxml::Shape;
 using ooxml::Slide;
 
-constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kAltLaneColor{240, 248, 255};
 constexpr Rgb kLaneOutline{210, 210, 210};
-constexpr Rgb kLabelFill{50, 131, 172};
 constexpr Rgb kLabelOutline{220, 220, 220};
 constexpr Rgb kChildLabelFill{179, 208, 222};
 constexpr Rgb kChildLabelText{26, 74, 96};
@@ -115,8 +114,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
 
         Shape band = _rect(slide, timeline_left, top_pos, slide_width, lane_height);
         fill_and_outline(band, lane_color, kLaneOutline, 0.5);
-        band.element().child("p:nvSpPr").child("p:cNvPr").attribute("name").set_value(
-            ("Swimlane_" + std::to_string(lane_idx)).c_str());
+        band.set_name("Swimlane_" + std::to_string(lane_idx));
         suppress_effects(band);
         lane_bands.push_back(band);
 
@@ -125,11 +123,11 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         if (is_child)
             fill_and_outline(label, kChildLabelFill, kWhite, 0.5);
         else
-            fill_and_outline(label, kLabelFill, kLabelOutline, 0.5);
+            fill_and_outline(label, kHeaderBlue, kLabelOutline, 0.5);
         ooxml::TextFrame tf = label.text_frame();
         tf.set_word_wrap(true);
         tf.set_anchor(ooxml::TextAnchor::Middle);
-        tf.set_insets(emu(2.0), 0, emu(2.0), 0);
+        tf.set_insets(pt(2.0), 0, pt(2.0), 0);
         if (is_child)
             write_label(label, child_of(lane.name), 9.0, lane.is_continuation, kChildLabelText);
         else
@@ -163,19 +161,14 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
     const std::vector<std::string>* band_known = options.child_ri_tagging ? &known_lanes : nullptr;
     for (const ParentExtent& ext : parent_extents) {
         Shape band = _rect(slide, kLabelLeft, ext.top, kParentBandWidth, ext.bottom - ext.top);
-        fill_and_outline(band, kLabelFill, kWhite, 0.5);
+        fill_and_outline(band, kHeaderBlue, kWhite, 0.5);
         ooxml::TextFrame tf = band.text_frame();
         tf.set_word_wrap(false);
         tf.set_anchor(ooxml::TextAnchor::Middle);
         tf.set_insets(0, 0, 0, 0);
         write_label(band, ext.is_cont ? ext.key + kCont : ext.key, 9.0, ext.is_cont, kWhite);
         // Turned a quarter counter-clockwise: the key reads upwards along the band.
-        if (pugi::xml_node body_pr = tf.element().child("a:bodyPr")) {
-            for (const auto& [name, value] : {std::pair{"rot", "-5400000"}, {"anchor", "ctr"}, {"wrap", "none"}}) {
-                pugi::xml_attribute attr = body_pr.attribute(name);
-                (attr ? attr : body_pr.append_attribute(name)).set_value(value);
-            }
-        }
+        tf.set_rotation(-90);
         if (risks) draw_band_risk_markers(slide, *risks, options.sheet_name, ext.key, band_known, ext.bottom);
     }
 
@@ -208,9 +201,9 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
     // Gap bars interrupt the bands, grid and shading across each nested-mode gap.
     for (double gy : gap_positions) {
         const double mid_y = gy + PARENT_GAP / 2.0;
-        Shape line = slide.add_connector(emu(timeline_left), emu(mid_y), emu(timeline_left + slide_width),
-                                         emu(mid_y) + 1);
-        line.set_line(kWhite, emu(PARENT_GAP * 0.75));
+        Shape line = slide.add_connector(pt(timeline_left), pt(mid_y), pt(timeline_left + slide_width),
+                                         pt(mid_y) + 1);
+        line.set_line(kWhite, pt(PARENT_GAP * 0.75));
         suppress_effects(line);
         Shape gap = _rect(slide, kLabelLeft, gy, timeline_left - kLabelLeft, PARENT_GAP);
         set_fill(gap, kWhite);

@@ -1,8 +1,8 @@
 #include "render/task.h"
 
-#include "ooxml/drawingml.h"
-#include "render/errors.h"
+#include "ooxml/error.h"
 #include "render/labels.h"
+#include "render/palette.h"
 #include "render/shapes.h"
 #include "template/format.h"
 #include "template/text.h"
@@ -17,9 +17,6 @@ namespace {
 using namespace std::chrono;
 namespace col = tmpl::col;
 
-constexpr ooxml::Rgb kWhite{255, 255, 255};
-constexpr ooxml::Rgb kBlack{0, 0, 0};
-constexpr ooxml::Rgb kCriticalRed{192, 0, 0};
 constexpr double kRowGap = 3.0;          // between a line's bar and the next line
 constexpr double kCritBorder = 1.5;      // a critical bar's outline
 constexpr double kCritInset = 0.75;      // half of it: the critical bar's edges move in
@@ -49,7 +46,7 @@ void clip_arrow(Slide& slide, double left, double top, double rotation) {
 
 // A straight connector between two points in points.
 Shape line_between(Slide& slide, double x1, double y1, double x2, double y2) {
-    const auto ex1 = emu(x1), ey1 = emu(y1), ex2 = emu(x2), ey2 = emu(y2);
+    const auto ex1 = pt(x1), ey1 = pt(y1), ex2 = pt(x2), ey2 = pt(y2);
     return slide.add_connector(ex1, ey1, ex2, ey2);
 }
 
@@ -98,7 +95,7 @@ void draw_sig_date(TaskPage& page, const Row& row) {
     p.set_alignment(ooxml::TextAlign::Center);
     // Name and date on two lines of one paragraph.
     p.add_run(row.task_name).set_size(row.lfs);
-    ooxml::insert_in_schema_order(p.element(), "a:br");
+    p.add_line_break();
     p.add_run(fmt_month_day(page.ctx, row.start_date)).set_size(row.lfs);
 }
 
@@ -123,7 +120,7 @@ void draw_task_bar(TaskPage& page, Row& row) {
     apply_shadow(taskbar);
     if (page.config.taskbar_status_on) {
         if (row.task_status == "R") {
-            apply_glow(taskbar, 255, 0, 0, 3, 0.3);
+            apply_glow(taskbar, kBehindRed.r, kBehindRed.g, kBehindRed.b, 3, 0.3);
         } else if (row.task_status == "Y") {
             const ooxml::Rgb glow_color = page.view_mode == tmpl::ViewMode::Monthly ? ooxml::Rgb{255, 255, 0} : ooxml::Rgb{255, 100, 0};
             apply_glow(taskbar, glow_color.r, glow_color.g, glow_color.b, 3, 0.3);
@@ -210,14 +207,12 @@ void draw_milestone(TaskPage& page, Row& row) {
     }
     Shape mm_lbl = _textbox(page.slide, lbl_left, 0, lbl_width, lbl_h);
     _label_box(mm_lbl, lbl_text, row.lfs, kBlack, lbl_alignment);
-    mm_lbl.set_size(emu(lbl_width), emu(lbl_h));
-    mm_lbl.set_position(emu(lbl_left), emu(row.draw_row_top + bar_height / 2 - lbl_h / 2));
+    mm_lbl.set_size(pt(lbl_width), pt(lbl_h));
+    mm_lbl.set_position(pt(lbl_left), pt(row.draw_row_top + bar_height / 2 - lbl_h / 2));
     row.task_label = mm_lbl;
 }
 
 // ------------------------------------------------------------ baselines
-
-constexpr ooxml::Rgb kGhostGrey{120, 120, 120};
 
 // The label's horizontal extent in points, as placed.
 struct Extent {
@@ -226,20 +221,20 @@ struct Extent {
     double centre() const { return left + width / 2; }
 };
 Extent extent_of(const Shape& s) {
-    return {static_cast<double>(s.left()) / 12700.0, static_cast<double>(s.width()) / 12700.0};
+    return {to_points(s.left()), to_points(s.width())};
 }
 
 // Moves a label clear of a ghost shape. It then stands beside the bar, on the lane, so
 // text that was white to read on the bar turns black, as for any label beside a bar.
 void move_label(const Shape& label, double new_left, ooxml::TextAlign align) {
     Shape moved = label;
-    moved.set_position(emu(new_left), moved.top());
+    moved.set_position(pt(new_left), moved.top());
     align_paragraphs(label, align);
     set_text_color(label, kBlack);
 }
 
 // The line for a label that a baseline would have moved but could not.
-void report_label_left(TaskPage& page, const Row& row, const RenderError& e) {
+void report_label_left(TaskPage& page, const Row& row, const ooxml::Error& e) {
     page.ctx.add_diagnostic("Row " + std::to_string(row.row_idx) +
                             ": the label was left where it stood, not moved clear of its baseline: " + e.what());
 }
@@ -261,14 +256,7 @@ void draw_milestone_baseline(TaskPage& page, Row& row) {
         Shape bl_line = line_between(page.slide, line_start_x, bl_cy, line_end_x, bl_cy);
         set_line(bl_line, kGhostGrey, 0.75);
         bl_line.set_dash(ooxml::DashStyle::Dash);
-        if (pugi::xml_node sp_pr = bl_line.element().child("p:spPr")) {
-            pugi::xml_node ln = ooxml::get_or_insert(sp_pr, "a:ln");
-            ooxml::remove_children(ln, "a:tailEnd");
-            pugi::xml_node tail = ooxml::insert_in_schema_order(ln, "a:tailEnd");
-            tail.append_attribute("type") = "triangle";
-            tail.append_attribute("w") = "sm";
-            tail.append_attribute("len") = "sm";
-        }
+        bl_line.set_tail_end(ooxml::LineEnd::Triangle, ooxml::LineEndSize::Small);
     }
 
     const std::string text = "(" + fmt_month_day(page.ctx, row.bl_finish) + ")";
@@ -276,8 +264,8 @@ void draw_milestone_baseline(TaskPage& page, Row& row) {
     const double lbl_h = row.lfs * kLabelHeightFactor;
     Shape bm_lbl = _textbox(page.slide, 0, 0, lbl_text_w, lbl_h);
     _label_box(bm_lbl, text, row.lfs, kGhostGrey, ooxml::TextAlign::Right);
-    bm_lbl.set_size(emu(lbl_text_w), emu(lbl_h));
-    bm_lbl.set_position(emu(bl_cx - bd_size / 2 - lbl_text_w + 4), emu(bl_cy - lbl_h / 2));
+    bm_lbl.set_size(pt(lbl_text_w), pt(lbl_h));
+    bm_lbl.set_position(pt(bl_cx - bd_size / 2 - lbl_text_w + 4), pt(bl_cy - lbl_h / 2));
 
     // Keep the milestone's label clear of the ghost diamond and its date; a label that
     // cannot be moved stays where it is, with a line in the run's diagnostics.
@@ -297,7 +285,7 @@ void draw_milestone_baseline(TaskPage& page, Row& row) {
                 move_label(*row.task_label, new_left, ooxml::TextAlign::Left);
             }
         }
-    } catch (const RenderError& e) {
+    } catch (const ooxml::Error& e) {
         report_label_left(page, row, e);
     }
 }
@@ -344,7 +332,7 @@ void draw_bar_baseline(TaskPage& page, Row& row, double bl_left, double bl_width
                 move_label(*row.task_label, right_side, ooxml::TextAlign::Left);
             }
         }
-    } catch (const RenderError& e) {
+    } catch (const ooxml::Error& e) {
         report_label_left(page, row, e);
     }
 }

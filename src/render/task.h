@@ -5,6 +5,7 @@
 #include "ooxml/workbook.h"
 #include "platform/text_measurer.h"
 #include "render/sheet_reader.h"
+#include "render/palette.h"
 #include "render/task_shapes.h"
 #include "render/timeline.h"
 #include "template/config.h"
@@ -18,10 +19,6 @@
 // Drawing the rows of a data sheet onto a slide: task bars with their progress and
 // labels, milestones, significant-date markers and baselines.
 namespace velvane::render {
-
-// Colours a row falls back to when its colour tag names no entry of the colour table.
-inline constexpr ooxml::Rgb DEFAULT_PRIMARY{135, 184, 229};
-inline constexpr ooxml::Rgb DEFAULT_SECONDARY{47, 108, 160};
 
 // One slide of lanes as the rows see it: where they are drawn, what they are read
 // from, the day grid of the slide's timeline, and what the rows drawn so far leave for

@@ -2,6 +2,7 @@
 
 #include "render/date_range.h"
 #include "render/errors.h"
+#include "render/palette.h"
 #include "render/shapes.h"
 #include "template/locale_date.h"
 
@@ -14,9 +15,7 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr ooxml::Rgb kWhite{255, 255, 255};
 constexpr ooxml::Rgb kYearFill{38, 100, 130};
-constexpr ooxml::Rgb kMonthFill{50, 131, 172};
 constexpr ooxml::Rgb kDayOutline{200, 200, 200};
 
 constexpr double kYearLabelSize = 9.0;
@@ -125,12 +124,12 @@ DayClass day_class(Date day, std::optional<Date> status_date, const std::vector<
 
 DayColors day_colors(DayClass cls) {
     switch (cls) {
-        case DayClass::StatusDate: return {{255, 165, 0}, {255, 165, 0}, {255, 255, 255}};
+        case DayClass::StatusDate: return {kStatusOrange, kStatusOrange, kWhite};
         case DayClass::Holiday: return {{160, 160, 160}, {180, 180, 180}, {255, 255, 255}};
         case DayClass::Weekend: return {{210, 210, 210}, {235, 235, 235}, {0, 0, 0}};
         case DayClass::Ordinary: break;
     }
-    return {{50, 131, 172}, {224, 236, 244}, {64, 64, 64}};
+    return {kHeaderBlue, {224, 236, 244}, {64, 64, 64}};
 }
 
 // ----------------------------------------------------------------------- row drawers
@@ -140,11 +139,11 @@ void draw_year_row(ooxml::Slide& slide, const DayGrid& grid, double top, double 
 }
 
 void draw_month_row(ooxml::Slide& slide, const DayGrid& grid, double top, double row_height) {
-    draw_cells(slide, month_cells(grid), top, row_height, kMonthFill, kMonthLabelSize);
+    draw_cells(slide, month_cells(grid), top, row_height, kHeaderBlue, kMonthLabelSize);
 }
 
 void draw_quarter_row(ooxml::Slide& slide, const DayGrid& grid, double top, double row_height) {
-    draw_cells(slide, quarter_cells(grid), top, row_height, kMonthFill, kQuarterLabelSize);
+    draw_cells(slide, quarter_cells(grid), top, row_height, kHeaderBlue, kQuarterLabelSize);
 }
 
 void draw_month_year_row(ooxml::Slide& slide, const DayGrid& grid, double top, double row_height) {

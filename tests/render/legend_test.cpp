@@ -218,19 +218,19 @@ TEST(DrawLegend, LaysOutTitleBoxAndCellsFiveToARow) {
     ASSERT_EQ(shapes.size(), 4u);  // title, box, swatch, label
     EXPECT_EQ(shapes[0].text_frame().text(), "Legend");
     EXPECT_EQ(std::make_tuple(shapes[0].left(), shapes[0].top(), shapes[0].height()),
-              std::make_tuple(emu(80), emu(400), emu(12)));
+              std::make_tuple(pt(80), pt(400), pt(12)));
     EXPECT_EQ(std::make_tuple(shapes[1].left(), shapes[1].top(), shapes[1].width(), shapes[1].height()),
-              std::make_tuple(emu(80), emu(412), emu(854.76), emu(28)));
-    EXPECT_EQ(std::make_tuple(shapes[2].left(), shapes[2].top()), std::make_tuple(emu(86), emu(421)));
+              std::make_tuple(pt(80), pt(412), pt(854.76), pt(28)));
+    EXPECT_EQ(std::make_tuple(shapes[2].left(), shapes[2].top()), std::make_tuple(pt(86), pt(421)));
     EXPECT_EQ(std::make_tuple(shapes[3].left(), shapes[3].top(), shapes[3].width(), shapes[3].height()),
-              std::make_tuple(emu(111), emu(417), emu(142.552), emu(18)));
+              std::make_tuple(pt(111), pt(417), pt(142.552), pt(18)));
 
     Slide& many = prs.add_slide();
     EXPECT_DOUBLE_EQ(draw_legend(many, swatches(23), 80, 100, 854.76), 100.0);
     const auto boxes = labels(many);
     ASSERT_EQ(boxes.size(), 20u);  // items 21 to 23 appear nowhere
     EXPECT_EQ(boxes[5].left(), boxes[0].left());            // the sixth starts the second row
-    EXPECT_EQ(boxes[5].top() - boxes[0].top(), emu(20));     // 18 pt row and 2 pt gap
+    EXPECT_EQ(boxes[5].top() - boxes[0].top(), pt(20));     // 18 pt row and 2 pt gap
     EXPECT_NEAR(static_cast<double>(boxes[4].left() - boxes[0].left()), 4 * 168.552 * 12700, 1.0);
     EXPECT_EQ(boxes[19].text_frame().text(), "Item 20");
 }

@@ -76,10 +76,10 @@ TEST_F(FrameTest, BorderOutlinesTheLaneAreaAndStaysInFront) {
     finish(ymd(2024, 1, 1), ymd(2024, 6, 30), 2.0, 6, tmpl::ViewMode::Monthly);
     const auto shapes = slide.shapes();
     const ooxml::Shape& border = shapes.back();
-    EXPECT_EQ(border.left(), emu(kLeft));
-    EXPECT_EQ(border.top(), emu(kTop));
-    EXPECT_EQ(border.width(), emu(kWidth));
-    EXPECT_EQ(border.height(), emu(kBottom - kTop));
+    EXPECT_EQ(border.left(), pt(kLeft));
+    EXPECT_EQ(border.top(), pt(kTop));
+    EXPECT_EQ(border.width(), pt(kWidth));
+    EXPECT_EQ(border.height(), pt(kBottom - kTop));
     EXPECT_TRUE(test::sp_pr(border).child("a:noFill"));
     EXPECT_EQ(test::line_hex(border), "C8C8C8");
     EXPECT_FALSE(test::effects_suppressed(border));
@@ -96,11 +96,11 @@ TEST_F(FrameTest, MonthlyGridSwitchesToYearEndLinesAfterTwoYears) {
     const Case cases[] = {
         {ymd(2024, 1, 1), ymd(2024, 6, 30), 6,
          {ymd(2024, 1, 1), ymd(2024, 2, 1), ymd(2024, 3, 1), ymd(2024, 4, 1), ymd(2024, 5, 1), ymd(2024, 6, 1)},
-         kTimelineTop, emu(0.25)},
-        {ymd(2023, 1, 1), ymd(2024, 12, 31), 24, {}, kTimelineTop, emu(0.25)},
+         kTimelineTop, pt(0.25)},
+        {ymd(2023, 1, 1), ymd(2024, 12, 31), 24, {}, kTimelineTop, pt(0.25)},
         {ymd(2023, 1, 1), ymd(2025, 12, 31), 36, {ymd(2023, 12, 31), ymd(2024, 12, 31), ymd(2025, 12, 31)},
-         kYearTop, emu(0.5)},
-        {ymd(2023, 1, 1), ymd(2025, 1, 31), 25, {ymd(2023, 12, 31), ymd(2024, 12, 31)}, kYearTop, emu(0.5)},
+         kYearTop, pt(0.5)},
+        {ymd(2023, 1, 1), ymd(2025, 1, 31), 25, {ymd(2023, 12, 31), ymd(2024, 12, 31)}, kYearTop, pt(0.5)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.months);
@@ -119,10 +119,10 @@ TEST_F(FrameTest, MonthlyGridSwitchesToYearEndLinesAfterTwoYears) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const Date want = c.line_dates[c.line_dates.size() - 1 - i];
             const test::Line l = connector_line(lines[i]);
-            EXPECT_EQ(l.x1, emu(day_left(want, c.min_d, 1.0)));
+            EXPECT_EQ(l.x1, pt(day_left(want, c.min_d, 1.0)));
             EXPECT_EQ(l.x2, l.x1);
-            EXPECT_EQ(l.y1, emu(c.top));
-            EXPECT_EQ(l.y2, emu(kBottom));
+            EXPECT_EQ(l.y1, pt(c.top));
+            EXPECT_EQ(l.y2, pt(kBottom));
             EXPECT_EQ(test::line_width(lines[i]), c.width);
             EXPECT_EQ(test::dash(lines[i]), "dash");
             EXPECT_EQ(test::line_hex(lines[i]), "B4B4B4");
@@ -156,10 +156,10 @@ TEST_F(FrameTest, WeeklyGridAndShadingStackBehindEverythingInReverseDateOrder) {
     for (std::size_t i = 0; i < 12; ++i) {
         const ooxml::Shape& shade = shapes[i];
         EXPECT_FALSE(test::is_connector(shade));
-        EXPECT_EQ(shade.left(), emu(day_left(weekend[11 - i], min_d, 4.0)));
-        EXPECT_EQ(shade.width(), emu(4.0));
-        EXPECT_EQ(shade.top(), emu(kTop));
-        EXPECT_EQ(shade.height(), emu(kBottom - kTop));
+        EXPECT_EQ(shade.left(), pt(day_left(weekend[11 - i], min_d, 4.0)));
+        EXPECT_EQ(shade.width(), pt(4.0));
+        EXPECT_EQ(shade.top(), pt(kTop));
+        EXPECT_EQ(shade.height(), pt(kBottom - kTop));
         EXPECT_EQ(test::fill_hex(shade), "E6E6E6");
         const pugi::xml_node color = test::sp_pr(shade).child("a:solidFill").child("a:srgbClr");
         EXPECT_STREQ(color.child("a:alpha").attribute("val").value(), "30000");
@@ -171,18 +171,18 @@ TEST_F(FrameTest, WeeklyGridAndShadingStackBehindEverythingInReverseDateOrder) {
     for (std::size_t i = 0; i < mondays.size(); ++i) {
         const ooxml::Shape& line = shapes[12 + i];
         ASSERT_TRUE(test::is_connector(line));
-        EXPECT_EQ(connector_line(line).x1, emu(day_left(mondays[i], min_d, 4.0)));
-        EXPECT_EQ(connector_line(line).y1, emu(kTimelineTop + 20));
+        EXPECT_EQ(connector_line(line).x1, pt(day_left(mondays[i], min_d, 4.0)));
+        EXPECT_EQ(connector_line(line).y1, pt(kTimelineTop + 20));
         EXPECT_EQ(test::line_hex(line), "D2D2D2");
         EXPECT_EQ(test::dash(line), "");
     }
     const ooxml::Shape& month = shapes[18];
-    EXPECT_EQ(connector_line(month).x1, emu(day_left(ymd(2024, 4, 1), min_d, 4.0)));
-    EXPECT_EQ(connector_line(month).y1, emu(kTop));
+    EXPECT_EQ(connector_line(month).x1, pt(day_left(ymd(2024, 4, 1), min_d, 4.0)));
+    EXPECT_EQ(connector_line(month).y1, pt(kTop));
     EXPECT_EQ(test::dash(month), "sysDot");
-    EXPECT_EQ(test::line_width(month), emu(0.75));
+    EXPECT_EQ(test::line_width(month), pt(0.75));
     EXPECT_EQ(shapes[19].left(), 0);             // the earlier shape keeps its place
-    EXPECT_EQ(shapes[20].left(), emu(kLeft));    // and the border is in front
+    EXPECT_EQ(shapes[20].left(), pt(kLeft));    // and the border is in front
 }
 
 TEST_F(FrameTest, WeeklyGridEdgeCases) {
@@ -216,7 +216,7 @@ TEST_F(FrameTest, WeeklyGridEdgeCases) {
         std::optional<ooxml::Emu> last_monday_x;
         for (const auto& sh : s.shapes()) {
             if (!test::is_connector(sh)) {
-                shades += sh.left() != emu(kLeft) || sh.width() != emu(kWidth);
+                shades += sh.left() != pt(kLeft) || sh.width() != pt(kWidth);
             } else if (test::dash(sh) == "sysDot") {
                 ++months;
             } else {
@@ -228,7 +228,7 @@ TEST_F(FrameTest, WeeklyGridEdgeCases) {
         EXPECT_EQ(mondays, c.monday_lines);
         EXPECT_EQ(shades, c.shades);
         ASSERT_TRUE(last_monday_x);
-        EXPECT_EQ(*last_monday_x, emu(day_left(c.first_monday, c.min_d, 4.0)));
+        EXPECT_EQ(*last_monday_x, pt(day_left(c.first_monday, c.min_d, 4.0)));
     }
 }
 
@@ -268,12 +268,12 @@ TEST_F(FrameTest, StatusDateMarkByViewAndPlace) {
         }
         if (c.box) {
             const double col = day_left(*c.status, min_d, 3.0);
-            EXPECT_EQ(shapes[0].left(), emu(col + 1));
-            EXPECT_EQ(shapes[0].width(), emu(2.0));
-            EXPECT_EQ(shapes[0].top(), emu(kTop));
-            EXPECT_EQ(shapes[0].height(), emu(kBottom - kTop));
+            EXPECT_EQ(shapes[0].left(), pt(col + 1));
+            EXPECT_EQ(shapes[0].width(), pt(2.0));
+            EXPECT_EQ(shapes[0].top(), pt(kTop));
+            EXPECT_EQ(shapes[0].height(), pt(kBottom - kTop));
             EXPECT_TRUE(test::sp_pr(shapes[0]).child("a:noFill"));
-            EXPECT_EQ(test::line_width(shapes[0]), emu(1.0));
+            EXPECT_EQ(test::line_width(shapes[0]), pt(1.0));
         }
     }
 }
@@ -284,13 +284,13 @@ TEST_F(FrameTest, StatusLineAndLabelPlacement) {
     const auto shapes = slide.shapes();
     ASSERT_EQ(shapes.size(), 2u);
     const test::Line l = connector_line(shapes[0]);
-    EXPECT_EQ(l, (test::Line{emu(101), emu(kTimelineTop + 10), emu(101), emu(kBottom)}));
-    EXPECT_EQ(test::line_width(shapes[0]), emu(1.0));
+    EXPECT_EQ(l, (test::Line{pt(101), pt(kTimelineTop + 10), pt(101), pt(kBottom)}));
+    EXPECT_EQ(test::line_width(shapes[0]), pt(1.0));
     const ooxml::Shape& label = shapes[1];
-    EXPECT_EQ(label.left(), emu(71));
-    EXPECT_EQ(label.width(), emu(70));
-    EXPECT_EQ(label.top(), emu(kBottom));
-    EXPECT_EQ(label.height(), emu(15));
+    EXPECT_EQ(label.left(), pt(71));
+    EXPECT_EQ(label.width(), pt(70));
+    EXPECT_EQ(label.top(), pt(kBottom));
+    EXPECT_EQ(label.height(), pt(15));
     EXPECT_EQ(test::shape_text(label), "As of 11/01");
     const pugi::xml_node rpr = test::first_run_props(label);
     EXPECT_EQ(rpr.attribute("sz").as_int(), 1000);
@@ -307,8 +307,8 @@ TEST_F(FrameTest, StatusBoxNeverGetsANegativeWidthOnNarrowDays) {
                               dates);
         const auto shapes = s.shapes();
         ASSERT_EQ(shapes.size(), 1u);
-        EXPECT_EQ(shapes[0].left(), emu(kLeft + 4 * ppd));  // the whole column
-        EXPECT_EQ(shapes[0].width(), emu(ppd));
+        EXPECT_EQ(shapes[0].left(), pt(kLeft + 4 * ppd));  // the whole column
+        EXPECT_EQ(shapes[0].width(), pt(ppd));
     }
 }
 
@@ -322,11 +322,11 @@ TEST_F(FrameTest, SignificantDateLinesOutsideTheWeeklyView) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(xs(lines), (std::vector<double>{150.0, 150.0, 0.0}));  // a position left of the slide at its edge
     for (const auto& l : lines) {
-        EXPECT_EQ(connector_line(l).y1, emu(kTimelineTop));
-        EXPECT_EQ(connector_line(l).y2, emu(kBottom) + 1);
+        EXPECT_EQ(connector_line(l).y1, pt(kTimelineTop));
+        EXPECT_EQ(connector_line(l).y2, pt(kBottom) + 1);
         EXPECT_EQ(test::dash(l), "sysDot");
         EXPECT_EQ(test::line_hex(l), "B4B4B4");
-        EXPECT_EQ(test::line_width(l), emu(0.75));
+        EXPECT_EQ(test::line_width(l), pt(0.75));
         EXPECT_TRUE(test::effects_suppressed(l));
         EXPECT_EQ(test::sp_pr(l).child("a:ln").select_nodes("a:prstDash").size(), 1u);
     }

@@ -1,3 +1,4 @@
+#include "ooxml/error.h"
 #include "render/shapes.h"
 
 #include "ooxml/drawingml.h"
@@ -43,18 +44,6 @@ void expect_valid(const Presentation& deck, const std::string& name) {
     test::TempDir dir;
     deck.save(dir / name);
     EXPECT_EQ(test::describe(test::validate_deck(dir / name)), "") << name;
-}
-
-TEST(Units, PointsTruncateToWholeEmu) {
-    struct Case { double pts; std::int64_t emu; };
-    const Case cases[] = {{0.5, 6350},      {4.7, 59690}, {1.875, 23812}, {2.3, 29209},
-                          {10, 127000},     {-1.5, -19050}, {-0.00001, 0}, {0.00001, 0},
-                          {960, 12192000},  {540, 6858000}};
-    for (const Case& c : cases) EXPECT_EQ(emu(c.pts), c.emu) << c.pts;
-    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                       -std::numeric_limits<double>::infinity(), 1e300}) {
-        EXPECT_THROW(emu(bad), RenderError) << bad;
-    }
 }
 
 TEST(PropertySetters, FillsOutlinesAndTextColoursReplaceWhatWasThere) {
@@ -226,7 +215,7 @@ TEST(ShapeEffects, ShadowAndGlowKeepEachOtherInSchemaOrder) {
     apply_glow(crowded, 1, 1, 1);
     EXPECT_EQ(child_names(list), (std::vector<std::string>{"a:glow", "a:innerShdw"}));
 
-    EXPECT_THROW(apply_glow(crowded, 1, 1, 1, std::nan(""), 0.3), RenderError);
+    EXPECT_THROW(apply_glow(crowded, 1, 1, 1, std::nan(""), 0.3), ooxml::Error);
     expect_valid(deck, "effects.pptx");
 }
 

@@ -110,22 +110,22 @@ TEST(Stoplight, HousingAndLightsFitTheLane) {
         const std::string at = "lane height " + std::to_string(c.lane_height);
 
         // The frame spans the whole lane in the stoplight column.
-        EXPECT_EQ(s[0].left(), emu(880)) << at;
-        EXPECT_EQ(s[0].top(), emu(top)) << at;
-        EXPECT_EQ(s[0].width(), emu(15)) << at;
-        EXPECT_EQ(s[0].height(), emu(c.lane_height)) << at;
+        EXPECT_EQ(s[0].left(), pt(880)) << at;
+        EXPECT_EQ(s[0].top(), pt(top)) << at;
+        EXPECT_EQ(s[0].width(), pt(15)) << at;
+        EXPECT_EQ(s[0].height(), pt(c.lane_height)) << at;
 
-        EXPECT_EQ(s[1].left(), emu(880)) << at;
-        EXPECT_EQ(s[1].top(), emu(top + c.housing_top)) << at;
-        EXPECT_EQ(s[1].width(), emu(15)) << at;
-        EXPECT_EQ(s[1].height(), std::max<ooxml::Emu>(0, emu(c.housing_height))) << at;
+        EXPECT_EQ(s[1].left(), pt(880)) << at;
+        EXPECT_EQ(s[1].top(), pt(top + c.housing_top)) << at;
+        EXPECT_EQ(s[1].width(), pt(15)) << at;
+        EXPECT_EQ(s[1].height(), std::max<ooxml::Emu>(0, pt(c.housing_height))) << at;
 
         for (int i = 0; i < 3; ++i) {
             const ooxml::Shape& light = s[static_cast<std::size_t>(2 + i)];
-            EXPECT_EQ(light.left(), emu(882)) << at;
-            EXPECT_EQ(light.top(), emu(top + c.light_tops[i])) << at << " light " << i;
-            EXPECT_EQ(light.width(), emu(11)) << at;
-            EXPECT_EQ(light.height(), emu(11)) << at;
+            EXPECT_EQ(light.left(), pt(882)) << at;
+            EXPECT_EQ(light.top(), pt(top + c.light_tops[i])) << at << " light " << i;
+            EXPECT_EQ(light.width(), pt(11)) << at;
+            EXPECT_EQ(light.height(), pt(11)) << at;
         }
     }
 }

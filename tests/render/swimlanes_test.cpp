@@ -78,7 +78,7 @@ public:
         std::vector<std::string> keys;
         for (const auto& [key, shape] : task_shapes) keys.push_back(key);
         dependency_calls.push_back(keys);
-        name(slide.add_connector(0, 0, emu(50), emu(50)), "Arrow");
+        name(slide.add_connector(0, 0, pt(50), pt(50)), "Arrow");
         return {"arrow " + std::to_string(dependency_calls.size()) + " left out"};
     }
 
@@ -179,8 +179,8 @@ protected:
     std::vector<ooxml::Shape> labels() {
         std::vector<ooxml::Shape> out;
         for (const auto& s : slide.shapes())
-            if (!test::is_connector(s) && s.left() < emu(80) && test::preset(s) == "rect" &&
-                s.height() > emu(3.0) && s.top() >= emu(60))
+            if (!test::is_connector(s) && s.left() < pt(80) && test::preset(s) == "rect" &&
+                s.height() > pt(3.0) && s.top() >= pt(60))
                 out.push_back(s);
         return out;
     }
@@ -216,8 +216,8 @@ protected:
         if (test::fill_hex(s) == "E6E6E6") return "shade";
         if (test::line_hex(s) == "F8A01C") return "status";
         if (test::line_hex(s) == "C8C8C8") return "border";
-        if (s.height() == emu(2.5)) return "gap";
-        if (s.width() == emu(22.0)) return "parent";
+        if (s.height() == pt(2.5)) return "gap";
+        if (s.width() == pt(22.0)) return "parent";
         if (test::fill_hex(s) == "3283AC" || test::fill_hex(s) == "B3D0DE") return "label";
         return "other";
     }
@@ -245,10 +245,10 @@ TEST_F(PageTest, NestedPageWorkedThrough) {
     const Band want[] = {{117.0, 52.0, "F0F8FF"}, {88.5, 26.0, "FFFFFF"}, {62.5, 26.0, "FFFFFF"}};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(bands[i].left(), emu(112.0));
-        EXPECT_EQ(bands[i].width(), emu(364.0));
-        EXPECT_EQ(bands[i].top(), emu(want[i].top));
-        EXPECT_EQ(bands[i].height(), emu(want[i].height));
+        EXPECT_EQ(bands[i].left(), pt(112.0));
+        EXPECT_EQ(bands[i].width(), pt(364.0));
+        EXPECT_EQ(bands[i].top(), pt(want[i].top));
+        EXPECT_EQ(bands[i].height(), pt(want[i].height));
         EXPECT_EQ(test::fill_hex(bands[i]), want[i].fill);
         EXPECT_EQ(test::line_hex(bands[i]), "D2D2D2");
         EXPECT_TRUE(test::effects_suppressed(bands[i]));
@@ -268,19 +268,19 @@ TEST_F(PageTest, NestedPageWorkedThrough) {
         if (!test::shape_text(s).empty()) by_text.insert_or_assign(test::shape_text(s), s);
     ASSERT_TRUE(by_text.count("One") && by_text.count("Two") && by_text.count("Beta") && by_text.count("Alpha"));
     const ooxml::Shape& one = by_text.at("One");
-    EXPECT_EQ(one.left(), emu(32.0));
-    EXPECT_EQ(one.width(), emu(80.0));
+    EXPECT_EQ(one.left(), pt(32.0));
+    EXPECT_EQ(one.width(), pt(80.0));
     EXPECT_EQ(test::fill_hex(one), "B3D0DE");
     EXPECT_EQ(test::first_run_props(one).attribute("sz").as_int(), 900);
     const ooxml::Shape& beta = by_text.at("Beta");
-    EXPECT_EQ(beta.left(), emu(10.0));
-    EXPECT_EQ(beta.width(), emu(102.0));
+    EXPECT_EQ(beta.left(), pt(10.0));
+    EXPECT_EQ(beta.width(), pt(102.0));
     EXPECT_EQ(test::first_run_props(beta).attribute("sz").as_int(), 1000);
     const ooxml::Shape& alpha = by_text.at("Alpha");
-    EXPECT_EQ(alpha.left(), emu(10.0));
-    EXPECT_EQ(alpha.top(), emu(62.5));
-    EXPECT_EQ(alpha.width(), emu(22.0));
-    EXPECT_EQ(alpha.height(), emu(52.0));
+    EXPECT_EQ(alpha.left(), pt(10.0));
+    EXPECT_EQ(alpha.top(), pt(62.5));
+    EXPECT_EQ(alpha.width(), pt(22.0));
+    EXPECT_EQ(alpha.height(), pt(52.0));
     const pugi::xml_node body_pr = alpha.element().child("p:txBody").child("a:bodyPr");
     EXPECT_STREQ(body_pr.attribute("rot").value(), "-5400000");
     EXPECT_STREQ(body_pr.attribute("wrap").value(), "none");
@@ -291,16 +291,16 @@ TEST_F(PageTest, NestedPageWorkedThrough) {
     std::vector<ooxml::Shape> gap_lines, gap_boxes;
     for (const auto& s : slide.shapes()) {
         if (test::is_connector(s) && test::line_hex(s) == "FFFFFF") gap_lines.push_back(s);
-        if (!test::is_connector(s) && s.height() == emu(2.5)) gap_boxes.push_back(s);
+        if (!test::is_connector(s) && s.height() == pt(2.5)) gap_boxes.push_back(s);
     }
     ASSERT_EQ(gap_lines.size(), 2u);
     ASSERT_EQ(gap_boxes.size(), 2u);
     EXPECT_EQ(test::connector_line(gap_lines[1]),
-              (test::Line{emu(112.0), emu(115.75), emu(112.0 + 364.0), emu(115.75) + 1}));
+              (test::Line{pt(112.0), pt(115.75), pt(112.0 + 364.0), pt(115.75) + 1}));
     EXPECT_EQ(test::line_width(gap_lines[1]), 23812);
-    EXPECT_EQ(gap_boxes[0].top(), emu(60.0));
-    EXPECT_EQ(gap_boxes[1].left(), emu(10.0));
-    EXPECT_EQ(gap_boxes[1].width(), emu(102.0));
+    EXPECT_EQ(gap_boxes[0].top(), pt(60.0));
+    EXPECT_EQ(gap_boxes[1].left(), pt(10.0));
+    EXPECT_EQ(gap_boxes[1].width(), pt(102.0));
     EXPECT_TRUE(test::effects_suppressed(gap_boxes[1]) && test::effects_suppressed(gap_lines[0]));
     EXPECT_TRUE(test::line_hidden(gap_boxes[0]));
 }
@@ -316,16 +316,16 @@ TEST_F(PageTest, FlatPageHasNoGapsAndShowsWholeNames) {
     const double tops[] = {60.0, 86.0, 112.0};
     const char* fills[] = {"FFFFFF", "F0F8FF", "FFFFFF"};
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(bands[i].left(), emu(80.0));
-        EXPECT_EQ(bands[i].top(), emu(tops[i]));
+        EXPECT_EQ(bands[i].left(), pt(80.0));
+        EXPECT_EQ(bands[i].top(), pt(tops[i]));
         EXPECT_EQ(test::fill_hex(bands[i]), fills[i]);
     }
     const auto lbls = labels();
     ASSERT_EQ(lbls.size(), 3u);
     EXPECT_EQ(test::shape_text(lbls[0]), "Alpha;One");
     for (const auto& l : lbls) {
-        EXPECT_EQ(l.left(), emu(10.0));
-        EXPECT_EQ(l.width(), emu(70.0));
+        EXPECT_EQ(l.left(), pt(10.0));
+        EXPECT_EQ(l.width(), pt(70.0));
         EXPECT_EQ(test::fill_hex(l), "3283AC");
         const pugi::xml_node body_pr = l.element().child("p:txBody").child("a:bodyPr");
         EXPECT_STREQ(body_pr.attribute("lIns").value(), "25400");
@@ -366,7 +366,7 @@ TEST_F(PageTest, BandColoursByLaneOrByParentGroup) {
         std::size_t gap_boxes = 0;
         for (const auto& sh : s.shapes()) {
             if (sh.name().rfind("Swimlane_", 0) == 0) fill_by_name[sh.name()] = test::fill_hex(sh);
-            gap_boxes += !test::is_connector(sh) && sh.height() == emu(2.5);
+            gap_boxes += !test::is_connector(sh) && sh.height() == pt(2.5);
         }
         for (std::size_t i = 0; i < c.fills.size(); ++i)
             EXPECT_EQ(fill_by_name["Swimlane_" + std::to_string(i)], c.fills[i]) << i;
@@ -382,8 +382,8 @@ TEST_F(PageTest, SplitParentGetsOneBandOverItsRuns) {
     for (const auto& s : slide.shapes())
         if (test::shape_text(s) == "P") bands.push_back(s);
     ASSERT_EQ(bands.size(), 1u);
-    EXPECT_EQ(bands[0].top(), emu(62.5));
-    EXPECT_EQ(bands[0].height(), emu(83.0));  // down to the bottom of P;b at 145.5
+    EXPECT_EQ(bands[0].top(), pt(62.5));
+    EXPECT_EQ(bands[0].height(), pt(83.0));  // down to the bottom of P;b at 145.5
 }
 
 TEST_F(PageTest, ContinuedLanesAndOddNames) {
@@ -471,7 +471,7 @@ TEST_F(PageTest, EmptyPageStillFramesAndMarksSignificantDates) {
     // The border has no height; the significant-date line still reaches the lanes' top.
     bool border = false, sd_line = false;
     for (const auto& s : slide.shapes()) {
-        border |= !test::is_connector(s) && s.left() == emu(112.0) && s.height() == 0;
+        border |= !test::is_connector(s) && s.left() == pt(112.0) && s.height() == 0;
         sd_line |= test::is_connector(s) && test::dash(s) == "sysDot";
     }
     EXPECT_TRUE(border);
@@ -611,8 +611,8 @@ std::vector<Circle> circles(ooxml::Slide& slide) {
         const ooxml::Shape& circle = shapes[i];
         const ooxml::Shape& box = shapes[i + 1];
         EXPECT_EQ(box.left(), circle.left());
-        EXPECT_EQ(box.width(), emu(10.0));
-        EXPECT_EQ(circle.height(), emu(10.0));
+        EXPECT_EQ(box.width(), pt(10.0));
+        EXPECT_EQ(circle.height(), pt(10.0));
         EXPECT_TRUE(test::line_hidden(circle));
         EXPECT_TRUE(test::sp_pr(circle).child("a:effectLst").child("a:innerShdw"));
         const pugi::xml_node rpr = test::first_run_props(box);

@@ -310,8 +310,8 @@ TEST(TimelineDriver, EveryRowEndsWhereTheTimelineEnds) {
         for (const auto& [top, right] : right_end_by_row) {
             // Each box is truncated to whole EMU on its own, so the end may fall short by
             // a few EMU, never past the timeline.
-            EXPECT_LE(right, emu(80 + 854.76)) << view << " row at " << top;
-            EXPECT_GT(right, emu(80 + 854.76) - 100) << view << " row at " << top;
+            EXPECT_LE(right, pt(80 + 854.76)) << view << " row at " << top;
+            EXPECT_GT(right, pt(80 + 854.76) - 100) << view << " row at " << top;
         }
     }
 }
