@@ -247,7 +247,7 @@ TEST(DrawLegend, NarrowLegendGivesLabelBoxesNoNegativeWidth) {
 std::string look(const Shape& s) {
     const auto pt = [](long long emu_value) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(emu_value) / 12700.0);
+        std::snprintf(buf, sizeof buf, "%g", ooxml::to_points(emu_value));
         return std::string(buf);
     };
     const pugi::xml_node sp_pr = s.element().child("p:spPr");

@@ -9,6 +9,7 @@
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/slide_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ std::string xml_of(pugi::xml_node node) {
     return ooxml::serialize_xml(d);
 }
 
-pugi::xml_node sp_pr(const Shape& s) { return s.element().child("p:spPr"); }
+using test::sp_pr;
 pugi::xml_node effects(const Shape& s) { return sp_pr(s).child("a:effectLst"); }
 std::string color_of(pugi::xml_node holder) { return holder.child("a:srgbClr").attribute("val").value(); }
 std::string alpha_of(pugi::xml_node holder) {

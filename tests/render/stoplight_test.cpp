@@ -5,6 +5,7 @@
 #include "support/cells.h"
 #include "support/deck_check.h"
 #include "support/fake_sheet.h"
+#include "support/slide_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,7 @@ public:
     mutable std::set<int> rows_read;
 };
 
-std::string fill_of(const ooxml::Shape& s) {
-    return s.element().child("p:spPr").child("a:solidFill").child("a:srgbClr").attribute("val").value();
-}
+using test::fill_hex;
 
 TEST(Stoplight, TheWorstStatusOfTheLaneIsLit) {
     struct Case {
@@ -73,7 +72,7 @@ TEST(Stoplight, TheWorstStatusOfTheLaneIsLit) {
         const int lit = c.status == 'R' ? 0 : c.status == 'Y' ? 1 : 2;
         const char* on[] = {"D52F2F", "FFD14F", "45BB4B"};
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(fill_of(shapes[static_cast<std::size_t>(2 + i)]), i == lit ? on[i] : "FFFFFF") << c.what << " light " << i;
+            EXPECT_EQ(fill_hex(shapes[static_cast<std::size_t>(2 + i)]), i == lit ? on[i] : "FFFFFF") << c.what << " light " << i;
         }
     }
 }
@@ -161,7 +160,7 @@ TEST(Stoplight, ShapesTakeTheirKindsOutlinesAndShadows) {
         EXPECT_STREQ(ln.attribute("w").value(), expect[i].line_width) << i;
         EXPECT_EQ(static_cast<bool>(sp_pr.child("a:effectLst").child("a:innerShdw")), expect[i].shadow) << i;
     }
-    EXPECT_EQ(fill_of(s[1]), "000000");
+    EXPECT_EQ(fill_hex(s[1]), "000000");
 }
 
 TEST(Stoplight, ADeckOfStoplightsIsValidAndOpensInLibreOffice) {

@@ -10,6 +10,7 @@
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 #include "support/kinds_print.h"
+#include "support/slide_probe.h"
 #include "support/timeline_header.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,6 @@ using test::FakeSheet;
 namespace col = tmpl::col;
 
 constexpr Date ymd(int y, unsigned m, unsigned d) { return year{y} / month{m} / day{d}; }
-constexpr double kPt = 12700.0;
 
 // Every character is half the pixel size wide: at 8 pt a label of n characters
 // measures 4n + 1 pt.
@@ -76,38 +76,11 @@ Shape drawn(const TaskPage& page, const char* row) {
     return *s;
 }
 
-struct Geometry {
-    double left, top, width, height;
-};
-Geometry geometry(const Shape& s) {
-    return {static_cast<double>(s.left()) / kPt, static_cast<double>(s.top()) / kPt,
-            static_cast<double>(s.width()) / kPt, static_cast<double>(s.height()) / kPt};
-}
-
-std::string solid_fill(const Shape& s) {
-    return s.element().child("p:spPr").child("a:solidFill").child("a:srgbClr").attribute("val").value();
-}
-std::string line_color(const Shape& s) {
-    return s.element().child("p:spPr").child("a:ln").child("a:solidFill").child("a:srgbClr").attribute("val").value();
-}
-std::string line_width(const Shape& s) { return s.element().child("p:spPr").child("a:ln").attribute("w").value(); }
-std::string tip_of(const Shape& s) {
-    return s.element().child("p:nvSpPr").child("p:cNvPr").child("a:hlinkClick").attribute("tooltip").value();
-}
-std::string run_color(const Shape& s) {
-    return s.element().child("p:txBody").child("a:p").child("a:r").child("a:rPr").child("a:solidFill")
-        .child("a:srgbClr").attribute("val").value();
-}
-std::string alignment(const Shape& s) {
-    return s.element().child("p:txBody").child("a:p").child("a:pPr").attribute("algn").value();
-}
-std::string effects(const Shape& s) {
-    std::string out;
-    for (pugi::xml_node e : s.element().child("p:spPr").child("a:effectLst").children()) {
-        out += std::string(e.name()) + ":" + e.child("a:srgbClr").attribute("val").value() + " ";
-    }
-    return out;
-}
+using Geometry = test::Box;
+using test::alignment;
+using test::effects;
+using test::run_color;
+Geometry geometry(const Shape& s) { return test::box_in_points(s); }
 
 // A slide with a timeline from 1 March to 30 April 2025 at 80 pt, two points a day
 // (its right end at 202), read from an in-memory sheet.
@@ -286,7 +259,7 @@ TEST_F(TaskTest, SignificantDateMarkerStandsOnTheHeader) {
     EXPECT_DOUBLE_EQ(tri.width, 10);
     EXPECT_DOUBLE_EQ(tri.height, 10);
     EXPECT_DOUBLE_EQ(shape(0).rotation(), 180);
-    EXPECT_EQ(solid_fill(shape(0)), "C00000");
+    EXPECT_EQ(test::fill_hex(shape(0)), "C00000");
     EXPECT_TRUE(shape(0).element().child("p:spPr").child("a:ln").child("a:noFill"));
     const Geometry lbl = geometry(shape(1));
     EXPECT_DOUBLE_EQ(lbl.left, 62);
@@ -297,7 +270,7 @@ TEST_F(TaskTest, SignificantDateMarkerStandsOnTheHeader) {
     EXPECT_EQ(shape(1).text_frame().text(), "Launch\vMar 11");
     EXPECT_EQ(shape(3).text_frame().text(), "Early\vFeb 11");
     EXPECT_EQ(shape(1).text_frame().paragraphs().front().runs().front().size(), 7.0);
-    EXPECT_EQ(tip_of(shape(0)), "");
+    EXPECT_EQ(test::screen_tip(shape(0)), "");
 }
 
 // ------------------------------------------------------------------ task bar
@@ -339,10 +312,10 @@ TEST_F(TaskTest, BarColoursOutlineAndGlow) {
         put(sheet, 12, c.row);
         draw_task(p, 12, 50);
         const Shape bar = drawn(p, "12");
-        EXPECT_EQ(solid_fill(bar), c.fill) << c.what;
-        EXPECT_EQ(line_color(bar), c.outline) << c.what;
+        EXPECT_EQ(test::fill_hex(bar), c.fill) << c.what;
+        EXPECT_EQ(test::line_hex(bar), c.outline) << c.what;
         if (!c.outline.empty()) {
-            EXPECT_EQ(line_width(bar), "19050") << c.what;
+            EXPECT_EQ(test::line_width(bar), 19050) << c.what;
         }
         EXPECT_EQ(effects(bar), c.effects) << c.what;
         EXPECT_DOUBLE_EQ(geometry(bar).left, c.left) << c.what;
@@ -356,7 +329,7 @@ TEST_F(TaskTest, CriticalFlagNeedsCriticalPathOn) {
     put(3, {.start = ymd(2025, 3, 11), .finish = ymd(2025, 3, 25), .critical = "Y"});
     TaskPage p = page();
     draw_task(p, 3, 50);
-    EXPECT_EQ(line_color(drawn(p, "3")), "");
+    EXPECT_EQ(test::line_hex(drawn(p, "3")), "");
     EXPECT_DOUBLE_EQ(geometry(drawn(p, "3")).width, 30);
 }
 
@@ -405,7 +378,7 @@ TEST_F(TaskTest, ClipArrowsSitOnTheBarEnds) {
     EXPECT_DOUBLE_EQ(shape(2).rotation(), 90);
     EXPECT_DOUBLE_EQ(right.width, 6);
     EXPECT_DOUBLE_EQ(right.height, 6);
-    EXPECT_EQ(solid_fill(shape(2)), "FFFFFF");
+    EXPECT_EQ(test::fill_hex(shape(2)), "FFFFFF");
     EXPECT_DOUBLE_EQ(narrow.left, 80);
     EXPECT_DOUBLE_EQ(narrow.top, 65);
 }
@@ -464,8 +437,8 @@ TEST_F(TaskTest, OverlayCoversTheDonePartInTheTagsPattern) {
     EXPECT_STREQ(patt.child("a:bgClr").child("a:srgbClr").attribute("val").value(), "0A141E");
     EXPECT_TRUE(crit.element().child("p:spPr").child("a:ln").child("a:noFill"));
     EXPECT_EQ(effects(crit), "a:innerShdw:000000 ");
-    EXPECT_EQ(tip_of(crit), tip_of(shape(0)));
-    EXPECT_NE(tip_of(crit), "");
+    EXPECT_EQ(test::screen_tip(crit), test::screen_tip(shape(0)));
+    EXPECT_NE(test::screen_tip(crit), "");
 
     EXPECT_DOUBLE_EQ(geometry(shape(4)).width, 10);
     pugi::xml_node dflt = shape(4).element().child("p:spPr").child("a:pattFill");
@@ -542,7 +515,7 @@ TEST_F(TaskTest, LabelGoesInsideBesideOrBeforeTheBar) {
         EXPECT_NEAR(geometry(label).top, 48.6, 1e-4) << c.what;
         EXPECT_EQ(alignment(label), c.align) << c.what;
         EXPECT_EQ(run_color(label), c.color) << c.what;
-        EXPECT_EQ(tip_of(label), tip_of(drawn(p, "3"))) << c.what;
+        EXPECT_EQ(test::screen_tip(label), test::screen_tip(drawn(p, "3"))) << c.what;
     }
 }
 
@@ -609,17 +582,17 @@ TEST_F(TaskTest, MilestoneDiamondAndItsLabel) {
         EXPECT_DOUBLE_EQ(g.top, 50) << c.what;
         EXPECT_NEAR(g.width, c.bar_height, 1e-4) << c.what;
         EXPECT_NEAR(g.height, c.bar_height, 1e-4) << c.what;
-        EXPECT_EQ(solid_fill(mm), c.fill) << c.what;
+        EXPECT_EQ(test::fill_hex(mm), c.fill) << c.what;
         pugi::xml_node patt = mm.element().child("p:spPr").child("a:pattFill");
         const std::string pattern = patt ? std::string(patt.child("a:fgClr").child("a:srgbClr").attribute("val").value()) +
                                                "/" + patt.child("a:bgClr").child("a:srgbClr").attribute("val").value()
                                          : "";
         EXPECT_EQ(pattern, c.pattern) << c.what;
-        EXPECT_EQ(line_color(mm), c.outline) << c.what;
-        EXPECT_EQ(line_width(mm), "19050") << c.what;
+        EXPECT_EQ(test::line_hex(mm), c.outline) << c.what;
+        EXPECT_EQ(test::line_width(mm), 19050) << c.what;
         EXPECT_EQ(effects(mm), "a:innerShdw:000000 ") << c.what;
-        EXPECT_NE(tip_of(mm), "") << c.what;
-        EXPECT_EQ(tip_of(lbl), "") << c.what << ": the label has no tip";
+        EXPECT_NE(test::screen_tip(mm), "") << c.what;
+        EXPECT_EQ(test::screen_tip(lbl), "") << c.what << ": the label has no tip";
 
         EXPECT_EQ(lbl.text_frame().text(), c.label) << c.what;
         const Geometry lg = geometry(lbl);
@@ -705,8 +678,8 @@ TEST_F(TaskTest, BracketAndGhostBarGeometry) {
         EXPECT_NEAR(g.top, expected[i].y1, 1e-4);
         EXPECT_NEAR(g.left + g.width, expected[i].x2, 1e-4);
         EXPECT_NEAR(g.top + g.height, expected[i].y2, 1e-4);
-        EXPECT_EQ(line_color(shape(2 + static_cast<std::size_t>(i))), "5A5A5A");
-        EXPECT_EQ(line_width(shape(2 + static_cast<std::size_t>(i))), "15875");
+        EXPECT_EQ(test::line_hex(shape(2 + static_cast<std::size_t>(i))), "5A5A5A");
+        EXPECT_EQ(test::line_width(shape(2 + static_cast<std::size_t>(i))), 15875);
     }
     const Shape ghost = shape(7);
     const Geometry g = geometry(ghost);
@@ -716,10 +689,10 @@ TEST_F(TaskTest, BracketAndGhostBarGeometry) {
     EXPECT_NEAR(g.height, 9, 1e-4);
     pugi::xml_node ln = ghost.element().child("p:spPr").child("a:ln");
     EXPECT_STREQ(ln.child("a:prstDash").attribute("val").value(), "sysDot");
-    EXPECT_EQ(line_color(ghost), "505050");
-    EXPECT_EQ(line_width(ghost), "6350");
+    EXPECT_EQ(test::line_hex(ghost), "505050");
+    EXPECT_EQ(test::line_width(ghost), 6350);
     EXPECT_TRUE(ghost.element().child("p:spPr").child("a:noFill"));
-    EXPECT_EQ(tip_of(ghost), "");
+    EXPECT_EQ(test::screen_tip(ghost), "");
     EXPECT_EQ(p.task_shapes.size(), 2u);
 }
 
@@ -829,8 +802,8 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
         EXPECT_NEAR(g.top, 51, 1e-4) << c.what;
         EXPECT_NEAR(g.width, 8, 1e-4) << c.what;
         EXPECT_TRUE(ghost.element().child("p:spPr").child("a:noFill")) << c.what;
-        EXPECT_EQ(line_color(ghost), "787878") << c.what;
-        EXPECT_EQ(line_width(ghost), "19050") << c.what;
+        EXPECT_EQ(test::line_hex(ghost), "787878") << c.what;
+        EXPECT_EQ(test::line_width(ghost), 19050) << c.what;
 
         const Shape date = sl.shapes().back();
         EXPECT_EQ(date.text_frame().text(), c.date_text) << c.what;
@@ -853,8 +826,8 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
             EXPECT_NEAR(lg.top, 55, 1e-4) << c.what;
             pugi::xml_node ln = line.element().child("p:spPr").child("a:ln");
             EXPECT_STREQ(ln.child("a:prstDash").attribute("val").value(), "dash") << c.what;
-            EXPECT_EQ(line_color(line), "787878") << c.what;
-            EXPECT_EQ(line_width(line), "9525") << c.what;
+            EXPECT_EQ(test::line_hex(line), "787878") << c.what;
+            EXPECT_EQ(test::line_width(line), 9525) << c.what;
             pugi::xml_node tail = ln.child("a:tailEnd");
             EXPECT_STREQ(tail.attribute("type").value(), "triangle") << c.what;
             EXPECT_STREQ(tail.attribute("w").value(), "sm") << c.what;
