@@ -399,6 +399,12 @@ void Shape::set_tail_end(LineEnd kind, LineEndSize size) {
     tail.append_attribute("len") = line_end_size_value(size);
 }
 
+void Shape::set_no_effects() {
+    pugi::xml_node properties = sp_pr();
+    remove_children(properties, "a:effectLst");
+    insert_in_schema_order(properties, "a:effectLst");
+}
+
 bool Shape::has_text_frame() const { return std::string_view(node_.name()) == "p:sp"; }
 
 TextFrame Shape::text_frame() const {

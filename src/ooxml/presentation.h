@@ -142,6 +142,9 @@ public:
     void set_line_ends(LineEnd head, LineEnd tail);
     // The end at the line's end point: its kind, width and length, replacing any it had.
     void set_tail_end(LineEnd kind, LineEndSize size);
+    // Cancels every effect of the shape's theme style (a shadow, for instance): its
+    // effect lists give way to one empty a:effectLst.
+    void set_no_effects();
 
     bool has_text_frame() const;
     // The text frame; throws std::logic_error for a shape that cannot hold text (a connector).

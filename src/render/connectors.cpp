@@ -1,6 +1,5 @@
 #include "render/connectors.h"
 
-#include "render/effect_suppression.h"
 #include "render/shapes.h"
 
 #include <algorithm>
@@ -72,7 +71,7 @@ void _style(const std::optional<ooxml::Shape>& connector, bool arrowhead, bool c
     const ooxml::Emu weight = critical ? ARROW_WEIGHT_CRITICAL : ARROW_WEIGHT;
     ooxml::Shape line = *connector;  // a handle on the same element
     line.set_line(color, weight);
-    suppress_effects(line);
+    line.set_no_effects();
     if (arrowhead) line.set_tail_end(ooxml::LineEnd::Stealth, ooxml::LineEndSize::Medium);
 }
 

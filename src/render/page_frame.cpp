@@ -1,6 +1,5 @@
 #include "render/page_frame.h"
 
-#include "render/effect_suppression.h"
 #include "render/shapes.h"
 #include "render/timeline.h"
 
@@ -32,7 +31,7 @@ void grid_line(Slide& slide, double x, double top, double bottom, ooxml::Rgb col
     line.set_line(color, pt(width_pt));
     if (dash) line.set_dash(*dash);
     line.move_to_back();
-    suppress_effects(line);
+    line.set_no_effects();
 }
 
 bool is_weekend(Date d) {
@@ -87,7 +86,7 @@ void draw_finishing_elements(Slide& slide, const PageFrame& frame, const tmpl::C
         Shape shade = _rect(slide, x_of(d), roadmap_top, px_per_day, roadmap_bottom - roadmap_top);
         shade.set_fill(kShadeColor, 0.3);
         set_no_line(shade);
-        suppress_effects(shade);
+        shade.set_no_effects();
         shade.move_to_back();
     }
 }
@@ -133,7 +132,7 @@ void draw_overlay_elements(Slide& slide, const PageFrame& frame, const tmpl::Con
         Shape line = slide.add_connector(pt(xpos), pt(timeline_top), pt(xpos), pt(roadmap_bottom) + 1);
         line.set_line(kSigDateLineColor, pt(0.75));
         line.set_dash(DashStyle::RoundDot);
-        suppress_effects(line);
+        line.set_no_effects();
     }
 }
 

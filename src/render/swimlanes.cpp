@@ -1,7 +1,6 @@
 #include "render/swimlanes.h"
 
 #include "render/dependencies.h"
-#include "render/effect_suppression.h"
 #include "render/page_frame.h"
 #include "render/palette.h"
 #include "render/shapes.h"
@@ -55,9 +54,8 @@ double PageDrawers::draw_task(TaskPage& page, int row_idx, double row_top, LaneR
     return render::draw_task(page, row_idx, row_top, lane);
 }
 
-void PageDrawers::draw_stoplight(Slide& slide, std::span<const int> lane_rows, const ooxml::WorksheetReader& ws,
-                                 double timeline_left, double slide_width, double top_pos, double lane_height) const {
-    render::draw_stoplight(slide, lane_rows, ws, timeline_left, slide_width, top_pos, lane_height);
+void PageDrawers::draw_stoplight(Slide& slide, const LaneStoplight& s) const {
+    render::draw_stoplight(slide, s.lane_rows, s.ws, s.timeline_left, s.timeline_width, s.top, s.height);
 }
 
 std::vector<std::string> PageDrawers::draw_dependencies(Slide& slide, const TaskShapes& task_shapes,
@@ -115,7 +113,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         Shape band = _rect(slide, timeline_left, top_pos, slide_width, lane_height);
         fill_and_outline(band, lane_color, kLaneOutline, 0.5);
         band.set_name("Swimlane_" + std::to_string(lane_idx));
-        suppress_effects(band);
+        band.set_no_effects();
         lane_bands.push_back(band);
 
         Shape label = is_child ? _rect(slide, kParentBandWidth + kLabelLeft, top_pos, kChildLabelWidth, lane_height)
@@ -143,7 +141,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         for (int row_idx : lane.rows) row_top = drawers.draw_task(page, row_idx, row_top, &lane_rows);
 
         if (config.enable_stoplights && (!is_child || options.child_stoplights))
-            drawers.draw_stoplight(slide, lane.rows, ws, timeline_left, slide_width, top_pos, lane_height);
+            drawers.draw_stoplight(slide, {lane.rows, ws, timeline_left, slide_width, top_pos, lane_height});
 
         if (is_child) {
             auto it = std::find_if(parent_extents.begin(), parent_extents.end(),
@@ -179,7 +177,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
             for (const PageLane& lane : lane_subset)
                 if (parent_of(lane.name) == ext.key) rows.insert(rows.end(), lane.rows.begin(), lane.rows.end());
             if (!rows.empty())
-                drawers.draw_stoplight(slide, rows, ws, timeline_left, slide_width, ext.top, ext.bottom - ext.top);
+                drawers.draw_stoplight(slide, {rows, ws, timeline_left, slide_width, ext.top, ext.bottom - ext.top});
         }
     }
 
@@ -204,11 +202,11 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         Shape line = slide.add_connector(pt(timeline_left), pt(mid_y), pt(timeline_left + slide_width),
                                          pt(mid_y) + 1);
         line.set_line(kWhite, pt(PARENT_GAP * 0.75));
-        suppress_effects(line);
+        line.set_no_effects();
         Shape gap = _rect(slide, kLabelLeft, gy, timeline_left - kLabelLeft, PARENT_GAP);
         set_fill(gap, kWhite);
         set_no_line(gap);
-        suppress_effects(gap);
+        gap.set_no_effects();
     }
 
     // Every page shows all of the sheet's significant dates.

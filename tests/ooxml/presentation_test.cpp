@@ -123,6 +123,10 @@ TEST(ShapeProperties, NamesFillsLineEndsAndTextTurnsAreWrittenInPlace) {
     EXPECT_STREQ(color.attribute("val").value(), "E6E6E6");
     EXPECT_EQ(color.child("a:alpha").attribute("val").as_int(), 30000);
     EXPECT_THROW(band.set_fill({1, 1, 1}, std::nan("")), std::invalid_argument);
+    band.set_no_effects();
+    band.set_no_effects();
+    EXPECT_EQ(band.element().child("p:spPr").select_nodes("a:effectLst").size(), 1u);
+    EXPECT_FALSE(band.element().child("p:spPr").child("a:effectLst").first_child());
 
     TextFrame tf = band.text_frame();
     tf.set_word_wrap(false);

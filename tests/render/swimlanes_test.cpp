@@ -67,10 +67,9 @@ public:
         lane->drawn_row_tops[row_idx] = row_top;
         return row_top + page.bar_height + 3.0;
     }
-    void draw_stoplight(ooxml::Slide& slide, std::span<const int> lane_rows, const ooxml::WorksheetReader&,
-                        double timeline_left, double slide_width, double top_pos, double lane_height) const override {
-        stoplights.push_back({{lane_rows.begin(), lane_rows.end()}, top_pos, lane_height});
-        name(_rect(slide, timeline_left + slide_width, top_pos, 15.0, lane_height), "Stoplight");
+    void draw_stoplight(ooxml::Slide& slide, const LaneStoplight& s) const override {
+        stoplights.push_back({{s.lane_rows.begin(), s.lane_rows.end()}, s.top, s.height});
+        name(_rect(slide, s.timeline_left + s.timeline_width, s.top, 15.0, s.height), "Stoplight");
     }
     std::vector<std::string> draw_dependencies(ooxml::Slide& slide, const TaskShapes& task_shapes,
                                                const ooxml::WorksheetReader&,
