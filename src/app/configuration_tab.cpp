@@ -176,7 +176,8 @@ void ConfigurationTab::build() {
 
     cfg_gen_btn = new QPushButton(QStringLiteral("Generate Roadmap"), body_widget);
     cfg_gen_btn->setObjectName(QStringLiteral("cfg_gen_btn"));
-    save_cfg_btn = new QPushButton(QStringLiteral("Save Config to Excel & Generate"), body_widget);
+    // "&&" shows one "&" (a single one would mark a shortcut key).
+    save_cfg_btn = new QPushButton(QStringLiteral("Save Config to Excel && Generate"), body_widget);
     save_cfg_btn->setObjectName(QStringLiteral("save_cfg_btn"));
     for (QPushButton* button : {cfg_gen_btn, save_cfg_btn}) {
         button->setFont(ui_font(QStringLiteral("Segoe UI"), 14, true));
@@ -207,6 +208,12 @@ void ConfigurationTab::_yn_row(QWidget* parent, QLayout* into, const QString& la
     combo->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
     combo->setStyleSheet(brand_combo_style(style_images_.arrow));
     bind(var, combo);
+    // A value the list lacks (a workbook's "true", say) still shows, as the placeholder.
+    const auto show_other = [&var, combo] {
+        combo->setPlaceholderText(combo->findText(var.get()) < 0 ? var.get() : QString());
+    };
+    show_other();
+    connect(&var, &WindowVariable::written, combo, show_other);
     row->addWidget(combo, 0, 1);
 }
 

@@ -86,7 +86,7 @@ TEST(ConfigurationTab, BuiltWithTheDefaults) {
     EXPECT_FALSE(tab.cfg_gen_btn->isEnabled());
     EXPECT_FALSE(tab.save_cfg_btn->isEnabled());
     EXPECT_EQ(tab.cfg_gen_btn->text(), "Generate Roadmap");
-    EXPECT_EQ(tab.save_cfg_btn->text(), "Save Config to Excel & Generate");
+    EXPECT_EQ(tab.save_cfg_btn->text().replace("&&", "&"), "Save Config to Excel & Generate") << "&& shows one &";
     ASSERT_EQ(tab._timeline_widgets.size(), 6u) << "label, entry and calendar button per row";
     EXPECT_EQ(label_color(tab._timeline_widgets[0]), "#999999") << "gray60";
     EXPECT_FALSE(tab._timeline_widgets[1]->isEnabled());
@@ -142,6 +142,7 @@ TEST(ConfigurationTab, ChoosingAWorkbookLoadsItsConfigAndEnablesTheButtons) {
     EXPECT_EQ(v.cfg_font_color.get(), "Black");
     EXPECT_FALSE(v.cfg_enable_critical_path.get());
     EXPECT_TRUE(w.tab()._timeline_widgets[1]->isEnabled()) << "\"true\" turns the custom range on";
+    EXPECT_EQ(w.tab().findChild<QComboBox*>("combo_cfg_date_override")->placeholderText(), "true") << "and shows";
     EXPECT_TRUE(w.tab().cfg_gen_btn->isEnabled());
     EXPECT_TRUE(w.tab().save_cfg_btn->isEnabled());
     EXPECT_EQ(w.tab().cfg_hint->text(), QStringLiteral("\u2139  Config loaded from: config_values.xlsx"));

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -22,6 +24,7 @@
 #include <QTest>
 
 #include <iostream>
+#include <vector>
 
 int main(int argc, char** argv) {
     using namespace velvane::app;
@@ -50,24 +53,32 @@ int main(int argc, char** argv) {
     QTest::qWait(400);
 
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    const auto shoot = [&](const char* name, QRect area) {
-        const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    // Each window drawn by itself, placed where the display shows it (a grab of the
+    // display is not available on every virtual display).
+    const auto shoot = [&](const char* name, const std::vector<QWidget*>& windows) {
+        QRect area;
+        for (QWidget* w : windows) area = area.united(w->geometry());
+        QImage canvas(area.size(), QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        for (QWidget* w : windows) painter.drawPixmap(w->geometry().topLeft() - area.topLeft(), w->grab());
+        painter.end();
         const QString file = out.filePath(QString::fromLatin1(name));
-        if (!shot.save(file)) {
+        if (!canvas.save(file)) {
             std::cerr << "cannot write " << file.toStdString() << '\n';
             return false;
         }
         std::cout << file.toStdString() << '\n';
         return true;
     };
-    if (!shoot("configuration_loaded.png", window.frameGeometry())) return 1;
+    if (!shoot("configuration_loaded.png", {&window})) return 1;
 
     DatePicker* picker = window.configuration_tab()->pickers.at(1);
     picker->calendar_button->click();
     QTest::qWait(400);
-    QRect area = window.frameGeometry();
-    if (picker->popup) area = area.united(picker->popup->frameGeometry());
-    if (!shoot("configuration_calendar.png", area)) return 1;
+    std::vector<QWidget*> shown{&window};
+    if (picker->popup) shown.push_back(picker->popup);
+    if (!shoot("configuration_calendar.png", shown)) return 1;
     window.close();
     return 0;
 }
