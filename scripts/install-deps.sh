@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build pkg-config
+  # the syntax check of Windows-only sources
+  g++-mingw-w64-x86-64-posix
   # libraries
   libzip-dev libpugixml-dev libfreetype-dev libfontconfig-dev
   # tests and benchmarks

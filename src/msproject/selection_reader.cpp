@@ -1,0 +1,342 @@
+// The tasks selected in the running Microsoft Project as the rows of one roadmap.
+
+#include "msproject/selection_reader.h"
+
+#include "msproject/automation_values.h"
+#include "msproject/errors.h"
+#include "template/cell_text.h"
+#include "template/text.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace velvane::msproject {
+
+namespace {
+
+using platform::AutomationValue;
+using platform::MspTask;
+using platform::TaskField;
+
+constexpr long kNamingScanLimit = 199;
+constexpr int kOutlineWalkLimit = 20;
+constexpr std::string_view kActivities = "Activities";
+
+// A number read from a value that holds one (true and false count as 1 and 0); throws
+// for anything else, as an ordering comparison with it would.
+double number(const AutomationValue& value) {
+    if (const auto* n = std::get_if<std::int64_t>(&value)) return static_cast<double>(*n);
+    if (const auto* d = std::get_if<double>(&value)) return *d;
+    if (const auto* b = std::get_if<bool>(&value)) return *b ? 1.0 : 0.0;
+    throw platform::AutomationError("'" + value_text(value) + "' is not a number");
+}
+
+// Equality with a number, false for a value that is none.
+bool equals(const AutomationValue& value, double n) {
+    try {
+        return number(value) == n;
+    } catch (const platform::AutomationError&) {
+        return false;
+    }
+}
+
+// A value that is set as a real number (a text of digits read as one); 0 when not set.
+double real_or_zero(const AutomationValue& value) {
+    if (!is_set(value)) return 0.0;
+    if (const auto* s = std::get_if<std::string>(&value)) {
+        if (const auto d = tmpl::parse_decimal(*s)) return *d;
+        throw platform::AutomationError("'" + *s + "' is not a number");
+    }
+    return number(value);
+}
+
+std::string trimmed_text(const AutomationValue& value) { return std::string(tmpl::trim(text_if_set(value))); }
+
+bool ends_with_mpp(const std::string& name) {
+    if (name.size() < 4) return false;
+    return tmpl::to_upper_ascii(name.substr(name.size() - 4)) == ".MPP";
+}
+
+// A date read as Microsoft Project gave it: the date part of a date and time, a text
+// through the short-date reader, else no date.
+std::optional<Date> date_from(const AutomationValue& value, const tmpl::LocaleDates& dates) {
+    if (const auto d = date_part(value)) return d;
+    if (const auto* s = std::get_if<std::string>(&value)) return dates.parse_date(ooxml::CellValue(*s));
+    return std::nullopt;
+}
+
+// A Start or Finish as read, for the milestone rule: nothing for a failed read.
+struct ReadDate {
+    std::optional<AutomationValue> raw;
+    bool same_as(const ReadDate& other) const {
+        if (!raw || !other.raw) return !raw && !other.raw;
+        const auto a = date_part(*raw);
+        const auto b = date_part(*other.raw);
+        if (a || b) return a == b;
+        return *raw == *other.raw;
+    }
+};
+
+// An outline level as a whole number where it is one.
+std::string level_text(double level) {
+    if (level > -1e15 && level < 1e15 && level == static_cast<double>(static_cast<long long>(level)))
+        return std::to_string(static_cast<long long>(level));
+    return tmpl::number_text(level);
+}
+
+std::string link_code(const AutomationValue& type) {
+    const double n = number(type);
+    if (n == 0) return "FF";
+    if (n == 1) return "FS";
+    if (n == 2) return "SF";
+    if (n == 3) return "SS";
+    return "FS";
+}
+
+std::string derive_roadmap_name(platform::MspProject& project) {
+    try {
+        std::string pname = text_if_set(project.get(platform::ProjectField::Name));
+        if (ends_with_mpp(pname)) pname.erase(pname.size() - 4);
+        std::vector<std::string> level_one;
+        const auto tasks = project.tasks();
+        const long limit = std::min(tasks->count(), kNamingScanLimit);
+        for (long i = 1; i <= limit; ++i) {
+            try {
+                const auto task = tasks->item(i);
+                if (!task) continue;
+                if (number(task->get(TaskField::ID)) > 0 && equals(task->get(TaskField::OutlineLevel), 1) &&
+                    is_set(task->get(TaskField::Summary))) {
+                    level_one.push_back(trimmed_text(task->get(TaskField::Name)));
+                }
+            } catch (const std::exception&) {
+            }
+        }
+        if (level_one.size() == 1 && !level_one.front().empty()) return level_one.front();
+        return pname.empty() ? "Roadmap" : pname;
+    } catch (const std::exception&) {
+        return "Roadmap";
+    }
+}
+
+// What one call knows of the selection.
+struct Selection {
+    double ref_level = 1;
+    std::set<std::string> uids;
+    std::map<std::string, std::string> outlines;  // UID text -> outline number text
+
+    // The lane of a kept task; never fails.
+    std::string swimlane_for(MspTask& task) const {
+        try {
+            if (number(task.get(TaskField::OutlineLevel)) <= ref_level) return std::string(kActivities);
+            std::unique_ptr<MspTask> held;
+            MspTask* current = &task;
+            for (int step = 0; step < kOutlineWalkLimit; ++step) {
+                std::unique_ptr<MspTask> parent = current->outline_parent();
+                if (!parent || equals(parent->get(TaskField::ID), 0)) return std::string(kActivities);
+                const double level = number(parent->get(TaskField::OutlineLevel));
+                const std::string uid = value_text(parent->get(TaskField::UniqueID));
+                if (level == ref_level && uids.count(uid)) {
+                    const std::string name = trimmed_text(parent->get(TaskField::Name));
+                    return name.empty() ? std::string(kActivities) : name;
+                }
+                if (level < ref_level) return std::string(kActivities);
+                held = std::move(parent);
+                current = held.get();
+            }
+        } catch (const std::exception&) {
+        }
+        return std::string(kActivities);
+    }
+
+    // Whether another kept task lies below `outline` ("1.2" has "1.2.1" and "1.2.10.3"
+    // below it, not "1.20").
+    bool has_selected_descendants(const std::string& uid, const std::string& outline) const {
+        if (outline.empty()) return false;
+        const std::string prefix = outline + ".";
+        for (const auto& [other, number_text] : outlines)
+            if (other != uid && number_text.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+};
+
+std::vector<PredecessorLink> selected_predecessors(MspTask& task, const Selection& selection) {
+    std::vector<PredecessorLink> links;
+    try {
+        const auto predecessors = task.predecessor_tasks();
+        const long count = predecessors->count();
+        for (long p = 1; p <= count; ++p) {
+            try {
+                const auto predecessor = predecessors->item(p);
+                if (!predecessor) throw platform::AutomationError("missing predecessor");
+                const std::string uid = value_text(predecessor->get(TaskField::UniqueID));
+                if (!selection.uids.count(uid)) continue;
+                std::string type = "FS";
+                try {
+                    const auto dependencies = task.task_dependencies();
+                    const long links_count = dependencies->count();
+                    for (long d = 1; d <= links_count; ++d) {
+                        const auto dependency = dependencies->item(d);
+                        if (!dependency) throw platform::AutomationError("missing dependency");
+                        const auto from = dependency->from();
+                        if (!from) throw platform::AutomationError("dependency without a predecessor");
+                        if (value_text(from->get(TaskField::UniqueID)) == uid) {
+                            type = link_code(dependency->type());
+                            break;
+                        }
+                    }
+                } catch (const std::exception&) {
+                }
+                links.push_back(PredecessorLink{uid, type});
+            } catch (const std::exception&) {
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return links;
+}
+
+}  // namespace
+
+SelectionRows parse_active_selection(platform::MspApplication& app, std::string_view roadmap_name, bool include_deps,
+                                     const DiagnosticSink& diagnostics, const tmpl::LocaleDates& dates) {
+    std::unique_ptr<platform::MspProject> project;
+    try {
+        project = app.active_project();
+    } catch (const std::exception&) {
+    }
+    if (!project) throw ImportError(std::string(kNoActiveProjectText));
+
+    SelectionRows result;
+    result.roadmap_name = roadmap_name.empty() ? derive_roadmap_name(*project) : std::string(roadmap_name);
+
+    std::unique_ptr<platform::MspTasks> selected;
+    long count = 0;
+    try {
+        selected = app.selected_tasks();
+        count = selected->count();
+    } catch (const std::exception&) {
+        throw ImportError("Could not read selected tasks.\nPlease select tasks in MS Project and try again.");
+    }
+    if (count == 0)
+        throw ImportError(
+            "No tasks are selected in MS Project.\nPlease select the tasks you want on the roadmap and try again.");
+    emit(diagnostics, "  Active selection: " + std::to_string(count) + " tasks selected");
+
+    std::vector<std::unique_ptr<MspTask>> kept;
+    for (long i = 1; i <= count; ++i) {
+        try {
+            std::unique_ptr<MspTask> task = selected->item(i);
+            if (!task || !(number(task->get(TaskField::ID)) > 0)) continue;
+            bool active = true;
+            try {
+                active = is_set(task->get(TaskField::Active));
+            } catch (const std::exception&) {
+            }
+            if (active) kept.push_back(std::move(task));
+        } catch (const std::exception&) {
+        }
+    }
+
+    Selection selection;
+    if (!kept.empty()) {
+        try {
+            selection.ref_level = number(kept.front()->get(TaskField::OutlineLevel));
+        } catch (const std::exception&) {
+        }
+    }
+    emit(diagnostics, "  Reference outline level: " + level_text(selection.ref_level));
+    for (const auto& task : kept) {
+        try {
+            selection.uids.insert(value_text(task->get(TaskField::UniqueID)));
+        } catch (const std::exception&) {
+        }
+    }
+    for (const auto& task : kept) {
+        try {
+            const std::string uid = value_text(task->get(TaskField::UniqueID));
+            selection.outlines[uid] = trimmed_text(task->get(TaskField::OutlineNumber));
+        } catch (const std::exception&) {
+        }
+    }
+
+    for (const auto& task : kept) {
+        RoadmapRow row;
+        try {
+            row.task_name = trimmed_text(task->get(TaskField::Name));
+            row.uid = value_text(task->get(TaskField::UniqueID));
+        } catch (const std::exception& e) {
+            emit(diagnostics, std::string("  Warning: could not read task: ") + e.what());
+            continue;
+        }
+        row.swimlane = selection.swimlane_for(*task);
+
+        ReadDate start, finish;
+        try {
+            start.raw = task->get(TaskField::Start);
+            row.start = date_from(*start.raw, dates);
+        } catch (const std::exception&) {
+        }
+        try {
+            finish.raw = task->get(TaskField::Finish);
+            row.finish = date_from(*finish.raw, dates);
+        } catch (const std::exception&) {
+        }
+
+        try {
+            const std::string uid = value_text(task->get(TaskField::UniqueID));
+            const auto outline = selection.outlines.find(uid);
+            if (is_set(task->get(TaskField::Summary)) &&
+                selection.has_selected_descendants(uid, outline == selection.outlines.end() ? "" : outline->second)) {
+                continue;
+            }
+        } catch (const std::exception&) {
+        }
+
+        try {
+            if (is_set(task->get(TaskField::Milestone))) {
+                row.flag = "MS";
+            } else {
+                const AutomationValue summary = task->get(TaskField::Summary);
+                if (summary == AutomationValue(false) && start.same_as(finish)) row.flag = "MS";
+            }
+        } catch (const std::exception&) {
+        }
+
+        try {
+            row.pct_complete = real_or_zero(task->get(TaskField::PercentComplete));
+        } catch (const std::exception&) {
+            row.pct_complete = 0.0;
+        }
+        try {
+            row.critical = is_set(task->get(TaskField::Critical));
+        } catch (const std::exception&) {
+        }
+        for (auto [field, target] : {std::pair{TaskField::BaselineStart, &row.bl_start},
+                                     std::pair{TaskField::BaselineFinish, &row.bl_finish}}) {
+            try {
+                const AutomationValue value = task->get(field);
+                if (!is_set(value)) continue;
+                if (const auto d = date_part(value)) *target = d;
+                else *target = dates.parse_date(ooxml::CellValue(value_text(value)));
+            } catch (const std::exception&) {
+            }
+        }
+        row.dep_str = DepStr::of("");
+        if (include_deps) row.pred_uids = selected_predecessors(*task, selection);
+        result.rows.push_back(std::move(row));
+    }
+    emit(diagnostics, "  Parsed " + std::to_string(result.rows.size()) + " rows from selection");
+    return result;
+}
+
+SelectionRows read_current_selection(ComExportContext& ctx, std::string_view roadmap_name, bool include_deps,
+                                     const tmpl::LocaleDates& dates) {
+    const platform::AutomationThreadScope thread(ctx.automation);
+    const std::unique_ptr<platform::MspApplication> app = attach_running_project(ctx);
+    return parse_active_selection(*app, roadmap_name, include_deps, ctx.diagnostics, dates);
+}
+
+}  // namespace velvane::msproject
