@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace velvane::cli {
 
@@ -195,6 +196,11 @@ void run_import(Arguments args, std::ostream& out) {
 
     out << "Step 2: Running state machine...\n";
     msproject::Derivation derived = msproject::run_state_machine(plan->tasks, flag_id, swimlane_id, name_id);
+    // An update tells rows whose task left the plan from those that only left their roadmap.
+    std::set<std::string> all_task_uids;
+    for (const auto& task : plan->tasks) {
+        if (!task.uid.empty()) all_task_uids.insert(task.uid);
+    }
     plan.reset();
     if (derived.roadmaps.empty()) {
         throw ExitRequest(1, "ERROR: No roadmap data found. Make sure tasks are flagged correctly.");
@@ -217,9 +223,7 @@ void run_import(Arguments args, std::ostream& out) {
         msproject::UpdateInput input;
         input.roadmaps = std::move(derived.roadmaps);
         input.template_path = *args.update;
-        for (const auto& task : plan.tasks) {
-            if (!task.uid.empty()) input.all_task_uids.insert(task.uid);
-        }
+        input.all_task_uids = std::move(all_task_uids);
         const auto [stats, update_warnings] = msproject::update_excel(std::move(input), {ctx, {}});
         for (const auto& w : update_warnings) all_warnings.push_back(w);
         print_warnings(out, all_warnings);
