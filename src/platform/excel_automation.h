@@ -46,6 +46,8 @@ public:
     // Range(address).Value := value; std::monostate empties the cell, a date-time becomes
     // an Excel date.
     virtual void set_value(std::string_view address, const ExcelValue& value) = 0;
+    // Range(address).HasFormula of one cell.
+    virtual bool has_formula(std::string_view address) = 0;
     // One row range (such as "A1:Q1") set in one call, left to right.
     virtual void set_row_values(std::string_view range, const std::vector<ExcelValue>& values) = 0;
     // Range(address).NumberFormat := format, the text used unchanged.

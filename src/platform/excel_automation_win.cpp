@@ -65,6 +65,11 @@ public:
     void set_value(std::string_view address, const ExcelValue& value) override {
         range(address).put(L"Value", variant_of(value));
     }
+    bool has_formula(std::string_view address) override {
+        const AutomationValue v = value_of(range(address).get(L"HasFormula"), L"HasFormula", kServer);
+        const auto* b = std::get_if<bool>(&v);
+        return b != nullptr && *b;
+    }
     void set_row_values(std::string_view address, const std::vector<ExcelValue>& values) override {
         SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(values.size()));
         if (array == nullptr) throw AutomationError("Out of memory during automation.");
