@@ -119,34 +119,11 @@ private:
         emit(sink(), "  Saved: " + in_.template_path.string() + " (filebook)");
     }
 
-    // Whether a sheet's name is the name, or the tab name, of another roadmap.
-    bool named_after_other_roadmap(const SheetEditor& ws, std::size_t self) const {
-        const std::string name = tmpl::to_lower(ws.name());
-        for (std::size_t j = 0; j < in_.roadmaps.size(); ++j) {
-            const std::string& other = in_.roadmaps[j].name;
-            if (j != self && (name == tmpl::to_lower(other) || name == tmpl::to_lower(tmpl::sanitise_sheet_name(other)))) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    SheetEditor* match_by_name(const std::string& roadmap_name, const std::string& sheet_name) const {
-        const std::string a = tmpl::to_lower(sheet_name);
-        const std::string b = tmpl::to_lower(roadmap_name);
-        for (SheetEditor* ws : data_sheets_) {
-            if (claimed_.count(ws)) continue;
-            const std::string name = tmpl::to_lower(ws->name());
-            if (name == a || name == b) return ws;
-        }
-        return nullptr;
-    }
-
     SheetEditor* match_by_uids(std::size_t i) {
         const Roadmap& roadmap = in_.roadmaps[i];
         std::vector<SheetEditor*> candidates;
         for (SheetEditor* ws : data_sheets_) {
-            if (!claimed_.count(ws) && !named_after_other_roadmap(*ws, i)) candidates.push_back(ws);
+            if (!claimed_.count(ws) && !named_after_other_roadmap(ws->name(), in_.roadmaps, i)) candidates.push_back(ws);
         }
         SheetEditor* ws = find_sheet_by_uid(candidates, roadmap.rows);
         if (!ws) return nullptr;
@@ -164,7 +141,7 @@ private:
         const Roadmap& roadmap = in_.roadmaps[i];
         KeyedRows xml_by_uid = keyed_rows(roadmap.rows);
         const std::string sheet_name = tmpl::sanitise_sheet_name(roadmap.name);
-        SheetEditor* ws = match_by_name(roadmap.name, sheet_name);
+        SheetEditor* ws = match_by_name(data_sheets_, claimed_, roadmap.name, sheet_name);
         if (!ws) ws = match_by_uids(i);
         if (!ws) {
             emit(sink(), "  Sheet '" + roadmap.name + "' not found \xE2\x80\x94 creating new sheet");

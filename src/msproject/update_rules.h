@@ -5,6 +5,7 @@
 // a record shows, the row references moved by an inserted title row, the records keyed by
 // UID, and the file-in-use failure. For the updaters' own use.
 
+#include "msproject/derivation.h"
 #include "msproject/diagnostics.h"
 #include "msproject/roadmap_row.h"
 #include "msproject/uid_form.h"
@@ -20,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -146,6 +148,33 @@ template <class ErrorType>
         start = nl + 1;
     }
     throw ErrorType(message);
+}
+
+// Whether a sheet's name is the name, or the tab name, of a roadmap other than `self`:
+// such a sheet is no UID-overlap candidate.
+inline bool named_after_other_roadmap(std::string_view sheet_name, const Roadmaps& roadmaps, std::size_t self) {
+    const std::string name = tmpl::to_lower(sheet_name);
+    for (std::size_t j = 0; j < roadmaps.size(); ++j) {
+        const std::string& other = roadmaps[j].name;
+        if (j != self && (name == tmpl::to_lower(other) || name == tmpl::to_lower(tmpl::sanitise_sheet_name(other)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first unclaimed sheet named like the roadmap or its tab name, letter case ignored.
+template <class Sheet>
+Sheet* match_by_name(const std::vector<Sheet*>& sheets, const std::unordered_set<Sheet*>& claimed,
+                     const std::string& roadmap_name, const std::string& sheet_name) {
+    const std::string a = tmpl::to_lower(sheet_name);
+    const std::string b = tmpl::to_lower(roadmap_name);
+    for (Sheet* ws : sheets) {
+        if (claimed.count(ws)) continue;
+        const std::string name = tmpl::to_lower(ws->name());
+        if (name == a || name == b) return ws;
+    }
+    return nullptr;
 }
 
 }  // namespace velvane::msproject::update_rules
