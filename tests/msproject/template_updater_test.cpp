@@ -535,3 +535,25 @@ TEST(TemplateUpdate, EntryUsesTheLiveUpdateWhenThereIsOne) {
 
 }  // namespace
 }  // namespace velvane::msproject
+
+namespace velvane::msproject {
+namespace {
+
+TEST(TemplateUpdate, AChartSheetIsNoDataSheet) {
+    test::TempDir dir;
+    const auto file = dir / "charted.xlsx";
+    std::filesystem::copy_file(test::fixture("msproject/update_chartsheet.xlsx"), file);
+    const auto chart_sheet = ooxml::Package::open(file).part("xl/chartsheets/sheet1.xml");
+    Lines out;
+    const auto [stats, warnings] =
+        update_excel_file(input(file, {{"Beta", {rec("B", "2")}}, {"Alpha", {rec("Design", "1")}}}), out.ctx());
+    EXPECT_EQ(stats.new_, 1);
+    const auto wb = ooxml::WorkbookReader::open(file);
+    EXPECT_EQ(wb.sheet_names(), (std::vector<std::string>{"Alpha", "Beta_2", "Beta"}));
+    EXPECT_EQ(wb.sheet("Beta_2")->value(3, 1), t("B"));
+    EXPECT_EQ(ooxml::Package::open(file).part("xl/chartsheets/sheet1.xml"), chart_sheet);
+    EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
+}
+
+}  // namespace
+}  // namespace velvane::msproject
