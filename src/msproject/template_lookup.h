@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace velvane::msproject {
@@ -53,8 +54,34 @@ std::unordered_map<std::string, UidPlace> build_global_uid_map(const std::vector
 
 // Of the candidate sheets, the one holding most of the rows' distinct UIDs (the earlier
 // one on a tie), when it holds at least one of them and at least a fifth; else nullptr.
-// Rows without UID do not count; with none at all no sheet is read.
-ooxml::SheetEditor* find_sheet_by_uid(const std::vector<ooxml::SheetEditor*>& candidates,
-                                      const std::vector<RoadmapRow>& rows);
+// Rows without UID do not count; with none at all no sheet is read. Works on sheets
+// being edited and on sheets of a spreadsheet program alike.
+template <class Sheet>
+Sheet* find_sheet_by_uid(const std::vector<Sheet*>& candidates, const std::vector<RoadmapRow>& rows) {
+    std::unordered_set<std::string> wanted;
+    for (const RoadmapRow& r : rows) {
+        std::string uid = uid_normal_form(r.uid);
+        if (!uid.empty()) wanted.insert(std::move(uid));
+    }
+    if (wanted.empty()) return nullptr;
+    Sheet* best = nullptr;
+    std::size_t best_overlap = 0;
+    for (Sheet* ws : candidates) {
+        std::unordered_set<std::string> found;
+        for_each_uid_row(*ws, [&](std::string uid, int) {
+            if (wanted.count(uid)) found.insert(std::move(uid));
+        });
+        if (found.size() > best_overlap) {
+            best = ws;
+            best_overlap = found.size();
+        }
+    }
+    // At least one common UID and at least a fifth of the roadmap's.
+    return best_overlap >= 1 && best_overlap * 5 >= wanted.size() ? best : nullptr;
+}
+inline ooxml::SheetEditor* find_sheet_by_uid(const std::vector<ooxml::SheetEditor*>& candidates,
+                                             const std::vector<RoadmapRow>& rows) {
+    return find_sheet_by_uid<ooxml::SheetEditor>(candidates, rows);
+}
 
 }  // namespace velvane::msproject

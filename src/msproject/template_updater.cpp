@@ -5,6 +5,7 @@
 
 #include "msproject/errors.h"
 #include "msproject/template_lookup.h"
+#include "msproject/update_rules.h"
 #include "msproject/uid_form.h"
 #include "msproject/values.h"
 #include "ooxml/error.h"
@@ -21,11 +22,10 @@ namespace velvane::msproject {
 
 namespace {
 
+using namespace update_rules;
 namespace col = tmpl::col;
 using ooxml::CellValue;
 using ooxml::SheetEditor;
-
-constexpr std::string_view kInactiveMark = "_INACTIVE_";  // a name beginning so counts as inactive
 
 // The sheets of a workbook that hold cells (chart sheets left out), in tab order.
 template <class Book>
@@ -46,73 +46,6 @@ std::unordered_map<std::string, std::string> uid_sheets(const ooxml::WorkbookRea
     return map;
 }
 
-// A value that counts as no value: nothing, empty text, zero or false.
-bool is_blank(const CellValue& v) {
-    if (ooxml::is_empty(v)) return true;
-    if (const auto* s = std::get_if<std::string>(&v)) return s->empty();
-    if (const auto* n = std::get_if<std::int64_t>(&v)) return *n == 0;
-    if (const auto* d = std::get_if<double>(&v)) return *d == 0.0;
-    if (const auto* b = std::get_if<bool>(&v)) return !*b;
-    return false;
-}
-
-// A cell value as the comparisons see it: a date at midnight of its day. A cell without
-// value and an empty text are alike, since a workbook cannot keep an empty text.
-CellValue compared(CellValue v) {
-    if (const auto* d = std::get_if<ooxml::Date>(&v)) return ooxml::DateTime{*d, {}};
-    if (const auto* dt = std::get_if<ooxml::DateTime>(&v)) return ooxml::DateTime{dt->date, {}};
-    if (const auto* s = std::get_if<std::string>(&v); s && s->empty()) return std::monostate{};
-    return v;
-}
-
-bool differs(const CellValue& cell, const CellValue& wanted) { return compared(cell) != compared(wanted); }
-
-// The text of a cell; the empty text for none.
-std::string text_of(const CellValue& v) {
-    if (const auto* s = std::get_if<std::string>(&v)) return *s;
-    return tmpl::text_form(v);
-}
-
-CellValue date_cell(const std::optional<Date>& d) {
-    const auto dt = fmt_date(d);
-    return dt ? CellValue(*dt) : CellValue();
-}
-
-bool is_inactive(const RoadmapRow& r) { return !r.active || r.task_name.starts_with(kInactiveMark); }
-
-// The name a row shows: an inactive record's name carries the inactive prefix.
-std::string shown_name(const RoadmapRow& r) {
-    if (!r.active && !r.task_name.starts_with(kInactiveMark)) return std::string(tmpl::kPrefixInactive) + r.task_name;
-    return r.task_name;
-}
-
-// Every row number named in a column-M or column-N text that points at row 2 or below,
-// one further down: "3FS,7SS" gives "4FS,8SS"; other text is kept as it is.
-std::string shift_row_refs(std::string_view text) {
-    std::string out;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', start);
-        const std::string_view token = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
-        std::size_t digits = 0;
-        const std::size_t lead = std::min(token.find_first_not_of(" \t"), token.size());
-        while (lead + digits < token.size() && token[lead + digits] >= '0' && token[lead + digits] <= '9') ++digits;
-        long long number = 0;
-        for (std::size_t i = 0; i < digits && digits <= 9; ++i) number = number * 10 + (token[lead + i] - '0');
-        if (digits > 0 && digits <= 9 && number >= tmpl::kTitleRow) {
-            out += token.substr(0, lead);
-            out += std::to_string(number + 1);
-            out += token.substr(lead + digits);
-        } else {
-            out += token;
-        }
-        if (comma == std::string_view::npos) break;
-        out += ',';
-        start = comma + 1;
-    }
-    return out;
-}
-
 // A row reference held as a number or as text in a cell, moved as shift_row_refs does.
 void shift_cell_refs(SheetEditor& ws, int row, int column) {
     if (ws.formula(row, column)) return;  // formulas moved with the rows already
@@ -124,56 +57,6 @@ void shift_cell_refs(SheetEditor& ws, int row, int column) {
     } else if (const auto* d = std::get_if<double>(&v)) {
         if (*d >= tmpl::kTitleRow && *d < 1e12 && *d == std::trunc(*d)) ws.set_value(row, column, *d + 1);
     }
-}
-
-// Records keyed by UID normal form: the later record of a UID wins, the key keeps the
-// place of its first appearance.
-class KeyedRows {
-public:
-    void put(const std::string& uid, const RoadmapRow* row) {
-        if (auto it = index_.find(uid); it != index_.end()) {
-            order_[it->second].second = row;
-        } else {
-            index_.emplace(uid, order_.size());
-            order_.emplace_back(uid, row);
-        }
-    }
-    const RoadmapRow* find(const std::string& uid) const {
-        auto it = index_.find(uid);
-        return it == index_.end() ? nullptr : order_[it->second].second;
-    }
-    const std::vector<std::pair<std::string, const RoadmapRow*>>& in_order() const { return order_; }
-
-private:
-    std::vector<std::pair<std::string, const RoadmapRow*>> order_;
-    std::unordered_map<std::string, std::size_t> index_;
-};
-
-KeyedRows keyed_rows(const std::vector<RoadmapRow>& rows) {
-    KeyedRows keyed;
-    for (const RoadmapRow& r : rows) {
-        const std::string uid = uid_normal_form(r.uid);
-        if (!uid.empty()) keyed.put(uid, &r);
-    }
-    return keyed;
-}
-
-std::string in_use_text(const std::filesystem::path& file) {
-    return "ERROR: The template file is currently open in Excel.\n  Please close '" + file.filename().string() +
-           "' and try again.";
-}
-
-// Writes the error's lines to the sink (after an empty line when asked) and throws it.
-template <class ErrorType>
-[[noreturn]] void fail(const DiagnosticSink& sink, const std::string& message, bool blank_line_first) {
-    if (blank_line_first) emit(sink, "");
-    std::size_t start = 0;
-    for (std::size_t nl = message.find('\n');; nl = message.find('\n', start)) {
-        emit(sink, std::string_view(message).substr(start, nl == std::string::npos ? nl : nl - start));
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-    throw ErrorType(message);
 }
 
 // One call of the workbook-file update.
@@ -236,34 +119,11 @@ private:
         emit(sink(), "  Saved: " + in_.template_path.string() + " (filebook)");
     }
 
-    // Whether a sheet's name is the name, or the tab name, of another roadmap.
-    bool named_after_other_roadmap(const SheetEditor& ws, std::size_t self) const {
-        const std::string name = tmpl::to_lower(ws.name());
-        for (std::size_t j = 0; j < in_.roadmaps.size(); ++j) {
-            const std::string& other = in_.roadmaps[j].name;
-            if (j != self && (name == tmpl::to_lower(other) || name == tmpl::to_lower(tmpl::sanitise_sheet_name(other)))) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    SheetEditor* match_by_name(const std::string& roadmap_name, const std::string& sheet_name) const {
-        const std::string a = tmpl::to_lower(sheet_name);
-        const std::string b = tmpl::to_lower(roadmap_name);
-        for (SheetEditor* ws : data_sheets_) {
-            if (claimed_.count(ws)) continue;
-            const std::string name = tmpl::to_lower(ws->name());
-            if (name == a || name == b) return ws;
-        }
-        return nullptr;
-    }
-
     SheetEditor* match_by_uids(std::size_t i) {
         const Roadmap& roadmap = in_.roadmaps[i];
         std::vector<SheetEditor*> candidates;
         for (SheetEditor* ws : data_sheets_) {
-            if (!claimed_.count(ws) && !named_after_other_roadmap(*ws, i)) candidates.push_back(ws);
+            if (!claimed_.count(ws) && !named_after_other_roadmap(ws->name(), in_.roadmaps, i)) candidates.push_back(ws);
         }
         SheetEditor* ws = find_sheet_by_uid(candidates, roadmap.rows);
         if (!ws) return nullptr;
@@ -281,7 +141,7 @@ private:
         const Roadmap& roadmap = in_.roadmaps[i];
         KeyedRows xml_by_uid = keyed_rows(roadmap.rows);
         const std::string sheet_name = tmpl::sanitise_sheet_name(roadmap.name);
-        SheetEditor* ws = match_by_name(roadmap.name, sheet_name);
+        SheetEditor* ws = match_by_name(data_sheets_, claimed_, roadmap.name, sheet_name);
         if (!ws) ws = match_by_uids(i);
         if (!ws) {
             emit(sink(), "  Sheet '" + roadmap.name + "' not found \xE2\x80\x94 creating new sheet");

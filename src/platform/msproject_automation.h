@@ -22,8 +22,8 @@
 
 namespace velvane::platform {
 
-// A failure of Microsoft Project automation. The text is meant for the user: what
-// Microsoft Project said, or why automation cannot be had.
+// A failure of Microsoft Project (or Excel) automation. The text is meant for the user:
+// what the program said, or why automation cannot be had.
 class AutomationError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -1,0 +1,375 @@
+#include "msproject/errors.h"
+#include "msproject/live_update.h"
+#include "ooxml/workbook.h"
+#include "ooxml/workbook_editor.h"
+#include "template/cell_text.h"
+#include "template/format.h"
+#include "template/text.h"
+#include "support/excel_emulation.h"
+#include "support/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace velvane::msproject {
+namespace {
+
+using namespace std::chrono;
+using ooxml::CellValue;
+using testing::EmulatedExcel;
+using testing::fail_at;
+
+CellValue t(std::string s) { return CellValue(std::move(s)); }
+
+TEST(LiveValues, UidFormsPercentAndDates) {
+    struct Case {
+        CellValue v;
+        std::string empty_form;
+        std::optional<std::string> none_form;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {CellValue(), "", std::nullopt, "none"},
+        {t(""), "", std::nullopt, "empty text"},
+        {t("   "), "", std::nullopt, "blanks"},
+        {CellValue(0.0), "", "0", "the number 0"},
+        {CellValue(std::int64_t{0}), "", "0", "the whole number 0"},
+        {t("0"), "0", "0", "the text 0"},
+        {CellValue(0.4), "0", "0", "0.4"},
+        {CellValue(false), "", "False", "false"},
+        {CellValue(true), "True", "True", "true"},
+        {CellValue(12.0), "12", "12", "12.0"},
+        {t(" 12 "), "12", "12", "text with blanks"},
+        {t("12.0"), "12", "12", "text 12.0"},
+        {t("12.9"), "12", "12", "text 12.9"},
+        {CellValue(-3.5), "-3", "-3", "-3.5"},
+        {t("-0"), "0", "0", "-0"},
+        {t("1e3"), "1000", "1000", "exponent"},
+        {t("+7"), "7", "7", "sign"},
+        {t("A-7 "), "A-7", "A-7", "text UID"},
+        {t("1,234"), "1,234", "1,234", "separator"},
+        {t("inf"), "inf", "inf", "inf"},
+        {t("nan"), "nan", "nan", "nan"},
+        {t(" 0012 "), "12", "12", "leading zeros"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(live::_nxuid(c.v), c.empty_form) << c.what;
+        EXPECT_EQ(live::_nxu2(c.v), c.empty_form) << c.what;
+        EXPECT_EQ(live::_nxu(c.v), c.none_form) << c.what;
+    }
+
+    const ooxml::DateTime evening{2024y / March / 5, hours(18) + minutes(30)};
+    const ooxml::DateTime midnight{2024y / March / 5, {}};
+    const std::vector<std::pair<CellValue, long long>> pct = {
+        {CellValue(), 0},     {CellValue(false), 0}, {t(""), 0},         {CellValue(0.0), 0},
+        {CellValue(45.9), 45}, {t(" 45 "), 45},       {t("45%"), 0},      {CellValue(0.45), 0},
+        {CellValue(true), 1}, {CellValue(-5.5), -5}, {t("1e2"), 100},    {CellValue(evening), 0},
+        {t("nan"), 0}};
+    for (const auto& [v, want] : pct) EXPECT_EQ(live::_pct2(v), want) << tmpl::text_form(v);
+
+    EXPECT_EQ(live::at_midnight(evening), CellValue(midnight));
+    EXPECT_EQ(live::at_midnight(CellValue(2024y / March / 5)), CellValue(midnight));
+    EXPECT_EQ(live::at_midnight(t(" x ")), t(" x ")) << "text comes back with its blanks";
+    EXPECT_EQ(live::at_midnight(CellValue(7.0)), CellValue(7.0));
+    EXPECT_EQ(live::_fd(CellValue()), CellValue());
+    EXPECT_EQ(live::_fd(evening), CellValue(midnight));
+    EXPECT_THROW(live::_fd(t("05/03/2024")), ImportError);
+    // Through Excel's value kinds and back.
+    EXPECT_EQ(live::cell_value(live::excel_value(evening)), CellValue(evening));
+    EXPECT_EQ(live::excel_value(CellValue(std::int64_t{7})), platform::ExcelValue(7.0));
+}
+
+struct Named {
+    std::string n;
+    std::string name() const { return n; }
+};
+
+TEST(LiveValues, ExactNameSearch) {
+    Named a{"Settings"}, b{"config"}, c{"Work"};
+    const std::vector<Named*> sheets{&a, &b, &c};
+    EXPECT_EQ(live::find_sheet_exact(sheets, "Config"), nullptr) << "letter case counts";
+    EXPECT_EQ(live::find_sheet_exact(sheets, "config"), &b);
+    EXPECT_EQ(live::find_sheet_exact(sheets, "Work "), nullptr) << "nothing trimmed";
+    EXPECT_EQ(live::find_sheet_exact(std::vector<Named*>{}, "Work"), nullptr);
+}
+
+// --- the update through the emulation -------------------------------------------------
+
+std::vector<CellValue> row_of(std::initializer_list<std::pair<int, CellValue>> cells) {
+    std::vector<CellValue> row(17);
+    for (const auto& [c, v] : cells) row[c - 1] = v;
+    return row;
+}
+
+void make_template(const std::filesystem::path& file,
+                   const std::vector<std::pair<std::string, std::vector<std::vector<CellValue>>>>& sheets) {
+    auto wb = ooxml::WorkbookEditor::create();
+    for (const auto& [name, rows] : sheets) {
+        auto& ws = wb.add_sheet(name);
+        if (tmpl::to_lower(name) == "config") {
+            ws.set_value(1, 1, t("As-Of Date"));
+            continue;
+        }
+        for (int c = 1; c <= 17; ++c) ws.set_value(1, c, t(std::string(tmpl::kHeaders[c - 1].header)));
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            for (std::size_t c = 0; c < rows[r].size(); ++c) {
+                if (!ooxml::is_empty(rows[r][c])) ws.set_value(static_cast<int>(r) + 2, static_cast<int>(c) + 1, rows[r][c]);
+            }
+        }
+    }
+    wb.save(file);
+}
+
+std::string bytes_of(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+RoadmapRow rec(const std::string& name, const std::string& uid, Date start = 2025y / January / 6) {
+    RoadmapRow r;
+    r.task_name = name;
+    r.uid = uid;
+    r.start = start;
+    r.finish = start + months(1);
+    r.pct_complete = 40;
+    r.swimlane = "Lane";
+    r.duration = "5 days";
+    return r;
+}
+
+struct Lines {
+    std::vector<std::string> lines;
+    UpdateContext ctx() {
+        UpdateContext c;
+        c.writer = WriterContext{"DD/MM/YYYY", [this](std::string_view l) { lines.emplace_back(l); }};
+        return c;
+    }
+    bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    bool has_prefix(const std::string& p) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(p); });
+    }
+};
+
+// Every sheet's values, numbers as Excel holds them (whole numbers as reals).
+std::map<std::string, std::vector<std::vector<CellValue>>> values_of(const std::filesystem::path& file) {
+    const auto wb = ooxml::WorkbookReader::open(file);
+    std::map<std::string, std::vector<std::vector<CellValue>>> out;
+    for (const std::string& name : wb.worksheet_names()) {
+        const auto& ws = *wb.sheet(name);
+        auto& rows = out[name];
+        for (int r = 1; r <= ws.last_row(); ++r) {
+            std::vector<CellValue> row;
+            for (int c = 1; c <= 17; ++c) {
+                CellValue v = ws.value(r, c);
+                if (const auto* n = std::get_if<std::int64_t>(&v)) v = static_cast<double>(*n);
+                if (const auto* s = std::get_if<std::string>(&v); s && s->empty()) v = CellValue();
+                row.push_back(v);
+            }
+            rows.push_back(std::move(row));
+        }
+        while (!rows.empty() && std::all_of(rows.back().begin(), rows.back().end(), ooxml::is_empty)) rows.pop_back();
+    }
+    return out;
+}
+
+// A template with a sheet that has a title row, one of an older kind without, a renamed
+// roadmap's sheet and the settings sheet; a plan that changes, marks, appends and adds.
+struct Scenario {
+    test::TempDir dir;
+    std::filesystem::path file_path = dir / "file.xlsx";
+    std::filesystem::path live_path = dir / "live.xlsx";
+    UpdateInput in;
+
+    explicit Scenario(bool dates_only = false) {
+        const CellValue jan6 = CellValue(2025y / January / 6);
+        for (const auto& path : {file_path, live_path}) {
+            make_template(path, {{"Config", {}},
+                                 {"Work",
+                                  {row_of({{1, t("Work")}, {8, t("Roadmap Title")}}),
+                                   row_of({{1, t("Design")}, {3, jan6}, {5, CellValue(10.0)}, {17, CellValue(1.0)}}),
+                                   row_of({{1, t("_REMOVED_ Build")}, {17, t(" 2 ")}}),
+                                   row_of({{1, t("Test")}, {17, t("3")}}),
+                                   row_of({{1, t("a note")}})}},
+                                 {"Old", {row_of({{1, t("Legacy")}, {13, t("3FS")}, {17, t("7")}})}},
+                                 {"Former", {row_of({{1, t("Former")}, {8, t("Roadmap Title")}}),
+                                             row_of({{1, t("Kept")}, {17, t("20")}})}}});
+        }
+        RoadmapRow design = rec("Design", "1"), build = rec("Build", "2"), fresh = rec("Fresh", "4");
+        RoadmapRow idle = rec("Idle", "5");
+        idle.active = false;
+        design.critical = true;
+        RoadmapRow legacy = rec("Legacy", "7"), kept = rec("Kept", "20");
+        legacy.swimlane = "Moved";
+        RoadmapRow brand = rec("Brand new", "30");
+        brand.notes = "a note";
+        brand.dep_str = DepStr::of("3FS");
+        in.template_path = file_path;
+        in.dates_only = dates_only;
+        in.roadmaps = {{"Work", {design, build, fresh, idle}}, {"Old", {legacy}}, {"Renamed", {kept}},
+                       {"Extra", {brand, rec("Second", "31")}}};
+        in.all_task_uids = {"1", "2", "3", "4", "5", "7", "20", "30", "31"};
+    }
+    UpdateInput live_input() const {
+        UpdateInput l = in;
+        l.template_path = live_path;
+        return l;
+    }
+};
+
+TEST(LiveUpdate, GivesTheSameValuesAsTheFileUpdate) {
+    for (const bool dates_only : {false, true}) {
+        Scenario s(dates_only);
+        Lines file_out, live_out;
+        const auto [file_stats, file_warnings] = update_excel_file(s.in, file_out.ctx());
+        EmulatedExcel excel;
+        const auto [live_stats, live_warnings] = update_excel_live(s.live_input(), live_out.ctx(), excel);
+        EXPECT_EQ(live_stats, file_stats) << "dates only: " << dates_only;
+        EXPECT_TRUE(live_warnings.empty());
+        EXPECT_EQ(values_of(s.live_path), values_of(s.file_path)) << "dates only: " << dates_only;
+        EXPECT_FALSE(live_out.has_prefix("ERROR in livebook update")) << "dates only: " << dates_only;
+        EXPECT_TRUE(live_out.has("  Saved: " + s.live_path.string() + " (livebook)"));
+        EXPECT_EQ(excel.log().started, 1);
+        EXPECT_EQ(excel.log().quit, 1) << "the instance is quit";
+        EXPECT_EQ(excel.log().saves, 1);
+    }
+}
+
+TEST(LiveUpdate, RowsSheetsAndColoursAsExcelMakesThem) {
+    Scenario s;
+    Lines out;
+    EmulatedExcel excel;
+    const auto [stats, warnings] = update_excel_live(s.live_input(), out.ctx(), excel);
+    EXPECT_EQ(stats, (ImportStats{4, 4, 0, 1, 0, 1})) << "an appended inactive row is new, not counted inactive, as in the file update";
+    EXPECT_TRUE(out.has("  Sheet 'Former' matched by UID overlap for renamed roadmap 'Renamed'"));
+    EXPECT_TRUE(out.has("  Sheet 'Extra' not found \xE2\x80\x94 creating new sheet"));
+    EXPECT_TRUE(out.has("  Sheet 'Extra': 2 rows written (livebook)"));
+    const auto wb = ooxml::WorkbookReader::open(s.live_path);
+    EXPECT_EQ(wb.sheet_names(), (std::vector<std::string>{"Config", "Work", "Old", "Renamed", "Extra"}))
+        << "the new sheet right after the previous roadmap's";
+    const auto& work = *wb.sheet("Work");
+    EXPECT_EQ(work.value(3, 17), CellValue(std::int64_t{1}));
+    EXPECT_EQ(work.fill(3, 1).argb, "FFFFFFFF") << "an active row turns white";
+    EXPECT_EQ(work.value(4, 1), t("Build")) << "back from removal";
+    EXPECT_EQ(work.value(5, 1), t("_REMOVED_ Test")) << "still in the plan";
+    EXPECT_EQ(work.fill(5, 17).argb, "FFFFC7CE");
+    EXPECT_EQ(work.value(7, 1), t("Fresh")) << "appended right after the last row with a value";
+    EXPECT_EQ(work.fill(7, 9).argb, "FFC6EFCE");
+    EXPECT_EQ(work.value(8, 1), t("_INACTIVE_ Idle"));
+    const auto& old = *wb.sheet("Old");
+    EXPECT_EQ(old.value(2, 8), t("Roadmap Title")) << "a title row inserted";
+    EXPECT_EQ(old.value(3, 1), t("Legacy"));
+    EXPECT_EQ(old.value(3, 13), t("4FS")) << "the row reference moved with its row";
+    EXPECT_EQ(old.value(3, 8), t("Moved")) << "the swimlane reached the row that moved";
+    const auto& extra = *wb.sheet("Extra");
+    EXPECT_EQ(extra.value(2, 1), t("Extra"));
+    EXPECT_EQ(extra.value(3, 12), t("a note")) << "notes reach a new sheet";
+    EXPECT_EQ(extra.value(3, 13), t("3FS")) << "and dependency texts";
+    EXPECT_EQ(extra.fill(1, 1).argb, "FF1A6080");
+}
+
+TEST(LiveUpdate, NewSheetPlaces) {
+    struct Case {
+        std::vector<std::string> tabs;
+        std::vector<std::string> roadmaps;
+        std::vector<std::string> want;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {{"Config", "X"}, {"Y", "X"}, {"Config", "Y", "X"}, "the first roadmap right after Config"},
+        {{"Settings", "X"}, {"Y", "X"}, {"Settings", "Y", "X"}, "after the first tab without Config"},
+        {{"config", "X"}, {"Y", "X"}, {"config", "Y", "X"}, "config in lower case is not Config"},
+        {{"Config", "X", "Z"}, {"X", "Y", "Z"}, {"Config", "X", "Y", "Z"}, "after the previous roadmap"},
+        {{"Config", "x", "Z"}, {"X", "Y", "Z"}, {"Y", "Config", "x", "Z"},
+         "no exact previous name: before the active sheet"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const auto path = dir / "t.xlsx";
+        std::vector<std::pair<std::string, std::vector<std::vector<CellValue>>>> sheets;
+        for (const auto& tab : c.tabs) sheets.push_back({tab, {row_of({{1, t(tab)}, {8, t("Roadmap Title")}})}});
+        make_template(path, sheets);
+        UpdateInput in;
+        in.template_path = path;
+        for (const auto& r : c.roadmaps) in.roadmaps.push_back({r, {rec("task " + r, "")}});
+        Lines out;
+        EmulatedExcel excel;
+        update_excel_live(in, out.ctx(), excel);
+        EXPECT_FALSE(out.has_prefix("ERROR")) << c.what;
+        EXPECT_EQ(ooxml::WorkbookReader::open(path).sheet_names(), c.want) << c.what;
+    }
+}
+
+TEST(LiveUpdate, FallsBackToTheFileUpdate) {
+    struct Case {
+        EmulatedExcel::Fault fault;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {fail_at("start", 1, "Excel is not installed."), "Excel cannot start"},
+        {fail_at("open", 1, "The file is damaged."), "opening fails for another reason"},
+        {fail_at("set_fill_color", 6, "Excel stopped answering."), "a failure in the second roadmap drops the first's"},
+        {fail_at("save", 1, "The disk is full."), "the save fails"},
+    };
+    for (const Case& c : cases) {
+        Scenario s;
+        Lines file_out, live_out;
+        const auto file_result = update_excel_file(s.in, file_out.ctx());
+        EmulatedExcel excel(c.fault);
+        const auto live_result = update_excel_live(s.live_input(), live_out.ctx(), excel);
+        EXPECT_EQ(live_result.first, file_result.first) << c.what;
+        EXPECT_EQ(values_of(s.live_path), values_of(s.file_path)) << c.what << ": the file rewritten once, as the file update does";
+        EXPECT_EQ(excel.log().quit, excel.log().started) << c.what << ": every instance quit";
+        EXPECT_LE(excel.log().saves, 0) << c.what;
+        EXPECT_TRUE(live_out.has_prefix("ERROR in livebook update: ")) << c.what;
+        EXPECT_TRUE(live_out.has("  Falling back to filebook...")) << c.what;
+        EXPECT_TRUE(live_out.has("  Saved: " + s.live_path.string() + " (filebook)")) << c.what;
+    }
+}
+
+TEST(LiveUpdate, AFileInUseEndsTheUpdate) {
+    Scenario s;
+    const std::string before = bytes_of(s.live_path);
+    Lines out;
+    EmulatedExcel excel(fail_at("open", 1, "Excel cannot ACCESS the file: it is locked for editing."));
+    try {
+        update_excel_live(s.live_input(), out.ctx(), excel);
+        ADD_FAILURE() << "no error";
+    } catch (const FileInUseError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "ERROR: The template file is currently open in Excel.\n  Please close 'live.xlsx' and try again.");
+    }
+    EXPECT_TRUE(out.has("ERROR: The template file is currently open in Excel."));
+    EXPECT_FALSE(out.has("  Falling back to filebook..."));
+    EXPECT_EQ(excel.log().quit, 1);
+    EXPECT_EQ(bytes_of(s.live_path), before) << "nothing written";
+}
+
+TEST(LiveUpdate, AFailureAfterTheSaveKeepsTheLiveResult) {
+    Scenario s;
+    Lines out;
+    EmulatedExcel excel(fail_at("close", 1, "Excel stopped answering."));
+    const auto [stats, warnings] = update_excel_live(s.live_input(), out.ctx(), excel);
+    EXPECT_EQ(excel.log().saves, 1) << "never applied twice";
+    EXPECT_FALSE(out.has("  Falling back to filebook..."));
+    EXPECT_TRUE(out.has_prefix("  Warning: after the livebook save"));
+    EXPECT_EQ(stats.new_, 4);
+    EXPECT_EQ(excel.log().quit, 1);
+}
+
+TEST(LiveUpdate, TheEntryUsesExcelOnlyWhereThereIsOne) {
+    EXPECT_FALSE(platform::make_excel_automation()->available()) << "no Excel on this platform";
+    EXPECT_FALSE(make_live_update(platform::make_excel_automation())) << "the file update runs";
+    EXPECT_FALSE(make_live_update(nullptr));
+    Scenario s;
+    auto excel = std::make_shared<EmulatedExcel>();
+    Lines out;
+    UpdateContext ctx = out.ctx();
+    ctx.live_update = make_live_update(excel);
+    update_excel(s.live_input(), ctx);
+    EXPECT_EQ(excel->log().saves, 1);
+    EXPECT_TRUE(out.has("  Saved: " + s.live_path.string() + " (livebook)"));
+}
+
+}  // namespace
+}  // namespace velvane::msproject

@@ -1,0 +1,45 @@
+// An Excel for tests: the Excel automation interfaces over our own spreadsheet layer,
+// behaving as Excel does where the template update relies on it: numbers read back as
+// doubles and date-formatted cells as date-times, the used range includes formatted
+// cells, an inserted row takes its format from the row above, and a sheet added without a
+// place goes before the active one (a new sheet becomes the active one). A fault hook,
+// called with the operation's name before every operation, lets a test make any of them
+// fail; a log counts the instances started and quit.
+#pragma once
+
+#include "platform/excel_automation.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velvane::testing {
+
+struct ExcelLog {
+    int started = 0;
+    int quit = 0;
+    int saves = 0;
+    std::vector<std::string> operations;  // in order: "start", "open", "value", "set_value", ...
+};
+
+class EmulatedExcel final : public platform::ExcelAutomation {
+public:
+    // Throw from the hook to make the named operation fail (an AutomationError, say).
+    using Fault = std::function<void(std::string_view operation)>;
+
+    explicit EmulatedExcel(Fault fault = {}) : log_(std::make_shared<ExcelLog>()), fault_(std::move(fault)) {}
+    bool available() const override { return true; }
+    std::unique_ptr<platform::ExcelApplication> start_hidden() override;
+    const ExcelLog& log() const { return *log_; }
+
+private:
+    std::shared_ptr<ExcelLog> log_;
+    Fault fault_;
+};
+
+// A fault hook that throws AutomationError(message) at the n-th call (from 1) of `operation`.
+EmulatedExcel::Fault fail_at(std::string operation, int n, std::string message = "Excel refused the call.");
+
+}  // namespace velvane::testing
