@@ -42,6 +42,10 @@ struct ImportReport {
 // enables Run again once it has returned, whatever happened.
 using ImportFunction = std::function<void(const ImportOptions& options, const ImportReport& report)>;
 
+// The import the window runs: the import worker with the system's readers, writers and
+// updater, the user's short-date setting and this machine's Microsoft Project automation.
+void run_system_import(const ImportOptions& options, const ImportReport& report);
+
 // What a user is told where Microsoft Project cannot be driven (everywhere but Windows).
 std::string msp_automation_unavailable_message();
 

@@ -97,8 +97,4 @@ namespace velvane::msproject {
 ImportServices make_import_services(platform::MspAutomation& automation, ExportHost& host,
                                    const tmpl::LocaleDates& dates);
 
-// The import the window runs: run_import with the system's services, the user's
-// short-date setting and this machine's Microsoft Project automation.
-void run_system_import(const ImportOptions& options, const ImportReport& report);
-
 }  // namespace velvane::msproject
