@@ -84,7 +84,7 @@ void BM_GenerateLargeWorkbook(benchmark::State& state) {
     for (auto _ : state) {
         std::string error;
         generate::generate_roadmap(
-            workbook, "monthly", [](const std::string&) {},
+            workbook, tmpl::ViewMode::Monthly, [](const std::string&) {},
             [](const std::filesystem::path&, const std::vector<std::string>&) {},
             [&](const std::string& m) { error = m; }, options);
         if (!error.empty()) {

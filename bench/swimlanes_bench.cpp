@@ -44,7 +44,7 @@ private:
     int rows_;
 };
 
-void compose(benchmark::State& state, const char* view, ooxml::Date max_d, double px_per_day) {
+void compose(benchmark::State& state, tmpl::ViewMode view, ooxml::Date max_d, double px_per_day) {
     const int lanes = static_cast<int>(state.range(0));
     constexpr int kRowsPerLane = 4;
     const TaskSheet ws(lanes * kRowsPerLane);
@@ -58,29 +58,30 @@ void compose(benchmark::State& state, const char* view, ooxml::Date max_d, doubl
         for (int r = 0; r < kRowsPerLane; ++r) lane.rows.push_back(2 + l * kRowsPerLane + r);
         page.push_back(lane);
     }
+    const ooxml::Date min_d{year{2024}, month{1}, day{1}};
     render::timeline_layout layout;
-    layout.px_per_day = px_per_day;
+    layout.grid = render::DayGrid{min_d, max_d, render::kTimelineLeft, px_per_day};
     layout.year_top = 50;
     layout.timeline_top = 60;
     layout.swimlane_top = 70;
     layout.total_months = 6;
     layout.slide_width = 855;
-    const ooxml::Date min_d{year{2024}, month{1}, day{1}};
+    layout.view_mode = view;
     for (auto _ : state) {
         ooxml::Presentation deck;
         ooxml::Slide& slide = deck.add_slide();
         render::SheetReaderContext ctx(dates);
         benchmark::DoNotOptimize(
-            render::draw_swimlanes_page(slide, ws, config, min_d, max_d, layout, view, page, ctx));
+            render::draw_swimlanes_page(slide, ws, config, layout, page, ctx));
     }
     state.SetItemsProcessed(state.iterations() * lanes * kRowsPerLane);
 }
 
 void BM_ComposeMonthlyPage(benchmark::State& state) {
-    compose(state, "monthly", ooxml::Date{year{2024}, month{6}, day{30}}, 855.0 / 182);
+    compose(state, tmpl::ViewMode::Monthly, ooxml::Date{year{2024}, month{6}, day{30}}, 855.0 / 182);
 }
 void BM_ComposeWeeklyPage(benchmark::State& state) {
-    compose(state, "weekly", ooxml::Date{year{2024}, month{3}, day{31}}, 855.0 / 91);
+    compose(state, tmpl::ViewMode::Weekly, ooxml::Date{year{2024}, month{3}, day{31}}, 855.0 / 91);
 }
 BENCHMARK(BM_ComposeMonthlyPage)->Arg(4)->Arg(10);
 BENCHMARK(BM_ComposeWeeklyPage)->Arg(4)->Arg(10);

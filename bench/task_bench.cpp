@@ -76,9 +76,15 @@ void BM_DrawTaskPage(benchmark::State& state) {
         ooxml::Presentation deck;
         ooxml::Slide& slide = deck.add_slide();
         render::SheetReaderContext ctx(dates, day_n(0));
-        const render::timeline_layout layout =
-            render::draw_timeline(slide, day_n(0), day_n(364), 80, 854.76, 40, 10, "monthly", std::nullopt, {});
-        render::TaskPage page = render::make_task_page(slide, ws, config, ctx, nullptr, day_n(0), day_n(364), 80, layout);
+        const render::timeline_layout layout = render::layout_timeline({.min_date = day_n(0),
+                                                                        .max_date = day_n(364),
+                                                                        .timeline_left = 80,
+                                                                        .timeline_width = 854.76,
+                                                                        .timeline_top = 40,
+                                                                        .row_height = 10,
+                                                                        .view_mode = tmpl::ViewMode::Monthly});
+        render::draw_timeline(slide, layout, std::nullopt, {});
+        render::TaskPage page = render::make_task_page(slide, ws, config, ctx, nullptr, layout);
         render::LaneRows lane;
         double top = layout.swimlane_top + 3;
         for (int r = 2; r < rows + 2; ++r) top = render::draw_task(page, r, top, &lane);
@@ -96,8 +102,15 @@ void BM_WeeklyHeader(benchmark::State& state) {
     for (auto _ : state) {
         ooxml::Presentation deck;
         ooxml::Slide& slide = deck.add_slide();
-        benchmark::DoNotOptimize(
-            render::draw_timeline(slide, day_n(0), day_n(span - 1), 80, 854.76, 40, 10, "weekly", day_n(10), holidays));
+        const render::timeline_layout layout = render::layout_timeline({.min_date = day_n(0),
+                                                                        .max_date = day_n(span - 1),
+                                                                        .timeline_left = 80,
+                                                                        .timeline_width = 854.76,
+                                                                        .timeline_top = 40,
+                                                                        .row_height = 10,
+                                                                        .view_mode = tmpl::ViewMode::Weekly});
+        render::draw_timeline(slide, layout, day_n(10), holidays);
+        benchmark::DoNotOptimize(slide.shape_count());
     }
     state.SetItemsProcessed(state.iterations() * span);
 }

@@ -7,9 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j "$(nproc)" --target window_screenshots main_tab_run_screenshots
+cmake --build build/release -j "$(nproc)" --target window_screenshots main_tab_run_screenshots config_tab_screenshots
 mkdir -p build/screenshots
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1200x24" build/release/tests/window_screenshots build/screenshots
 # The Main tab during and after a generation of the example workbook, and a long done box:
 # main_running.png, main_done.png, done_box.png.
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1200x24" build/release/tests/main_tab_run_screenshots build/screenshots
+# The Configuration tab with a template loaded, and with a calendar open:
+# configuration_loaded.png, configuration_calendar.png.
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1200x24" build/release/tests/config_tab_screenshots build/screenshots

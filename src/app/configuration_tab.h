@@ -1,25 +1,72 @@
+// The "Configuration" tab: the roadmap settings of the workbook's Config sheet.
 #pragma once
+
+#include "app/tab_styles.h"
+#include "appcore/config_sync.h"
 
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
 namespace velvane::app {
 
+class DatePicker;
 class RoadmapApp;
+class TextVariable;
 
-// The "Configuration" tab: the roadmap settings of a workbook's Config sheet. Its
-// contents come with the tab's own work.
+// The "Configuration" tab: the Dates, Display and Formatting groups bound to the
+// window's sixteen cfg_ variables, the custom-range group that follows "Use Custom
+// Timeline Range", and the buttons "Generate Roadmap" and "Save Config to Excel &
+// Generate", both disabled until a workbook is chosen and the loading has ended. The tab
+// reads and writes the workbook only through the load and the save below. UI thread only.
 class ConfigurationTab : public QWidget {
     Q_OBJECT
 public:
     explicit ConfigurationTab(RoadmapApp& app);
 
-    // Reads the workbook's Config sheet into the tab's variables. The window calls it
-    // only once workbooks can be read.
-    void _load_config_from_excel(const QString& path);
+    QLabel* cfg_hint = nullptr;
+    QFrame* timeline_group = nullptr;
+    // The widgets of the two timeline rows in the order built: per row its label, its
+    // entry and, with the date picker, its calendar button.
+    std::vector<QWidget*> _timeline_widgets;
+    // The date pickers of the rows, "As-Of Date" first (none without the date picker).
+    std::vector<DatePicker*> pickers;
+    QPushButton* cfg_gen_btn = nullptr;
+    QPushButton* save_cfg_btn = nullptr;
+
+    // Reads the workbook's Config sheet into the variables (the fields follow). Silent:
+    // an unreadable workbook or one without a Config sheet changes nothing; a cell that
+    // cannot be read gives its field's default. Does nothing while workbooks cannot be
+    // read yet. Returns whether the values were loaded.
+    bool _load_config_from_excel(const QString& path);
+    // Writes the variables into the chosen workbook's Config sheet and says how that went
+    // in a message box. False only when a value cannot be written ("Save Failed" naming
+    // the field, nothing written): the generation that would follow must not start.
+    bool _save_config_to_excel();
+    // "Save Config to Excel & Generate": the save, then a generation, through the
+    // generation controller's guard.
+    void _save_and_generate();
+    // Applies "Use Custom Timeline Range" to the timeline group (the overlay's yes rule).
+    void _toggle_timeline();
+    // Both buttons on when a workbook is set and the loading has ended, and the hint names it.
+    void update_for_workbook();
 
 private:
+    void build();
+    void _yn_row(QWidget* parent, QLayout* into, const QString& label, TextVariable& var);
+    void _entry_row(QWidget* parent, QLayout* into, const QString& label, TextVariable& var, int width = 120);
+    // The date field of a row: the window date picker, or a plain entry without it.
+    void _date_row(QWidget* parent, QLayout* into, const QString& label, TextVariable& var, bool tracked = false);
+
     RoadmapApp& app_;
+    StyleImages style_images_;
+    // Whether the last load read a Config sheet, for the hint.
+    bool config_loaded_ = false;
 };
 
 }  // namespace velvane::app

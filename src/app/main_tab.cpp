@@ -8,6 +8,7 @@
 #include "app/roadmap_app.h"
 #include "app/settings_store.h"
 #include "app/shell_widgets.h"
+#include "app/tab_styles.h"
 #include "app/text_conversions.h"
 #include "app/ui_services.h"
 
@@ -21,16 +22,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QImage>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPolygonF>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 
 namespace velvane::app {
 
@@ -40,24 +37,6 @@ constexpr int kStatusWrap = 460;
 
 QString color(const char* text) { return style_color(text); }
 
-
-// The check-box look of the Main and Configuration tabs: an 18 x 18 box bordered
-// "gray60", filled with the brand colour and ticked white when checked.
-QString check_box_style(const QString& tick_image, const QString& text_color = {}) {
-    QString style = QStringLiteral(
-                        "QCheckBox { spacing: 8px; %1 }"
-                        "QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid %2; border-radius: 4px;"
-                        " background: white; }"
-                        "QCheckBox::indicator:hover { border-color: %4; }"
-                        "QCheckBox::indicator:checked { background: %3; border-color: %3;"
-                        " image: url(%5); }"
-                        "QCheckBox::indicator:checked:hover { background: %4; border-color: %4; }"
-                        "QCheckBox::indicator:disabled { background: #e6e6e6; border-color: #c8c8c8; }")
-                        .arg(text_color.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(text_color),
-                             color("gray60"), QString::fromLatin1(BRAND), QString::fromLatin1(BRAND_DARK))
-                        .arg(tick_image);
-    return style;
-}
 
 QString radio_style() {
     return QStringLiteral(
@@ -72,29 +51,11 @@ QString radio_style() {
         .arg(color("gray60"), QString::fromLatin1(BRAND), QString::fromLatin1(BRAND_DARK));
 }
 
-QString brand_button_style() {
-    return QStringLiteral(
-               "QPushButton { background: %1; color: white; border: none; border-radius: 6px; }"
-               "QPushButton:hover { background: %2; }"
-               "QPushButton:disabled { background: #9bb0bb; color: #e8eef1; }")
-        .arg(QString::fromLatin1(BRAND), QString::fromLatin1(BRAND_DARK));
-}
-
 QLabel* heading(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setFont(ui_font(QStringLiteral("Segoe UI"), 14, true));
     label->setStyleSheet(QStringLiteral("color: #1a1a1a; background: transparent;"));
     return label;
-}
-
-QCheckBox* check_box(QWidget* parent, const QString& tick_image, const QString& text, BoolVariable& var,
-                     const QString& text_color = {}) {
-    auto* box = new QCheckBox(text, parent);
-    box->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
-    box->setStyleSheet(check_box_style(tick_image, text_color));
-    box->setCursor(Qt::PointingHandCursor);
-    bind(var, box);
-    return box;
 }
 
 // A radio button showing whether `var` holds `value`; a click writes `value`.
@@ -114,33 +75,6 @@ QRadioButton* radio_button(QWidget* parent, const QString& text, TextVariable& v
 }
 
 }  // namespace
-
-// ---- images the style sheets draw
-
-// A white tick and a white down arrow, drawn once per tab into a folder of its own, for
-// the style sheets to show.
-MainTab::StyleImages::StyleImages() {
-    const auto draw = [this](const QString& name, const std::function<void(QPainter&)>& paint) {
-        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paint(painter);
-        painter.end();
-        const QString file = folder.filePath(name);
-        image.save(file, "PNG");
-        return file;
-    };
-    tick = draw(QStringLiteral("tick.png"), [](QPainter& p) {
-        p.setPen(QPen(Qt::white, 4.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(7, 16.5), QPointF(13, 22.5), QPointF(25, 9.5)}));
-    });
-    arrow = draw(QStringLiteral("arrow.png"), [](QPainter& p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawPolygon(QPolygonF({QPointF(6, 11), QPointF(26, 11), QPointF(16, 22)}));
-    });
-}
 
 // ---- view-mode cards
 
@@ -229,14 +163,7 @@ void MainTab::build() {
     sheet_combo->setFixedHeight(34);
     sheet_combo->setEditable(false);
     sheet_combo->addItem(qtext(appcore::kAllSheets));
-    sheet_combo->setStyleSheet(
-        QStringLiteral("QComboBox { border: 1px solid %1; border-radius: 6px; padding: 0 8px; background: white;"
-                       " color: #1a1a1a; }"
-                       "QComboBox::drop-down { width: 28px; border: none; background: %1;"
-                       " border-top-right-radius: 5px; border-bottom-right-radius: 5px; }"
-                       "QComboBox::drop-down:hover { background: %2; }"
-                       "QComboBox::down-arrow { image: url(%3); width: 12px; height: 12px; }")
-            .arg(QString::fromLatin1(BRAND), QString::fromLatin1(BRAND_DARK), style_images_.arrow));
+    sheet_combo->setStyleSheet(brand_combo_style(style_images_.arrow));
     bind(v.sheet_filter, sheet_combo);
     body->addWidget(sheet_combo);
     body->addSpacing(12);

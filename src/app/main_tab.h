@@ -1,11 +1,11 @@
 // The "Main" tab and its view-mode cards.
 #pragma once
 
+#include "app/tab_styles.h"
 #include "appcore/ui_config.h"
 
 #include <QFrame>
 #include <QString>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <map>
@@ -114,12 +114,6 @@ private:
     void build();
     void _toggle_legend();
 
-    struct StyleImages {
-        StyleImages();
-        QTemporaryDir folder;
-        QString tick;
-        QString arrow;
-    };
 
     RoadmapApp& app_;
     StyleImages style_images_;

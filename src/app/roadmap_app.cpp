@@ -204,6 +204,7 @@ void RoadmapApp::_on_imports_ready() {
     // Reads asked for while workbooks could not be read were skipped; make them once.
     if (last_read_path_ != path) read_workbook(path);
     main_tab_->set_generate_enabled(true);
+    configuration_tab_->update_for_workbook();
 }
 
 void RoadmapApp::_on_imports_failed(const QString& what) {

@@ -1,6 +1,7 @@
 #include "appcore/ui_config.h"
 
 #include "template/cell_text.h"
+#include "template/kinds.h"
 #include "template/text.h"
 
 #include <cmath>
@@ -58,7 +59,7 @@ tmpl::Config apply_ui_config(tmpl::Config config, const UiConfigValues& ui, cons
     config.show_legend = ui.legend_enabled;
     const std::string_view label = tmpl::trim(ui.legend_label);
     config.legend_label = label.empty() ? "General" : std::string(label);
-    config.legend_placement = ui.legend_placement;
+    config.legend_placement = tmpl::parse_legend_placement(ui.legend_placement).value_or(config.legend_placement);
     config.taskbar_status_on = ui.cfg_status_glow;
     config.label_font_color = tmpl::to_lower(tmpl::trim(ui.cfg_font_color)) == "black" ? "black" : "white";
     return config;

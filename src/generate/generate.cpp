@@ -1,7 +1,6 @@
 #include "generate/generate.h"
 
 #include "ooxml/error.h"
-#include "platform/freetype_measurer.h"
 #include "platform/short_date.h"
 #include "render/date_range.h"
 #include "render/task_dict.h"
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <type_traits>
 #include <utility>
 
 namespace velvane::generate {
@@ -22,7 +20,6 @@ using ooxml::Presentation;
 using ooxml::Slide;
 using render::LegendItem;
 
-constexpr double kEmuPerPoint = 12700.0;
 // The longest range the weekly view draws: two years, a leap day included.
 constexpr long kMostWeeklyDays = 731;
 
@@ -88,10 +85,7 @@ struct Roadmap {
     Date min_d;
     Date max_d;
     bool has_nested = false;
-    double timeline_left = render::kTimelineLeft;
-    double slide_width_pts = 0.0;
-    double timeline_top = kTimelineTop;
-    double swimlane_top_pts = 0.0;
+    render::timeline_layout layout{};  // the header every page of the roadmap shares
     render::TaskDict lanes{};
     std::vector<render::Page> pages{};
     std::vector<LegendItem> legend{};
@@ -99,7 +93,7 @@ struct Roadmap {
 
 class Run {
 public:
-    Run(std::string_view view_mode, const ProgressCallback& on_progress, const GenerateOptions& options,
+    Run(tmpl::ViewMode view_mode, const ProgressCallback& on_progress, const GenerateOptions& options,
         const Components& components, Trail& trail)
         : view_mode_(view_mode), on_progress_(on_progress), options_(options), parts_(components), trail_(trail) {}
 
@@ -199,17 +193,18 @@ private:
                         std::any_of(task_dict.begin(), task_dict.end(), [](const render::Lane& lane) {
                             return lane.name.find(';') != std::string::npos;
                         });
-        rm.timeline_left = rm.has_nested ? render::kTimelineLeftNested : render::kTimelineLeft;
-        rm.slide_width_pts = static_cast<double>(prs.slide_width()) / kEmuPerPoint - rm.timeline_left - kRightMargin;
-        rm.timeline_top = kTimelineTop + (sheet.sd_rows.empty() ? 0.0 : SD_TOP_SHIFT);
-        const double slide_height_pts = static_cast<double>(prs.slide_height()) / kEmuPerPoint;
+        const double timeline_left = rm.has_nested ? render::kTimelineLeftNested : render::kTimelineLeft;
+        const double slide_height_pts = ooxml::to_points(prs.slide_height());
 
-        // Measure where the lanes begin by drawing the header once on a scratch slide.
-        trail_.step = "measuring the timeline";
-        {
-            Presentation scratch = new_deck();
-            rm.swimlane_top_pts = draw_header(scratch.add_slide(), rm).swimlane_top;
-        }
+        trail_.step = "laying out the timeline";
+        rm.layout = render::layout_timeline(
+            {.min_date = rm.min_d,
+             .max_date = rm.max_d,
+             .timeline_left = timeline_left,
+             .timeline_width = ooxml::to_points(prs.slide_width()) - timeline_left - kRightMargin,
+             .timeline_top = kTimelineTop + (sheet.sd_rows.empty() ? 0.0 : SD_TOP_SHIFT),
+             .row_height = TIMELINE_HEIGHT,
+             .view_mode = view_mode_});
 
         for (render::Lane& lane : task_dict) {
             const bool visible = std::any_of(lane.rows.begin(), lane.rows.end(), [&](int row) {
@@ -221,7 +216,7 @@ private:
         trail_.step = "planning the pages";
         if (options_.auto_paginate) {
             render::PaginationInput input;
-            input.swimlane_top = rm.swimlane_top_pts;
+            input.swimlane_top = rm.layout.swimlane_top;
             input.slide_height_pts = slide_height_pts;
             input.min_date = rm.min_d;
             input.max_date = rm.max_d;
@@ -239,7 +234,7 @@ private:
                      (total_pages > 1 ? "s" : "") + ")\xE2\x80\xA6");
 
         trail_.step = "collecting the legend";
-        if (config.show_legend && parts_.collect_legend_items) rm.legend = parts_.collect_legend_items(ws, config, ctx);
+        if (config.show_legend && parts_.collect_legend_items) rm.legend = parts_.collect_legend_items({ws, config}, ctx);
 
         trail_.pages = total_pages;
         for (int page_num = 1; page_num <= total_pages; ++page_num) {
@@ -250,19 +245,21 @@ private:
                 add_page_title(slide, page_title_text(rm.slide_title, page_num, total_pages));
             }
             trail_.step = "drawing the timeline";
-            const render::timeline_layout layout = draw_header(slide, rm);
+            parts_.draw_timeline(slide, {rm.layout, config.as_of_date, config.holidays});
             trail_.step = "drawing the swimlanes";
-            const SwimlanePage page{ws,        config,         rm.min_d,     rm.max_d,
-                                    layout,    view_mode_,     rm.pages[static_cast<std::size_t>(page_num - 1)],
-                                    risks_.get(), title,       rm.has_nested, options_.child_ri_tagging,
+            const SwimlanePage page{ws,           config, rm.layout,     rm.pages[static_cast<std::size_t>(page_num - 1)],
+                                    risks_.get(), title,  rm.has_nested, options_.child_ri_tagging,
                                     options_.child_stoplights};
             const double roadmap_bottom = parts_.draw_swimlanes_page(slide, page, ctx);
             trail_.step = "placing the legend";
-            page_legend(prs, slide, rm, page_num, total_pages, layout, roadmap_bottom, slide_height_pts);
+            page_legend(prs, slide, rm, page_num, total_pages, roadmap_bottom, slide_height_pts);
         }
         trail_.page = 0;
         trail_.step = "closing the roadmap";
         close_roadmap(prs, rm);
+        if (options_.on_diagnostic) {
+            for (const std::string& line : ctx.take_diagnostics()) options_.on_diagnostic(line);
+        }
     }
 
     // The weekly view gives every day a column: beyond two years the columns are
@@ -270,7 +267,7 @@ private:
     // the days. Such a range is refused before anything is drawn.
     void refuse_long_weekly_range(const std::string& title, const render::SnappedRange& range,
                                   const tmpl::LocaleDates& dates) const {
-        if (view_mode_ != "weekly") return;
+        if (view_mode_ != tmpl::ViewMode::Weekly) return;
         using std::chrono::sys_days;
         const auto days = (sys_days(range.max_d) - sys_days(range.min_d)).count() + 1;
         if (days <= kMostWeeklyDays) return;
@@ -281,32 +278,29 @@ private:
                          "date range with the override dates on the Config sheet.");
     }
 
-    render::timeline_layout draw_header(Slide& slide, const Roadmap& rm) const {
-        return parts_.draw_timeline(slide, rm.min_d, rm.max_d, rm.timeline_left, rm.slide_width_pts, rm.timeline_top,
-                                    TIMELINE_HEIGHT, view_mode_, config_->as_of_date, config_->holidays);
-    }
-
     void page_legend(Presentation& prs, Slide& slide, const Roadmap& rm, int page_num, int total_pages,
-                     const render::timeline_layout& layout, double roadmap_bottom, double slide_height_pts) {
+                     double roadmap_bottom, double slide_height_pts) {
         const tmpl::Config& config = *config_;
         if (!config.show_legend || rm.legend.empty() || !parts_.draw_legend) return;
         if (!legend_wanted_on_page(config.legend_placement, page_num, total_pages)) return;
         const double height = render::legend_height_pts(rm.legend.size());
         if (legend_fits_below(roadmap_bottom, height, slide_height_pts)) {
-            parts_.draw_legend(slide, rm.legend, rm.timeline_left, roadmap_bottom + kLegendTopGap, rm.slide_width_pts);
+            parts_.draw_legend(slide, {rm.legend, rm.layout.grid.left, roadmap_bottom + kLegendTopGap,
+                                       rm.layout.timeline_width()});
             return;
         }
         Slide& legend_slide = prs.add_slide();
         if (config.show_header) add_page_title(legend_slide, tmpl::to_upper_ascii(rm.slide_title));
-        parts_.draw_legend(legend_slide, rm.legend, rm.timeline_left, layout.swimlane_top, rm.slide_width_pts);
+        parts_.draw_legend(legend_slide,
+                           {rm.legend, rm.layout.grid.left, rm.layout.swimlane_top, rm.layout.timeline_width()});
     }
 
     void close_roadmap(Presentation& prs, const Roadmap& rm) {
-        end_.swimlane_top = rm.swimlane_top_pts;
-        end_.timeline_left = rm.timeline_left;
-        end_.slide_width = rm.slide_width_pts;
+        end_.swimlane_top = rm.layout.swimlane_top;
+        end_.timeline_left = rm.layout.grid.left;
+        end_.slide_width = rm.layout.timeline_width();
         end_.config = config_;
-        if (!rm.legend.empty() && config_->legend_placement == "end_all") merge_legend_items(end_.items, rm.legend);
+        if (!rm.legend.empty() && config_->legend_placement == tmpl::LegendPlacement::EndAll) merge_legend_items(end_.items, rm.legend);
 
         if (parts_.risks_issues && options_.include_risks && risks_ && risks_->has_data()) {
             if (options_.group_by_swimlane) {
@@ -322,13 +316,13 @@ private:
 
     void end_of_deck_legend(Presentation& prs) {
         if (end_.items.empty() || !parts_.draw_legend || !end_.config) return;
-        if (!end_.config->show_legend || end_.config->legend_placement != "end_all") return;
+        if (!end_.config->show_legend || end_.config->legend_placement != tmpl::LegendPlacement::EndAll) return;
         Slide& slide = prs.add_slide();
         if (end_.config->show_header) add_page_title(slide, "LEGEND");
-        parts_.draw_legend(slide, end_.items, end_.timeline_left, end_.swimlane_top, end_.slide_width);
+        parts_.draw_legend(slide, {end_.items, end_.timeline_left, end_.swimlane_top, end_.slide_width});
     }
 
-    std::string view_mode_;
+    tmpl::ViewMode view_mode_;
     const ProgressCallback& on_progress_;
     const GenerateOptions& options_;
     const Components& parts_;
@@ -351,65 +345,7 @@ std::filesystem::path output_path_for(const std::filesystem::path& excel_path) {
     return out;
 }
 
-std::string page_title_text(std::string_view slide_title, int page_num, int total_pages) {
-    std::string text = tmpl::to_upper_ascii(slide_title);
-    if (total_pages > 1)
-        text += "  \xE2\x80\x94  PAGE " + std::to_string(page_num) + " OF " + std::to_string(total_pages);
-    return text;
-}
-
-void add_page_title(Slide& slide, std::string_view text) {
-    ooxml::Shape box = slide.add_text_box(127000, 0, 6350000, 254000);
-    ooxml::TextFrame frame = box.text_frame();
-    frame.set_anchor(ooxml::TextAnchor::Middle);
-    ooxml::TextRun run = frame.paragraphs().front().add_run(text);
-    run.set_font("Calibri");
-    run.set_size(18);
-    run.set_color(kTitleColor);
-}
-
-bool legend_wanted_on_page(std::string_view placement, int page_num, int total_pages) {
-    const bool is_first = page_num == 1;
-    const bool is_last = page_num == total_pages;
-    if (placement == "every") return true;
-    if (placement == "first") return is_first || (is_last && total_pages > 1);
-    if (placement == "end_roadmap") return is_last;
-    return false;
-}
-
-bool legend_fits_below(double roadmap_bottom, double legend_height, double slide_height_pts) {
-    return slide_height_pts - roadmap_bottom - kLegendTopGap >= legend_height + kLegendBottomClearance;
-}
-
-void merge_legend_items(std::vector<LegendItem>& merged, const std::vector<LegendItem>& items) {
-    for (const LegendItem& item : items) {
-        const bool present = std::any_of(merged.begin(), merged.end(),
-                                         [&](const LegendItem& m) { return m.label == item.label; });
-        if (!present) merged.push_back(item);
-    }
-}
-
-Components Components::standard() {
-    Components c;
-    c.draw_timeline = render::draw_timeline;
-    c.draw_swimlanes_page = [](Slide& slide, const SwimlanePage& page, render::SheetReaderContext& ctx) {
-        static_assert(std::is_same_v<render::Page, std::vector<render::PageLane>>);
-        render::SwimlanePageOptions options;
-        options.risks = page.risks_data;
-        options.measurer = &platform::system_text_measurer();
-        options.sheet_name = page.sheet_name;
-        options.has_nested = page.has_nested;
-        options.child_ri_tagging = page.child_ri_tagging;
-        options.child_stoplights = page.child_stoplights;
-        return render::draw_swimlanes_page(slide, page.ws, page.config, page.min_date, page.max_date, page.layout,
-                                           page.view_mode, page.lane_subset, ctx, options);
-    };
-    c.collect_legend_items = render::collect_legend_items;
-    c.draw_legend = render::draw_legend;
-    return c;
-}
-
-void generate_roadmap(const std::filesystem::path& excel_path, std::string_view view_mode,
+void generate_roadmap(const std::filesystem::path& excel_path, tmpl::ViewMode view_mode,
                       const ProgressCallback& on_progress, const DoneCallback& on_done, const ErrorCallback& on_error,
                       const GenerateOptions& options, const Components& components) {
     Trail trail;

@@ -1,10 +1,12 @@
 #include "ooxml/presentation.h"
 
 #include "ooxml/drawingml.h"
+#include "ooxml/error.h"
 #include "ooxml/package.h"
 #include "ooxml/presentation_template.h"
 #include "ooxml/xml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
@@ -116,6 +118,15 @@ const char* dash_value(DashStyle dash) {
     return "solid";
 }
 
+const char* line_end_size_value(LineEndSize size) {
+    switch (size) {
+        case LineEndSize::Small: return "sm";
+        case LineEndSize::Medium: return "med";
+        case LineEndSize::Large: break;
+    }
+    return "lg";
+}
+
 const char* line_end_value(LineEnd end) {
     switch (end) {
         case LineEnd::None: return "none";
@@ -212,6 +223,8 @@ void Paragraph::set_alignment(TextAlign align) {
     set_attr(get_or_insert(node_, "a:pPr"), "algn", kValues[static_cast<int>(align)]);
 }
 
+void Paragraph::add_line_break() { insert_in_schema_order(node_, "a:br"); }
+
 // ---------------------------------------------------------------------------- TextFrame
 
 std::vector<Paragraph> TextFrame::paragraphs() const {
@@ -270,6 +283,13 @@ void TextFrame::set_auto_fit(AutoFit fit) {
     insert_in_schema_order(body, kValues[static_cast<int>(fit)]);
 }
 
+void TextFrame::set_rotation(double degrees) {
+    if (!std::isfinite(degrees) || std::fabs(degrees) > 36000.0) {
+        throw std::invalid_argument("a text rotation must be a finite number of degrees");
+    }
+    set_attr(get_or_insert(node_, "a:bodyPr"), "rot", std::llround(degrees * 60000.0));
+}
+
 // -------------------------------------------------------------------------------- Shape
 
 namespace {
@@ -282,8 +302,21 @@ pugi::xml_node non_visual(pugi::xml_node shape) {
 }
 }  // namespace
 
+Emu pt(double points) {
+    if (!std::isfinite(points)) {
+        throw Error("a length on a slide must be a finite number of points, not " + std::to_string(points));
+    }
+    const double product = points * static_cast<double>(kEmuPerPoint);
+    // Far beyond any slide; converting it would overflow.
+    if (std::fabs(product) >= 9.0e18) {
+        throw Error("a length of " + std::to_string(points) + " points is too large for a slide");
+    }
+    return static_cast<Emu>(product);  // truncates toward zero
+}
+
 std::uint32_t Shape::id() const { return non_visual(node_).child("p:cNvPr").attribute("id").as_uint(); }
 std::string Shape::name() const { return non_visual(node_).child("p:cNvPr").attribute("name").value(); }
+void Shape::set_name(std::string_view name) { set_attr_text(non_visual(node_).child("p:cNvPr"), "name", name); }
 
 pugi::xml_node Shape::sp_pr() const { return get_or_insert(node_, "p:spPr"); }
 
@@ -321,6 +354,13 @@ double Shape::rotation() const {
 }
 
 void Shape::set_fill(Rgb color) { set_solid_fill(sp_pr(), color); }
+void Shape::set_fill(Rgb color, double opacity) {
+    set_fill(color);
+    if (!std::isfinite(opacity)) throw std::invalid_argument("an opacity must be a finite number");
+    const long long alpha = std::llround(std::clamp(opacity, 0.0, 1.0) * 100000.0);
+    insert_in_schema_order(sp_pr().child("a:solidFill").child("a:srgbClr"), "a:alpha").append_attribute("val") = alpha;
+}
+
 void Shape::set_no_fill() { replace_fill(sp_pr(), "a:noFill"); }
 
 void Shape::set_line(Rgb color, std::optional<Emu> width) {
@@ -348,6 +388,21 @@ void Shape::set_line_ends(LineEnd head, LineEnd tail) {
     pugi::xml_node ln = get_or_insert(sp_pr(), "a:ln");
     set_attr(get_or_insert(ln, "a:headEnd"), "type", line_end_value(head));
     set_attr(get_or_insert(ln, "a:tailEnd"), "type", line_end_value(tail));
+}
+
+void Shape::set_tail_end(LineEnd kind, LineEndSize size) {
+    pugi::xml_node ln = get_or_insert(sp_pr(), "a:ln");
+    remove_children(ln, "a:tailEnd");
+    pugi::xml_node tail = insert_in_schema_order(ln, "a:tailEnd");
+    tail.append_attribute("type") = line_end_value(kind);
+    tail.append_attribute("w") = line_end_size_value(size);
+    tail.append_attribute("len") = line_end_size_value(size);
+}
+
+void Shape::set_no_effects() {
+    pugi::xml_node properties = sp_pr();
+    remove_children(properties, "a:effectLst");
+    insert_in_schema_order(properties, "a:effectLst");
 }
 
 bool Shape::has_text_frame() const { return std::string_view(node_.name()) == "p:sp"; }

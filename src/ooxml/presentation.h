@@ -21,6 +21,13 @@ class Slide;
 
 // Lengths are in EMU: 914400 a inch, 12700 a point.
 using Emu = std::int64_t;
+inline constexpr Emu kEmuPerPoint = 12700;
+
+// Points to EMU, truncated toward zero: 2.3 pt gives 29209. Throws Error for a length
+// that is not a finite number or is too large for a slide.
+Emu pt(double points);
+// EMU to points.
+inline double to_points(Emu length) { return static_cast<double>(length) / static_cast<double>(kEmuPerPoint); }
 
 // Auto-shape kinds by their type number.
 enum class AutoShapeType : int {
@@ -33,6 +40,8 @@ enum class AutoShapeType : int {
 
 enum class DashStyle { Solid, Dot, Dash, LongDash, DashDot, LongDashDot, LongDashDotDot, SquareDot, RoundDot };
 enum class LineEnd { None, Triangle, Arrow, Stealth, Diamond, Oval };
+// The width or length of a line end, against the line's width.
+enum class LineEndSize { Small, Medium, Large };
 enum class TextAlign { Left, Center, Right, Justify };
 enum class TextAnchor { Top, Middle, Bottom };
 enum class AutoFit { None, ShapeToFitText, TextToFitShape };
@@ -66,6 +75,8 @@ public:
     std::vector<TextRun> runs() const;
     std::string text() const;
     void set_alignment(TextAlign align);
+    // Ends the line here within the paragraph (a:br), after the runs so far.
+    void add_line_break();
 
 private:
     pugi::xml_node node_;
@@ -88,6 +99,9 @@ public:
     void set_anchor(TextAnchor anchor);
     void set_insets(Emu left, Emu top, Emu right, Emu bottom);
     void set_auto_fit(AutoFit fit);
+    // Turns the text within its shape by that many degrees, clockwise (negative:
+    // counter-clockwise); the shape itself stays as it is.
+    void set_rotation(double degrees);
 
 private:
     pugi::xml_node node_;
@@ -104,6 +118,7 @@ public:
     Slide& slide() const { return *slide_; }
     std::uint32_t id() const;
     std::string name() const;
+    void set_name(std::string_view name);
 
     Emu left() const;
     Emu top() const;
@@ -116,6 +131,8 @@ public:
     double rotation() const;
 
     void set_fill(Rgb color);
+    // A solid fill seen through: `opacity` from 0 (invisible) to 1 (opaque).
+    void set_fill(Rgb color, double opacity);
     void set_no_fill();
     // A solid outline of the colour; the width is kept when none is given.
     void set_line(Rgb color, std::optional<Emu> width = std::nullopt);
@@ -123,6 +140,11 @@ public:
     void set_no_line();
     void set_dash(DashStyle dash);
     void set_line_ends(LineEnd head, LineEnd tail);
+    // The end at the line's end point: its kind, width and length, replacing any it had.
+    void set_tail_end(LineEnd kind, LineEndSize size);
+    // Cancels every effect of the shape's theme style (a shadow, for instance): its
+    // effect lists give way to one empty a:effectLst.
+    void set_no_effects();
 
     bool has_text_frame() const;
     // The text frame; throws std::logic_error for a shape that cannot hold text (a connector).

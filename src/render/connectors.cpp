@@ -1,7 +1,5 @@
 #include "render/connectors.h"
 
-#include "ooxml/drawingml.h"
-#include "render/effect_suppression.h"
 #include "render/shapes.h"
 
 #include <algorithm>
@@ -57,10 +55,10 @@ Route ff_route(Point from, Point to) { return side_route(from, to, std::max(from
 
 std::optional<ooxml::Shape> _add_line(ooxml::Slide& slide, double x1, double y1, double x2, double y2) {
     if (std::abs(x2 - x1) < ALIGN_TOLERANCE && std::abs(y2 - y1) < ALIGN_TOLERANCE) return std::nullopt;
-    const ooxml::Emu ex1 = emu(x1);
-    const ooxml::Emu ey1 = emu(y1);
-    ooxml::Emu ex2 = emu(x2);
-    ooxml::Emu ey2 = emu(y2);
+    const ooxml::Emu ex1 = pt(x1);
+    const ooxml::Emu ey1 = pt(y1);
+    ooxml::Emu ex2 = pt(x2);
+    ooxml::Emu ey2 = pt(y2);
     // A connector with a zero extent draws nothing in some viewers.
     if (ex1 == ex2) ex2 += 1;
     if (ey1 == ey2) ey2 += 1;
@@ -73,15 +71,8 @@ void _style(const std::optional<ooxml::Shape>& connector, bool arrowhead, bool c
     const ooxml::Emu weight = critical ? ARROW_WEIGHT_CRITICAL : ARROW_WEIGHT;
     ooxml::Shape line = *connector;  // a handle on the same element
     line.set_line(color, weight);
-    const pugi::xml_node sp_pr = line.element().child("p:spPr");
-    suppress_effects(sp_pr);
-    if (!arrowhead) return;
-    const pugi::xml_node ln = sp_pr.child("a:ln");
-    ooxml::remove_children(ln, "a:tailEnd");
-    pugi::xml_node tail = ooxml::insert_in_schema_order(ln, "a:tailEnd");
-    tail.append_attribute("type") = "stealth";
-    tail.append_attribute("w") = "med";
-    tail.append_attribute("len") = "med";
+    line.set_no_effects();
+    if (arrowhead) line.set_tail_end(ooxml::LineEnd::Stealth, ooxml::LineEndSize::Medium);
 }
 
 void draw_route(ooxml::Slide& slide, const Route& route, bool critical) {

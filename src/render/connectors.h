@@ -5,15 +5,14 @@
 
 #include "ooxml/presentation.h"
 #include "ooxml/rgb.h"
+#include "render/palette.h"
 
 #include <optional>
 #include <vector>
 
 namespace velvane::render {
 
-// The look of an arrow.
-inline constexpr ooxml::Rgb ARROW_COLOR{21, 96, 130};
-inline constexpr ooxml::Rgb ARROW_COLOR_CRITICAL{192, 0, 0};
+// The look of an arrow (its colours are in the palette).
 inline constexpr ooxml::Emu ARROW_WEIGHT = 9525;            // 0.75 pt
 inline constexpr ooxml::Emu ARROW_WEIGHT_CRITICAL = 15875;  // 1.25 pt
 // How far outside both shapes the vertical leg of a start-to-start or finish-to-finish

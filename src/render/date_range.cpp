@@ -42,8 +42,8 @@ int total_months(Date min_date, Date max_date) {
            static_cast<int>(static_cast<unsigned>(min_date.month())) + 1;
 }
 
-SnappedRange snap_dates(Date min_d, Date max_d, std::string_view view_mode) {
-    if (view_mode == "weekly") return {min_d, max_d, total_months(min_d, max_d)};
+SnappedRange snap_dates(Date min_d, Date max_d, tmpl::ViewMode view_mode) {
+    if (view_mode == tmpl::ViewMode::Weekly) return {min_d, max_d, total_months(min_d, max_d)};
     max_d = last_day_of(max_d.year(), static_cast<unsigned>(max_d.month()));
     if (total_months(min_d, max_d) > 24) {
         const unsigned start_month = (static_cast<unsigned>(min_d.month()) - 1) / 3 * 3 + 1;

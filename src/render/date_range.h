@@ -2,6 +2,7 @@
 
 #include "render/sheet_reader.h"
 #include "template/config.h"
+#include "template/kinds.h"
 
 #include <optional>
 #include <string_view>
@@ -28,10 +29,10 @@ struct SnappedRange {
 DateRange compute_date_range(const ooxml::WorksheetReader& ws, int last_row, const tmpl::Config& config,
                              SheetReaderContext& ctx);
 
-// The range widened for the view: "weekly" leaves it as found; any other view ends it
+// The range widened for the view: the weekly view leaves it as found; the monthly view ends it
 // on the last day of its month and starts it on the first day of its month, or widens
 // both ends to whole quarters when it spans more than 24 months.
-SnappedRange snap_dates(Date min_d, Date max_d, std::string_view view_mode);
+SnappedRange snap_dates(Date min_d, Date max_d, tmpl::ViewMode view_mode);
 
 // The calendar months from the month of `min_date` to that of `max_date`, both counted
 // in full; 0 or less when the end lies in an earlier month.

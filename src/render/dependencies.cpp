@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kDependenciesColumn = 13;  // M, "Dependencies"
 constexpr int kCriticalColumn = 16;      // P, "Critical"
-constexpr double kEmuPerPoint = 12700.0;
 
 // Column P reads "Y" once upper-cased; it is not trimmed, so " Y" is not critical.
 bool is_critical_row(const ooxml::WorksheetReader& ws, int row) {
@@ -36,10 +35,11 @@ int row_number(std::string_view row_key) {
 struct Box {
     double left, right, top, centre_y;
     explicit Box(const ooxml::Shape& s)
-        : left(static_cast<double>(s.left()) / kEmuPerPoint),
-          right(static_cast<double>(s.left() + s.width()) / kEmuPerPoint),
-          top(static_cast<double>(s.top()) / kEmuPerPoint),
-          centre_y((static_cast<double>(s.top()) + static_cast<double>(s.height()) / 2.0) / kEmuPerPoint) {}
+        : left(ooxml::to_points(s.left())),
+          right(ooxml::to_points(s.left() + s.width())),
+          top(ooxml::to_points(s.top())),
+          centre_y((static_cast<double>(s.top()) + static_cast<double>(s.height()) / 2.0) /
+                   static_cast<double>(ooxml::kEmuPerPoint)) {}
 };
 
 std::vector<std::string_view> split_at_commas(std::string_view text) {
@@ -100,7 +100,7 @@ std::vector<std::string> draw_dependencies(ooxml::Slide& slide, const TaskShapes
             if (!from_shape) continue;
             const bool from_critical = is_critical_row(ws, row_number(dep_row));
             const bool is_critical = enable_critical_path && to_critical && from_critical;
-            const double bar_h = static_cast<double>(from_shape->height()) / kEmuPerPoint;
+            const double bar_h = ooxml::to_points(from_shape->height());
             const Box from(*from_shape);
 
             try {

@@ -87,8 +87,8 @@ void position_label(const ooxml::Shape& label_shape, double left_pos, double bar
     const double top = row_top + (bar_height - lbl_h) / 2;
 
     auto place = [&](double width, double left) {
-        label.set_size(emu(width), emu(lbl_h));
-        label.set_position(emu(left), emu(top));
+        label.set_size(pt(width), pt(lbl_h));
+        label.set_position(pt(left), pt(top));
     };
     auto align_all = [&](ooxml::TextAlign align) {
         for (ooxml::Paragraph p : label.text_frame().paragraphs()) p.set_alignment(align);

@@ -1,5 +1,6 @@
 #include "render/legend.h"
 
+#include "render/palette.h"
 #include "render/shapes.h"
 #include "render/task_dict.h"
 #include "template/format.h"
@@ -15,14 +16,8 @@ namespace {
 
 namespace col = tmpl::col;
 
-constexpr ooxml::Rgb kNavy{16, 72, 98};
 constexpr ooxml::Rgb kBoxFill{250, 252, 255};
-constexpr ooxml::Rgb kHatch{47, 108, 160};
-constexpr ooxml::Rgb kRed{192, 0, 0};
 constexpr ooxml::Rgb kArrow{80, 80, 80};
-constexpr ooxml::Rgb kBaseline{120, 120, 120};
-constexpr ooxml::Rgb kAtRiskGlow{255, 165, 0};
-constexpr ooxml::Rgb kBehindGlow{255, 0, 0};
 constexpr ooxml::Rgb kLabel{30, 30, 30};
 
 std::string upper_trimmed(const ooxml::WorksheetReader& ws, int row, int col) {
@@ -53,12 +48,10 @@ Shape bar_sample(Slide& slide, double ix, double sy, ooxml::Rgb color) {
 
 void dependency_sample(Slide& slide, double ix, double sy) {
     const double mid = sy + LEGEND_SWATCH_H / 2;
-    Shape arrow = slide.add_connector(emu(ix + 1), emu(mid), emu(ix + LEGEND_SWATCH_W - 1), emu(mid));
-    arrow.set_line(kArrow, emu(0.75));
+    Shape arrow = slide.add_connector(pt(ix + 1), pt(mid), pt(ix + LEGEND_SWATCH_W - 1), pt(mid));
+    arrow.set_line(kArrow, pt(0.75));
     arrow.set_line_ends(ooxml::LineEnd::None, ooxml::LineEnd::Stealth);
-    pugi::xml_node tail = arrow.element().child("p:spPr").child("a:ln").child("a:tailEnd");
-    tail.append_attribute("w") = "med";
-    tail.append_attribute("len") = "med";
+    arrow.set_tail_end(ooxml::LineEnd::Stealth, ooxml::LineEndSize::Medium);
 }
 
 void baseline_sample(Slide& slide, double ix, double sy) {
@@ -67,13 +60,13 @@ void baseline_sample(Slide& slide, double ix, double sy) {
     constexpr double gap = 2.0;
     Shape box = _rounded_rect(slide, ix, sy + 1, seg, kH - 2);
     set_no_fill(box);
-    set_line(box, kBaseline, 0.5);
+    set_line(box, kGhostGrey, 0.5);
     box.set_dash(ooxml::DashStyle::Dash);
 
     const double bx = ix + seg + gap;
     const auto solid = [&](double left, double top, double width, double height) {
         const Shape part = _rect(slide, left, top, width, height);
-        set_fill(part, kBaseline);
+        set_fill(part, kGhostGrey);
         set_no_line(part);
     };
     solid(bx, sy + kH - 2, seg, 1.5);          // floor
@@ -83,43 +76,43 @@ void baseline_sample(Slide& slide, double ix, double sy) {
     const double size = std::min(seg * 0.8, kH - 2);
     const Shape diamond = _diamond(slide, ix + (seg + gap) * 2 + seg * 0.1, sy + (kH - size) / 2, size);
     set_no_fill(diamond);
-    set_line(diamond, kBaseline, 0.5);
+    set_line(diamond, kGhostGrey, 0.5);
 }
 
 void draw_sample(Slide& slide, const LegendItem& item, double ix, double sy) {
-    const std::string_view type = item.type;
-    if (type == "swatch") {
+    using tmpl::LegendKind;
+    const LegendKind type = item.type;
+    if (type == LegendKind::Swatch) {
         bar_sample(slide, ix, sy, item.color.value_or(DEFAULT_PRIMARY));
-    } else if (type == "progress") {
+    } else if (type == LegendKind::Progress) {
         bar_sample(slide, ix, sy, DEFAULT_PRIMARY);
         const Shape done = _rounded_rect(slide, ix, sy, LEGEND_SWATCH_W * 0.5, LEGEND_SWATCH_H);
-        apply_trellis_fill(done, kHatch, DEFAULT_PRIMARY);
+        apply_trellis_fill(done, DEFAULT_SECONDARY, DEFAULT_PRIMARY);
         set_no_line(done);
-    } else if (type == "milestone") {
+    } else if (type == LegendKind::Milestone) {
         const double size = LEGEND_SWATCH_H * 0.9;
         const Shape d = _diamond(slide, ix + LEGEND_SWATCH_W / 2 - size / 2, sy, size);
         set_fill(d, DEFAULT_PRIMARY);
         set_no_line(d);
-    } else if (type == "sd") {
+    } else if (type == LegendKind::SignificantDate) {
         const double w = LEGEND_SWATCH_H * 0.8;
         const Shape t = _triangle(slide, ix + (LEGEND_SWATCH_W - w) / 2, sy, w, LEGEND_SWATCH_H, 180);
-        set_fill(t, kRed);
+        set_fill(t, kCriticalRed);
         set_no_line(t);
-    } else if (type == "dependency") {
+    } else if (type == LegendKind::Dependency) {
         dependency_sample(slide, ix, sy);
-    } else if (type == "critical") {
+    } else if (type == LegendKind::Critical) {
         const Shape bar = _rounded_rect(slide, ix, sy, LEGEND_SWATCH_W, LEGEND_SWATCH_H);
         set_fill(bar, DEFAULT_PRIMARY);
-        set_line(bar, kRed, 1.5);
+        set_line(bar, kCriticalRed, 1.5);
         apply_shadow(bar);
-    } else if (type == "baseline") {
+    } else if (type == LegendKind::Baseline) {
         baseline_sample(slide, ix, sy);
-    } else if (type == "at_risk" || type == "behind") {
-        const ooxml::Rgb glow = type == "at_risk" ? kAtRiskGlow : kBehindGlow;
+    } else if (type == LegendKind::AtRisk || type == LegendKind::Behind) {
+        const ooxml::Rgb glow = type == LegendKind::AtRisk ? kStatusOrange : kBehindRed;
         const Shape bar = bar_sample(slide, ix, sy, DEFAULT_PRIMARY);
         apply_glow(bar, glow.r, glow.g, glow.b, 2, 0.3);
     }
-    // Any other type keeps its cell and label but has no symbol.
 }
 
 }  // namespace
@@ -132,9 +125,9 @@ std::vector<LegendItem> collect_legend_items(const ooxml::WorksheetReader& ws, c
     bool has_baseline = false, has_progress = false, has_at_risk = false, has_behind = false;
 
     for (int row = 2; row <= last_row; ++row) {
-        const std::string flag = upper_trimmed(ws, row, col::flag);
-        if (flag == "MS") has_milestone = true;
-        if (flag == "SD") has_sd = true;
+        const tmpl::RowKind kind = row_kind(ws, row);
+        if (kind == tmpl::RowKind::Milestone) has_milestone = true;
+        if (kind == tmpl::RowKind::SignificantDate) has_sd = true;
 
         std::string tag = str_val(ws, row, col::color);
         if (tag.empty()) {
@@ -162,20 +155,21 @@ std::vector<LegendItem> collect_legend_items(const ooxml::WorksheetReader& ws, c
         return ooxml::Rgb{channel(c->r), channel(c->g), channel(c->b)};
     };
 
+    using tmpl::LegendKind;
     std::vector<LegendItem> items;
     if (has_default_color) {
         const std::string_view label = tmpl::trim(config.legend_label);
-        items.push_back({"swatch", label.empty() ? std::string("General") : config.legend_label, DEFAULT_PRIMARY});
+        items.push_back({LegendKind::Swatch, label.empty() ? std::string("General") : config.legend_label, DEFAULT_PRIMARY});
     }
-    for (const std::string& tag : tags) items.push_back({"swatch", tag, safe_color(tag)});
-    if (has_milestone) items.push_back({"milestone", "Milestone", std::nullopt});
-    if (has_sd) items.push_back({"sd", "Sig. Date", std::nullopt});
-    if (config.enable_dependencies) items.push_back({"dependency", "Dependency", std::nullopt});
-    if (has_critical) items.push_back({"critical", "Critical", std::nullopt});
-    if (has_baseline) items.push_back({"baseline", "Baseline (Planned)", std::nullopt});
-    if (has_progress) items.push_back({"progress", "% Complete", std::nullopt});
-    if (has_at_risk) items.push_back({"at_risk", "At Risk", std::nullopt});
-    if (has_behind) items.push_back({"behind", "Behind Schedule", std::nullopt});
+    for (const std::string& tag : tags) items.push_back({LegendKind::Swatch, tag, safe_color(tag)});
+    if (has_milestone) items.push_back({LegendKind::Milestone, "Milestone", std::nullopt});
+    if (has_sd) items.push_back({LegendKind::SignificantDate, "Sig. Date", std::nullopt});
+    if (config.enable_dependencies) items.push_back({LegendKind::Dependency, "Dependency", std::nullopt});
+    if (has_critical) items.push_back({LegendKind::Critical, "Critical", std::nullopt});
+    if (has_baseline) items.push_back({LegendKind::Baseline, "Baseline (Planned)", std::nullopt});
+    if (has_progress) items.push_back({LegendKind::Progress, "% Complete", std::nullopt});
+    if (has_at_risk) items.push_back({LegendKind::AtRisk, "At Risk", std::nullopt});
+    if (has_behind) items.push_back({LegendKind::Behind, "Behind Schedule", std::nullopt});
     return items;
 }
 
@@ -194,12 +188,12 @@ double draw_legend(Slide& slide, const std::vector<LegendItem>& items, double x,
     const double total_h = legend_height_pts(kept);
     const double box_h = total_h - LEGEND_TITLE_H;
 
-    write_text(slide, x, y, width, LEGEND_TITLE_H, "Legend", 8, true, kNavy);
+    write_text(slide, x, y, width, LEGEND_TITLE_H, "Legend", 8, true, kTitleBlue);
 
     const double box_y = y + LEGEND_TITLE_H;
     const Shape box = _rect(slide, x, box_y, width, box_h);
     set_fill(box, kBoxFill);
-    set_line(box, kNavy, 0.75);
+    set_line(box, kTitleBlue, 0.75);
 
     const double item_x_step = (width - 2 * LEGEND_PAD_X) / LEGEND_ITEMS_PER_ROW;
     // A narrow legend leaves no room for labels; their boxes shrink to nothing, never below.

@@ -5,6 +5,7 @@
 #include "render/sheet_reader.h"
 #include "render/task.h"
 #include "template/config.h"
+#include "template/kinds.h"
 
 #include <optional>
 #include <string>
@@ -14,11 +15,9 @@
 // shows them below the lanes or on a slide of its own.
 namespace velvane::render {
 
-// One entry of a legend. `type` chooses the symbol: "swatch", "milestone", "sd",
-// "dependency", "critical", "baseline", "progress", "at_risk" or "behind"; only a
-// "swatch" carries a colour.
+// One entry of a legend. `type` chooses the symbol; only a swatch carries a colour.
 struct LegendItem {
-    std::string type;
+    tmpl::LegendKind type = tmpl::LegendKind::Swatch;
     std::string label;
     std::optional<ooxml::Rgb> color;
     bool operator==(const LegendItem&) const = default;

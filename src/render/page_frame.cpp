@@ -1,6 +1,5 @@
 #include "render/page_frame.h"
 
-#include "render/effect_suppression.h"
 #include "render/shapes.h"
 #include "render/timeline.h"
 
@@ -28,11 +27,11 @@ constexpr ooxml::Rgb kSigDateLineColor{180, 180, 180};
 // A vertical grid line on the left edge of a day column, sent behind everything.
 void grid_line(Slide& slide, double x, double top, double bottom, ooxml::Rgb color, double width_pt,
                std::optional<DashStyle> dash) {
-    Shape line = slide.add_connector(emu(x), emu(top), emu(x), emu(bottom));
-    line.set_line(color, emu(width_pt));
+    Shape line = slide.add_connector(pt(x), pt(top), pt(x), pt(bottom));
+    line.set_line(color, pt(width_pt));
     if (dash) line.set_dash(*dash);
     line.move_to_back();
-    suppress_effects(line);
+    line.set_no_effects();
 }
 
 bool is_weekend(Date d) {
@@ -44,26 +43,24 @@ Date first_of_month(Date d) { return Date{d.year(), d.month(), std::chrono::day{
 
 }  // namespace
 
-double day_left(Date d, Date min_date, double timeline_left, double px_per_day) {
-    return timeline_left + static_cast<double>(days_between(min_date, d)) * px_per_day;
-}
-
-void draw_finishing_elements(Slide& slide, Date min_date, Date max_date, double timeline_left, double slide_width,
-                             double roadmap_top, double roadmap_bottom, double timeline_top, double px_per_day,
-                             int total_months, const tmpl::Config& config, std::string_view view_mode,
-                             double year_top) {
+void draw_finishing_elements(Slide& slide, const PageFrame& frame, const tmpl::Config& config) {
     using std::chrono::months;
     using std::chrono::years;
-    auto x_of = [&](Date d) { return day_left(d, min_date, timeline_left, px_per_day); };
+    const DayGrid& grid = frame.grid;
+    const Date min_date = grid.first_day, max_date = grid.last_day;
+    const double timeline_left = grid.left, px_per_day = grid.px_per_day;
+    const double roadmap_top = frame.roadmap_top, roadmap_bottom = frame.roadmap_bottom;
+    const double timeline_top = frame.timeline_top;
+    auto x_of = [&](Date d) { return grid.x(d); };
 
-    Shape border = _rect(slide, timeline_left, roadmap_top, slide_width, roadmap_bottom - roadmap_top);
+    Shape border = _rect(slide, timeline_left, roadmap_top, frame.timeline_width, roadmap_bottom - roadmap_top);
     set_no_fill(border);
     set_line(border, kBorderColor, 0.5);
 
-    if (view_mode == "monthly") {
-        if (total_months > 24) {
+    if (frame.view_mode == tmpl::ViewMode::Monthly) {
+        if (frame.total_months > 24) {
             for (Date d{min_date.year(), std::chrono::December, std::chrono::day{31}}; d <= max_date; d += years{1})
-                grid_line(slide, x_of(d), year_top, roadmap_bottom, kGridColor, 0.5, DashStyle::Dash);
+                grid_line(slide, x_of(d), frame.year_top, roadmap_bottom, kGridColor, 0.5, DashStyle::Dash);
         } else {
             for (Date d = first_of_month(min_date); d <= max_date; d += months{1})
                 grid_line(slide, x_of(d), timeline_top, roadmap_bottom, kGridColor, 0.25, DashStyle::Dash);
@@ -87,28 +84,27 @@ void draw_finishing_elements(Slide& slide, Date min_date, Date max_date, double 
         const Date d{day};
         if (!is_weekend(d) && !holidays.contains(day)) continue;
         Shape shade = _rect(slide, x_of(d), roadmap_top, px_per_day, roadmap_bottom - roadmap_top);
-        set_fill(shade, kShadeColor);
+        shade.set_fill(kShadeColor, 0.3);
         set_no_line(shade);
-        pugi::xml_node sp_pr = shade.element().child("p:spPr");
-        if (pugi::xml_node color = sp_pr.child("a:solidFill").child("a:srgbClr"))
-            color.append_child("a:alpha").append_attribute("val") = "30000";
-        suppress_effects(shade);
+        shade.set_no_effects();
         shade.move_to_back();
     }
 }
 
-void draw_overlay_elements(Slide& slide, Date min_date, Date max_date, double timeline_left, double /*slide_width*/,
-                           double roadmap_top, double roadmap_bottom, double timeline_top, double timeline_height,
-                           double px_per_day, const tmpl::Config& config, std::string_view view_mode,
+void draw_overlay_elements(Slide& slide, const PageFrame& frame, const tmpl::Config& config,
                            std::span<const double> sig_date_positions, const tmpl::LocaleDates& dates) {
+    const Date min_date = frame.grid.first_day, max_date = frame.grid.last_day;
+    const double px_per_day = frame.grid.px_per_day;
+    const double roadmap_top = frame.roadmap_top, roadmap_bottom = frame.roadmap_bottom;
+    const double timeline_top = frame.timeline_top, timeline_height = frame.row_height;
     if (const auto& status_d = config.as_of_date) {
-        const double col_left = day_left(*status_d, min_date, timeline_left, px_per_day);
-        if (view_mode == "monthly") {
+        const double col_left = frame.grid.x(*status_d);
+        if (frame.view_mode == tmpl::ViewMode::Monthly) {
             if (min_date < *status_d && *status_d < max_date) {
                 const double status_left = col_left + px_per_day / 2.0;
-                Shape line = slide.add_connector(emu(status_left), emu(timeline_top + timeline_height),
-                                                 emu(status_left), emu(roadmap_bottom));
-                line.set_line(kStatusColor, emu(1.0));
+                Shape line = slide.add_connector(pt(status_left), pt(timeline_top + timeline_height),
+                                                 pt(status_left), pt(roadmap_bottom));
+                line.set_line(kStatusColor, pt(1.0));
                 line.set_dash(DashStyle::Dash);
 
                 Shape label = _textbox(slide, status_left - 30.0, roadmap_bottom, 70.0, 15.0);
@@ -130,13 +126,13 @@ void draw_overlay_elements(Slide& slide, Date min_date, Date max_date, double ti
         }
     }
 
-    if (view_mode == "weekly") return;
+    if (frame.view_mode == tmpl::ViewMode::Weekly) return;
     for (double xpos : sig_date_positions) {
         xpos = std::max(0.0, xpos);
-        Shape line = slide.add_connector(emu(xpos), emu(timeline_top), emu(xpos), emu(roadmap_bottom) + 1);
-        line.set_line(kSigDateLineColor, emu(0.75));
+        Shape line = slide.add_connector(pt(xpos), pt(timeline_top), pt(xpos), pt(roadmap_bottom) + 1);
+        line.set_line(kSigDateLineColor, pt(0.75));
         line.set_dash(DashStyle::RoundDot);
-        suppress_effects(line);
+        line.set_no_effects();
     }
 }
 

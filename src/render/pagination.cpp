@@ -10,10 +10,11 @@ namespace velvane::render {
 
 namespace {
 
-using tmpl::col::flag;
 using tmpl::col::group_row;
 
-bool is_sd_row(const ooxml::WorksheetReader& ws, int row) { return tmpl::to_lower(str_val(ws, row, flag)) == "sd"; }
+bool is_sd_row(const ooxml::WorksheetReader& ws, int row) {
+    return row_kind(ws, row) == tmpl::RowKind::SignificantDate;
+}
 
 // The row that rows[index] shares its line with, among the rows of the list only.
 // A reference to the row itself or a later row is reported through `forward`.

@@ -19,8 +19,8 @@ constexpr ooxml::Rgb kLetterColor{255, 255, 255};
 void draw_marker(ooxml::Slide& slide, double cx, double cy, ooxml::Rgb color, std::string_view letter,
                  const std::string& tip) {
     const double left = cx - kCircleRadius, top = cy - kCircleRadius;
-    ooxml::Shape circle = slide.add_auto_shape(ooxml::AutoShapeType::Oval, emu(left), emu(top),
-                                               emu(kCircleDiameter), emu(kCircleDiameter));
+    ooxml::Shape circle = slide.add_auto_shape(ooxml::AutoShapeType::Oval, pt(left), pt(top),
+                                               pt(kCircleDiameter), pt(kCircleDiameter));
     set_fill(circle, color);
     set_no_line(circle);
     apply_shadow(circle);

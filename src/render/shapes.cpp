@@ -13,8 +13,6 @@ namespace velvane::render {
 
 namespace {
 
-constexpr double kEmuPerPoint = 12700.0;
-
 pugi::xml_node shape_properties(const Shape& shape) { return shape.element().child("p:spPr"); }
 
 // Opacity in 1000ths of a percent from a transparency of 0 (opaque) to 1 (invisible).
@@ -32,19 +30,6 @@ void add_alpha(pugi::xml_node color, long long value) {
 
 }  // namespace
 
-std::int64_t emu(double pts) {
-    if (!std::isfinite(pts)) {
-        throw RenderError("a length on a slide must be a finite number of points, not " +
-                                    std::to_string(pts));
-    }
-    const double product = pts * kEmuPerPoint;
-    // Far beyond any slide; converting it would overflow.
-    if (std::fabs(product) >= 9.0e18) {
-        throw RenderError("a length of " + std::to_string(pts) + " points is too large for a slide");
-    }
-    return static_cast<std::int64_t>(product);  // truncates toward zero
-}
-
 void set_fill(const Shape& shape, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     Shape(shape).set_fill({r, g, b});
 }
@@ -54,7 +39,7 @@ void set_no_fill(const Shape& shape) { Shape(shape).set_no_fill(); }
 void set_no_line(const Shape& shape) { Shape(shape).set_no_line(); }
 
 void set_line(const Shape& shape, std::uint8_t r, std::uint8_t g, std::uint8_t b, double width_pt) {
-    Shape(shape).set_line({r, g, b}, emu(width_pt));
+    Shape(shape).set_line({r, g, b}, pt(width_pt));
 }
 
 void set_text_color(const Shape& shape, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -66,31 +51,31 @@ void set_text_color(const Shape& shape, std::uint8_t r, std::uint8_t g, std::uin
 // ------------------------------------------------------------------------- factories
 
 Shape _rect(Slide& slide, double left, double top, double width, double height) {
-    const auto x = emu(left), y = emu(top), cx = emu(width), cy = emu(height);
+    const auto x = pt(left), y = pt(top), cx = pt(width), cy = pt(height);
     return slide.add_auto_shape(ooxml::AutoShapeType::Rectangle, x, y, cx, cy);
 }
 
 Shape _rounded_rect(Slide& slide, double left, double top, double width, double height) {
-    const auto x = emu(left), y = emu(top), cx = emu(width), cy = emu(height);
+    const auto x = pt(left), y = pt(top), cx = pt(width), cy = pt(height);
     Shape shape = slide.add_auto_shape(ooxml::AutoShapeType::RoundedRectangle, x, y, cx, cy);
     set_rounding(shape, 0.25);
     return shape;
 }
 
 Shape _triangle(Slide& slide, double left, double top, double width, double height, double rotation) {
-    const auto x = emu(left), y = emu(top), cx = emu(width), cy = emu(height);
+    const auto x = pt(left), y = pt(top), cx = pt(width), cy = pt(height);
     Shape shape = slide.add_auto_shape(ooxml::AutoShapeType::IsoscelesTriangle, x, y, cx, cy);
     shape.set_rotation(rotation);
     return shape;
 }
 
 Shape _diamond(Slide& slide, double left, double top, double size) {
-    const auto x = emu(left), y = emu(top), cx = emu(size), cy = emu(size);
+    const auto x = pt(left), y = pt(top), cx = pt(size), cy = pt(size);
     return slide.add_auto_shape(ooxml::AutoShapeType::Diamond, x, y, cx, cy);
 }
 
 Shape _textbox(Slide& slide, double left, double top, double width, double height) {
-    const auto x = emu(left), y = emu(top), cx = emu(width), cy = emu(height);
+    const auto x = pt(left), y = pt(top), cx = pt(width), cy = pt(height);
     return slide.add_text_box(x, y, cx, cy);
 }
 
@@ -117,8 +102,8 @@ pugi::xml_node _get_or_create_effect_lst(pugi::xml_node sp_pr) { return ooxml::g
 
 pugi::xml_node _build_inner_shadow_element(pugi::xml_node effect_lst) {
     pugi::xml_node shadow = ooxml::insert_in_schema_order(effect_lst, "a:innerShdw");
-    shadow.append_attribute("blurRad") = static_cast<long long>(emu(4));
-    shadow.append_attribute("dist") = static_cast<long long>(emu(4.7));
+    shadow.append_attribute("blurRad") = static_cast<long long>(pt(4));
+    shadow.append_attribute("dist") = static_cast<long long>(pt(4.7));
     shadow.append_attribute("dir") = "5400000";
     add_alpha(ooxml::set_color_child(shadow, {0, 0, 0}), 40000);
     return shadow;
@@ -143,7 +128,7 @@ void apply_glow(const Shape& shape, std::uint8_t r, std::uint8_t g, std::uint8_t
     if (!sp_pr) return;
     pugi::xml_node effects = _get_or_create_effect_lst(sp_pr);
     const long long alpha = opacity_from_transparency(transparency);
-    const long long radius = static_cast<long long>(ooxml::clamp_extent(emu(radius_pt)));
+    const long long radius = static_cast<long long>(ooxml::clamp_extent(pt(radius_pt)));
     const pugi::xml_node shadow = effects.child("a:innerShdw");
     for (pugi::xml_node child = effects.first_child(); child;) {
         pugi::xml_node next = child.next_sibling();

@@ -18,10 +18,10 @@ using ooxml::Slide;
 
 // ---- units and property setters
 
-// Points to EMU (12700 a point), truncated toward zero: 2.3 pt gives 29209.
-// Throws RenderError for a length that is not a finite number or is too
-// large for a slide.
-std::int64_t emu(double pts);
+// Slide geometry is worked out in points and placed in EMU through the presentation
+// layer's conversion (ooxml::Error for a length that is not finite or too large).
+using ooxml::pt;
+using ooxml::to_points;
 
 void set_fill(const Shape& shape, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 void set_no_fill(const Shape& shape);

@@ -41,6 +41,10 @@ std::string str_val(const ooxml::WorksheetReader& ws, int row, int col, std::str
     return std::string(tmpl::trim(tmpl::text_form(value)));
 }
 
+tmpl::RowKind row_kind(const ooxml::WorksheetReader& ws, int row) {
+    return tmpl::parse_row_kind(str_val(ws, row, tmpl::col::flag));
+}
+
 double float_val(const ooxml::WorksheetReader& ws, int row, int col, double fallback) {
     const auto value = ws.value(row, col);
     double v = fallback;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ooxml/workbook.h"
+#include "template/kinds.h"
 #include "template/locale_date.h"
 
 #include <optional>
@@ -51,6 +52,12 @@ public:
     // What the run reports at its end: the data warnings, then the unreadable dates.
     std::vector<std::string> warnings() const;
 
+    // Lines for the developer's log (an arrow that could not be drawn, a label that
+    // could not be moved); never among the warnings for the user.
+    void add_diagnostic(std::string line) { diagnostics_.push_back(std::move(line)); }
+    // The diagnostic lines since the last call, in order; the context keeps none of them.
+    std::vector<std::string> take_diagnostics() { return std::exchange(diagnostics_, {}); }
+
 private:
     const tmpl::LocaleDates* dates_;
     Date today_;
@@ -58,6 +65,7 @@ private:
     std::vector<std::string> data_warnings_;
     std::size_t sheet_warnings_begin_ = 0;
     std::vector<std::string> text_date_warnings_;
+    std::vector<std::string> diagnostics_;
 };
 
 // A cell as a date: a date cell, the date of a date-time, or any other value read by
@@ -71,6 +79,9 @@ std::string str_val(const ooxml::WorksheetReader& ws, int row, int col, std::str
 // `fallback` (scaled likewise) for an empty cell; `fallback` unchanged for a value that
 // is no number.
 double float_val(const ooxml::WorksheetReader& ws, int row, int col, double fallback = 0.0);
+
+// What the row is by its flag (column I).
+tmpl::RowKind row_kind(const ooxml::WorksheetReader& ws, int row);
 
 // Whether a column-A value ends the data rows: no value or the empty text. A text of
 // blanks does not.

@@ -23,7 +23,7 @@ int light_index(char status) { return status == 'R' ? 0 : status == 'Y' ? 1 : 2;
 
 ooxml::Shape add_shape(Slide& slide, ooxml::AutoShapeType type, double left, double top, double width,
                        double height) {
-    return slide.add_auto_shape(type, emu(left), emu(top), emu(width), emu(height));
+    return slide.add_auto_shape(type, pt(left), pt(top), pt(width), pt(height));
 }
 
 }  // namespace

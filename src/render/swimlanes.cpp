@@ -1,14 +1,13 @@
 #include "render/swimlanes.h"
 
 #include "render/dependencies.h"
-#include "render/effect_suppression.h"
 #include "render/page_frame.h"
+#include "render/palette.h"
 #include "render/shapes.h"
 #include "render/stoplight.h"
 #include "render/task_dict.h"
 
 #include <algorithm>
-#include <iostream>
 #include <set>
 #include <utility>
 
@@ -20,10 +19,8 @@ using ooxml::Rgb;
 using ooxml::Shape;
 using ooxml::Slide;
 
-constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kAltLaneColor{240, 248, 255};
 constexpr Rgb kLaneOutline{210, 210, 210};
-constexpr Rgb kLabelFill{50, 131, 172};
 constexpr Rgb kLabelOutline{220, 220, 220};
 constexpr Rgb kChildLabelFill{179, 208, 222};
 constexpr Rgb kChildLabelText{26, 74, 96};
@@ -57,29 +54,26 @@ double PageDrawers::draw_task(TaskPage& page, int row_idx, double row_top, LaneR
     return render::draw_task(page, row_idx, row_top, lane);
 }
 
-void PageDrawers::draw_stoplight(Slide& slide, std::span<const int> lane_rows, const ooxml::WorksheetReader& ws,
-                                 double timeline_left, double slide_width, double top_pos, double lane_height) const {
-    render::draw_stoplight(slide, lane_rows, ws, timeline_left, slide_width, top_pos, lane_height);
+void PageDrawers::draw_stoplight(Slide& slide, const LaneStoplight& s) const {
+    render::draw_stoplight(slide, s.lane_rows, s.ws, s.timeline_left, s.timeline_width, s.top, s.height);
 }
 
-void PageDrawers::draw_dependencies(Slide& slide, const TaskShapes& task_shapes, const ooxml::WorksheetReader& ws,
-                                    bool enable_critical_path) const {
-    // A link that cannot be routed is left out; the line is for the developer's console.
-    for (const std::string& line : render::draw_dependencies(slide, task_shapes, ws, enable_critical_path))
-        std::cout << line << '\n';
+std::vector<std::string> PageDrawers::draw_dependencies(Slide& slide, const TaskShapes& task_shapes,
+                                                        const ooxml::WorksheetReader& ws,
+                                                        bool enable_critical_path) const {
+    return render::draw_dependencies(slide, task_shapes, ws, enable_critical_path);
 }
 
-double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config, Date min_date,
-                           Date max_date, const timeline_layout& layout, std::string_view view_mode,
-                           std::span<const PageLane> lane_subset, SheetReaderContext& ctx,
-                           const SwimlanePageOptions& options, const PageDrawers& drawers) {
+double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config,
+                           const timeline_layout& layout, std::span<const PageLane> lane_subset,
+                           SheetReaderContext& ctx, const SwimlanePageOptions& options, const PageDrawers& drawers) {
     const bool nested = options.has_nested;
-    const double timeline_left = nested ? kTimelineLeftNested : kTimelineLeft;
+    const Date min_date = layout.grid.first_day, max_date = layout.grid.last_day;
+    const double timeline_left = layout.grid.left;
     const double slide_width = layout.slide_width;
     const double roadmap_top = layout.swimlane_top;
 
-    TaskPage page = make_task_page(slide, ws, config, ctx, options.measurer, min_date, max_date, timeline_left, layout);
-    page.view_mode = std::string(view_mode);
+    TaskPage page = make_task_page(slide, ws, config, ctx, options.measurer, layout);
 
     const RisksIssues* risks = options.risks;
     const bool include_risks = risks != nullptr && risks->has_data();
@@ -118,9 +112,8 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
 
         Shape band = _rect(slide, timeline_left, top_pos, slide_width, lane_height);
         fill_and_outline(band, lane_color, kLaneOutline, 0.5);
-        band.element().child("p:nvSpPr").child("p:cNvPr").attribute("name").set_value(
-            ("Swimlane_" + std::to_string(lane_idx)).c_str());
-        suppress_effects(band);
+        band.set_name("Swimlane_" + std::to_string(lane_idx));
+        band.set_no_effects();
         lane_bands.push_back(band);
 
         Shape label = is_child ? _rect(slide, kParentBandWidth + kLabelLeft, top_pos, kChildLabelWidth, lane_height)
@@ -128,11 +121,11 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         if (is_child)
             fill_and_outline(label, kChildLabelFill, kWhite, 0.5);
         else
-            fill_and_outline(label, kLabelFill, kLabelOutline, 0.5);
+            fill_and_outline(label, kHeaderBlue, kLabelOutline, 0.5);
         ooxml::TextFrame tf = label.text_frame();
         tf.set_word_wrap(true);
         tf.set_anchor(ooxml::TextAnchor::Middle);
-        tf.set_insets(emu(2.0), 0, emu(2.0), 0);
+        tf.set_insets(pt(2.0), 0, pt(2.0), 0);
         if (is_child)
             write_label(label, child_of(lane.name), 9.0, lane.is_continuation, kChildLabelText);
         else
@@ -148,7 +141,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         for (int row_idx : lane.rows) row_top = drawers.draw_task(page, row_idx, row_top, &lane_rows);
 
         if (config.enable_stoplights && (!is_child || options.child_stoplights))
-            drawers.draw_stoplight(slide, lane.rows, ws, timeline_left, slide_width, top_pos, lane_height);
+            drawers.draw_stoplight(slide, {lane.rows, ws, timeline_left, slide_width, top_pos, lane_height});
 
         if (is_child) {
             auto it = std::find_if(parent_extents.begin(), parent_extents.end(),
@@ -166,19 +159,14 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
     const std::vector<std::string>* band_known = options.child_ri_tagging ? &known_lanes : nullptr;
     for (const ParentExtent& ext : parent_extents) {
         Shape band = _rect(slide, kLabelLeft, ext.top, kParentBandWidth, ext.bottom - ext.top);
-        fill_and_outline(band, kLabelFill, kWhite, 0.5);
+        fill_and_outline(band, kHeaderBlue, kWhite, 0.5);
         ooxml::TextFrame tf = band.text_frame();
         tf.set_word_wrap(false);
         tf.set_anchor(ooxml::TextAnchor::Middle);
         tf.set_insets(0, 0, 0, 0);
         write_label(band, ext.is_cont ? ext.key + kCont : ext.key, 9.0, ext.is_cont, kWhite);
         // Turned a quarter counter-clockwise: the key reads upwards along the band.
-        if (pugi::xml_node body_pr = tf.element().child("a:bodyPr")) {
-            for (const auto& [name, value] : {std::pair{"rot", "-5400000"}, {"anchor", "ctr"}, {"wrap", "none"}}) {
-                pugi::xml_attribute attr = body_pr.attribute(name);
-                (attr ? attr : body_pr.append_attribute(name)).set_value(value);
-            }
-        }
+        tf.set_rotation(-90);
         if (risks) draw_band_risk_markers(slide, *risks, options.sheet_name, ext.key, band_known, ext.bottom);
     }
 
@@ -189,13 +177,20 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
             for (const PageLane& lane : lane_subset)
                 if (parent_of(lane.name) == ext.key) rows.insert(rows.end(), lane.rows.begin(), lane.rows.end());
             if (!rows.empty())
-                drawers.draw_stoplight(slide, rows, ws, timeline_left, slide_width, ext.top, ext.bottom - ext.top);
+                drawers.draw_stoplight(slide, {rows, ws, timeline_left, slide_width, ext.top, ext.bottom - ext.top});
         }
     }
 
-    draw_finishing_elements(slide, min_date, max_date, timeline_left, slide_width, roadmap_top, roadmap_bottom,
-                            layout.timeline_top, layout.px_per_day, layout.total_months, config, view_mode,
-                            layout.year_top);
+    const PageFrame frame{.grid = layout.grid,
+                          .timeline_width = slide_width,
+                          .roadmap_top = roadmap_top,
+                          .roadmap_bottom = roadmap_bottom,
+                          .year_top = layout.year_top,
+                          .timeline_top = layout.timeline_top,
+                          .row_height = kHeaderRowHeight,
+                          .total_months = layout.total_months,
+                          .view_mode = layout.view_mode};
+    draw_finishing_elements(slide, frame, config);
 
     // The first lane's band ends up directly behind the grid and shading, the last one
     // furthest back.
@@ -204,25 +199,26 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
     // Gap bars interrupt the bands, grid and shading across each nested-mode gap.
     for (double gy : gap_positions) {
         const double mid_y = gy + PARENT_GAP / 2.0;
-        Shape line = slide.add_connector(emu(timeline_left), emu(mid_y), emu(timeline_left + slide_width),
-                                         emu(mid_y) + 1);
-        line.set_line(kWhite, emu(PARENT_GAP * 0.75));
-        suppress_effects(line);
+        Shape line = slide.add_connector(pt(timeline_left), pt(mid_y), pt(timeline_left + slide_width),
+                                         pt(mid_y) + 1);
+        line.set_line(kWhite, pt(PARENT_GAP * 0.75));
+        line.set_no_effects();
         Shape gap = _rect(slide, kLabelLeft, gy, timeline_left - kLabelLeft, PARENT_GAP);
         set_fill(gap, kWhite);
         set_no_line(gap);
-        suppress_effects(gap);
+        gap.set_no_effects();
     }
 
     // Every page shows all of the sheet's significant dates.
     for (int sd_row : ctx.sheet().sd_rows) drawers.draw_task(page, sd_row, roadmap_top, nullptr);
 
-    if (config.enable_dependencies)
-        drawers.draw_dependencies(slide, page.task_shapes, ws, config.enable_critical_path);
+    // A link that cannot be routed is left out; its line goes to the run's diagnostics.
+    if (config.enable_dependencies) {
+        for (std::string& line : drawers.draw_dependencies(slide, page.task_shapes, ws, config.enable_critical_path))
+            ctx.add_diagnostic(std::move(line));
+    }
 
-    draw_overlay_elements(slide, min_date, max_date, timeline_left, slide_width, roadmap_top, roadmap_bottom,
-                          layout.timeline_top, kHeaderRowHeight, layout.px_per_day, config, view_mode,
-                          page.sig_date_positions, ctx.dates());
+    draw_overlay_elements(slide, frame, config, page.sig_date_positions, ctx.dates());
     return roadmap_bottom;
 }
 

@@ -30,16 +30,28 @@ inline constexpr double kChildLabelWidth = 80.0;
 inline constexpr double kLaneTopBuffer = 3.0;  // from a band's top to its first row's top
 inline constexpr double kHeaderRowHeight = 10.0;
 
+// One stoplight the composer asks for: the rows whose status it shows, and the lane (or
+// parent group) it stands beside, right of the timeline. Lengths in points.
+struct LaneStoplight {
+    std::span<const int> lane_rows;
+    const ooxml::WorksheetReader& ws;
+    double timeline_left = 0.0;
+    double timeline_width = 0.0;
+    double top = 0.0;
+    double height = 0.0;
+};
+
 // What the composer hands rows, stoplights and dependency arrows to. The standard
 // drawers are the task renderer, the lane stoplight and the dependency pass.
 class PageDrawers {
 public:
     virtual ~PageDrawers() = default;
     virtual double draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) const;
-    virtual void draw_stoplight(ooxml::Slide& slide, std::span<const int> lane_rows, const ooxml::WorksheetReader& ws,
-                                double timeline_left, double slide_width, double top_pos, double lane_height) const;
-    virtual void draw_dependencies(ooxml::Slide& slide, const TaskShapes& task_shapes,
-                                   const ooxml::WorksheetReader& ws, bool enable_critical_path) const;
+    virtual void draw_stoplight(ooxml::Slide& slide, const LaneStoplight& stoplight) const;
+    // Returns a line for the run's diagnostics for each link that could not be drawn.
+    virtual std::vector<std::string> draw_dependencies(ooxml::Slide& slide, const TaskShapes& task_shapes,
+                                                       const ooxml::WorksheetReader& ws,
+                                                       bool enable_critical_path) const;
 };
 
 struct SwimlanePageOptions {
@@ -53,15 +65,16 @@ struct SwimlanePageOptions {
     bool child_stoplights = false;  // child lanes get their own stoplights
 };
 
-// Composes the lane area of one slide that already holds its title and timeline header:
+// Composes the lane area of one slide that already holds its title and timeline header,
+// on the header's day grid (whose left edge is kTimelineLeft, or kTimelineLeftNested
+// with parent bands):
 // lane bands in alternating colours with their labels, every row through the drawers,
 // stoplights, parent bands and gap bars in nested mode, the border, grid and shading,
 // the sheet's significant-date markers (from `ctx`), dependency arrows, and the
 // status-date and significant-date marks, stacked lane bands furthest back, grid and
 // shading next, the overlay in front. Returns the bottom of the last lane, in points.
 double draw_swimlanes_page(ooxml::Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config,
-                           Date min_date, Date max_date, const timeline_layout& layout, std::string_view view_mode,
-                           std::span<const PageLane> lane_subset, SheetReaderContext& ctx,
+                           const timeline_layout& layout, std::span<const PageLane> lane_subset, SheetReaderContext& ctx,
                            const SwimlanePageOptions& options = {}, const PageDrawers& drawers = PageDrawers());
 
 }  // namespace velvane::render

@@ -1,14 +1,14 @@
 #include "render/task.h"
 
-#include "ooxml/drawingml.h"
+#include "ooxml/error.h"
 #include "render/labels.h"
+#include "render/palette.h"
 #include "render/shapes.h"
 #include "template/format.h"
 #include "template/text.h"
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace velvane::render {
 
@@ -17,9 +17,6 @@ namespace {
 using namespace std::chrono;
 namespace col = tmpl::col;
 
-constexpr ooxml::Rgb kWhite{255, 255, 255};
-constexpr ooxml::Rgb kBlack{0, 0, 0};
-constexpr ooxml::Rgb kCriticalRed{192, 0, 0};
 constexpr double kRowGap = 3.0;          // between a line's bar and the next line
 constexpr double kCritBorder = 1.5;      // a critical bar's outline
 constexpr double kCritInset = 0.75;      // half of it: the critical bar's edges move in
@@ -34,7 +31,6 @@ std::optional<ooxml::Rgb> tag_color(std::string_view color_name, const tmpl::Con
 }
 
 std::string upper(std::string_view s) { return tmpl::to_upper_ascii(s); }
-std::string lower(std::string_view s) { return tmpl::to_lower(s); }
 
 
 void align_paragraphs(const Shape& box, ooxml::TextAlign align) {
@@ -50,7 +46,7 @@ void clip_arrow(Slide& slide, double left, double top, double rotation) {
 
 // A straight connector between two points in points.
 Shape line_between(Slide& slide, double x1, double y1, double x2, double y2) {
-    const auto ex1 = emu(x1), ey1 = emu(y1), ex2 = emu(x2), ey2 = emu(y2);
+    const auto ex1 = pt(x1), ey1 = pt(y1), ex2 = pt(x2), ey2 = pt(y2);
     return slide.add_connector(ex1, ey1, ex2, ey2);
 }
 
@@ -60,7 +56,7 @@ struct Row {
     std::string task_name;
     Date start_date, finish_date;
     double pct_complete = 0.0;
-    std::string sig_flag;
+    tmpl::RowKind kind = tmpl::RowKind::Task;
     std::optional<Date> bl_start, bl_finish;
     std::string notes, color_name, task_status, on_track_flag;
     bool is_critical = false;
@@ -76,7 +72,9 @@ struct Row {
     double tb_width = 0.0;
 };
 
-bool is_milestone(const Row& row) { return row.sig_flag == "ms" && row.start_date == row.finish_date; }
+bool is_milestone(const Row& row) {
+    return row.kind == tmpl::RowKind::Milestone && row.start_date == row.finish_date;
+}
 
 // ------------------------------------------------------------ significant date
 
@@ -97,7 +95,7 @@ void draw_sig_date(TaskPage& page, const Row& row) {
     p.set_alignment(ooxml::TextAlign::Center);
     // Name and date on two lines of one paragraph.
     p.add_run(row.task_name).set_size(row.lfs);
-    ooxml::insert_in_schema_order(p.element(), "a:br");
+    p.add_line_break();
     p.add_run(fmt_month_day(page.ctx, row.start_date)).set_size(row.lfs);
 }
 
@@ -122,9 +120,9 @@ void draw_task_bar(TaskPage& page, Row& row) {
     apply_shadow(taskbar);
     if (page.config.taskbar_status_on) {
         if (row.task_status == "R") {
-            apply_glow(taskbar, 255, 0, 0, 3, 0.3);
+            apply_glow(taskbar, kBehindRed.r, kBehindRed.g, kBehindRed.b, 3, 0.3);
         } else if (row.task_status == "Y") {
-            const ooxml::Rgb glow_color = page.view_mode == "monthly" ? ooxml::Rgb{255, 255, 0} : ooxml::Rgb{255, 100, 0};
+            const ooxml::Rgb glow_color = page.view_mode == tmpl::ViewMode::Monthly ? ooxml::Rgb{255, 255, 0} : ooxml::Rgb{255, 100, 0};
             apply_glow(taskbar, glow_color.r, glow_color.g, glow_color.b, 3, 0.3);
         }
     }
@@ -139,9 +137,9 @@ void draw_task_bar(TaskPage& page, Row& row) {
 void draw_progress(TaskPage& page, const Row& row) {
     if (!(row.pct_complete > 0)) return;
     const bool status_rule =
-        page.view_mode == "monthly" && row.on_track_flag == "Y" && page.config.as_of_date.has_value();
+        page.view_mode == tmpl::ViewMode::Monthly && row.on_track_flag == "Y" && page.config.as_of_date.has_value();
     const double clipped_prog = visible_progress_width({row.pct_complete, row.start_date, row.finish_date,
-                                                        row.actual_start, page.px_per_day, row.bar_width,
+                                                        row.actual_start, page.grid.px_per_day, row.bar_width,
                                                         status_rule, page.config.as_of_date});
     if (!(clipped_prog > 0)) return;
     const double pb_left = row.is_critical ? row.left_pos + kCritInset : row.left_pos;
@@ -154,7 +152,7 @@ void draw_progress(TaskPage& page, const Row& row) {
     apply_shadow(pb);
     add_screen_tip(pb, page.slide, row.tip);
     if (row.draw_left_arrow) {
-        clip_arrow(page.slide, page.timeline_left + 1, row.draw_row_top + page.bar_height / 2 - kArrowSize / 2, 270);
+        clip_arrow(page.slide, page.grid.left + 1, row.draw_row_top + page.bar_height / 2 - kArrowSize / 2, 270);
     }
 }
 
@@ -164,7 +162,7 @@ void draw_bar_label(TaskPage& page, Row& row) {
                 task_label_text(page.ctx, row.task_name, row.pct_complete, page.config.show_dates, row.start_date,
                                 row.finish_date),
                 row.lfs, kBlack, ooxml::TextAlign::Center);
-    position_label(label, row.left_pos, row.bar_width, row.draw_row_top, page.bar_height, page.timeline_left,
+    position_label(label, row.left_pos, row.bar_width, row.draw_row_top, page.bar_height, page.grid.left,
                    page.slide_width, page.measurer, page.config.label_font_color == "white");
     add_screen_tip(label, page.slide, row.tip);
     row.task_label = label;
@@ -193,7 +191,7 @@ void draw_milestone(TaskPage& page, Row& row) {
     if (page.config.show_dates) lbl_text += " (" + fmt_month_day(page.ctx, row.finish_date) + ")";
     const double lbl_w = estimate_text_width_pts(lbl_text, row.lfs, page.measurer);
     const double lbl_h = row.lfs * kLabelHeightFactor;
-    const double right_edge = page.timeline_left + page.slide_width;
+    const double right_edge = page.grid.left + page.slide_width;
     double lbl_left, lbl_width;
     ooxml::TextAlign lbl_alignment;
     if (diamond_center_x + kMilestoneLabelOffset + kMilestoneGap + lbl_w <= right_edge) {
@@ -202,21 +200,19 @@ void draw_milestone(TaskPage& page, Row& row) {
         lbl_width = lbl_w;
     } else {
         // Left of the diamond, never wider than the room down to the timeline's start.
-        const double room = std::max(0.0, diamond_center_x - kMilestoneLabelOffset - kMilestoneGap - page.timeline_left);
+        const double room = std::max(0.0, diamond_center_x - kMilestoneLabelOffset - kMilestoneGap - page.grid.left);
         lbl_width = std::min(lbl_w, room);
         lbl_left = diamond_center_x - kMilestoneLabelOffset - kMilestoneGap - lbl_width;
         lbl_alignment = ooxml::TextAlign::Right;
     }
     Shape mm_lbl = _textbox(page.slide, lbl_left, 0, lbl_width, lbl_h);
     _label_box(mm_lbl, lbl_text, row.lfs, kBlack, lbl_alignment);
-    mm_lbl.set_size(emu(lbl_width), emu(lbl_h));
-    mm_lbl.set_position(emu(lbl_left), emu(row.draw_row_top + bar_height / 2 - lbl_h / 2));
+    mm_lbl.set_size(pt(lbl_width), pt(lbl_h));
+    mm_lbl.set_position(pt(lbl_left), pt(row.draw_row_top + bar_height / 2 - lbl_h / 2));
     row.task_label = mm_lbl;
 }
 
 // ------------------------------------------------------------ baselines
-
-constexpr ooxml::Rgb kGhostGrey{120, 120, 120};
 
 // The label's horizontal extent in points, as placed.
 struct Extent {
@@ -225,23 +221,27 @@ struct Extent {
     double centre() const { return left + width / 2; }
 };
 Extent extent_of(const Shape& s) {
-    return {static_cast<double>(s.left()) / 12700.0, static_cast<double>(s.width()) / 12700.0};
+    return {to_points(s.left()), to_points(s.width())};
 }
 
 // Moves a label clear of a ghost shape. It then stands beside the bar, on the lane, so
 // text that was white to read on the bar turns black, as for any label beside a bar.
 void move_label(const Shape& label, double new_left, ooxml::TextAlign align) {
     Shape moved = label;
-    moved.set_position(emu(new_left), moved.top());
+    moved.set_position(pt(new_left), moved.top());
     align_paragraphs(label, align);
     set_text_color(label, kBlack);
 }
 
+// The line for a label that a baseline would have moved but could not.
+void report_label_left(TaskPage& page, const Row& row, const ooxml::Error& e) {
+    page.ctx.add_diagnostic("Row " + std::to_string(row.row_idx) +
+                            ": the label was left where it stood, not moved clear of its baseline: " + e.what());
+}
+
 void draw_milestone_baseline(TaskPage& page, Row& row) {
     const double bar_height = page.bar_height;
-    const double bl_cx =
-        page.timeline_left + static_cast<double>(days_between(page.min_date, *row.bl_start)) * page.px_per_day +
-        page.px_per_day / 2;
+    const double bl_cx = page.grid.x(*row.bl_start) + page.grid.px_per_day / 2;
     const double bl_cy = row.draw_row_top + bar_height / 2;
     const double bd_size = bar_height * 0.8;
     Shape bd = _diamond(page.slide, bl_cx - bd_size / 2, bl_cy - bd_size / 2, bd_size);
@@ -256,14 +256,7 @@ void draw_milestone_baseline(TaskPage& page, Row& row) {
         Shape bl_line = line_between(page.slide, line_start_x, bl_cy, line_end_x, bl_cy);
         set_line(bl_line, kGhostGrey, 0.75);
         bl_line.set_dash(ooxml::DashStyle::Dash);
-        if (pugi::xml_node sp_pr = bl_line.element().child("p:spPr")) {
-            pugi::xml_node ln = ooxml::get_or_insert(sp_pr, "a:ln");
-            ooxml::remove_children(ln, "a:tailEnd");
-            pugi::xml_node tail = ooxml::insert_in_schema_order(ln, "a:tailEnd");
-            tail.append_attribute("type") = "triangle";
-            tail.append_attribute("w") = "sm";
-            tail.append_attribute("len") = "sm";
-        }
+        bl_line.set_tail_end(ooxml::LineEnd::Triangle, ooxml::LineEndSize::Small);
     }
 
     const std::string text = "(" + fmt_month_day(page.ctx, row.bl_finish) + ")";
@@ -271,11 +264,11 @@ void draw_milestone_baseline(TaskPage& page, Row& row) {
     const double lbl_h = row.lfs * kLabelHeightFactor;
     Shape bm_lbl = _textbox(page.slide, 0, 0, lbl_text_w, lbl_h);
     _label_box(bm_lbl, text, row.lfs, kGhostGrey, ooxml::TextAlign::Right);
-    bm_lbl.set_size(emu(lbl_text_w), emu(lbl_h));
-    bm_lbl.set_position(emu(bl_cx - bd_size / 2 - lbl_text_w + 4), emu(bl_cy - lbl_h / 2));
+    bm_lbl.set_size(pt(lbl_text_w), pt(lbl_h));
+    bm_lbl.set_position(pt(bl_cx - bd_size / 2 - lbl_text_w + 4), pt(bl_cy - lbl_h / 2));
 
-    // Keep the milestone's label clear of the ghost diamond and its date; a failure
-    // here leaves the label where it is.
+    // Keep the milestone's label clear of the ghost diamond and its date; a label that
+    // cannot be moved stays where it is, with a line in the run's diagnostics.
     if (!row.task_label) return;
     try {
         const double complex_left = bl_cx - bd_size / 2 - lbl_text_w;
@@ -285,14 +278,15 @@ void draw_milestone_baseline(TaskPage& page, Row& row) {
         if (!overlaps) return;
         if (tl.centre() <= ms_cx) {
             const double new_left = complex_left - tl.width - 2.0;
-            if (new_left >= page.timeline_left) move_label(*row.task_label, new_left, ooxml::TextAlign::Right);
+            if (new_left >= page.grid.left) move_label(*row.task_label, new_left, ooxml::TextAlign::Right);
         } else {
             const double new_left = complex_right + 2.0;
-            if (new_left + tl.width <= page.timeline_left + page.slide_width) {
+            if (new_left + tl.width <= page.grid.left + page.slide_width) {
                 move_label(*row.task_label, new_left, ooxml::TextAlign::Left);
             }
         }
-    } catch (const std::exception&) {
+    } catch (const ooxml::Error& e) {
+        report_label_left(page, row, e);
     }
 }
 
@@ -330,29 +324,28 @@ void draw_bar_baseline(TaskPage& page, Row& row, double bl_left, double bl_width
         if (!(lbl.left < ghost_right && lbl.right() > ghost_left)) return;
         const double bar_cx = row.left_pos + row.bar_width / 2;
         const double left_side = ghost_left - lbl.width - 2.0;
-        if (left_side >= page.timeline_left) {
+        if (left_side >= page.grid.left) {
             move_label(*row.task_label, left_side, ooxml::TextAlign::Right);
         } else if (lbl.centre() <= bar_cx) {
             const double right_side = ghost_right + 2.0;
-            if (right_side + lbl.width <= page.timeline_left + page.slide_width) {
+            if (right_side + lbl.width <= page.grid.left + page.slide_width) {
                 move_label(*row.task_label, right_side, ooxml::TextAlign::Left);
             }
         }
-    } catch (const std::exception&) {
+    } catch (const ooxml::Error& e) {
+        report_label_left(page, row, e);
     }
 }
 
 void draw_baseline(TaskPage& page, Row& row) {
     if (!row.bl_start || !row.bl_finish || !page.config.show_baseline) return;
     if (*row.bl_start == row.start_date && *row.bl_finish == row.finish_date) return;
-    if (*row.bl_finish < page.min_date || *row.bl_start > page.max_date) return;
-    const Date act_bl_start = std::max(*row.bl_start, page.min_date);
-    const Date act_bl_finish = std::min(*row.bl_finish, page.max_date);
-    const double bl_left =
-        page.timeline_left + static_cast<double>(days_between(page.min_date, act_bl_start)) * page.px_per_day;
-    const double bl_width =
-        static_cast<double>(days_between(act_bl_start, act_bl_finish)) * page.px_per_day + page.px_per_day;
-    if (is_milestone(row) && page.view_mode == "monthly") {
+    if (*row.bl_finish < page.grid.first_day || *row.bl_start > page.grid.last_day) return;
+    const Date act_bl_start = std::max(*row.bl_start, page.grid.first_day);
+    const Date act_bl_finish = std::min(*row.bl_finish, page.grid.last_day);
+    const double bl_left = page.grid.x(act_bl_start);
+    const double bl_width = page.grid.width(act_bl_start, act_bl_finish);
+    if (is_milestone(row) && page.view_mode == tmpl::ViewMode::Monthly) {
         draw_milestone_baseline(page, row);
     } else {
         draw_bar_baseline(page, row, bl_left, bl_width);
@@ -398,14 +391,14 @@ std::string build_tooltip(const SheetReaderContext& ctx, double pct, Date start_
 }
 
 double visible_progress_width(const ProgressInput& in) {
-    const double undrawn_front = static_cast<double>(days_between(in.start_date, in.actual_start)) * in.px_per_day;
-    const double full_bar_width =
-        static_cast<double>(days_between(in.start_date, in.finish_date)) * in.px_per_day + in.px_per_day;
+    const DayGrid on_task{in.start_date, in.finish_date, 0.0, in.px_per_day};  // x counted from the task's start
+    const double undrawn_front = on_task.x(in.actual_start);
+    const double full_bar_width = on_task.width(in.start_date, in.finish_date);
     double full_prog_width;
     if (in.status_rule && in.status_date) {
         const Date day_before = Date{sys_days{*in.status_date} - days{1}};
         const Date prog_end = std::max(in.start_date, std::min(in.finish_date, day_before));
-        full_prog_width = static_cast<double>(days_between(in.start_date, prog_end)) * in.px_per_day + in.px_per_day;
+        full_prog_width = on_task.width(in.start_date, prog_end);
     } else {
         full_prog_width = full_bar_width * in.pct_complete;
     }
@@ -425,17 +418,14 @@ double baseline_overlap_pct(Date start_date, Date finish_date, Date bl_start, Da
 // ------------------------------------------------------------------ the row
 
 TaskPage make_task_page(ooxml::Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config,
-                        SheetReaderContext& ctx, const platform::TextMeasurer* measurer, Date min_date,
-                        Date max_date, double timeline_left, const timeline_layout& layout) {
+                        SheetReaderContext& ctx, const platform::TextMeasurer* measurer,
+                        const timeline_layout& layout) {
     return TaskPage{.slide = slide,
                     .ws = ws,
                     .config = config,
                     .ctx = ctx,
                     .measurer = measurer,
-                    .min_date = min_date,
-                    .max_date = max_date,
-                    .px_per_day = layout.px_per_day,
-                    .timeline_left = timeline_left,
+                    .grid = layout.grid,
                     .slide_width = layout.slide_width,
                     .year_top = layout.year_top,
                     .bar_height = config.bar_height,
@@ -453,7 +443,7 @@ double draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) {
     const std::optional<Date> start_date = date_val(ws, row_idx, col::start, page.ctx);
     const std::optional<Date> finish_date = date_val(ws, row_idx, col::finish, page.ctx);
     row.pct_complete = float_val(ws, row_idx, col::pct_complete);
-    row.sig_flag = lower(str_val(ws, row_idx, col::flag));
+    row.kind = row_kind(ws, row_idx);
     row.bl_start = date_val(ws, row_idx, col::bl_start, page.ctx, true);
     row.bl_finish = date_val(ws, row_idx, col::bl_finish, page.ctx, true);
     row.notes = str_val(ws, row_idx, col::notes);
@@ -479,23 +469,21 @@ double draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) {
     row.finish_date = *finish_date;
     row.tip = build_tooltip(page.ctx, row.pct_complete, row.start_date, row.finish_date, row.bl_start,
                             row.bl_finish, row.notes);
-    if ((row.start_date < page.min_date && row.finish_date < page.min_date) ||
-        (row.start_date > page.max_date && row.finish_date > page.max_date)) {
+    if ((row.start_date < page.grid.first_day && row.finish_date < page.grid.first_day) ||
+        (row.start_date > page.grid.last_day && row.finish_date > page.grid.last_day)) {
         return row_top;
     }
 
-    row.actual_start = std::max(row.start_date, page.min_date);
-    row.actual_finish = std::min(row.finish_date, page.max_date);
-    row.draw_left_arrow = row.start_date < page.min_date;
-    row.draw_right_arrow = row.finish_date > page.max_date;
-    row.left_pos =
-        page.timeline_left + static_cast<double>(days_between(page.min_date, row.actual_start)) * page.px_per_day;
-    row.bar_width =
-        static_cast<double>(days_between(row.actual_start, row.actual_finish)) * page.px_per_day + page.px_per_day;
+    row.actual_start = std::max(row.start_date, page.grid.first_day);
+    row.actual_finish = std::min(row.finish_date, page.grid.last_day);
+    row.draw_left_arrow = row.start_date < page.grid.first_day;
+    row.draw_right_arrow = row.finish_date > page.grid.last_day;
+    row.left_pos = page.grid.x(row.actual_start);
+    row.bar_width = page.grid.width(row.actual_start, row.actual_finish);
     const double spacing = page.bar_height + kRowGap;
     row.lfs = page.config.label_font_size;
 
-    if (row.sig_flag == "sd") {
+    if (row.kind == tmpl::RowKind::SignificantDate) {
         draw_sig_date(page, row);
         ++page.sig_date_count;
         return row_top;

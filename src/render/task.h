@@ -5,6 +5,7 @@
 #include "ooxml/workbook.h"
 #include "platform/text_measurer.h"
 #include "render/sheet_reader.h"
+#include "render/palette.h"
 #include "render/task_shapes.h"
 #include "render/timeline.h"
 #include "template/config.h"
@@ -19,10 +20,6 @@
 // labels, milestones, significant-date markers and baselines.
 namespace velvane::render {
 
-// Colours a row falls back to when its colour tag names no entry of the colour table.
-inline constexpr ooxml::Rgb DEFAULT_PRIMARY{135, 184, 229};
-inline constexpr ooxml::Rgb DEFAULT_SECONDARY{47, 108, 160};
-
 // One slide of lanes as the rows see it: where they are drawn, what they are read
 // from, the day grid of the slide's timeline, and what the rows drawn so far leave for
 // the page's later steps (connectors, significant-date lines). A page composer makes
@@ -34,14 +31,11 @@ struct TaskPage {
     SheetReaderContext& ctx;                           // date formats and the run's warnings
     const platform::TextMeasurer* measurer = nullptr;  // label widths; estimated per character without one
 
-    Date min_date;  // first and last day of the timeline
-    Date max_date;
-    double px_per_day = 0.0;
-    double timeline_left = 80.0;  // x of the left edge of min_date
-    double slide_width = 0.0;     // the timeline's width (timeline_layout::slide_width)
+    DayGrid grid;               // the timeline's days
+    double slide_width = 0.0;   // the timeline's width (timeline_layout::slide_width)
     double year_top = 0.0;        // top of the header's upper row
     double bar_height = 10.0;
-    std::string view_mode = "monthly";
+    tmpl::ViewMode view_mode = tmpl::ViewMode::Monthly;
 
     // Filled as rows are drawn: each row's bar or diamond under its row number.
     TaskShapes task_shapes;
@@ -52,10 +46,10 @@ struct TaskPage {
     double timeline_width() const { return slide_width; }
 };
 
-// A page for a slide whose timeline header returned `layout`; bar_height from the config.
+// A page for a slide whose timeline header has `layout`; bar_height from the config.
 TaskPage make_task_page(ooxml::Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config,
-                        SheetReaderContext& ctx, const platform::TextMeasurer* measurer, Date min_date,
-                        Date max_date, double timeline_left, const timeline_layout& layout);
+                        SheetReaderContext& ctx, const platform::TextMeasurer* measurer,
+                        const timeline_layout& layout);
 
 // The grouping of one lane on one slide: rows that share an earlier row's line, and the
 // line each drawn row took. Make a new one per lane.

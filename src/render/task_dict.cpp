@@ -12,7 +12,6 @@ namespace velvane::render {
 
 namespace {
 
-using tmpl::col::flag;
 using tmpl::col::swimlane;
 using tmpl::col::task_name;
 
@@ -104,7 +103,7 @@ TaskDict build_task_dict(const ooxml::WorksheetReader& ws, int last_row, SheetRe
             if (!falsy && !title.empty()) sheet.roadmap_title = std::move(title);
             continue;
         }
-        if (tmpl::to_upper_ascii(str_val(ws, row, flag)) == tmpl::kFlagSignificantDate) {
+        if (row_kind(ws, row) == tmpl::RowKind::SignificantDate) {
             sheet.sd_rows.push_back(row);
             continue;
         }

@@ -3,6 +3,7 @@
 #include "ooxml/cell_value.h"
 #include "ooxml/rgb.h"
 #include "ooxml/workbook.h"
+#include "template/kinds.h"
 #include "template/locale_date.h"
 
 #include <optional>
@@ -44,7 +45,7 @@ struct Config {
     // Not read from the sheet: set by the window's choices.
     bool show_legend = false;
     std::string legend_label = "General";
-    std::string legend_placement = "first";  // "first", "every", "end_roadmap", "end_all"
+    LegendPlacement legend_placement = LegendPlacement::First;
     bool active_selection = false;
 };
 

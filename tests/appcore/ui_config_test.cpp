@@ -61,7 +61,7 @@ TEST(UiConfig, DefaultsOfTheWindowReplaceTheSheetAndLeaveTheRest) {
     EXPECT_FALSE(c.override_max_date);
     EXPECT_FALSE(c.show_legend);
     EXPECT_EQ(c.legend_label, "General");
-    EXPECT_EQ(c.legend_placement, "first");
+    EXPECT_EQ(c.legend_placement, tmpl::LegendPlacement::First);
     EXPECT_FALSE(c.taskbar_status_on);
     EXPECT_EQ(c.label_font_color, "white");
     // Never touched.
@@ -150,7 +150,7 @@ TEST(UiConfig, FieldRules) {
         {"legend label blanks only", [](auto& u) { u.legend_label = "   "; },
          [](const auto& c) { return c.legend_label == "General"; }},
         {"legend placement as given", [](auto& u) { u.legend_placement = "end_all"; },
-         [](const auto& c) { return c.legend_placement == "end_all"; }},
+         [](const auto& c) { return c.legend_placement == tmpl::LegendPlacement::EndAll; }},
         {"on/off values", [](auto& u) {
              u.cfg_stoplights = true;
              u.cfg_parent_child = false;

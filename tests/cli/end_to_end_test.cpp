@@ -37,7 +37,7 @@ TEST(ImportThenGenerate, TaggedPlanBecomesADeck) {
     std::optional<std::filesystem::path> deck;
     std::vector<std::string> warnings, errors;
     generate::generate_roadmap(
-        workbook, "monthly", [](const std::string&) {},
+        workbook, tmpl::ViewMode::Monthly, [](const std::string&) {},
         [&](const std::filesystem::path& p, const std::vector<std::string>& w) {
             deck = p;
             warnings = w;

@@ -7,6 +7,7 @@
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/kinds_print.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,12 @@ int slide_count(const std::filesystem::path& deck) {
 // the deck is valid and LibreOffice opens it with one page per slide.
 TEST(ExampleDeck, GeneratesAValidDeckThatOpensElsewhere) {
     struct Case {
-        std::string view;
-        std::string placement;
+        tmpl::ViewMode view;
+        tmpl::LegendPlacement placement;
         bool paginate;
     };
-    const std::vector<Case> cases = {{"monthly", "first", true}, {"weekly", "every", true},
-                                     {"monthly", "end_all", false}};
+    const std::vector<Case> cases = {{tmpl::ViewMode::Monthly, tmpl::LegendPlacement::First, true}, {tmpl::ViewMode::Weekly, tmpl::LegendPlacement::Every, true},
+                                     {tmpl::ViewMode::Monthly, tmpl::LegendPlacement::EndAll, false}};
     const tmpl::LocaleDates dates = tmpl::LocaleDates::from_pattern("%d/%m/%Y");
     for (const auto& c : cases) {
         test::TempDir dir;
@@ -70,8 +71,8 @@ TEST(ExampleDeck, GeneratesAValidDeckThatOpensElsewhere) {
         EXPECT_NE(first.find("PLATFORM ROADMAP 2026"), std::string::npos);
         EXPECT_NE(first.find("Data model"), std::string::npos);
         EXPECT_NE(first.find("<p:cxnSp>"), std::string::npos);
-        if (c.placement != "every") {  // room below the lanes: "first" draws it there, "end_all" never
-            EXPECT_EQ(first.find(">Legend<") != std::string::npos, c.placement == "first");
+        if (c.placement != tmpl::LegendPlacement::Every) {  // room below the lanes: tmpl::LegendPlacement::First draws it there, tmpl::LegendPlacement::EndAll never
+            EXPECT_EQ(first.find(">Legend<") != std::string::npos, c.placement == tmpl::LegendPlacement::First);
         }
         const auto pdf = test::libreoffice_convert(*deck, "pdf", dir.path());
         EXPECT_EQ(test::pdf_page_count(pdf), slides) << c.view << " " << c.placement;

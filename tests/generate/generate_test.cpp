@@ -6,6 +6,7 @@
 
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/kinds_print.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -61,30 +62,26 @@ struct Recorder {
 
     Components components() {
         Components c;
-        // Called for the measuring slide of another deck too; the lanes are drawn on pages only.
-        c.draw_timeline = [this](ooxml::Slide& slide, Date, Date, double left, double width, double top,
-                                 double height, std::string_view, std::optional<Date>, const std::vector<Date>&) {
+        c.draw_timeline = [this](ooxml::Slide& slide, const TimelineDrawing& header) {
             pending_ = SlideSeen{};
             pending_.kind = "page";
             pending_.title = title_of(slide);
-            pending_.timeline_left = left;
-            pending_.timeline_top = top;
-            pending_.timeline_width = width;
+            pending_.timeline_left = header.layout.grid.left;
+            pending_.timeline_top = header.layout.timeline_top;
+            pending_.timeline_width = header.layout.timeline_width();
             pending_slide_ = &slide;
-            render::timeline_layout layout;
-            layout.swimlane_top = top + height;
-            return layout;
         };
-        c.draw_swimlanes_page = [this](ooxml::Slide& slide, const SwimlanePage&, render::SheetReaderContext&) {
-            // Only deck pages get their lanes drawn: this is a page, not the measuring slide.
+        c.draw_swimlanes_page = [this](ooxml::Slide& slide, const SwimlanePage& page, render::SheetReaderContext&) {
+            // The lanes go on the page whose header was just drawn, on that header's layout.
             EXPECT_EQ(&slide, pending_slide_);
+            EXPECT_EQ(page.layout.grid.left, pending_.timeline_left);
             index[&slide] = slides.size();
             slides.push_back(pending_);
             return roadmap_bottom;
         };
-        c.collect_legend_items = render::collect_legend_items;
-        c.draw_legend = [this](ooxml::Slide& slide, const std::vector<LegendItem>& items, double x, double y,
-                               double w) {
+        c.collect_legend_items = Components::standard().collect_legend_items;
+        c.draw_legend = [this](ooxml::Slide& slide, const LegendDrawing& legend) {
+            const auto& [items, x, y, w] = legend;
             auto it = index.find(&slide);
             if (it == index.end()) {
                 index[&slide] = slides.size();
@@ -136,7 +133,7 @@ protected:
     }
 
     Outcome run(const std::filesystem::path& excel, GenerateOptions options, const Components& parts,
-                std::string_view view = "monthly") {
+                tmpl::ViewMode view = tmpl::ViewMode::Monthly) {
         Outcome o;
         options.dates = &iso_dates();
         options.today = Date{std::chrono::year{2026}, std::chrono::month{3}, std::chrono::day{1}};
@@ -150,7 +147,7 @@ protected:
         return o;
     }
 
-    static std::function<tmpl::Config(tmpl::Config)> legend(std::string placement, bool show_header = true,
+    static std::function<tmpl::Config(tmpl::Config)> legend(tmpl::LegendPlacement placement, bool show_header = true,
                                                             bool show = true) {
         return [=](tmpl::Config c) {
             c.show_legend = show;
@@ -282,23 +279,21 @@ TEST_F(GenerateRun, LanesWithoutAVisibleTaskGiveNoPageUnlessPaginationIsOff) {
 TEST_F(GenerateRun, LegendPlacementPutsTheLegendOnPagesOrOnSlidesOfItsOwn) {
     // Alpha: one page, Big: three pages, Roadmap: one page.
     struct Case {
-        std::string placement;
+        tmpl::LegendPlacement placement;
         double roadmap_bottom;
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"first", 120, "P+ P+ P P+ P+"},
-        {"first", 500, "P L P L P P L P L"},
-        {"every", 120, "P+ P+ P+ P+ P+"},
-        {"every", 500, "P L P L P L P L P L"},
-        {"end_roadmap", 120, "P+ P P P+ P+"},
-        {"end_roadmap", 500, "P L P P P L P L"},
-        {"end_all", 120, "P P P P P L"},
-        {"First", 120, "P P P P P"},
-        {"", 120, "P P P P P"},
+        {tmpl::LegendPlacement::First, 120, "P+ P+ P P+ P+"},
+        {tmpl::LegendPlacement::First, 500, "P L P L P P L P L"},
+        {tmpl::LegendPlacement::Every, 120, "P+ P+ P+ P+ P+"},
+        {tmpl::LegendPlacement::Every, 500, "P L P L P L P L P L"},
+        {tmpl::LegendPlacement::EndRoadmap, 120, "P+ P P P+ P+"},
+        {tmpl::LegendPlacement::EndRoadmap, 500, "P L P P P L P L"},
+        {tmpl::LegendPlacement::EndAll, 120, "P P P P P L"},
         // The fit test: 540 - bottom - 8 must reach the legend's 40 or 60 pt and 2 pt more.
-        {"every", 540 - 8 - 40 - 2, "P+ P+ P+ P+ P+"},
-        {"every", 540 - 8 - 40 - 2 + 0.01, "P L P L P L P L P L"},
+        {tmpl::LegendPlacement::Every, 540 - 8 - 40 - 2, "P+ P+ P+ P+ P+"},
+        {tmpl::LegendPlacement::Every, 540 - 8 - 40 - 2 + 0.01, "P L P L P L P L P L"},
     };
     const auto excel = workbook("runs.xlsx");
     for (const auto& c : cases) {
@@ -313,7 +308,7 @@ TEST_F(GenerateRun, LegendPlacementPutsTheLegendOnPagesOrOnSlidesOfItsOwn) {
 
     Recorder off;
     GenerateOptions options;
-    options.config_override = legend("every", true, false);
+    options.config_override = legend(tmpl::LegendPlacement::Every, true, false);
     run(excel, options, off.components());
     EXPECT_EQ(off.sequence(), "P P P P P");
 }
@@ -322,7 +317,7 @@ TEST_F(GenerateRun, LegendSlidesCarryTheRoadmapTitleAndTheLanesTop) {
     Recorder rec;
     rec.roadmap_bottom = 500;
     GenerateOptions options;
-    options.config_override = legend("every");
+    options.config_override = legend(tmpl::LegendPlacement::Every);
     options.sheet_filter = "Big";
     run(workbook("runs.xlsx"), options, rec.components());
     ASSERT_EQ(rec.sequence(), "P L P L P L");
@@ -332,7 +327,7 @@ TEST_F(GenerateRun, LegendSlidesCarryTheRoadmapTitleAndTheLanesTop) {
 
     Recorder below;
     below.roadmap_bottom = 200;
-    options.config_override = legend("every", false);
+    options.config_override = legend(tmpl::LegendPlacement::Every, false);
     run(workbook("runs.xlsx"), options, below.components());
     EXPECT_DOUBLE_EQ(below.slides[0].legend_y, 208.0);
     EXPECT_NEAR(below.slides[0].legend_w, 854.76, 1e-9);
@@ -342,7 +337,7 @@ TEST_F(GenerateRun, EndOfDeckLegendMergesEveryRoadmapsItemsOnce) {
     for (const bool header : {true, false}) {
         Recorder rec;
         GenerateOptions options;
-        options.config_override = legend("end_all", header);
+        options.config_override = legend(tmpl::LegendPlacement::EndAll, header);
         run(workbook("runs.xlsx"), options, rec.components());
         ASSERT_EQ(rec.sequence(), "P P P P P L");
         const SlideSeen& last = rec.slides.back();
@@ -368,7 +363,7 @@ TEST_F(GenerateRun, EndOfDeckLegendStandsWhereTheLastRoadmapsLanesStood) {
         Recorder rec;
         GenerateOptions options;
         options.sheet_filter = c.filter;
-        options.config_override = legend("end_all");
+        options.config_override = legend(tmpl::LegendPlacement::EndAll);
         const Outcome o = run(excel, options, rec.components());
         ASSERT_TRUE(o.errors.empty()) << o.errors.front();
         ASSERT_FALSE(rec.slides.empty());
@@ -442,6 +437,29 @@ TEST_F(GenerateRun, DateCheckMessagesComeAsTheyAreAndUnexpectedFailuresSayWhere)
     EXPECT_EQ(broken.errors[0],
               "boom\n\nWhere it happened:\n  sheet: \"Big\"\n  page: 2 of 3\n  step: drawing the swimlanes");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "plan.pptx"));
+}
+
+// Lines for the developer's log leave the run through its diagnostic callback, roadmap by
+// roadmap, and never among the user's warnings; without a callback they are dropped.
+TEST_F(GenerateRun, DiagnosticLinesGoToTheCallbackNotToTheWarnings) {
+    Recorder rec;
+    Components parts = rec.components();
+    parts.draw_swimlanes_page = [](ooxml::Slide&, const SwimlanePage& page, render::SheetReaderContext& ctx) {
+        ctx.add_diagnostic(page.sheet_name + ": " + page.lane_subset.front().name);
+        return 100.0;
+    };
+    GenerateOptions options;
+    options.sheet_filter = "Alpha";
+    std::vector<std::string> lines;
+    options.on_diagnostic = [&](const std::string& line) { lines.push_back(line); };
+    const Outcome o = run(workbook("runs.xlsx"), options, parts);
+    ASSERT_TRUE(o.out_path) << (o.errors.empty() ? "" : o.errors.front());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Alpha: ", 0), 0u) << lines[0];
+    EXPECT_EQ(std::find(o.warnings.begin(), o.warnings.end(), lines[0]), o.warnings.end());
+
+    options.on_diagnostic = nullptr;
+    EXPECT_TRUE(run(workbook("runs.xlsx"), options, parts).out_path);
 }
 
 // What the saved file itself carries: the wide slide size, the program as its last
@@ -545,7 +563,7 @@ TEST_F(GenerateRun, AWeeklyRangeBeyondTwoYearsIsRefusedBeforeAnythingIsDrawn) {
             ++timelines;
             return inner(std::forward<decltype(args)>(args)...);
         };
-        const Outcome o = run(workbook("runs.xlsx"), options, parts, "weekly");
+        const Outcome o = run(workbook("runs.xlsx"), options, parts, tmpl::ViewMode::Weekly);
         if (c.refusal) {
             EXPECT_EQ(o.errors, std::vector<std::string>{c.refusal});
             EXPECT_EQ(timelines, 0) << "nothing is drawn, not even the measuring header";
@@ -572,7 +590,7 @@ TEST_F(GenerateRun, FailingDoneCallbackIsReportedAsAnError) {
     GenerateOptions options;
     options.dates = &iso_dates();
     generate_roadmap(
-        workbook("runs.xlsx"), "monthly", [](const std::string&) {},
+        workbook("runs.xlsx"), tmpl::ViewMode::Monthly, [](const std::string&) {},
         [](const std::filesystem::path&, const std::vector<std::string>&) { throw std::runtime_error("window gone"); },
         [&](const std::string& m) { errors.push_back(m); }, options, rec.components());
     ASSERT_EQ(errors.size(), 1u);
@@ -632,14 +650,14 @@ TEST_F(GenerateRun, RisksComponentIsAskedOnlyWhenPresentAndWanted) {
 
 TEST(LegendPlacement, PagesThatCarryTheLegend) {
     struct Case {
-        std::string placement;
+        tmpl::LegendPlacement placement;
         int total;
         std::vector<bool> pages;
     };
     const std::vector<Case> cases = {
-        {"first", 1, {true}},          {"first", 3, {true, false, true}}, {"every", 3, {true, true, true}},
-        {"end_roadmap", 1, {true}},    {"end_roadmap", 3, {false, false, true}},
-        {"end_all", 2, {false, false}}, {"FIRST", 2, {false, false}},
+        {tmpl::LegendPlacement::First, 1, {true}},          {tmpl::LegendPlacement::First, 3, {true, false, true}}, {tmpl::LegendPlacement::Every, 3, {true, true, true}},
+        {tmpl::LegendPlacement::EndRoadmap, 1, {true}},    {tmpl::LegendPlacement::EndRoadmap, 3, {false, false, true}},
+        {tmpl::LegendPlacement::EndAll, 2, {false, false}},
     };
     for (const auto& c : cases)
         for (int p = 1; p <= c.total; ++p)
@@ -652,13 +670,13 @@ TEST(LegendPlacement, PagesThatCarryTheLegend) {
 }
 
 TEST(LegendPlacement, MergeKeepsTheFirstItemOfEachLabel) {
-    std::vector<LegendItem> merged = {{"swatch", "Blue", ooxml::Rgb{1, 2, 3}}, {"milestone", "Milestone", {}}};
-    merge_legend_items(merged, {{"swatch", "Blue", ooxml::Rgb{9, 9, 9}}, {"swatch", "blue", ooxml::Rgb{9, 9, 9}},
-                                {"dependency", "Dependency", {}}, {"milestone", "Milestone", {}}});
-    const std::vector<LegendItem> expected = {{"swatch", "Blue", ooxml::Rgb{1, 2, 3}},
-                                              {"milestone", "Milestone", {}},
-                                              {"swatch", "blue", ooxml::Rgb{9, 9, 9}},
-                                              {"dependency", "Dependency", {}}};
+    std::vector<LegendItem> merged = {{tmpl::LegendKind::Swatch, "Blue", ooxml::Rgb{1, 2, 3}}, {tmpl::LegendKind::Milestone, "Milestone", {}}};
+    merge_legend_items(merged, {{tmpl::LegendKind::Swatch, "Blue", ooxml::Rgb{9, 9, 9}}, {tmpl::LegendKind::Swatch, "blue", ooxml::Rgb{9, 9, 9}},
+                                {tmpl::LegendKind::Dependency, "Dependency", {}}, {tmpl::LegendKind::Milestone, "Milestone", {}}});
+    const std::vector<LegendItem> expected = {{tmpl::LegendKind::Swatch, "Blue", ooxml::Rgb{1, 2, 3}},
+                                              {tmpl::LegendKind::Milestone, "Milestone", {}},
+                                              {tmpl::LegendKind::Swatch, "blue", ooxml::Rgb{9, 9, 9}},
+                                              {tmpl::LegendKind::Dependency, "Dependency", {}}};
     EXPECT_EQ(merged, expected);
 }
 

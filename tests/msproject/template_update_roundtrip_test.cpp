@@ -189,7 +189,7 @@ TEST(TemplateUpdateRoundTrip, TheRefreshedTemplateBecomesADeck) {
     std::optional<std::filesystem::path> deck;
     std::vector<std::string> errors;
     generate::generate_roadmap(
-        file, "monthly", [](const std::string&) {},
+        file, tmpl::ViewMode::Monthly, [](const std::string&) {},
         [&](const std::filesystem::path& p, const std::vector<std::string>&) { deck = p; },
         [&](const std::string& m) { errors.push_back(m); }, options);
     ASSERT_TRUE(errors.empty()) << errors.front();

@@ -96,6 +96,78 @@ void draw_every_shape_kind(Presentation& deck) {
     link.append_attribute("tooltip") = "Done 50 %";
 }
 
+TEST(Units, PointsTruncateToWholeEmuAndComeBack) {
+    struct Case { double pts; Emu emu; };
+    const Case cases[] = {{0.5, 6350},      {4.7, 59690}, {1.875, 23812}, {2.3, 29209},
+                          {10, 127000},     {-1.5, -19050}, {-0.00001, 0}, {0.00001, 0},
+                          {960, 12192000},  {540, 6858000}};
+    for (const Case& c : cases) EXPECT_EQ(pt(c.pts), c.emu) << c.pts;
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity(), 1e300}) {
+        EXPECT_THROW(pt(bad), Error) << bad;
+    }
+    EXPECT_DOUBLE_EQ(to_points(12192000), 960.0);
+    EXPECT_DOUBLE_EQ(to_points(6350), 0.5);
+}
+
+// What drawing code asks of a shape without writing DrawingML itself: its name, a fill
+// seen through, an arrowhead of a size, turned text and a line break.
+TEST(ShapeProperties, NamesFillsLineEndsAndTextTurnsAreWrittenInPlace) {
+    Presentation prs;
+    Slide& slide = prs.add_slide();
+    Shape band = slide.add_auto_shape(AutoShapeType::Rectangle, 0, 0, 100, 100);
+    band.set_name("Swimlane_0 & <1>");
+    EXPECT_EQ(band.name(), "Swimlane_0 & <1>");
+    band.set_fill({230, 230, 230}, 0.3);
+    const pugi::xml_node color = band.element().child("p:spPr").child("a:solidFill").child("a:srgbClr");
+    EXPECT_STREQ(color.attribute("val").value(), "E6E6E6");
+    EXPECT_EQ(color.child("a:alpha").attribute("val").as_int(), 30000);
+    EXPECT_THROW(band.set_fill({1, 1, 1}, std::nan("")), std::invalid_argument);
+    band.set_no_effects();
+    band.set_no_effects();
+    EXPECT_EQ(band.element().child("p:spPr").select_nodes("a:effectLst").size(), 1u);
+    EXPECT_FALSE(band.element().child("p:spPr").child("a:effectLst").first_child());
+
+    TextFrame tf = band.text_frame();
+    tf.set_word_wrap(false);
+    tf.set_rotation(-90);
+    EXPECT_EQ(tf.element().child("a:bodyPr").attribute("rot").as_llong(), -5400000);
+    EXPECT_STREQ(tf.element().child("a:bodyPr").attribute("wrap").value(), "none");
+    Paragraph p = tf.paragraphs().front();
+    p.add_run("Name");
+    p.add_line_break();
+    p.add_run("Date");
+    std::vector<std::string> kinds;
+    for (pugi::xml_node n : p.element().children()) kinds.push_back(n.name());
+    EXPECT_EQ(kinds, (std::vector<std::string>{"a:pPr", "a:r", "a:br", "a:r"}));
+
+    struct Case {
+        LineEnd kind;
+        LineEndSize size;
+        const char* type;
+        const char* w;
+    };
+    const Case cases[] = {{LineEnd::Stealth, LineEndSize::Medium, "stealth", "med"},
+                          {LineEnd::Triangle, LineEndSize::Small, "triangle", "sm"},
+                          {LineEnd::Arrow, LineEndSize::Large, "arrow", "lg"}};
+    for (const Case& c : cases) {
+        Shape line = slide.add_connector(0, 0, 100, 0);
+        line.set_line({1, 2, 3}, 9525);
+        line.set_line_ends(LineEnd::None, LineEnd::Oval);
+        line.set_tail_end(c.kind, c.size);
+        const pugi::xml_node ln = line.element().child("p:spPr").child("a:ln");
+        EXPECT_EQ(ln.select_nodes("a:tailEnd").size(), 1u) << c.type;
+        EXPECT_STREQ(ln.child("a:tailEnd").attribute("type").value(), c.type);
+        EXPECT_STREQ(ln.child("a:tailEnd").attribute("w").value(), c.w);
+        EXPECT_STREQ(ln.child("a:tailEnd").attribute("len").value(), c.w);
+        EXPECT_STREQ(ln.child("a:tailEnd").previous_sibling().name(), "a:headEnd") << c.type;
+    }
+
+    test::TempDir dir;
+    prs.save(dir / "properties.pptx");
+    EXPECT_EQ(test::describe(test::validate_deck(dir / "properties.pptx")), "");
+}
+
 TEST(PresentationPackage, NewDecksAreValidAndCarryTheirProperties) {
     TempDir dir;
     Presentation empty;

@@ -3,6 +3,7 @@
 
 #include "support/cells.h"
 #include "support/fake_sheet.h"
+#include "support/kinds_print.h"
 
 #include <gtest/gtest.h>
 
@@ -90,19 +91,17 @@ TEST_F(DateRangeTest, OverrideWhenOnAndComplete) {
 TEST(Snapping, MonthsUpToTwentyFourQuartersBeyond) {
     struct Case {
         Date min, max;
-        const char* view;
+        tmpl::ViewMode view;
         SnappedRange expected;
     };
     const std::vector<Case> cases = {
-        {d(2024, 2, 15), d(2026, 1, 10), "monthly", {d(2024, 2, 1), d(2026, 1, 31), 24}},
-        {d(2024, 2, 15), d(2026, 2, 1), "monthly", {d(2024, 1, 1), d(2026, 3, 31), 27}},
-        {d(2024, 5, 10), d(2026, 11, 20), "monthly", {d(2024, 4, 1), d(2026, 12, 31), 33}},
-        {d(2024, 1, 10), d(2026, 10, 2), "monthly", {d(2024, 1, 1), d(2026, 12, 31), 36}},
-        {d(2024, 1, 10), d(2024, 2, 3), "monthly", {d(2024, 1, 1), d(2024, 2, 29), 2}},
-        {d(2025, 3, 10), d(2025, 1, 20), "monthly", {d(2025, 3, 1), d(2025, 1, 31), -1}},
-        {d(2025, 1, 6), d(2025, 2, 14), "weekly", {d(2025, 1, 6), d(2025, 2, 14), 2}},
-        {d(2025, 1, 6), d(2025, 2, 14), "Weekly", {d(2025, 1, 1), d(2025, 2, 28), 2}},
-        {d(2025, 1, 6), d(2025, 2, 14), "", {d(2025, 1, 1), d(2025, 2, 28), 2}},
+        {d(2024, 2, 15), d(2026, 1, 10), tmpl::ViewMode::Monthly, {d(2024, 2, 1), d(2026, 1, 31), 24}},
+        {d(2024, 2, 15), d(2026, 2, 1), tmpl::ViewMode::Monthly, {d(2024, 1, 1), d(2026, 3, 31), 27}},
+        {d(2024, 5, 10), d(2026, 11, 20), tmpl::ViewMode::Monthly, {d(2024, 4, 1), d(2026, 12, 31), 33}},
+        {d(2024, 1, 10), d(2026, 10, 2), tmpl::ViewMode::Monthly, {d(2024, 1, 1), d(2026, 12, 31), 36}},
+        {d(2024, 1, 10), d(2024, 2, 3), tmpl::ViewMode::Monthly, {d(2024, 1, 1), d(2024, 2, 29), 2}},
+        {d(2025, 3, 10), d(2025, 1, 20), tmpl::ViewMode::Monthly, {d(2025, 3, 1), d(2025, 1, 31), -1}},
+        {d(2025, 1, 6), d(2025, 2, 14), tmpl::ViewMode::Weekly, {d(2025, 1, 6), d(2025, 2, 14), 2}},
     };
     for (const auto& c : cases) EXPECT_EQ(snap_dates(c.min, c.max, c.view), c.expected) << c.view;
 }

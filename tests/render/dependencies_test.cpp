@@ -216,7 +216,7 @@ TEST(DependencyPass, ARowNamingItselfCrossesItsOwnBarOrDrawsNothing) {
     draw_dependencies(p.slide, p.shapes, p.ws);
     const std::vector<ooxml::Shape> drawn = p.slide.shapes();
     ASSERT_EQ(drawn.size(), 2u);  // the bar and one leftward segment across it
-    EXPECT_EQ(test::connector_line(drawn[1]), (test::Line{emu(150), emu(105), emu(100), emu(105) + 1}));
+    EXPECT_EQ(test::connector_line(drawn[1]), (test::Line{ooxml::pt(150), ooxml::pt(105), ooxml::pt(100), ooxml::pt(105) + 1}));
 }
 
 // Fails on one chosen link, after drawing a segment of it.

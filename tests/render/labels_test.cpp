@@ -7,6 +7,7 @@
 
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/slide_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -54,20 +55,8 @@ Shape make_label(Slide& slide, const std::string& text, std::optional<double> si
     return label;
 }
 
-std::string alignment(const Shape& s) {
-    return s.element().child("p:txBody").child("a:p").child("a:pPr").attribute("algn").value();
-}
-std::string run_color(const Shape& s) {
-    return s.element()
-        .child("p:txBody")
-        .child("a:p")
-        .child("a:r")
-        .child("a:rPr")
-        .child("a:solidFill")
-        .child("a:srgbClr")
-        .attribute("val")
-        .value();
-}
+using test::alignment;
+using test::run_color;
 
 TEST(LabelWidth, EstimatesFromCharacterClassesWithoutAFont) {
     struct Case { std::string text; double size; double width; };

@@ -6,10 +6,12 @@
 #include "support/fake_sheet.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/kinds_print.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <functional>
 
 namespace velvane::render {
@@ -41,9 +43,19 @@ FakeSheet tasks(const std::vector<std::function<void(FakeSheet&, int)>>& rows) {
     return ws;
 }
 
+std::string label_of(tmpl::LegendKind kind) {
+    std::ostringstream out;
+    out << kind;
+    return out.str();
+}
+
 std::vector<std::string> types(const std::vector<LegendItem>& items) {
     std::vector<std::string> out;
-    for (const auto& i : items) out.push_back(i.type == "swatch" ? "swatch:" + i.label : i.type);
+    for (const auto& i : items) {
+        std::ostringstream name;
+        name << i.type;
+        out.push_back(i.type == tmpl::LegendKind::Swatch ? "swatch:" + i.label : name.str());
+    }
     return out;
 }
 
@@ -152,11 +164,11 @@ TEST(CollectLegendItems, SwatchesKeepTagsAsWrittenAndTakeTheTableColour) {
     config.color_table = {{"BLUE", {10, 20, 30}, {1, 2, 3}}};
     Collect collect;
     const std::vector<LegendItem> expected = {
-        {"swatch", "General", DEFAULT_PRIMARY},
-        {"swatch", "Blue", ooxml::Rgb{10, 20, 30}},
-        {"swatch", "blue", ooxml::Rgb{10, 20, 30}},
-        {"swatch", "Unknown", DEFAULT_PRIMARY},
-        {"milestone", "Milestone", std::nullopt},
+        {tmpl::LegendKind::Swatch, "General", DEFAULT_PRIMARY},
+        {tmpl::LegendKind::Swatch, "Blue", ooxml::Rgb{10, 20, 30}},
+        {tmpl::LegendKind::Swatch, "blue", ooxml::Rgb{10, 20, 30}},
+        {tmpl::LegendKind::Swatch, "Unknown", DEFAULT_PRIMARY},
+        {tmpl::LegendKind::Milestone, "Milestone", std::nullopt},
     };
     EXPECT_EQ(collect(ws, config), expected);
 
@@ -183,7 +195,7 @@ TEST(LegendHeight, GrowsByRowsOfFiveUpToFourRows) {
 
 std::vector<LegendItem> swatches(std::size_t n) {
     std::vector<LegendItem> items;
-    for (std::size_t i = 0; i < n; ++i) items.push_back({"swatch", "Item " + std::to_string(i + 1), ooxml::Rgb{1, 2, 3}});
+    for (std::size_t i = 0; i < n; ++i) items.push_back({tmpl::LegendKind::Swatch, "Item " + std::to_string(i + 1), ooxml::Rgb{1, 2, 3}});
     return items;
 }
 
@@ -206,19 +218,19 @@ TEST(DrawLegend, LaysOutTitleBoxAndCellsFiveToARow) {
     ASSERT_EQ(shapes.size(), 4u);  // title, box, swatch, label
     EXPECT_EQ(shapes[0].text_frame().text(), "Legend");
     EXPECT_EQ(std::make_tuple(shapes[0].left(), shapes[0].top(), shapes[0].height()),
-              std::make_tuple(emu(80), emu(400), emu(12)));
+              std::make_tuple(pt(80), pt(400), pt(12)));
     EXPECT_EQ(std::make_tuple(shapes[1].left(), shapes[1].top(), shapes[1].width(), shapes[1].height()),
-              std::make_tuple(emu(80), emu(412), emu(854.76), emu(28)));
-    EXPECT_EQ(std::make_tuple(shapes[2].left(), shapes[2].top()), std::make_tuple(emu(86), emu(421)));
+              std::make_tuple(pt(80), pt(412), pt(854.76), pt(28)));
+    EXPECT_EQ(std::make_tuple(shapes[2].left(), shapes[2].top()), std::make_tuple(pt(86), pt(421)));
     EXPECT_EQ(std::make_tuple(shapes[3].left(), shapes[3].top(), shapes[3].width(), shapes[3].height()),
-              std::make_tuple(emu(111), emu(417), emu(142.552), emu(18)));
+              std::make_tuple(pt(111), pt(417), pt(142.552), pt(18)));
 
     Slide& many = prs.add_slide();
     EXPECT_DOUBLE_EQ(draw_legend(many, swatches(23), 80, 100, 854.76), 100.0);
     const auto boxes = labels(many);
     ASSERT_EQ(boxes.size(), 20u);  // items 21 to 23 appear nowhere
     EXPECT_EQ(boxes[5].left(), boxes[0].left());            // the sixth starts the second row
-    EXPECT_EQ(boxes[5].top() - boxes[0].top(), emu(20));     // 18 pt row and 2 pt gap
+    EXPECT_EQ(boxes[5].top() - boxes[0].top(), pt(20));     // 18 pt row and 2 pt gap
     EXPECT_NEAR(static_cast<double>(boxes[4].left() - boxes[0].left()), 4 * 168.552 * 12700, 1.0);
     EXPECT_EQ(boxes[19].text_frame().text(), "Item 20");
 }
@@ -235,7 +247,7 @@ TEST(DrawLegend, NarrowLegendGivesLabelBoxesNoNegativeWidth) {
 std::string look(const Shape& s) {
     const auto pt = [](long long emu_value) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(emu_value) / 12700.0);
+        std::snprintf(buf, sizeof buf, "%g", ooxml::to_points(emu_value));
         return std::string(buf);
     };
     const pugi::xml_node sp_pr = s.element().child("p:spPr");
@@ -284,21 +296,21 @@ TEST(DrawLegend, EachSymbolTakesItsShapesColoursAndEffects) {
     };
     const std::string bar = "roundRect 86,321 22x10 fill=87B8E5 line=none shadow";
     const std::vector<Case> cases = {
-        {{"swatch", "Tag", ooxml::Rgb{1, 2, 3}}, {"roundRect 86,321 22x10 fill=010203 line=none shadow"}},
-        {{"swatch", "No colour", std::nullopt}, {bar}},
-        {{"progress", "% Complete", std::nullopt}, {bar, "roundRect 86,321 11x10 fill=trellis:2F6CA0/87B8E5 line=none"}},
-        {{"milestone", "Milestone", std::nullopt}, {"diamond 92.5,321 9x9 fill=87B8E5 line=none"}},
-        {{"sd", "Sig. Date", std::nullopt}, {"triangle 93,321 8x10 rot=10800000 fill=C00000 line=none"}},
-        {{"dependency", "Dependency", std::nullopt},
+        {{tmpl::LegendKind::Swatch, "Tag", ooxml::Rgb{1, 2, 3}}, {"roundRect 86,321 22x10 fill=010203 line=none shadow"}},
+        {{tmpl::LegendKind::Swatch, "No colour", std::nullopt}, {bar}},
+        {{tmpl::LegendKind::Progress, "% Complete", std::nullopt}, {bar, "roundRect 86,321 11x10 fill=trellis:2F6CA0/87B8E5 line=none"}},
+        {{tmpl::LegendKind::Milestone, "Milestone", std::nullopt}, {"diamond 92.5,321 9x9 fill=87B8E5 line=none"}},
+        {{tmpl::LegendKind::SignificantDate, "Sig. Date", std::nullopt}, {"triangle 93,321 8x10 rot=10800000 fill=C00000 line=none"}},
+        {{tmpl::LegendKind::Dependency, "Dependency", std::nullopt},
          {"line 87,326 20x0 line=505050@0.75 head=none tail=stealth/med/med"}},
-        {{"critical", "Critical", std::nullopt}, {"roundRect 86,321 22x10 fill=87B8E5 line=C00000@1.5 shadow"}},
-        {{"baseline", "Baseline (Planned)", std::nullopt},
+        {{tmpl::LegendKind::Critical, "Critical", std::nullopt}, {"roundRect 86,321 22x10 fill=87B8E5 line=C00000@1.5 shadow"}},
+        {{tmpl::LegendKind::Baseline, "Baseline (Planned)", std::nullopt},
          {"roundRect 86,322 6x8 fill=none line=787878@0.5 dash", "rect 94,329 6x1.5 fill=787878 line=none",
           "rect 94,327 1.5x3.5 fill=787878 line=none", "rect 98.5,327 1.5x3.5 fill=787878 line=none",
           "diamond 102.6,323.6 4.8x4.8 fill=none line=787878@0.5"}},
-        {{"at_risk", "At Risk", std::nullopt},
+        {{tmpl::LegendKind::AtRisk, "At Risk", std::nullopt},
          {"roundRect 86,321 22x10 fill=87B8E5 line=none glow=FFA500@2/70000 shadow"}},
-        {{"behind", "Behind Schedule", std::nullopt},
+        {{tmpl::LegendKind::Behind, "Behind Schedule", std::nullopt},
          {"roundRect 86,321 22x10 fill=87B8E5 line=none glow=FF0000@2/70000 shadow"}},
     };
     for (const Case& c : cases) {
@@ -315,13 +327,13 @@ TEST(DrawLegend, EachSymbolTakesItsShapesColoursAndEffects) {
 }
 
 TEST(DrawLegend, EveryKindDrawsItsSymbolAndTheDeckIsValid) {
-    const std::vector<std::pair<std::string, std::size_t>> kinds = {
-        {"swatch", 1}, {"progress", 2}, {"milestone", 1}, {"sd", 1},      {"dependency", 1},
-        {"critical", 1}, {"baseline", 5}, {"at_risk", 1},  {"behind", 1}, {"something else", 0}};
+    const std::vector<std::pair<tmpl::LegendKind, std::size_t>> kinds = {
+        {tmpl::LegendKind::Swatch, 1}, {tmpl::LegendKind::Progress, 2}, {tmpl::LegendKind::Milestone, 1}, {tmpl::LegendKind::SignificantDate, 1},      {tmpl::LegendKind::Dependency, 1},
+        {tmpl::LegendKind::Critical, 1}, {tmpl::LegendKind::Baseline, 5}, {tmpl::LegendKind::AtRisk, 1},  {tmpl::LegendKind::Behind, 1}};
     ooxml::Presentation prs;
     Slide& slide = prs.add_slide();
     std::vector<LegendItem> items;
-    for (const auto& [type, n] : kinds) items.push_back({type, type, std::nullopt});
+    for (const auto& [type, n] : kinds) items.push_back({type, label_of(type), std::nullopt});
     draw_legend(slide, items, 80, 300, 854.76);
 
     // After the title and the box: each item's symbol shapes, then its label.
@@ -330,7 +342,7 @@ TEST(DrawLegend, EveryKindDrawsItsSymbolAndTheDeckIsValid) {
     for (const auto& [type, n] : kinds) {
         ASSERT_LT(at + n, shapes.size()) << type;
         at += n;
-        EXPECT_EQ(shapes[at].text_frame().text(), type);
+        EXPECT_EQ(shapes[at].text_frame().text(), label_of(type));
         ++at;
     }
     EXPECT_EQ(at, shapes.size());

@@ -1,3 +1,4 @@
+#include "ooxml/error.h"
 #include "render/shapes.h"
 
 #include "ooxml/drawingml.h"
@@ -8,6 +9,7 @@
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/slide_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,7 @@ std::string xml_of(pugi::xml_node node) {
     return ooxml::serialize_xml(d);
 }
 
-pugi::xml_node sp_pr(const Shape& s) { return s.element().child("p:spPr"); }
+using test::sp_pr;
 pugi::xml_node effects(const Shape& s) { return sp_pr(s).child("a:effectLst"); }
 std::string color_of(pugi::xml_node holder) { return holder.child("a:srgbClr").attribute("val").value(); }
 std::string alpha_of(pugi::xml_node holder) {
@@ -43,18 +45,6 @@ void expect_valid(const Presentation& deck, const std::string& name) {
     test::TempDir dir;
     deck.save(dir / name);
     EXPECT_EQ(test::describe(test::validate_deck(dir / name)), "") << name;
-}
-
-TEST(Units, PointsTruncateToWholeEmu) {
-    struct Case { double pts; std::int64_t emu; };
-    const Case cases[] = {{0.5, 6350},      {4.7, 59690}, {1.875, 23812}, {2.3, 29209},
-                          {10, 127000},     {-1.5, -19050}, {-0.00001, 0}, {0.00001, 0},
-                          {960, 12192000},  {540, 6858000}};
-    for (const Case& c : cases) EXPECT_EQ(emu(c.pts), c.emu) << c.pts;
-    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                       -std::numeric_limits<double>::infinity(), 1e300}) {
-        EXPECT_THROW(emu(bad), RenderError) << bad;
-    }
 }
 
 TEST(PropertySetters, FillsOutlinesAndTextColoursReplaceWhatWasThere) {
@@ -226,7 +216,7 @@ TEST(ShapeEffects, ShadowAndGlowKeepEachOtherInSchemaOrder) {
     apply_glow(crowded, 1, 1, 1);
     EXPECT_EQ(child_names(list), (std::vector<std::string>{"a:glow", "a:innerShdw"}));
 
-    EXPECT_THROW(apply_glow(crowded, 1, 1, 1, std::nan(""), 0.3), RenderError);
+    EXPECT_THROW(apply_glow(crowded, 1, 1, 1, std::nan(""), 0.3), ooxml::Error);
     expect_valid(deck, "effects.pptx");
 }
 

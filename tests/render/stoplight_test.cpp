@@ -5,6 +5,7 @@
 #include "support/cells.h"
 #include "support/deck_check.h"
 #include "support/fake_sheet.h"
+#include "support/slide_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,7 @@ public:
     mutable std::set<int> rows_read;
 };
 
-std::string fill_of(const ooxml::Shape& s) {
-    return s.element().child("p:spPr").child("a:solidFill").child("a:srgbClr").attribute("val").value();
-}
+using test::fill_hex;
 
 TEST(Stoplight, TheWorstStatusOfTheLaneIsLit) {
     struct Case {
@@ -73,7 +72,7 @@ TEST(Stoplight, TheWorstStatusOfTheLaneIsLit) {
         const int lit = c.status == 'R' ? 0 : c.status == 'Y' ? 1 : 2;
         const char* on[] = {"D52F2F", "FFD14F", "45BB4B"};
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(fill_of(shapes[static_cast<std::size_t>(2 + i)]), i == lit ? on[i] : "FFFFFF") << c.what << " light " << i;
+            EXPECT_EQ(fill_hex(shapes[static_cast<std::size_t>(2 + i)]), i == lit ? on[i] : "FFFFFF") << c.what << " light " << i;
         }
     }
 }
@@ -110,22 +109,22 @@ TEST(Stoplight, HousingAndLightsFitTheLane) {
         const std::string at = "lane height " + std::to_string(c.lane_height);
 
         // The frame spans the whole lane in the stoplight column.
-        EXPECT_EQ(s[0].left(), emu(880)) << at;
-        EXPECT_EQ(s[0].top(), emu(top)) << at;
-        EXPECT_EQ(s[0].width(), emu(15)) << at;
-        EXPECT_EQ(s[0].height(), emu(c.lane_height)) << at;
+        EXPECT_EQ(s[0].left(), pt(880)) << at;
+        EXPECT_EQ(s[0].top(), pt(top)) << at;
+        EXPECT_EQ(s[0].width(), pt(15)) << at;
+        EXPECT_EQ(s[0].height(), pt(c.lane_height)) << at;
 
-        EXPECT_EQ(s[1].left(), emu(880)) << at;
-        EXPECT_EQ(s[1].top(), emu(top + c.housing_top)) << at;
-        EXPECT_EQ(s[1].width(), emu(15)) << at;
-        EXPECT_EQ(s[1].height(), std::max<ooxml::Emu>(0, emu(c.housing_height))) << at;
+        EXPECT_EQ(s[1].left(), pt(880)) << at;
+        EXPECT_EQ(s[1].top(), pt(top + c.housing_top)) << at;
+        EXPECT_EQ(s[1].width(), pt(15)) << at;
+        EXPECT_EQ(s[1].height(), std::max<ooxml::Emu>(0, pt(c.housing_height))) << at;
 
         for (int i = 0; i < 3; ++i) {
             const ooxml::Shape& light = s[static_cast<std::size_t>(2 + i)];
-            EXPECT_EQ(light.left(), emu(882)) << at;
-            EXPECT_EQ(light.top(), emu(top + c.light_tops[i])) << at << " light " << i;
-            EXPECT_EQ(light.width(), emu(11)) << at;
-            EXPECT_EQ(light.height(), emu(11)) << at;
+            EXPECT_EQ(light.left(), pt(882)) << at;
+            EXPECT_EQ(light.top(), pt(top + c.light_tops[i])) << at << " light " << i;
+            EXPECT_EQ(light.width(), pt(11)) << at;
+            EXPECT_EQ(light.height(), pt(11)) << at;
         }
     }
 }
@@ -161,7 +160,7 @@ TEST(Stoplight, ShapesTakeTheirKindsOutlinesAndShadows) {
         EXPECT_STREQ(ln.attribute("w").value(), expect[i].line_width) << i;
         EXPECT_EQ(static_cast<bool>(sp_pr.child("a:effectLst").child("a:innerShdw")), expect[i].shadow) << i;
     }
-    EXPECT_EQ(fill_of(s[1]), "000000");
+    EXPECT_EQ(fill_hex(s[1]), "000000");
 }
 
 TEST(Stoplight, ADeckOfStoplightsIsValidAndOpensInLibreOffice) {

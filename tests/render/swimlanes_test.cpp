@@ -10,6 +10,8 @@
 #include "support/fake_sheet.h"
 #include "support/deck_check.h"
 #include "support/slide_probe.h"
+#include "support/kinds_print.h"
+#include "support/timeline_header.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +53,7 @@ public:
 
     double draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) const override {
         rows.push_back({row_idx, row_top, lane != nullptr});
-        const double x = page.timeline_left + 5.0 * row_idx;
+        const double x = page.grid.left + 5.0 * row_idx;
         if (!lane) {  // a significant-date row: a marker above the header
             ooxml::Shape marker = _rect(page.slide, x, page.year_top - 12.0, 6.0, 6.0);
             name(marker, "SD " + std::to_string(row_idx));
@@ -65,17 +67,18 @@ public:
         lane->drawn_row_tops[row_idx] = row_top;
         return row_top + page.bar_height + 3.0;
     }
-    void draw_stoplight(ooxml::Slide& slide, std::span<const int> lane_rows, const ooxml::WorksheetReader&,
-                        double timeline_left, double slide_width, double top_pos, double lane_height) const override {
-        stoplights.push_back({{lane_rows.begin(), lane_rows.end()}, top_pos, lane_height});
-        name(_rect(slide, timeline_left + slide_width, top_pos, 15.0, lane_height), "Stoplight");
+    void draw_stoplight(ooxml::Slide& slide, const LaneStoplight& s) const override {
+        stoplights.push_back({{s.lane_rows.begin(), s.lane_rows.end()}, s.top, s.height});
+        name(_rect(slide, s.timeline_left + s.timeline_width, s.top, 15.0, s.height), "Stoplight");
     }
-    void draw_dependencies(ooxml::Slide& slide, const TaskShapes& task_shapes, const ooxml::WorksheetReader&,
-                           bool /*enable_critical_path*/) const override {
+    std::vector<std::string> draw_dependencies(ooxml::Slide& slide, const TaskShapes& task_shapes,
+                                               const ooxml::WorksheetReader&,
+                                               bool /*enable_critical_path*/) const override {
         std::vector<std::string> keys;
         for (const auto& [key, shape] : task_shapes) keys.push_back(key);
         dependency_calls.push_back(keys);
-        name(slide.add_connector(0, 0, emu(50), emu(50)), "Arrow");
+        name(slide.add_connector(0, 0, pt(50), pt(50)), "Arrow");
+        return {"arrow " + std::to_string(dependency_calls.size()) + " left out"};
     }
 
     static void name(const ooxml::Shape& s, const std::string& n) {
@@ -126,7 +129,7 @@ private:
 class PageTest : public ::testing::Test {
 protected:
     PageTest() {
-        layout.px_per_day = 2.0;
+        layout.grid.px_per_day = 2.0;
         layout.year_top = 40.0;
         layout.timeline_top = 50.0;
         layout.swimlane_top = 60.0;
@@ -151,8 +154,19 @@ protected:
         return out;
     }
     double draw(const std::vector<PageLane>& lanes, const SwimlanePageOptions& options = {},
-                std::string_view view = "monthly") {
-        return draw_swimlanes_page(slide, ws, config, min_d, max_d, layout, view, lanes, ctx, options, drawers);
+                tmpl::ViewMode view = tmpl::ViewMode::Monthly) {
+        timeline_layout viewed = on_page(options.has_nested);
+        viewed.view_mode = view;
+        return draw_swimlanes_page(slide, ws, config, viewed, lanes, ctx, options, drawers);
+    }
+    // The fixture's layout on the days from min_d to max_d, its left edge where the
+    // lanes of a page with or without parent bands begin.
+    timeline_layout on_page(bool nested) const {
+        timeline_layout out = layout;
+        out.grid.first_day = min_d;
+        out.grid.last_day = max_d;
+        out.grid.left = nested ? kTimelineLeftNested : kTimelineLeft;
+        return out;
     }
     std::vector<ooxml::Shape> named(std::string_view prefix) {
         std::vector<ooxml::Shape> out;
@@ -164,8 +178,8 @@ protected:
     std::vector<ooxml::Shape> labels() {
         std::vector<ooxml::Shape> out;
         for (const auto& s : slide.shapes())
-            if (!test::is_connector(s) && s.left() < emu(80) && test::preset(s) == "rect" &&
-                s.height() > emu(3.0) && s.top() >= emu(60))
+            if (!test::is_connector(s) && s.left() < pt(80) && test::preset(s) == "rect" &&
+                s.height() > pt(3.0) && s.top() >= pt(60))
                 out.push_back(s);
         return out;
     }
@@ -201,8 +215,8 @@ protected:
         if (test::fill_hex(s) == "E6E6E6") return "shade";
         if (test::line_hex(s) == "F8A01C") return "status";
         if (test::line_hex(s) == "C8C8C8") return "border";
-        if (s.height() == emu(2.5)) return "gap";
-        if (s.width() == emu(22.0)) return "parent";
+        if (s.height() == pt(2.5)) return "gap";
+        if (s.width() == pt(22.0)) return "parent";
         if (test::fill_hex(s) == "3283AC" || test::fill_hex(s) == "B3D0DE") return "label";
         return "other";
     }
@@ -230,10 +244,10 @@ TEST_F(PageTest, NestedPageWorkedThrough) {
     const Band want[] = {{117.0, 52.0, "F0F8FF"}, {88.5, 26.0, "FFFFFF"}, {62.5, 26.0, "FFFFFF"}};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(bands[i].left(), emu(112.0));
-        EXPECT_EQ(bands[i].width(), emu(364.0));
-        EXPECT_EQ(bands[i].top(), emu(want[i].top));
-        EXPECT_EQ(bands[i].height(), emu(want[i].height));
+        EXPECT_EQ(bands[i].left(), pt(112.0));
+        EXPECT_EQ(bands[i].width(), pt(364.0));
+        EXPECT_EQ(bands[i].top(), pt(want[i].top));
+        EXPECT_EQ(bands[i].height(), pt(want[i].height));
         EXPECT_EQ(test::fill_hex(bands[i]), want[i].fill);
         EXPECT_EQ(test::line_hex(bands[i]), "D2D2D2");
         EXPECT_TRUE(test::effects_suppressed(bands[i]));
@@ -253,19 +267,19 @@ TEST_F(PageTest, NestedPageWorkedThrough) {
         if (!test::shape_text(s).empty()) by_text.insert_or_assign(test::shape_text(s), s);
     ASSERT_TRUE(by_text.count("One") && by_text.count("Two") && by_text.count("Beta") && by_text.count("Alpha"));
     const ooxml::Shape& one = by_text.at("One");
-    EXPECT_EQ(one.left(), emu(32.0));
-    EXPECT_EQ(one.width(), emu(80.0));
+    EXPECT_EQ(one.left(), pt(32.0));
+    EXPECT_EQ(one.width(), pt(80.0));
     EXPECT_EQ(test::fill_hex(one), "B3D0DE");
     EXPECT_EQ(test::first_run_props(one).attribute("sz").as_int(), 900);
     const ooxml::Shape& beta = by_text.at("Beta");
-    EXPECT_EQ(beta.left(), emu(10.0));
-    EXPECT_EQ(beta.width(), emu(102.0));
+    EXPECT_EQ(beta.left(), pt(10.0));
+    EXPECT_EQ(beta.width(), pt(102.0));
     EXPECT_EQ(test::first_run_props(beta).attribute("sz").as_int(), 1000);
     const ooxml::Shape& alpha = by_text.at("Alpha");
-    EXPECT_EQ(alpha.left(), emu(10.0));
-    EXPECT_EQ(alpha.top(), emu(62.5));
-    EXPECT_EQ(alpha.width(), emu(22.0));
-    EXPECT_EQ(alpha.height(), emu(52.0));
+    EXPECT_EQ(alpha.left(), pt(10.0));
+    EXPECT_EQ(alpha.top(), pt(62.5));
+    EXPECT_EQ(alpha.width(), pt(22.0));
+    EXPECT_EQ(alpha.height(), pt(52.0));
     const pugi::xml_node body_pr = alpha.element().child("p:txBody").child("a:bodyPr");
     EXPECT_STREQ(body_pr.attribute("rot").value(), "-5400000");
     EXPECT_STREQ(body_pr.attribute("wrap").value(), "none");
@@ -276,16 +290,16 @@ TEST_F(PageTest, NestedPageWorkedThrough) {
     std::vector<ooxml::Shape> gap_lines, gap_boxes;
     for (const auto& s : slide.shapes()) {
         if (test::is_connector(s) && test::line_hex(s) == "FFFFFF") gap_lines.push_back(s);
-        if (!test::is_connector(s) && s.height() == emu(2.5)) gap_boxes.push_back(s);
+        if (!test::is_connector(s) && s.height() == pt(2.5)) gap_boxes.push_back(s);
     }
     ASSERT_EQ(gap_lines.size(), 2u);
     ASSERT_EQ(gap_boxes.size(), 2u);
     EXPECT_EQ(test::connector_line(gap_lines[1]),
-              (test::Line{emu(112.0), emu(115.75), emu(112.0 + 364.0), emu(115.75) + 1}));
+              (test::Line{pt(112.0), pt(115.75), pt(112.0 + 364.0), pt(115.75) + 1}));
     EXPECT_EQ(test::line_width(gap_lines[1]), 23812);
-    EXPECT_EQ(gap_boxes[0].top(), emu(60.0));
-    EXPECT_EQ(gap_boxes[1].left(), emu(10.0));
-    EXPECT_EQ(gap_boxes[1].width(), emu(102.0));
+    EXPECT_EQ(gap_boxes[0].top(), pt(60.0));
+    EXPECT_EQ(gap_boxes[1].left(), pt(10.0));
+    EXPECT_EQ(gap_boxes[1].width(), pt(102.0));
     EXPECT_TRUE(test::effects_suppressed(gap_boxes[1]) && test::effects_suppressed(gap_lines[0]));
     EXPECT_TRUE(test::line_hidden(gap_boxes[0]));
 }
@@ -301,16 +315,16 @@ TEST_F(PageTest, FlatPageHasNoGapsAndShowsWholeNames) {
     const double tops[] = {60.0, 86.0, 112.0};
     const char* fills[] = {"FFFFFF", "F0F8FF", "FFFFFF"};
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(bands[i].left(), emu(80.0));
-        EXPECT_EQ(bands[i].top(), emu(tops[i]));
+        EXPECT_EQ(bands[i].left(), pt(80.0));
+        EXPECT_EQ(bands[i].top(), pt(tops[i]));
         EXPECT_EQ(test::fill_hex(bands[i]), fills[i]);
     }
     const auto lbls = labels();
     ASSERT_EQ(lbls.size(), 3u);
     EXPECT_EQ(test::shape_text(lbls[0]), "Alpha;One");
     for (const auto& l : lbls) {
-        EXPECT_EQ(l.left(), emu(10.0));
-        EXPECT_EQ(l.width(), emu(70.0));
+        EXPECT_EQ(l.left(), pt(10.0));
+        EXPECT_EQ(l.width(), pt(70.0));
         EXPECT_EQ(test::fill_hex(l), "3283AC");
         const pugi::xml_node body_pr = l.element().child("p:txBody").child("a:bodyPr");
         EXPECT_STREQ(body_pr.attribute("lIns").value(), "25400");
@@ -345,13 +359,13 @@ TEST_F(PageTest, BandColoursByLaneOrByParentGroup) {
         std::vector<PageLane> lanes;
         int row = 2;
         for (const auto& n : c.lanes) lanes.push_back({n, tasks(row++, 1), false});
-        draw_swimlanes_page(s, ws, config, min_d, max_d, layout, "monthly", lanes, ctx, {.has_nested = c.nested},
+        draw_swimlanes_page(s, ws, config, on_page(c.nested), lanes, ctx, {.has_nested = c.nested},
                             drawers);
         std::map<std::string, std::string> fill_by_name;
         std::size_t gap_boxes = 0;
         for (const auto& sh : s.shapes()) {
             if (sh.name().rfind("Swimlane_", 0) == 0) fill_by_name[sh.name()] = test::fill_hex(sh);
-            gap_boxes += !test::is_connector(sh) && sh.height() == emu(2.5);
+            gap_boxes += !test::is_connector(sh) && sh.height() == pt(2.5);
         }
         for (std::size_t i = 0; i < c.fills.size(); ++i)
             EXPECT_EQ(fill_by_name["Swimlane_" + std::to_string(i)], c.fills[i]) << i;
@@ -367,8 +381,8 @@ TEST_F(PageTest, SplitParentGetsOneBandOverItsRuns) {
     for (const auto& s : slide.shapes())
         if (test::shape_text(s) == "P") bands.push_back(s);
     ASSERT_EQ(bands.size(), 1u);
-    EXPECT_EQ(bands[0].top(), emu(62.5));
-    EXPECT_EQ(bands[0].height(), emu(83.0));  // down to the bottom of P;b at 145.5
+    EXPECT_EQ(bands[0].top(), pt(62.5));
+    EXPECT_EQ(bands[0].height(), pt(83.0));  // down to the bottom of P;b at 145.5
 }
 
 TEST_F(PageTest, ContinuedLanesAndOddNames) {
@@ -418,7 +432,7 @@ TEST_F(PageTest, StoplightsPerLaneOrPerParentGroup) {
                                           {"Alpha;Two", tasks(3, 2), false},
                                           {"Empty;Lane", {}, false},
                                           {"Beta", tasks(6, 1), false}};
-        draw_swimlanes_page(s, ws, cfg, min_d, max_d, layout, "monthly", lanes, ctx,
+        draw_swimlanes_page(s, ws, cfg, on_page(true), lanes, ctx,
                             {.has_nested = true, .child_stoplights = c.child_stoplights}, fake);
         std::vector<std::vector<int>> rows_asked;
         for (const auto& st : fake.stoplights) rows_asked.push_back(st.rows);
@@ -450,10 +464,13 @@ TEST_F(PageTest, EmptyPageStillFramesAndMarksSignificantDates) {
     EXPECT_FALSE(drawers.rows[0].grouped);
     EXPECT_EQ(named("SD 9").size(), 1u);
     EXPECT_EQ(drawers.dependency_calls, (std::vector<std::vector<std::string>>{{}}));
+    // What the dependency pass could not draw goes to the run's diagnostics, not to the user.
+    EXPECT_EQ(ctx.take_diagnostics(), (std::vector<std::string>{"arrow 1 left out"}));
+    EXPECT_TRUE(ctx.warnings().empty());
     // The border has no height; the significant-date line still reaches the lanes' top.
     bool border = false, sd_line = false;
     for (const auto& s : slide.shapes()) {
-        border |= !test::is_connector(s) && s.left() == emu(112.0) && s.height() == 0;
+        border |= !test::is_connector(s) && s.left() == pt(112.0) && s.height() == 0;
         sd_line |= test::is_connector(s) && test::dash(s) == "sysDot";
     }
     EXPECT_TRUE(border);
@@ -484,7 +501,7 @@ TEST_F(PageTest, StackingOrderOfAComposedPage) {
     risks.types = {{"Ops", "I"}, {"Ops;Run", "I"}, {"Ops;Fix", "I"}};
     risks.colors = {{"I", {200, 0, 0}}};
     const std::vector<PageLane> lanes{{"Ops;Run", tasks(2, 1), false}, {"Ops;Fix", tasks(3, 1), false}};
-    draw(lanes, {.risks = &risks, .sheet_name = "Plan", .has_nested = true, .child_ri_tagging = true}, "weekly");
+    draw(lanes, {.risks = &risks, .sheet_name = "Plan", .has_nested = true, .child_ri_tagging = true}, tmpl::ViewMode::Weekly);
 
     std::vector<std::string> kinds;
     for (const auto& s : slide.shapes()) kinds.push_back(kind(s));
@@ -554,15 +571,15 @@ TEST_F(PageTest, ComposedDeckIsValidAndRenders) {
     ooxml::Presentation out;
     const double width = 960.0 - kTimelineLeftNested - 25.0;
     struct View {
-        const char* mode;
+        tmpl::ViewMode mode;
         Date min_d, max_d;
     };
-    for (const View& v : {View{"monthly", ymd(2024, 1, 1), ymd(2024, 6, 30)},
-                          View{"weekly", ymd(2024, 3, 4), ymd(2024, 4, 14)}}) {
+    for (const View& v : {View{tmpl::ViewMode::Monthly, ymd(2024, 1, 1), ymd(2024, 6, 30)},
+                          View{tmpl::ViewMode::Weekly, ymd(2024, 3, 4), ymd(2024, 4, 14)}}) {
         ooxml::Slide& s = out.add_slide();
-        const timeline_layout header = draw_timeline(s, v.min_d, v.max_d, kTimelineLeftNested, width, 60.0, 10.0,
+        const timeline_layout header = test::lay_out_and_draw(s, v.min_d, v.max_d, kTimelineLeftNested, width, 60.0, 10.0,
                                                      v.mode, config.as_of_date, config.holidays);
-        const double bottom = draw_swimlanes_page(s, ws, config, v.min_d, v.max_d, header, v.mode, lanes, ctx,
+        const double bottom = draw_swimlanes_page(s, ws, config, header, lanes, ctx,
                                                   {.risks = &risks, .sheet_name = "Plan", .has_nested = true});
         EXPECT_GT(bottom, header.swimlane_top + 3 * 39.0);
         EXPECT_TRUE(named("Swimlane_").empty());  // the fixture's own slide is untouched
@@ -593,8 +610,8 @@ std::vector<Circle> circles(ooxml::Slide& slide) {
         const ooxml::Shape& circle = shapes[i];
         const ooxml::Shape& box = shapes[i + 1];
         EXPECT_EQ(box.left(), circle.left());
-        EXPECT_EQ(box.width(), emu(10.0));
-        EXPECT_EQ(circle.height(), emu(10.0));
+        EXPECT_EQ(box.width(), pt(10.0));
+        EXPECT_EQ(circle.height(), pt(10.0));
         EXPECT_TRUE(test::line_hidden(circle));
         EXPECT_TRUE(test::sp_pr(circle).child("a:effectLst").child("a:innerShdw"));
         const pugi::xml_node rpr = test::first_run_props(box);
@@ -734,7 +751,7 @@ TEST_F(PageTest, RiskDataOnAPage) {
     ooxml::Presentation d;
     ooxml::Slide& other = d.add_slide();
     risks.data = true;
-    EXPECT_DOUBLE_EQ(draw_swimlanes_page(other, ws, config, min_d, max_d, layout, "monthly", lanes, ctx,
+    EXPECT_DOUBLE_EQ(draw_swimlanes_page(other, ws, config, on_page(true), lanes, ctx,
                                          {.risks = &risks, .has_nested = true}, drawers),
                      60.0 + 2 * (2.5 + 39.0));
 }

@@ -9,6 +9,9 @@
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/kinds_print.h"
+#include "support/slide_probe.h"
+#include "support/timeline_header.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +34,6 @@ using test::FakeSheet;
 namespace col = tmpl::col;
 
 constexpr Date ymd(int y, unsigned m, unsigned d) { return year{y} / month{m} / day{d}; }
-constexpr double kPt = 12700.0;
 
 // Every character is half the pixel size wide: at 8 pt a label of n characters
 // measures 4n + 1 pt.
@@ -74,38 +76,11 @@ Shape drawn(const TaskPage& page, const char* row) {
     return *s;
 }
 
-struct Geometry {
-    double left, top, width, height;
-};
-Geometry geometry(const Shape& s) {
-    return {static_cast<double>(s.left()) / kPt, static_cast<double>(s.top()) / kPt,
-            static_cast<double>(s.width()) / kPt, static_cast<double>(s.height()) / kPt};
-}
-
-std::string solid_fill(const Shape& s) {
-    return s.element().child("p:spPr").child("a:solidFill").child("a:srgbClr").attribute("val").value();
-}
-std::string line_color(const Shape& s) {
-    return s.element().child("p:spPr").child("a:ln").child("a:solidFill").child("a:srgbClr").attribute("val").value();
-}
-std::string line_width(const Shape& s) { return s.element().child("p:spPr").child("a:ln").attribute("w").value(); }
-std::string tip_of(const Shape& s) {
-    return s.element().child("p:nvSpPr").child("p:cNvPr").child("a:hlinkClick").attribute("tooltip").value();
-}
-std::string run_color(const Shape& s) {
-    return s.element().child("p:txBody").child("a:p").child("a:r").child("a:rPr").child("a:solidFill")
-        .child("a:srgbClr").attribute("val").value();
-}
-std::string alignment(const Shape& s) {
-    return s.element().child("p:txBody").child("a:p").child("a:pPr").attribute("algn").value();
-}
-std::string effects(const Shape& s) {
-    std::string out;
-    for (pugi::xml_node e : s.element().child("p:spPr").child("a:effectLst").children()) {
-        out += std::string(e.name()) + ":" + e.child("a:srgbClr").attribute("val").value() + " ";
-    }
-    return out;
-}
+using Geometry = test::Box;
+using test::alignment;
+using test::effects;
+using test::run_color;
+Geometry geometry(const Shape& s) { return test::box_in_points(s); }
 
 // A slide with a timeline from 1 March to 30 April 2025 at 80 pt, two points a day
 // (its right end at 202), read from an in-memory sheet.
@@ -118,14 +93,13 @@ protected:
     }
 
     TaskPage page_on(Slide& s, const ooxml::WorksheetReader& sheet, const tmpl::Config& cfg,
-                     std::string view = "monthly") {
+                     tmpl::ViewMode view = tmpl::ViewMode::Monthly) {
         return TaskPage{.slide = s, .ws = sheet, .config = cfg, .ctx = ctx, .measurer = &measurer,
-                        .min_date = ymd(2025, 3, 1), .max_date = ymd(2025, 4, 30), .px_per_day = 2,
-                        .timeline_left = 80, .slide_width = 122, .year_top = 30, .bar_height = cfg.bar_height,
-                        .view_mode = std::move(view), .task_shapes = {}, .sig_date_positions = {},
+                        .grid = {ymd(2025, 3, 1), ymd(2025, 4, 30), 80, 2}, .slide_width = 122, .year_top = 30, .bar_height = cfg.bar_height,
+                        .view_mode = view, .task_shapes = {}, .sig_date_positions = {},
                         .sig_date_count = 0};
     }
-    TaskPage page(std::string view = "monthly") { return page_on(slide, ws, config, std::move(view)); }
+    TaskPage page(tmpl::ViewMode view = tmpl::ViewMode::Monthly) { return page_on(slide, ws, config, view); }
 
     void put(int r, const RowSpec& spec) { put(ws, r, spec); }
     static void put(FakeSheet& ws, int r, const RowSpec& spec) {
@@ -285,7 +259,7 @@ TEST_F(TaskTest, SignificantDateMarkerStandsOnTheHeader) {
     EXPECT_DOUBLE_EQ(tri.width, 10);
     EXPECT_DOUBLE_EQ(tri.height, 10);
     EXPECT_DOUBLE_EQ(shape(0).rotation(), 180);
-    EXPECT_EQ(solid_fill(shape(0)), "C00000");
+    EXPECT_EQ(test::fill_hex(shape(0)), "C00000");
     EXPECT_TRUE(shape(0).element().child("p:spPr").child("a:ln").child("a:noFill"));
     const Geometry lbl = geometry(shape(1));
     EXPECT_DOUBLE_EQ(lbl.left, 62);
@@ -296,7 +270,7 @@ TEST_F(TaskTest, SignificantDateMarkerStandsOnTheHeader) {
     EXPECT_EQ(shape(1).text_frame().text(), "Launch\vMar 11");
     EXPECT_EQ(shape(3).text_frame().text(), "Early\vFeb 11");
     EXPECT_EQ(shape(1).text_frame().paragraphs().front().runs().front().size(), 7.0);
-    EXPECT_EQ(tip_of(shape(0)), "");
+    EXPECT_EQ(test::screen_tip(shape(0)), "");
 }
 
 // ------------------------------------------------------------------ task bar
@@ -306,26 +280,27 @@ TEST_F(TaskTest, BarColoursOutlineAndGlow) {
         const char* what;
         RowSpec row;
         bool status_on;
-        std::string view, fill, outline, effects;
+        tmpl::ViewMode view;
+        std::string fill, outline, effects;
         double left, width;
     };
     const Date s = ymd(2025, 3, 11), f = ymd(2025, 3, 25);  // 15 days: x 100, 30 wide
     const std::string shadow = "a:innerShdw:000000 ";
     const Case cases[] = {
-        {"no tag", {.start = s, .finish = f}, false, "monthly", "87B8E5", "", shadow, 100, 30},
-        {"unknown tag", {.start = s, .finish = f, .color = "Teal"}, false, "monthly", "87B8E5", "", shadow, 100, 30},
-        {"tag in other capitals", {.start = s, .finish = f, .color = " bLUE "}, false, "monthly", "0A141E", "", shadow,
+        {"no tag", {.start = s, .finish = f}, false, tmpl::ViewMode::Monthly, "87B8E5", "", shadow, 100, 30},
+        {"unknown tag", {.start = s, .finish = f, .color = "Teal"}, false, tmpl::ViewMode::Monthly, "87B8E5", "", shadow, 100, 30},
+        {"tag in other capitals", {.start = s, .finish = f, .color = " bLUE "}, false, tmpl::ViewMode::Monthly, "0A141E", "", shadow,
          100, 30},
-        {"critical", {.start = s, .finish = f, .critical = "y"}, false, "monthly", "87B8E5", "C00000", shadow, 100.75,
+        {"critical", {.start = s, .finish = f, .critical = "y"}, false, tmpl::ViewMode::Monthly, "87B8E5", "C00000", shadow, 100.75,
          28.5},
-        {"red status", {.start = s, .finish = f, .status = "r"}, true, "weekly", "87B8E5", "", "a:glow:FF0000 " + shadow,
+        {"red status", {.start = s, .finish = f, .status = "r"}, true, tmpl::ViewMode::Weekly, "87B8E5", "", "a:glow:FF0000 " + shadow,
          100, 30},
-        {"yellow, monthly", {.start = s, .finish = f, .status = "Y"}, true, "monthly", "87B8E5", "",
+        {"yellow, monthly", {.start = s, .finish = f, .status = "Y"}, true, tmpl::ViewMode::Monthly, "87B8E5", "",
          "a:glow:FFFF00 " + shadow, 100, 30},
-        {"yellow, weekly", {.start = s, .finish = f, .status = "Y"}, true, "weekly", "87B8E5", "",
+        {"yellow, weekly", {.start = s, .finish = f, .status = "Y"}, true, tmpl::ViewMode::Weekly, "87B8E5", "",
          "a:glow:FF6400 " + shadow, 100, 30},
-        {"green", {.start = s, .finish = f, .status = "G"}, true, "monthly", "87B8E5", "", shadow, 100, 30},
-        {"glows off", {.start = s, .finish = f, .status = "R"}, false, "monthly", "87B8E5", "", shadow, 100, 30},
+        {"green", {.start = s, .finish = f, .status = "G"}, true, tmpl::ViewMode::Monthly, "87B8E5", "", shadow, 100, 30},
+        {"glows off", {.start = s, .finish = f, .status = "R"}, false, tmpl::ViewMode::Monthly, "87B8E5", "", shadow, 100, 30},
     };
     for (const Case& c : cases) {
         Presentation own;
@@ -337,10 +312,10 @@ TEST_F(TaskTest, BarColoursOutlineAndGlow) {
         put(sheet, 12, c.row);
         draw_task(p, 12, 50);
         const Shape bar = drawn(p, "12");
-        EXPECT_EQ(solid_fill(bar), c.fill) << c.what;
-        EXPECT_EQ(line_color(bar), c.outline) << c.what;
+        EXPECT_EQ(test::fill_hex(bar), c.fill) << c.what;
+        EXPECT_EQ(test::line_hex(bar), c.outline) << c.what;
         if (!c.outline.empty()) {
-            EXPECT_EQ(line_width(bar), "19050") << c.what;
+            EXPECT_EQ(test::line_width(bar), 19050) << c.what;
         }
         EXPECT_EQ(effects(bar), c.effects) << c.what;
         EXPECT_DOUBLE_EQ(geometry(bar).left, c.left) << c.what;
@@ -354,7 +329,7 @@ TEST_F(TaskTest, CriticalFlagNeedsCriticalPathOn) {
     put(3, {.start = ymd(2025, 3, 11), .finish = ymd(2025, 3, 25), .critical = "Y"});
     TaskPage p = page();
     draw_task(p, 3, 50);
-    EXPECT_EQ(line_color(drawn(p, "3")), "");
+    EXPECT_EQ(test::line_hex(drawn(p, "3")), "");
     EXPECT_DOUBLE_EQ(geometry(drawn(p, "3")).width, 30);
 }
 
@@ -367,8 +342,8 @@ TEST_F(TaskTest, ATightTimelineNeverGivesANegativeExtent) {
             .finish = ymd(2025, 3, 1), .flag = "ms"});
     put(5, {.start = ymd(2025, 3, 11), .finish = ymd(2025, 3, 20), .bl_start = ymd(2025, 4, 2),
             .bl_finish = ymd(2025, 4, 2)});
-    TaskPage p = page("weekly");
-    p.px_per_day = 0.8;
+    TaskPage p = page(tmpl::ViewMode::Weekly);
+    p.grid.px_per_day = 0.8;
     p.slide_width = 48.8;
     double top = 50;
     for (int r : {3, 4, 5}) top = draw_task(p, r, top);
@@ -403,7 +378,7 @@ TEST_F(TaskTest, ClipArrowsSitOnTheBarEnds) {
     EXPECT_DOUBLE_EQ(shape(2).rotation(), 90);
     EXPECT_DOUBLE_EQ(right.width, 6);
     EXPECT_DOUBLE_EQ(right.height, 6);
-    EXPECT_EQ(solid_fill(shape(2)), "FFFFFF");
+    EXPECT_EQ(test::fill_hex(shape(2)), "FFFFFF");
     EXPECT_DOUBLE_EQ(narrow.left, 80);
     EXPECT_DOUBLE_EQ(narrow.top, 65);
 }
@@ -462,8 +437,8 @@ TEST_F(TaskTest, OverlayCoversTheDonePartInTheTagsPattern) {
     EXPECT_STREQ(patt.child("a:bgClr").child("a:srgbClr").attribute("val").value(), "0A141E");
     EXPECT_TRUE(crit.element().child("p:spPr").child("a:ln").child("a:noFill"));
     EXPECT_EQ(effects(crit), "a:innerShdw:000000 ");
-    EXPECT_EQ(tip_of(crit), tip_of(shape(0)));
-    EXPECT_NE(tip_of(crit), "");
+    EXPECT_EQ(test::screen_tip(crit), test::screen_tip(shape(0)));
+    EXPECT_NE(test::screen_tip(crit), "");
 
     EXPECT_DOUBLE_EQ(geometry(shape(4)).width, 10);
     pugi::xml_node dflt = shape(4).element().child("p:spPr").child("a:pattFill");
@@ -540,7 +515,7 @@ TEST_F(TaskTest, LabelGoesInsideBesideOrBeforeTheBar) {
         EXPECT_NEAR(geometry(label).top, 48.6, 1e-4) << c.what;
         EXPECT_EQ(alignment(label), c.align) << c.what;
         EXPECT_EQ(run_color(label), c.color) << c.what;
-        EXPECT_EQ(tip_of(label), tip_of(drawn(p, "3"))) << c.what;
+        EXPECT_EQ(test::screen_tip(label), test::screen_tip(drawn(p, "3"))) << c.what;
     }
 }
 
@@ -607,17 +582,17 @@ TEST_F(TaskTest, MilestoneDiamondAndItsLabel) {
         EXPECT_DOUBLE_EQ(g.top, 50) << c.what;
         EXPECT_NEAR(g.width, c.bar_height, 1e-4) << c.what;
         EXPECT_NEAR(g.height, c.bar_height, 1e-4) << c.what;
-        EXPECT_EQ(solid_fill(mm), c.fill) << c.what;
+        EXPECT_EQ(test::fill_hex(mm), c.fill) << c.what;
         pugi::xml_node patt = mm.element().child("p:spPr").child("a:pattFill");
         const std::string pattern = patt ? std::string(patt.child("a:fgClr").child("a:srgbClr").attribute("val").value()) +
                                                "/" + patt.child("a:bgClr").child("a:srgbClr").attribute("val").value()
                                          : "";
         EXPECT_EQ(pattern, c.pattern) << c.what;
-        EXPECT_EQ(line_color(mm), c.outline) << c.what;
-        EXPECT_EQ(line_width(mm), "19050") << c.what;
+        EXPECT_EQ(test::line_hex(mm), c.outline) << c.what;
+        EXPECT_EQ(test::line_width(mm), 19050) << c.what;
         EXPECT_EQ(effects(mm), "a:innerShdw:000000 ") << c.what;
-        EXPECT_NE(tip_of(mm), "") << c.what;
-        EXPECT_EQ(tip_of(lbl), "") << c.what << ": the label has no tip";
+        EXPECT_NE(test::screen_tip(mm), "") << c.what;
+        EXPECT_EQ(test::screen_tip(lbl), "") << c.what << ": the label has no tip";
 
         EXPECT_EQ(lbl.text_frame().text(), c.label) << c.what;
         const Geometry lg = geometry(lbl);
@@ -656,18 +631,18 @@ TEST_F(TaskTest, WhenABaselineIsDrawn) {
         const char* what;
         std::optional<Date> bs, bf;
         bool show;
-        std::string view;
+        tmpl::ViewMode view;
         std::vector<std::string> baseline_shapes;
     };
     const Date s = ymd(2025, 3, 11), f = ymd(2025, 3, 25);
     const Case cases[] = {
-        {"equal to the task", s, f, true, "monthly", {}},
-        {"one date only", s, std::nullopt, true, "monthly", {}},
-        {"baselines off", ymd(2025, 3, 1), f, false, "monthly", {}},
-        {"ends the day before the range", ymd(2025, 2, 1), ymd(2025, 2, 28), true, "monthly", {}},
-        {"starts the day after the range", ymd(2025, 5, 1), ymd(2025, 5, 8), true, "monthly", {}},
-        {"ends on the first day: a ghost bar", ymd(2025, 2, 1), ymd(2025, 3, 1), true, "monthly", {"roundRect"}},
-        {"mostly shared: a bracket", s, ymd(2025, 3, 26), true, "weekly", {"line", "line", "line"}},
+        {"equal to the task", s, f, true, tmpl::ViewMode::Monthly, {}},
+        {"one date only", s, std::nullopt, true, tmpl::ViewMode::Monthly, {}},
+        {"baselines off", ymd(2025, 3, 1), f, false, tmpl::ViewMode::Monthly, {}},
+        {"ends the day before the range", ymd(2025, 2, 1), ymd(2025, 2, 28), true, tmpl::ViewMode::Monthly, {}},
+        {"starts the day after the range", ymd(2025, 5, 1), ymd(2025, 5, 8), true, tmpl::ViewMode::Monthly, {}},
+        {"ends on the first day: a ghost bar", ymd(2025, 2, 1), ymd(2025, 3, 1), true, tmpl::ViewMode::Monthly, {"roundRect"}},
+        {"mostly shared: a bracket", s, ymd(2025, 3, 26), true, tmpl::ViewMode::Weekly, {"line", "line", "line"}},
     };
     for (const Case& c : cases) {
         Presentation own;
@@ -703,8 +678,8 @@ TEST_F(TaskTest, BracketAndGhostBarGeometry) {
         EXPECT_NEAR(g.top, expected[i].y1, 1e-4);
         EXPECT_NEAR(g.left + g.width, expected[i].x2, 1e-4);
         EXPECT_NEAR(g.top + g.height, expected[i].y2, 1e-4);
-        EXPECT_EQ(line_color(shape(2 + static_cast<std::size_t>(i))), "5A5A5A");
-        EXPECT_EQ(line_width(shape(2 + static_cast<std::size_t>(i))), "15875");
+        EXPECT_EQ(test::line_hex(shape(2 + static_cast<std::size_t>(i))), "5A5A5A");
+        EXPECT_EQ(test::line_width(shape(2 + static_cast<std::size_t>(i))), 15875);
     }
     const Shape ghost = shape(7);
     const Geometry g = geometry(ghost);
@@ -714,10 +689,10 @@ TEST_F(TaskTest, BracketAndGhostBarGeometry) {
     EXPECT_NEAR(g.height, 9, 1e-4);
     pugi::xml_node ln = ghost.element().child("p:spPr").child("a:ln");
     EXPECT_STREQ(ln.child("a:prstDash").attribute("val").value(), "sysDot");
-    EXPECT_EQ(line_color(ghost), "505050");
-    EXPECT_EQ(line_width(ghost), "6350");
+    EXPECT_EQ(test::line_hex(ghost), "505050");
+    EXPECT_EQ(test::line_width(ghost), 6350);
     EXPECT_TRUE(ghost.element().child("p:spPr").child("a:noFill"));
-    EXPECT_EQ(tip_of(ghost), "");
+    EXPECT_EQ(test::screen_tip(ghost), "");
     EXPECT_EQ(p.task_shapes.size(), 2u);
 }
 
@@ -761,11 +736,11 @@ TEST_F(TaskTest, TheLabelMovesClearOfTheGhostBar) {
         put(sheet, 3, {.name = "Fourteen chars", .start = day_n(c.first), .finish = day_n(c.last),
                 .bl_start = day_n(c.bl_first), .bl_finish = day_n(c.bl_last)});
         TaskPage p = page_on(sl, sheet, config);
-        p.min_date = day_n(0);
-        p.max_date = day_n(121);
-        p.timeline_left = 100;
+        p.grid.first_day = day_n(0);
+        p.grid.last_day = day_n(121);
+        p.grid.left = 100;
         p.slide_width = c.slide_width;
-        p.px_per_day = c.px;
+        p.grid.px_per_day = c.px;
         draw_task(p, 3, 50);
         ASSERT_EQ(kinds(sl), (std::vector<std::string>{"roundRect", "text", "roundRect"})) << c.what;
         const Shape label = sl.shapes()[1];
@@ -779,7 +754,7 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
     struct Case {
         const char* what;
         int bl_day;
-        std::string view;
+        tmpl::ViewMode view;
         std::vector<std::string> shapes;
         double connector_from, connector_to;  // x, in drawing direction
         double label_left;                    // the milestone's own label afterwards
@@ -790,16 +765,16 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
     // The milestone stands on day 20 (x 140 to 142, centre 141); its label "Go" is
     // 10 pt wide at 9 pt and starts at 142.
     const Case cases[] = {
-        {"baseline later, no room right of the ghost: the label stays", 30, "monthly",
+        {"baseline later, no room right of the ghost: the label stays", 30, tmpl::ViewMode::Monthly,
          {"diamond", "text", "diamond", "line", "text"}, 157, 146, 142, "(Mar 31)", 2, 76},
         // At 3 pt a day the label starts at 162.5, on the ghost diamond's right tip.
-        {"label touching the ghost's tip: stays", 19, "monthly", {"diamond", "text", "diamond", "text"}, 0, 0, 162.5,
+        {"label touching the ghost's tip: stays", 19, tmpl::ViewMode::Monthly, {"diamond", "text", "diamond", "text"}, 0, 0, 162.5,
          "(Mar 20)", 3},
-        {"baseline earlier", 10, "monthly", {"diamond", "text", "diamond", "line", "text"}, 125, 136, 142, "(Mar 11)"},
-        {"baseline later: the label moves right of the ghost", 30, "monthly",
+        {"baseline earlier", 10, tmpl::ViewMode::Monthly, {"diamond", "text", "diamond", "line", "text"}, 125, 136, 142, "(Mar 11)"},
+        {"baseline later: the label moves right of the ghost", 30, tmpl::ViewMode::Monthly,
          {"diamond", "text", "diamond", "line", "text"}, 157, 146, 167, "(Mar 31)"},
-        {"eight points apart: no connector", 16, "monthly", {"diamond", "text", "diamond", "text"}, 0, 0, 142, "(Mar 17)"},
-        {"weekly view: a bar baseline", 30, "weekly", {"diamond", "text", "roundRect"}, 0, 0, 142, ""},
+        {"eight points apart: no connector", 16, tmpl::ViewMode::Monthly, {"diamond", "text", "diamond", "text"}, 0, 0, 142, "(Mar 17)"},
+        {"weekly view: a bar baseline", 30, tmpl::ViewMode::Weekly, {"diamond", "text", "roundRect"}, 0, 0, 142, ""},
     };
     for (const Case& c : cases) {
         Presentation own;
@@ -810,15 +785,15 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
         tmpl::Config cfg = config;
         cfg.label_font_size = 9;
         TaskPage p = page_on(sl, sheet, cfg, c.view);
-        p.min_date = day_n(0);
-        p.max_date = day_n(121);
-        p.timeline_left = 100;
+        p.grid.first_day = day_n(0);
+        p.grid.last_day = day_n(121);
+        p.grid.left = 100;
         p.slide_width = c.slide_width;
-        p.px_per_day = c.px;
+        p.grid.px_per_day = c.px;
         EXPECT_EQ(draw_task(p, 3, 50), 63) << c.what;
         ASSERT_EQ(kinds(sl), c.shapes) << c.what;
         EXPECT_NEAR(geometry(sl.shapes()[1]).left, c.label_left, 1e-4) << c.what;
-        if (c.view != "monthly") continue;
+        if (c.view != tmpl::ViewMode::Monthly) continue;
 
         const double bl_cx = 100 + c.px * c.bl_day + c.px / 2;
         const Shape ghost = sl.shapes()[2];
@@ -827,8 +802,8 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
         EXPECT_NEAR(g.top, 51, 1e-4) << c.what;
         EXPECT_NEAR(g.width, 8, 1e-4) << c.what;
         EXPECT_TRUE(ghost.element().child("p:spPr").child("a:noFill")) << c.what;
-        EXPECT_EQ(line_color(ghost), "787878") << c.what;
-        EXPECT_EQ(line_width(ghost), "19050") << c.what;
+        EXPECT_EQ(test::line_hex(ghost), "787878") << c.what;
+        EXPECT_EQ(test::line_width(ghost), 19050) << c.what;
 
         const Shape date = sl.shapes().back();
         EXPECT_EQ(date.text_frame().text(), c.date_text) << c.what;
@@ -851,8 +826,8 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
             EXPECT_NEAR(lg.top, 55, 1e-4) << c.what;
             pugi::xml_node ln = line.element().child("p:spPr").child("a:ln");
             EXPECT_STREQ(ln.child("a:prstDash").attribute("val").value(), "dash") << c.what;
-            EXPECT_EQ(line_color(line), "787878") << c.what;
-            EXPECT_EQ(line_width(line), "9525") << c.what;
+            EXPECT_EQ(test::line_hex(line), "787878") << c.what;
+            EXPECT_EQ(test::line_width(line), 9525) << c.what;
             pugi::xml_node tail = ln.child("a:tailEnd");
             EXPECT_STREQ(tail.attribute("type").value(), "triangle") << c.what;
             EXPECT_STREQ(tail.attribute("w").value(), "sm") << c.what;
@@ -868,8 +843,8 @@ TEST_F(TaskTest, EveryKindOfRowInOneDeckOpensInLibreOffice) {
     config.as_of_date = ymd(2025, 3, 20);
     config.holidays = {ymd(2025, 3, 17)};
     config.color_table.push_back({"Teal", {0, 150, 136}, {0, 90, 80}});
-    const timeline_layout layout = draw_timeline(slide, ymd(2025, 3, 1), ymd(2025, 4, 30), 80, 854.76, 65, 10,
-                                                 "monthly", config.as_of_date, config.holidays);
+    const timeline_layout layout = test::lay_out_and_draw(slide, ymd(2025, 3, 1), ymd(2025, 4, 30), 80, 854.76, 65, 10,
+                                                 tmpl::ViewMode::Monthly, config.as_of_date, config.holidays);
     put(3, {.name = "Kick-off", .start = ymd(2025, 3, 12), .finish = ymd(2025, 3, 12), .flag = "SD"});
     put(4, {.name = "Design", .start = ymd(2025, 2, 10), .finish = ymd(2025, 3, 20), .pct = 0.6, .color = "Teal",
             .status = "R", .notes = "Line one\nLine two", .critical = "Y"});
@@ -881,7 +856,7 @@ TEST_F(TaskTest, EveryKindOfRowInOneDeckOpensInLibreOffice) {
             .color = "teal", .bl_start = ymd(2025, 3, 28), .bl_finish = ymd(2025, 3, 28)});
     put(8, {.name = "Go live", .start = ymd(2025, 4, 16), .finish = ymd(2025, 4, 16), .flag = "ms", .group = "Y",
             .bl_start = ymd(2025, 4, 25), .bl_finish = ymd(2025, 4, 25)});
-    TaskPage p = make_task_page(slide, ws, config, ctx, nullptr, ymd(2025, 3, 1), ymd(2025, 4, 30), 80, layout);
+    TaskPage p = make_task_page(slide, ws, config, ctx, nullptr, layout);
     const std::vector<int> lane_rows{4, 5, 6, 7, 8};
     LaneRows lane{build_group_map(lane_rows, ws), {}};
     double top = layout.swimlane_top + 3;

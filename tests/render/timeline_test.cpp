@@ -7,6 +7,8 @@
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/kinds_print.h"
+#include "support/timeline_header.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +68,7 @@ TEST(HeaderRowCells, BoxesFollowTheCalendarAndTileTheRange) {
     using Cells = std::vector<HeaderCell>;
     struct Case {
         const char* what;
-        Cells (*row)(Date, Date, double, double);
+        Cells (*row)(const DayGrid&);
         Date min, max;
         double left, px;
         Cells expected;
@@ -94,7 +96,7 @@ TEST(HeaderRowCells, BoxesFollowTheCalendarAndTileTheRange) {
         {"a reversed range draws nothing", month_year_cells, ymd(2025, 5, 7), ymd(2025, 5, 6), 5, 12, {}},
     };
     for (const Case& c : cases) {
-        const Cells got = c.row(c.min, c.max, c.left, c.px);
+        const Cells got = c.row(DayGrid{c.min, c.max, c.left, c.px});
         ASSERT_EQ(got.size(), c.expected.size()) << c.what;
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_DOUBLE_EQ(got[i].left, c.expected[i].left) << c.what << " #" << i;
@@ -105,7 +107,7 @@ TEST(HeaderRowCells, BoxesFollowTheCalendarAndTileTheRange) {
 }
 
 TEST(HeaderRowCells, MonthNamesAreEnglishWhateverTheLocale) {
-    const auto months = month_cells(ymd(2025, 1, 1), ymd(2025, 12, 31), 0, 1);
+    const auto months = month_cells(DayGrid{ymd(2025, 1, 1), ymd(2025, 12, 31), 0, 1});
     std::vector<std::string> names;
     for (const auto& c : months) names.push_back(c.label);
     EXPECT_EQ(names, (std::vector<std::string>{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
@@ -201,9 +203,9 @@ TEST(HeaderCellPrimitives, LabelRewritesOnlyTheFirstRun) {
 TEST(WeeklyHeader, DaysAreColouredByStatusDateHolidayAndWeekend) {
     Presentation deck;
     Slide& slide = deck.add_slide();
-    const timeline_layout layout = draw_timeline(slide, ymd(2025, 1, 28), ymd(2025, 2, 3), 80, 70, 40, 10, "weekly",
+    const timeline_layout layout = test::lay_out_and_draw(slide, ymd(2025, 1, 28), ymd(2025, 2, 3), 80, 70, 40, 10, tmpl::ViewMode::Weekly,
                                                  ymd(2025, 1, 31), {ymd(2025, 2, 1), ymd(2024, 2, 1)});
-    EXPECT_DOUBLE_EQ(layout.px_per_day, 10);
+    EXPECT_DOUBLE_EQ(layout.grid.px_per_day, 10);
     const std::int64_t pt = 12700;
     const std::vector<Box> got = boxes(slide);
     std::vector<Box> expected = {
@@ -235,7 +237,7 @@ TEST(WeeklyHeader, DaysAreColouredByStatusDateHolidayAndWeekend) {
 TEST(WeeklyHeader, NoStatusDateAndNoHolidaysLeaveOnlyWeekendsMarked) {
     Presentation deck;
     Slide& slide = deck.add_slide();
-    draw_daily_rows(slide, ymd(2024, 12, 30), ymd(2025, 1, 5), 0, 20, 40, 50, 10, std::nullopt, {});
+    draw_daily_rows(slide, DayGrid{ymd(2024, 12, 30), ymd(2025, 1, 5), 0, 20}, 40, 50, 10, std::nullopt, {});
     std::string weekday_fills, letters;
     for (const Box& b : boxes(slide)) {
         if (b.top == 40 * 12700) {
@@ -253,7 +255,7 @@ TEST(TimelineDriver, LayoutRecordsAndTheRowsChosen) {
     struct Case {
         const char* what;
         Date min, max;
-        const char* view;
+        tmpl::ViewMode view;
         double px_per_day;
         int months;
         double swimlane_top, day_box_top;
@@ -261,24 +263,22 @@ TEST(TimelineDriver, LayoutRecordsAndTheRowsChosen) {
         std::size_t shapes;
     };
     const Case cases[] = {
-        {"a monthly year", ymd(2025, 1, 1), ymd(2025, 12, 31), "monthly", 2.3418082191780822, 12, 50, 40,
+        {"a monthly year", ymd(2025, 1, 1), ymd(2025, 12, 31), tmpl::ViewMode::Monthly, 2.3418082191780822, 12, 50, 40,
          {"2025", "Jan", "Feb"}, 13},
-        {"24 months keep the month row", ymd(2024, 1, 1), ymd(2025, 12, 31), "monthly", 854.76 / 731, 24, 50, 40,
+        {"24 months keep the month row", ymd(2024, 1, 1), ymd(2025, 12, 31), tmpl::ViewMode::Monthly, 854.76 / 731, 24, 50, 40,
          {"2024", "2025", "Jan"}, 26},
-        {"27 months take the quarter row", ymd(2024, 1, 1), ymd(2026, 3, 31), "monthly", 854.76 / 821, 27, 50, 40,
+        {"27 months take the quarter row", ymd(2024, 1, 1), ymd(2026, 3, 31), tmpl::ViewMode::Monthly, 854.76 / 821, 27, 50, 40,
          {"2024", "2025", "2026", "Q1", "Q2"}, 3 + 9},
-        {"a weekly month", ymd(2025, 3, 3), ymd(2025, 3, 30), "weekly", 30.527142857142856, 1, 60, 50,
+        {"a weekly month", ymd(2025, 3, 3), ymd(2025, 3, 30), tmpl::ViewMode::Weekly, 30.527142857142856, 1, 60, 50,
          {"March 2025", "M", "3"}, 1 + 2 * 28},
-        {"'Weekly' is not the weekly view", ymd(2025, 1, 1), ymd(2025, 12, 31), "Weekly", 2.3418082191780822, 12,
-         50, 40, {"2025", "Jan"}, 13},
-        {"a one-day range", ymd(2025, 6, 9), ymd(2025, 6, 9), "monthly", 854.76, 1, 50, 40, {"2025", "Jun"}, 2},
+        {"a one-day range", ymd(2025, 6, 9), ymd(2025, 6, 9), tmpl::ViewMode::Monthly, 854.76, 1, 50, 40, {"2025", "Jun"}, 2},
     };
     for (const Case& c : cases) {
         Presentation deck;
         Slide& slide = deck.add_slide();
         const timeline_layout layout =
-            draw_timeline(slide, c.min, c.max, 80, 854.76, 40, 10, c.view, ymd(2025, 3, 12), {ymd(2025, 3, 14)});
-        EXPECT_DOUBLE_EQ(layout.px_per_day, c.px_per_day) << c.what;
+            test::lay_out_and_draw(slide, c.min, c.max, 80, 854.76, 40, 10, c.view, ymd(2025, 3, 12), {ymd(2025, 3, 14)});
+        EXPECT_DOUBLE_EQ(layout.grid.px_per_day, c.px_per_day) << c.what;
         EXPECT_EQ(layout.total_months, c.months) << c.what;
         EXPECT_DOUBLE_EQ(layout.year_top, 30) << c.what;
         EXPECT_DOUBLE_EQ(layout.timeline_top, 40) << c.what;
@@ -297,42 +297,73 @@ TEST(TimelineDriver, LayoutRecordsAndTheRowsChosen) {
 }
 
 TEST(TimelineDriver, EveryRowEndsWhereTheTimelineEnds) {
-    for (const char* view : {"monthly", "weekly"}) {
+    for (tmpl::ViewMode view : {tmpl::ViewMode::Monthly, tmpl::ViewMode::Weekly}) {
         Presentation deck;
         Slide& slide = deck.add_slide();
-        const Date min = std::string(view) == "weekly" ? ymd(2025, 3, 3) : ymd(2024, 1, 1);
-        draw_timeline(slide, min, ymd(2025, 3, 30), 80, 854.76, 65, 10, view, std::nullopt, {});
+        const Date min = view == tmpl::ViewMode::Weekly ? ymd(2025, 3, 3) : ymd(2024, 1, 1);
+        test::lay_out_and_draw(slide, min, ymd(2025, 3, 30), 80, 854.76, 65, 10, view, std::nullopt, {});
         std::map<std::int64_t, std::int64_t> right_end_by_row;
         for (const Box& b : boxes(slide)) {
             right_end_by_row[b.top] = std::max(right_end_by_row[b.top], b.left + b.width);
         }
-        EXPECT_EQ(right_end_by_row.size(), std::string(view) == "weekly" ? 3u : 2u);
+        EXPECT_EQ(right_end_by_row.size(), view == tmpl::ViewMode::Weekly ? 3u : 2u);
         for (const auto& [top, right] : right_end_by_row) {
             // Each box is truncated to whole EMU on its own, so the end may fall short by
             // a few EMU, never past the timeline.
-            EXPECT_LE(right, emu(80 + 854.76)) << view << " row at " << top;
-            EXPECT_GT(right, emu(80 + 854.76) - 100) << view << " row at " << top;
+            EXPECT_LE(right, pt(80 + 854.76)) << view << " row at " << top;
+            EXPECT_GT(right, pt(80 + 854.76) - 100) << view << " row at " << top;
         }
     }
 }
 
-TEST(TimelineDriver, EqualArgumentsGiveEqualRecordsOnAnySlide) {
-    Presentation scratch, real;
-    const auto a = draw_timeline(scratch.add_slide(), ymd(2025, 1, 1), ymd(2025, 6, 30), 112, 822.76, 65, 10,
-                                 "monthly", std::nullopt, {});
-    const auto b = draw_timeline(real.add_slide(), ymd(2025, 1, 1), ymd(2025, 6, 30), 112, 822.76, 65, 10,
-                                 "monthly", std::nullopt, {});
-    EXPECT_EQ(a, b);
+TEST(TimelineDriver, TheLayoutNeedsNoSlideAndDrawingKeepsIt) {
+    const TimelineRequest request{.min_date = ymd(2025, 1, 1),
+                                  .max_date = ymd(2025, 6, 30),
+                                  .timeline_left = 112,
+                                  .timeline_width = 822.76,
+                                  .timeline_top = 65,
+                                  .row_height = 10,
+                                  .view_mode = tmpl::ViewMode::Monthly};
+    const timeline_layout a = layout_timeline(request);
+    EXPECT_EQ(a.grid, (DayGrid{ymd(2025, 1, 1), ymd(2025, 6, 30), 112, 822.76 / 181}));
     EXPECT_DOUBLE_EQ(a.year_top, 55);
     EXPECT_DOUBLE_EQ(a.swimlane_top, 75);
+
+    Presentation deck;
+    Slide& slide = deck.add_slide();
+    draw_timeline(slide, a, std::nullopt, {});
+    EXPECT_EQ(slide.shapes().size(), 1u + 6u);  // the year and its six months
+    EXPECT_EQ(test::lay_out_and_draw(deck.add_slide(), ymd(2025, 1, 1), ymd(2025, 6, 30), 112, 822.76, 65, 10,
+                                     tmpl::ViewMode::Monthly),
+              a);
+}
+
+TEST(DayGrid, DaysStandSideBySideFromTheLeftEdge) {
+    const DayGrid grid{ymd(2024, 2, 27), ymd(2024, 3, 2), 80, 2.5};
+    struct Case {
+        const char* what;
+        Date from, to;
+        double x, width;
+    };
+    const Case cases[] = {
+        {"the first day", ymd(2024, 2, 27), ymd(2024, 2, 27), 80, 2.5},
+        {"across the leap day", ymd(2024, 2, 28), ymd(2024, 3, 1), 82.5, 7.5},
+        {"the last day", ymd(2024, 3, 2), ymd(2024, 3, 2), 90, 2.5},
+        {"a day before the grid continues it", ymd(2024, 2, 26), ymd(2024, 2, 26), 77.5, 2.5},
+        {"a reversed span comes out negative", ymd(2024, 3, 1), ymd(2024, 2, 28), 87.5, -2.5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(grid.x(c.from), c.x) << c.what;
+        EXPECT_DOUBLE_EQ(grid.width(c.from, c.to), c.width) << c.what;
+    }
 }
 
 TEST(TimelineDriver, AReversedRangeIsAnErrorAndDrawsNothing) {
     Presentation deck;
     Slide& slide = deck.add_slide();
-    for (const char* view : {"monthly", "weekly"}) {
+    for (tmpl::ViewMode view : {tmpl::ViewMode::Monthly, tmpl::ViewMode::Weekly}) {
         try {
-            draw_timeline(slide, ymd(2025, 3, 1), ymd(2025, 2, 28), 80, 854.76, 40, 10, view, std::nullopt, {});
+            test::lay_out_and_draw(slide, ymd(2025, 3, 1), ymd(2025, 2, 28), 80, 854.76, 40, 10, view, std::nullopt, {});
             ADD_FAILURE() << "no error for a reversed range in the " << view << " view";
         } catch (const RenderError& e) {
             EXPECT_EQ(std::string(e.what()),
@@ -340,7 +371,7 @@ TEST(TimelineDriver, AReversedRangeIsAnErrorAndDrawsNothing) {
                       "(2025-03-01).");
         }
     }
-    EXPECT_THROW(draw_timeline(slide, ymd(2025, 2, 30), ymd(2025, 3, 1), 80, 854.76, 40, 10, "monthly",
+    EXPECT_THROW(test::lay_out_and_draw(slide, ymd(2025, 2, 30), ymd(2025, 3, 1), 80, 854.76, 40, 10, tmpl::ViewMode::Monthly,
                                std::nullopt, {}),
                  RenderError);
     EXPECT_EQ(slide.shape_count(), 0u);
@@ -349,7 +380,7 @@ TEST(TimelineDriver, AReversedRangeIsAnErrorAndDrawsNothing) {
 TEST(TimelineDriver, AWidthThatIsNoNumberIsRefused) {
     Presentation deck;
     Slide& slide = deck.add_slide();
-    EXPECT_THROW(draw_timeline(slide, ymd(2025, 1, 1), ymd(2025, 1, 31), 80, std::nan(""), 40, 10, "monthly",
+    EXPECT_THROW(test::lay_out_and_draw(slide, ymd(2025, 1, 1), ymd(2025, 1, 31), 80, std::nan(""), 40, 10, tmpl::ViewMode::Monthly,
                                std::nullopt, {}),
                  RenderError);
 }
@@ -357,11 +388,11 @@ TEST(TimelineDriver, AWidthThatIsNoNumberIsRefused) {
 // Every view in one deck, as LibreOffice shows it.
 TEST(TimelineDriver, EachViewOpensInLibreOffice) {
     Presentation deck;
-    draw_timeline(deck.add_slide(), ymd(2025, 1, 1), ymd(2025, 12, 31), 80, 854.76, 40, 10, "monthly",
+    test::lay_out_and_draw(deck.add_slide(), ymd(2025, 1, 1), ymd(2025, 12, 31), 80, 854.76, 40, 10, tmpl::ViewMode::Monthly,
                   std::nullopt, {});
-    draw_timeline(deck.add_slide(), ymd(2024, 1, 1), ymd(2026, 3, 31), 112, 822.76, 65, 10, "monthly",
+    test::lay_out_and_draw(deck.add_slide(), ymd(2024, 1, 1), ymd(2026, 3, 31), 112, 822.76, 65, 10, tmpl::ViewMode::Monthly,
                   std::nullopt, {});
-    draw_timeline(deck.add_slide(), ymd(2025, 1, 20), ymd(2025, 2, 16), 80, 854.76, 40, 10, "weekly",
+    test::lay_out_and_draw(deck.add_slide(), ymd(2025, 1, 20), ymd(2025, 2, 16), 80, 854.76, 40, 10, tmpl::ViewMode::Weekly,
                   ymd(2025, 1, 31), {ymd(2025, 2, 3), ymd(2025, 2, 9)});
     test::expect_valid_deck_that_renders(deck, "timeline.pptx");
 }

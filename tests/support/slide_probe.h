@@ -37,6 +37,32 @@ inline std::string shape_text(const ooxml::Shape& s) {
 inline pugi::xml_node first_run_props(const ooxml::Shape& s) {
     return s.element().child("p:txBody").child("a:p").child("a:r").child("a:rPr");
 }
+// The first paragraph's alignment ("l", "ctr", "r"), and the first run's colour.
+inline std::string alignment(const ooxml::Shape& s) {
+    return s.element().child("p:txBody").child("a:p").child("a:pPr").attribute("algn").value();
+}
+inline std::string run_color(const ooxml::Shape& s) {
+    return first_run_props(s).child("a:solidFill").child("a:srgbClr").attribute("val").value();
+}
+// The hover text of the shape's screen tip; empty when it has none.
+inline std::string screen_tip(const ooxml::Shape& s) {
+    return s.element().child("p:nvSpPr").child("p:cNvPr").child("a:hlinkClick").attribute("tooltip").value();
+}
+// The shape's own effects in order, each as "a:name:RRGGBB ".
+inline std::string effects(const ooxml::Shape& s) {
+    std::string out;
+    for (pugi::xml_node e : sp_pr(s).child("a:effectLst").children())
+        out += std::string(e.name()) + ":" + e.child("a:srgbClr").attribute("val").value() + " ";
+    return out;
+}
+// The shape's box in points.
+struct Box {
+    double left, top, width, height;
+};
+inline Box box_in_points(const ooxml::Shape& s) {
+    return {ooxml::to_points(s.left()), ooxml::to_points(s.top()), ooxml::to_points(s.width()),
+            ooxml::to_points(s.height())};
+}
 
 // The shapes added to a slide since it held `before` of them, in tree order.
 inline std::vector<ooxml::Shape> shapes_from(ooxml::Slide& slide, std::size_t first = 0) {

@@ -55,7 +55,7 @@ TEST(ConfigReader, EmptySheetGivesTheReaderDefaults) {
     EXPECT_TRUE(c.color_table.empty());
     EXPECT_FALSE(c.show_legend);
     EXPECT_EQ(c.legend_label, "General");
-    EXPECT_EQ(c.legend_placement, "first");
+    EXPECT_EQ(c.legend_placement, tmpl::LegendPlacement::First);
     EXPECT_FALSE(c.active_selection);
 }
 

@@ -1,0 +1,326 @@
+#include "app/configuration_tab.h"
+#include "app/date_picker.h"
+#include "app/generation_controller.h"
+#include "app/main_tab.h"
+#include "app/roadmap_app.h"
+#include "app/startup.h"
+#include "app_test_support.h"
+
+#include "ooxml/workbook.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace velvane::app {
+namespace {
+
+using test::TestAppContext;
+namespace fs = std::filesystem;
+
+std::string file_bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+QString label_color(QWidget* widget) {
+    return static_cast<QLabel*>(widget)->palette().color(QPalette::WindowText).name();
+}
+
+// A window whose loading has ended, with a generation that only records its requests.
+struct LoadedWindow {
+    explicit LoadedWindow(AppFlags flags = {}) : ctx(flags), app(ctx.context) {
+        begin_loading(app);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
+        QTest::qWait(60);  // past the restore
+        app.main_tab()->generation().set_generate_function(
+            [this](const appcore::GenerationRequest& request, const auto&, const auto& done, const auto&) {
+                requests.push_back(request);
+                done(request.excel_path, {});
+            });
+    }
+    ConfigurationTab& tab() { return *app.configuration_tab(); }
+    fs::path copy(const std::string& fixture) {
+        const fs::path target = ctx.dir / fixture;
+        fs::copy_file(test::fixture("appcore/" + fixture), target);
+        return target;
+    }
+    void choose(const fs::path& file) {
+        ctx.ui.file_answers.push_back(file);
+        app.main_tab()->_browse();
+    }
+    std::vector<test::RecordingUiServices::Request> messages() {
+        std::vector<test::RecordingUiServices::Request> found;
+        for (const auto& r : ctx.ui.requests) {
+            if (r.what == "message") found.push_back(r);
+        }
+        return found;
+    }
+    bool idle() {
+        return QTest::qWaitFor([&] { return !app.main_tab()->generation().busy(); }, 10000);
+    }
+
+    TestAppContext ctx;
+    RoadmapApp app;
+    std::vector<appcore::GenerationRequest> requests;
+};
+
+TEST(ConfigurationTab, BuiltWithTheDefaults) {
+    TestAppContext ctx;
+    RoadmapApp app(ctx.context);
+    ConfigurationTab& tab = *app.configuration_tab();
+    EXPECT_EQ(tab.cfg_hint->text(), QStringLiteral("\u2139  Open a file on the Main tab to load configuration"));
+    EXPECT_FALSE(tab.cfg_gen_btn->isEnabled());
+    EXPECT_FALSE(tab.save_cfg_btn->isEnabled());
+    EXPECT_EQ(tab.cfg_gen_btn->text(), "Generate Roadmap");
+    EXPECT_EQ(tab.save_cfg_btn->text().replace("&&", "&"), "Save Config to Excel & Generate") << "&& shows one &";
+    ASSERT_EQ(tab._timeline_widgets.size(), 6u) << "label, entry and calendar button per row";
+    EXPECT_EQ(label_color(tab._timeline_widgets[0]), "#999999") << "gray60";
+    EXPECT_FALSE(tab._timeline_widgets[1]->isEnabled());
+    EXPECT_FALSE(tab._timeline_widgets[2]->isEnabled());
+    EXPECT_TRUE(tab.timeline_group->styleSheet().contains("#e8e8e8"));
+    ASSERT_EQ(tab.pickers.size(), 3u);
+    EXPECT_TRUE(tab.pickers[0]->calendar_button->isEnabled()) << "the As-Of Date is never greyed out";
+    EXPECT_EQ(tab.findChild<QComboBox*>("combo_cfg_date_override")->currentText(), "No");
+    EXPECT_EQ(tab.findChild<QComboBox*>("combo_cfg_font_color")->currentText(), "White");
+    EXPECT_EQ(tab.findChild<QLineEdit*>("entry_cfg_font_size")->text(), "9");
+    EXPECT_EQ(tab.findChild<QLineEdit*>("entry_cfg_font_size")->width(), 80);
+    EXPECT_TRUE(tab.findChild<QCheckBox*>("cb_cfg_show_title")->isChecked());
+    EXPECT_FALSE(tab.findChild<QCheckBox*>("cb_cfg_stoplights")->isChecked());
+
+    TestAppContext plain(AppFlags{false, false});
+    RoadmapApp without(plain.context);
+    EXPECT_EQ(without.configuration_tab()->_timeline_widgets.size(), 4u) << "label and plain entry per row";
+    EXPECT_TRUE(without.configuration_tab()->pickers.empty());
+}
+
+TEST(ConfigurationTab, TheTimelineGroupFollowsTheOverlaysYesRule) {
+    TestAppContext ctx;
+    RoadmapApp app(ctx.context);
+    ConfigurationTab& tab = *app.configuration_tab();
+    app.vars.cfg_override_start.set("01/02/2026");
+    const struct {
+        const char* value;
+        bool enabled;
+    } rows[] = {{"Yes", true}, {"No", false}, {" YES ", true}, {"y", true}, {"true", true},
+                {"1", true},   {"maybe", false}, {"", false}};
+    for (const auto& row : rows) {
+        app.vars.cfg_date_override.set(row.value);
+        for (QWidget* widget : tab._timeline_widgets) {
+            if (qobject_cast<QLabel*>(widget)) {
+                EXPECT_EQ(label_color(widget), row.enabled ? "#4d4d4d" : "#999999") << row.value;
+            } else {
+                EXPECT_EQ(widget->isEnabled(), row.enabled) << row.value << " " << widget->objectName().toStdString();
+            }
+        }
+        EXPECT_EQ(app.vars.cfg_override_start.get(), "01/02/2026") << "the toggle keeps the dates";
+    }
+}
+
+TEST(ConfigurationTab, ChoosingAWorkbookLoadsItsConfigAndEnablesTheButtons) {
+    LoadedWindow w;
+    const fs::path book = w.copy("config_values.xlsx");
+    w.choose(book);
+    const WindowVariables& v = w.app.vars;
+    EXPECT_EQ(v.cfg_asof_date.get(), "03/07/2025");
+    EXPECT_EQ(v.cfg_date_override.get(), "true");
+    EXPECT_EQ(v.cfg_font_size.get(), "8.5");
+    EXPECT_EQ(v.cfg_baseline_overlap_pct.get(), "62");
+    EXPECT_EQ(v.cfg_font_color.get(), "Black");
+    EXPECT_FALSE(v.cfg_enable_critical_path.get());
+    EXPECT_TRUE(w.tab()._timeline_widgets[1]->isEnabled()) << "\"true\" turns the custom range on";
+    EXPECT_EQ(w.tab().findChild<QComboBox*>("combo_cfg_date_override")->placeholderText(), "true") << "and shows";
+    EXPECT_TRUE(w.tab().cfg_gen_btn->isEnabled());
+    EXPECT_TRUE(w.tab().save_cfg_btn->isEnabled());
+    EXPECT_EQ(w.tab().cfg_hint->text(), QStringLiteral("\u2139  Config loaded from: config_values.xlsx"));
+
+    // A workbook without a Config sheet leaves the values and says so in the hint.
+    w.choose(w.copy("config_absent.xlsx"));
+    EXPECT_EQ(v.cfg_font_size.get(), "8.5");
+    EXPECT_TRUE(w.tab().cfg_hint->text().contains("No configuration could be loaded"));
+}
+
+TEST(ConfigurationTab, SaveAndGenerate) {
+    LoadedWindow w;
+    const fs::path book = w.copy("config_template.xlsx");
+    w.choose(book);
+    w.app.vars.cfg_font_size.set("12");
+    w.app.vars.cfg_asof_date.set("today");
+    w.tab().save_cfg_btn->click();
+    ASSERT_TRUE(w.idle());
+    ASSERT_EQ(w.messages().size(), 1u);
+    EXPECT_EQ(w.messages()[0].title, "Settings Saved");
+    EXPECT_EQ(w.messages()[0].text, "Configuration saved to Excel file.");
+    EXPECT_EQ(w.requests.size(), 1u) << "the generation follows the save";
+    EXPECT_EQ(w.requests.back().ui.cfg_font_size, "12");
+    {
+        const auto reader = ooxml::WorkbookReader::open(book);
+        EXPECT_EQ(reader.sheet("CONFIG")->value(21, 2), ooxml::CellValue{std::int64_t{12}});
+        EXPECT_EQ(reader.sheet("CONFIG")->value(1, 2), ooxml::CellValue{tmpl::local_today()}) << "today as a fixed date";
+    }
+
+    // A value that cannot be written: the box names it, nothing is written, no generation.
+    const std::string before = file_bytes(book);
+    w.app.vars.cfg_bar_height.set("9.5");
+    w.tab()._save_and_generate();
+    ASSERT_TRUE(w.idle());
+    ASSERT_EQ(w.messages().size(), 2u);
+    EXPECT_EQ(w.messages()[1].title, "Save Failed");
+    EXPECT_TRUE(w.messages()[1].text.contains("Bar Height")) << w.messages()[1].text.toStdString();
+    EXPECT_EQ(file_bytes(book), before);
+    EXPECT_EQ(w.requests.size(), 1u);
+
+    // A workbook without a Config sheet: a failure box, the file unchanged; the generation
+    // still follows and reports the workbook's own fault.
+    w.app.vars.cfg_bar_height.set("10");
+    const fs::path absent = w.copy("config_absent.xlsx");
+    w.choose(absent);
+    const std::string absent_before = file_bytes(absent);
+    w.tab()._save_and_generate();
+    ASSERT_TRUE(w.idle());
+    ASSERT_EQ(w.messages().size(), 3u);
+    EXPECT_EQ(w.messages()[2].title, "Save Failed");
+    EXPECT_TRUE(w.messages()[2].text.contains("Config"));
+    EXPECT_EQ(file_bytes(absent), absent_before);
+    EXPECT_EQ(w.requests.size(), 2u);
+}
+
+TEST(ConfigurationTab, ButtonsComeOnForARestoredWorkbookOnceTheLoadingEnds) {
+    TestAppContext ctx;
+    const fs::path book = ctx.dir / "config_values.xlsx";
+    fs::copy_file(test::fixture("appcore/config_values.xlsx"), book);
+    ctx.settings._reg_save({{"main_excel_path", book.string()}});
+    RoadmapApp app(ctx.context);
+    QTest::qWait(80);  // the restore runs before the loading
+    EXPECT_FALSE(app.configuration_tab()->save_cfg_btn->isEnabled());
+    begin_loading(app);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
+    EXPECT_TRUE(app.main_tab()->gen_btn->isEnabled());
+    EXPECT_TRUE(app.configuration_tab()->cfg_gen_btn->isEnabled());
+    EXPECT_TRUE(app.configuration_tab()->save_cfg_btn->isEnabled());
+    EXPECT_EQ(app.vars.cfg_font_size.get(), "8.5");
+}
+
+// ---- the date picker
+
+struct PickerWindow {
+    PickerWindow() : dates(tmpl::LocaleDates::from_pattern("%d/%m/%Y")) {
+        window.resize(300, 100);
+        picker = new WindowDatePicker(dates, &window);
+        picker->set_date_format(QStringLiteral("%d/%m/%Y"));
+        window.show();
+    }
+    QString title() const { return picker->calendar_frame->findChild<QLabel*>("month_title")->text(); }
+    QApplication& qapp = test::qt_app();  // before any widget
+    tmpl::LocaleDates dates;
+    QWidget window;
+    WindowDatePicker* picker = nullptr;
+};
+
+TEST(DatePicker, OpensOnTheEntrysMonthHiddenUntilBuilt) {
+    PickerWindow w;
+    w.picker->date_entry->setText(" 25/12/2026 ");
+    w.picker->open_calendar();
+    ASSERT_TRUE(w.picker->popup);
+    EXPECT_FALSE(w.picker->popup->isVisible()) << "shown 50 ms later";
+    EXPECT_EQ(w.title(), "December, 2026");
+    EXPECT_TRUE(w.picker->day_button(31));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.picker->popup && w.picker->popup->isVisible(); }, 1000));
+    EXPECT_EQ(w.picker->popup->windowTitle(), "Select Date");
+
+    w.picker->next_month();
+    EXPECT_EQ(w.title(), "January, 2027") << "December steps into January";
+    w.picker->next_month();
+    EXPECT_EQ(w.title(), "February, 2027");
+    EXPECT_TRUE(w.picker->day_button(28));
+    EXPECT_FALSE(w.picker->day_button(29));
+    w.picker->prev_month();
+    w.picker->prev_month();
+    EXPECT_EQ(w.title(), "December, 2026");
+
+    QSignalSpy picked(w.picker, &DatePicker::picked);
+    w.picker->next_month();
+    w.picker->day_button(7)->click();
+    EXPECT_FALSE(w.picker->popup);
+    EXPECT_EQ(w.picker->get_date(), "07/01/2027");
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0][0].toString(), "07/01/2027");
+
+    // Reopened: the month of the date picked. Text that is no date: today's month.
+    w.picker->open_calendar();
+    EXPECT_EQ(w.title(), "January, 2027");
+    w.picker->date_entry->setText("31/02/2026");
+    w.picker->open_calendar();
+    EXPECT_EQ(w.title(), QString::fromStdString(appcore::month_title(appcore::month_of(tmpl::local_today()))));
+    // "▼" twice leaves one pop-up.
+    w.picker->calendar_button->click();
+    w.picker->calendar_button->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.picker->findChildren<QWidget*>("date_popup", Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+TEST(DatePicker, ClosesWhenTheFocusLeavesThePopup) {
+    PickerWindow w;
+    w.picker->open_calendar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.picker->popup && w.picker->popup->isVisible(); }, 1000));
+    QPointer<QWidget> first = w.picker->popup;
+    // The focus inside the pop-up: it stays.
+    w.picker->popup->activateWindow();
+    QApplication::setActiveWindow(w.picker->popup);
+    w.picker->day_button(3)->setFocus();
+    w.picker->_check_and_close();
+    EXPECT_TRUE(w.picker->popup);
+    // The focus on the main window: it closes.
+    QApplication::setActiveWindow(&w.window);
+    w.picker->date_entry->setFocus();
+    w.picker->_check_and_close();
+    EXPECT_FALSE(w.picker->popup);
+}
+
+TEST(DatePicker, SelectorsOffsetsAndManualInput) {
+    test::qt_app();
+    const tmpl::LocaleDates dates = tmpl::LocaleDates::fallback();
+    QWidget window;
+    auto* picker = new DatePicker(dates, &window);
+    EXPECT_THROW(picker->set_change_months("ADD", 1), appcore::CalendarError);
+    picker->set_change_months("add", 2);
+    picker->set_change_months("sub", 1);
+    picker->open_calendar();
+    const auto today = appcore::month_of(tmpl::local_today());
+    EXPECT_EQ(picker->popup->findChild<QLabel*>("month_title")->text().toStdString(),
+              appcore::month_title(appcore::step_month(today, 1)));
+    picker->set_change_months("sub", -1);
+    EXPECT_THROW(picker->open_calendar(), appcore::CalendarError);
+    ASSERT_TRUE(picker->popup);
+    EXPECT_FALSE(picker->popup->findChild<QLabel*>("month_title")) << "the pop-up holds an empty frame";
+
+    picker->set_change_months("sub", 0);
+    picker->set_allow_manual_input(false);
+    picker->set_allow_change_month(false);
+    picker->open_calendar();
+    EXPECT_FALSE(picker->popup->findChild<QPushButton*>("next_month"));
+    picker->current = {2025, 3};
+    picker->select_date(7);
+    EXPECT_EQ(picker->get_date(), "03/07/2025");
+    EXPECT_FALSE(picker->date_entry->isEnabled()) << "typing stays off";
+    picker->open_calendar();
+    picker->current = {2023, 2};
+    EXPECT_THROW(picker->select_date(29), appcore::CalendarError);
+    EXPECT_EQ(picker->get_date(), "03/07/2025");
+}
+
+}  // namespace
+}  // namespace velvane::app
