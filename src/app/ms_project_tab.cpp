@@ -9,6 +9,8 @@
 #include "app/shell_widgets.h"
 #include "app/ui_services.h"
 #include "app/worker_threads.h"
+#include "app/generation_controller.h"
+#include "app/main_tab.h"
 #include "msproject/import_launch.h"
 
 #include <QButtonGroup>
@@ -26,6 +28,7 @@
 #include <QScrollArea>
 #include <QSpacerItem>
 #include <QStyleOption>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -786,6 +789,28 @@ void MsProjectTab::_msp_run(const QString& mode) {
     report.error_box = [tab, ui](const std::string& title, const std::string& text) {
         post_to_ui(tab, [tab, ui, title = q(title), text = q(text)] {
             ui->show_message(tab, MessageKind::Error, title, text);
+        });
+    };
+    report.info_box = [tab, ui](const std::string& title, const std::string& text) {
+        post_to_ui(tab, [tab, ui, title = q(title), text = q(text)] {
+            ui->show_message(tab, MessageKind::Information, title, text);
+        });
+    };
+    report.generate_after = [this](const std::string& path, const std::string& view,
+                                   const std::vector<std::string>& warnings, const std::string& name,
+                                   const std::string& m) {
+        post_to_ui(this, [this, path = q(path), view = q(view), warnings, name = q(name), m = q(m)] {
+            app_.main_tab()->generation()._msp_generate_after(path, view, warnings, name, m);
+        });
+    };
+    report.roadmap_name = [this](const std::string& name) {
+        post_to_ui(this, [this, name = q(name)] { app_.vars.msp_roadmap_name.set(name); });
+    };
+    report.generate_selection = [this](const std::string& path, const std::string& view) {
+        post_to_ui(this, [this, path = q(path), view = q(view)] {
+            app_.vars.excel_path.set(path);
+            app_.vars.view_mode.set(view);
+            QTimer::singleShot(100, this, [this] { app_.main_tab()->generation()._start_generate(); });
         });
     };
     app_.workers().start(

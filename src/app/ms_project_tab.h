@@ -54,8 +54,8 @@ public:
     // Fills and shows the results card and grows the window to hold it, keeping its place.
     void _msp_show_summary(const msproject::ImportStats& stats, const QString& mode, const QString& filename);
 
-    // The import that Run starts, on a worker thread; msproject::import_not_available
-    // until the import worker is wired in. Tests put a scripted one here.
+    // The import that Run starts, on a worker thread; msproject::run_system_import
+    // unless tests put a scripted one here.
     void set_import_function(msproject::ImportFunction import);
     // The clock of the card's time stamp (the local date and time by default).
     void set_clock(std::function<QDateTime()> clock);
@@ -115,7 +115,7 @@ private:
     QVBoxLayout* body_layout_ = nullptr;
     QVBoxLayout* active_sub_layout_ = nullptr;
     QVBoxLayout* card_layout_ = nullptr;
-    msproject::ImportFunction import_ = msproject::import_not_available;
+    msproject::ImportFunction import_ = msproject::run_system_import;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 };
 

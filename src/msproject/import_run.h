@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velvane::msproject {
 
@@ -20,11 +22,29 @@ struct ImportReport {
     std::function<void(const ImportStats& stats, const std::string& mode, const std::string& filename)> summary;
     std::function<void(const std::string& title, const std::string& text)> warning_box;
     std::function<void(const std::string& title, const std::string& text)> error_box;
+    // The completion box of a template written or updated without a generation after it.
+    std::function<void(const std::string& title, const std::string& text)> info_box;
+    // The hand-over of a whole-plan import to a generation of the template: its path,
+    // the view, the import's warnings, the template's file name and the action.
+    std::function<void(const std::string& excel_path, const std::string& view_mode,
+                       const std::vector<std::string>& warnings, const std::string& template_name,
+                       const std::string& mode)>
+        generate_after;
+    // An import from the current selection: the roadmap name the reader chose (for the
+    // roadmap-name entry), and its generation of the template afterwards.
+    std::function<void(const std::string& name)> roadmap_name;
+    std::function<void(const std::string& excel_path, const std::string& view_mode)> generate_selection;
+    // The run's diagnostic lines (progress, the full text of a failure); never shown.
+    std::function<void(std::string_view line)> diagnostics;
 };
 
 // One whole import. It reports its failures itself and returns normally; the caller
 // enables Run again once it has returned, whatever happened.
 using ImportFunction = std::function<void(const ImportOptions& options, const ImportReport& report)>;
+
+// The import the window runs: the import worker with the system's readers, writers and
+// updater, the user's short-date setting and this machine's Microsoft Project automation.
+void run_system_import(const ImportOptions& options, const ImportReport& report);
 
 // What a user is told where Microsoft Project cannot be driven (everywhere but Windows).
 std::string msp_automation_unavailable_message();

@@ -465,14 +465,19 @@ void attach_remapped_deps(std::vector<RoadmapRow>& rows, const std::filesystem::
     }
     for (RoadmapRow& row : rows) {
         if (row.uid.empty()) continue;
-        row.dep_str = DepStr::none();
-        const auto place = remap.uid_to_row.find(uid_normal_form(row.uid));
-        if (place == remap.uid_to_row.end()) continue;
-        const auto sheet = remap.result.find(place->second.first);
-        if (sheet == remap.result.end()) continue;
-        const auto text = sheet->second.find(place->second.second);
-        if (text != sheet->second.end()) row.dep_str = DepStr::of(text->second);
+        const auto text = remapped_dep_text(remap, row.uid);
+        row.dep_str = text ? DepStr::of(*text) : DepStr::none();
     }
+}
+
+std::optional<std::string> remapped_dep_text(const DependencyRemap& remap, std::string_view uid) {
+    const auto place = remap.uid_to_row.find(uid_normal_form(uid));
+    if (place == remap.uid_to_row.end()) return std::nullopt;
+    const auto sheet = remap.result.find(place->second.first);
+    if (sheet == remap.result.end()) return std::nullopt;
+    const auto text = sheet->second.find(place->second.second);
+    if (text == sheet->second.end()) return std::nullopt;
+    return text->second;
 }
 
 }  // namespace velvane::msproject

@@ -460,12 +460,14 @@ TEST(MsProjectTabRun, WithoutMicrosoftProjectTheAutomationSourcesSaySo) {
         t.v.msp_out_path.set("/t/new.xlsx");
         t.tab._msp_run_from_ui();
         ASSERT_TRUE(QTest::qWaitFor([&] { return t.tab.msp_run_btn->isEnabled(); }, 5000)) << source;
-        EXPECT_EQ(requests(t.ctx),
-                  std::vector<std::string>{"message|warning|MS Project|" + msproject::msp_automation_unavailable_message()})
+        // The reader's own text: the box holds all of it, the status line its first line.
+        const auto shown = requests(t.ctx);
+        ASSERT_EQ(shown.size(), 1u) << source;
+        EXPECT_TRUE(shown[0].starts_with("message|warning|MS Project|" + msproject::msp_automation_unavailable_message()))
             << source;
-        EXPECT_EQ(t.tab.msp_status_lbl->text(),
-                  "\u26A0\uFE0F  Microsoft Project automation needs Windows with Microsoft Project installed.")
-            << source;
+        const std::string text = shown[0].substr(std::string("message|warning|MS Project|").size());
+        EXPECT_EQ(t.tab.msp_status_lbl->text().toStdString(), msproject::msp_failure_status(text)) << source;
+        EXPECT_FALSE(t.tab.msp_status_lbl->text().contains('\n')) << source;
     }
 }
 
@@ -557,6 +559,41 @@ TEST(MsProjectTabFiles, ChoosersSetOnlyTheirOwnPath) {
                                }));
     const LoadedSettings saved = t.ctx.settings._reg_load(msproject::msp_setting_names());
     EXPECT_TRUE(saved.empty()) << "a choice is saved only by Run";
+}
+
+}  // namespace
+}  // namespace velvane::app
+
+namespace velvane::app {
+namespace {
+
+// Run with the system's own import: an XML plan becomes a new template, the box says
+// so, and Run is usable again; then a broken plan fails and Run is usable again too.
+TEST(MsProjectTabRun, SystemImportMakesATemplateFromAnXmlPlan) {
+    TabUnderTest t;
+    test::TempDir dir;
+    const std::filesystem::path out = dir / "Launch.xlsx";
+    t.v.msp_mode.set("create");
+    t.v.msp_xml_path.set(q(test::fixture("msproject/launch_plan.xml").string()));
+    t.v.msp_out_path.set(q(out.string()));
+    t.tab._msp_run_from_ui();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.tab.msp_run_btn->isEnabled(); }, 20000));
+    QTest::qWait(50);
+    EXPECT_TRUE(std::filesystem::exists(out));
+    const auto shown = requests(t.ctx);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown.back().starts_with("message|info|Template Created|\u2713  Template created successfully!\n\nLaunch.xlsx"))
+        << shown.back();
+    EXPECT_FALSE(t.tab.msp_results_card->isHidden());
+
+    t.v.msp_xml_path.set(q(test::fixture("msproject/malformed.xml").string()));
+    t.v.msp_out_path.set(q((dir / "Broken.xlsx").string()));
+    t.tab._msp_run_from_ui();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.tab.msp_run_btn->isEnabled(); }, 20000));
+    QTest::qWait(50);
+    EXPECT_TRUE(t.tab.msp_status_lbl->text().startsWith(QString::fromUtf8("\U0001F6AB  Could not read the file.")))
+        << t.tab.msp_status_lbl->text().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(dir / "Broken.xlsx"));
 }
 
 }  // namespace

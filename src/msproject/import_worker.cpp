@@ -1,0 +1,422 @@
+// The import worker: plan reading, derivation, template output and the report of one run.
+#include "msproject/import_worker.h"
+
+#include "msproject/config_push.h"
+#include "msproject/field_ids.h"
+#include "msproject/template_lookup.h"
+#include "msproject/uid_form.h"
+#include "ooxml/error.h"
+#include "ooxml/workbook_editor.h"
+#include "platform/msproject_automation.h"
+#include "platform/short_date.h"
+#include "template/format.h"
+#include "template/text.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <system_error>
+
+namespace velvane::msproject {
+namespace {
+
+constexpr std::string_view kWarningSign = "\u26A0\uFE0F";
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+bool path_exists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::exists(path, ec);
+}
+
+// Calls a reader of Microsoft Project; its own failures become AutomationFailure,
+// while a failure of reading the export ("ERROR: ...") passes unchanged.
+template <class Fn>
+auto through_automation(Fn&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const ImportError& e) {
+        if (std::string_view(e.what()).starts_with("ERROR: ")) throw;
+        throw AutomationFailure(e.what());
+    } catch (const platform::AutomationError& e) {
+        throw AutomationFailure(e.what());
+    }
+}
+
+void post_status(const ImportReport& report, const std::string& text) {
+    if (report.status) report.status(text);
+}
+
+// The warnings the user sees: "n predecessor link(s) skipped — ...".
+std::string skipped_links_line(std::size_t n) {
+    return std::to_string(n) + " predecessor link" + (n == 1 ? "" : "s") +
+           " skipped \u2014 the predecessor task was not tagged for the roadmap.";
+}
+
+// Gives each row the dependency text the remap made for its template row; a row whose
+// task has no predecessors keeps what it had.
+void apply_remap_to_linked_rows(std::vector<RoadmapRow>& rows, const DependencyRemap& remap) {
+    for (RoadmapRow& row : rows) {
+        if (row.uid.empty() || row.pred_uids.empty()) continue;
+        if (const auto text = remapped_dep_text(remap, row.uid)) row.dep_str = DepStr::of(*text);
+    }
+}
+
+// Runs the configuration push of a whole-plan import: a failure becomes a warning.
+void push_with_warning(const ImportOptions& o, const ImportServices& svc, const DiagnosticSink& sink,
+                       std::vector<std::string>& warnings) {
+    if (!o.push_config || !path_exists(o.out_path) || !svc.push_config) return;
+    try {
+        svc.push_config(o.out_path, o.config_values);
+        emit(sink, "  Config settings pushed to template");
+    } catch (const std::exception& e) {
+        emit(sink, std::string("  Warning: could not push config: ") + e.what());
+        warnings.push_back(std::string("Could not push the configuration into the template: ") + e.what());
+    }
+}
+
+void run_whole_plan(const ImportOptions& o, ParsedPlan& plan, const ImportReport& report, const ImportServices& svc) {
+    const DiagnosticSink& sink = report.diagnostics;
+    const WriterContext ctx{svc.excel_date_fmt, sink};
+
+    // 1. Field ids: the plan's own definitions over the standard ids.
+    const FieldIdMap fields = plan.root() ? build_field_id_map(plan.root(), sink) : FieldIdMap{};
+    const std::string flag_id = field_id_for(fields, o.flag).value_or("");
+    const std::string swimlane_id = field_id_for(fields, o.swimlane_fld).value_or("");
+    const std::string name_id = field_id_for(fields, o.name_fld).value_or("");
+
+    // 2. Derivation, or the flat list of a dates-only update.
+    Roadmaps roadmaps;
+    std::vector<std::string> sm_warn;
+    if (o.dates_only) {
+        Roadmap flat{std::string(DATES_ONLY_KEY), {}};
+        for (const MSPTask& t : plan.tasks) {
+            if (!t.uid.empty()) flat.rows.push_back(dates_only_row(t));
+        }
+        roadmaps.push_back(std::move(flat));
+    } else {
+        Derivation d = run_state_machine(plan.tasks, flag_id, swimlane_id, name_id);
+        roadmaps = std::move(d.roadmaps);
+        sm_warn = std::move(d.warnings);
+    }
+
+    // 3-4. Dependencies: exactly one of three ways.
+    std::vector<std::string> dep_warn;
+    if (o.include_deps && !o.dates_only) {
+        const std::size_t skipped = resolve_dependencies(roadmaps).size();
+        if (skipped > 0) dep_warn.push_back(skipped_links_line(skipped));
+    } else if (o.remap_deps && o.dates_only) {
+        try {
+            const DependencyRemap remap = svc.remap_deps_from_template(o.out_path, plan.tasks);
+            for (RoadmapRow& row : roadmaps.front().rows) {
+                const auto text = remapped_dep_text(remap, row.uid);
+                row.dep_str = text ? DepStr::of(*text) : DepStr::none();
+            }
+        } catch (const std::exception& e) {
+            emit(sink, std::string("  Dep remap warning: ") + e.what());
+            dep_warn.push_back(std::string("Dependencies could not be remapped: ") + e.what());
+        }
+    } else if (!o.dates_only) {
+        for (Roadmap& r : roadmaps) {
+            for (RoadmapRow& row : r.rows) {
+                row.pred_uids.clear();
+                if (row.dep_str.is_set()) row.dep_str = DepStr::of("");
+            }
+        }
+    }
+
+    // 5. The template.
+    ImportStats update_stats;
+    if (o.mode == "create") {
+        svc.write_excel(roadmaps, o.out_path, ctx);
+    } else {
+        UpdateInput input;
+        input.template_path = o.out_path;
+        input.remap_deps = o.remap_deps;
+        input.dates_only = o.dates_only;
+        for (const MSPTask& t : plan.tasks) {
+            if (t.uid.empty()) continue;
+            input.all_task_uids.insert(t.uid);
+            if (o.dates_only) input.all_tasks_map.insert_or_assign(t.uid, dates_only_row(t));
+        }
+        input.roadmaps = std::move(roadmaps);
+        update_stats = svc.update_excel(std::move(input), UpdateContext{ctx, {}}).first;
+    }
+
+    // 7. The warnings the user sees; the push's failure joins them.
+    std::vector<std::string> all_warn = std::move(sm_warn);
+    all_warn.insert(all_warn.end(), dep_warn.begin(), dep_warn.end());
+    push_with_warning(o, svc, sink, all_warn);
+
+    // 8-11. Status line, card, then the generation or the completion box.
+    post_status(report, all_warn.empty() ? std::string()
+                                         : "Done  \u2014  " + std::to_string(all_warn.size()) + " warning(s)");
+    const std::string filename = file_name(o.out_path);
+    if (report.summary) report.summary(o.mode == "update" ? update_stats : ImportStats{}, o.mode, filename);
+    if (o.gen_after && path_exists(o.out_path) && report.generate_after) {
+        report.generate_after(o.out_path, o.gen_view_mode, all_warn, filename, o.mode);
+    } else if (report.info_box) {
+        report.info_box(o.mode == "create" ? "Template Created" : "Template Updated",
+                        completion_text(o.mode, filename, all_warn));
+    }
+}
+
+void run_selection(const ImportOptions& o, const ImportReport& report, const ImportServices& svc) {
+    const DiagnosticSink& sink = report.diagnostics;
+    const WriterContext ctx{svc.excel_date_fmt, sink};
+    post_status(report, "Reading selected tasks from MS Project\u2026");
+    SelectionRows sel = through_automation(
+        [&] { return svc.read_selection(o.roadmap_name, o.include_deps || o.remap_deps, sink); });
+    if (o.roadmap_name.empty() && !sel.roadmap_name.empty() && report.roadmap_name) report.roadmap_name(sel.roadmap_name);
+
+    ImportStats stats;
+    if (o.mode == "create") {
+        stats = svc.write_excel_from_selection(sel.roadmap_name, sel.rows, o.out_path, o.include_deps, ctx).first;
+    } else {
+        UpdateInput input;
+        input.template_path = o.out_path;
+        input.remap_deps = o.remap_deps;
+        input.dates_only = true;
+        std::vector<RoadmapRow> rows = sel.rows;
+        if (o.remap_deps) {
+            // The dependency texts name the rows where the template holds the tasks.
+            std::vector<MSPTask> linked;
+            for (const RoadmapRow& row : rows) {
+                if (row.uid.empty() || row.pred_uids.empty()) continue;
+                MSPTask t;
+                t.uid = row.uid;
+                t.predecessors = row.pred_uids;
+                linked.push_back(std::move(t));
+            }
+            try {
+                if (!linked.empty()) apply_remap_to_linked_rows(rows, svc.remap_deps_from_template(o.out_path, linked));
+            } catch (const std::exception& e) {
+                emit(sink, std::string("  Dep remap warning: ") + e.what());
+                post_status(report, std::string(kWarningSign) + "  Dependencies could not be remapped: " + e.what());
+            }
+        }
+        for (const RoadmapRow& row : rows) {
+            if (row.uid.empty()) continue;
+            input.all_task_uids.insert(row.uid);
+            input.all_tasks_map.insert_or_assign(row.uid, row);
+        }
+        input.roadmaps.push_back(Roadmap{std::string(DATES_ONLY_KEY), rows});
+        stats = svc.update_excel(std::move(input), UpdateContext{ctx, {}}).first;
+        if (o.input_mode == "sel_add") stats.new_ += svc.append_selection(o.out_path, sel.rows, ctx);
+    }
+    if (report.summary) report.summary(stats, o.mode, o.out_path);
+    if (o.push_config && svc.push_config) svc.push_config(o.out_path, o.config_values);
+    if (o.gen_after && report.generate_selection) report.generate_selection(o.out_path, o.gen_view_mode);
+}
+
+bool is_access_refused(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ooxml::AccessDeniedError&) {
+        return true;
+    } catch (const ooxml::UnwritableTargetError&) {
+        return true;
+    } catch (const std::filesystem::filesystem_error& e) {
+        return e.code() == std::errc::permission_denied || e.code() == std::errc::operation_not_permitted;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The text of a failure, or "" for one that is no std::exception.
+std::string failure_text(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "the import stopped unexpectedly.";
+    }
+}
+
+bool is_automation_failure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AutomationFailure&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string completion_text(const std::string& mode, const std::string& filename,
+                            const std::vector<std::string>& warnings) {
+    std::string text = std::string("\u2713  Template ") + (mode == "create" ? "created" : "updated") +
+                       " successfully!\n\n" + filename;
+    if (!warnings.empty()) {
+        text += "\n\n" + std::string(kWarningSign) + "  " + std::to_string(warnings.size()) + " warning" +
+                (warnings.size() == 1 ? "" : "s") + ":\n";
+        for (std::size_t i = 0; i < warnings.size(); ++i) text += (i ? "\n" : "") + warnings[i];
+    }
+    return text;
+}
+
+FailureNotice failure_notice(const std::exception_ptr& failure) {
+    FailureNotice n;
+    if (is_access_refused(failure)) {
+        n.status = "\U0001F512  Cannot access the file \u2014 it is currently open.\nPlease close the Excel template and try again.";
+        return n;
+    }
+    std::string text = failure_text(failure);
+    if (is_automation_failure(failure)) {
+        n.box = FailureNotice::Box::warning;
+        n.box_title = "MS Project";
+        n.box_text = text;
+        n.status = msp_failure_status(text);
+        return n;
+    }
+    // A step that stopped the import after its "ERROR: " line: its message.
+    if (text.starts_with("ERROR: ")) text = first_line(text.substr(7));
+    const std::string folded = tmpl::to_lower(text);
+    n.box = FailureNotice::Box::error;
+    n.box_title = "Error";
+    if (folded.find("xml") != std::string::npos || folded.find("parse") != std::string::npos) {
+        n.box_text = "\U0001F6AB  Could not read the file.\nDetails: " + text;
+    } else if (folded.find("no roadmap") != std::string::npos || folded.find("flag") != std::string::npos) {
+        n.box_text = std::string(kWarningSign) +
+                     "  No flagged tasks found.\nCheck that the Roadmap Tags field is set correctly.\nDetails: " + text;
+    } else {
+        n.box_text = "\u274C  Error: " + text;
+    }
+    n.status = n.box_text;
+    return n;
+}
+
+void report_failure(const std::exception_ptr& failure, const ImportReport& report) {
+    const FailureNotice n = failure_notice(failure);
+    if (n.box != FailureNotice::Box::none) emit(report.diagnostics, "FULL ERROR: " + failure_text(failure));
+    if (n.box == FailureNotice::Box::warning && report.warning_box) report.warning_box(n.box_title, n.box_text);
+    if (n.box == FailureNotice::Box::error && report.error_box) report.error_box(n.box_title, n.box_text);
+    post_status(report, n.status);
+}
+
+void run_import(const ImportOptions& o, const ImportReport& report, const ImportServices& svc) {
+    try {
+        const DiagnosticSink& sink = report.diagnostics;
+        ParsedPlan plan;
+        if (o.source == "mpp") {
+            post_status(report, "Opening MPP file\u2026");
+            plan = through_automation([&] { return svc.parse_mpp(o.xml_path, sink); });
+        } else if (o.source == "active" && (o.input_mode == "selection" || o.input_mode == "sel_add")) {
+            run_selection(o, report, svc);
+            return;
+        } else if (o.source == "active") {
+            post_status(report, "Reading active MS Project\u2026");
+            plan = through_automation([&] { return svc.parse_active_project(sink); });
+        } else {
+            post_status(report, "Parsing XML\u2026");
+            plan = svc.parse_xml(o.xml_path, sink);
+        }
+        run_whole_plan(o, plan, report, svc);
+    } catch (...) {
+        report_failure(std::current_exception(), report);
+    }
+}
+
+int append_selected_rows(const std::filesystem::path& template_path, const std::vector<RoadmapRow>& rows,
+                         const WriterContext& ctx) {
+    namespace col = tmpl::col;
+    ooxml::WorkbookEditor wb = ooxml::WorkbookEditor::open(template_path);
+    std::set<std::string> existing;
+    ooxml::SheetEditor* target = nullptr;
+    for (std::size_t i = 0; i < wb.sheet_count(); ++i) {
+        ooxml::SheetEditor& ws = wb.sheet_at(i);
+        if (!is_data_sheet_name(ws.name())) continue;
+        if (!target) target = &ws;
+        for (int row = tmpl::kTitleRow; row <= ws.last_row(); ++row) {
+            const std::string uid = uid_normal_form(ws.value(row, col::uid));
+            if (!uid.empty()) existing.insert(uid);
+        }
+    }
+    emit(ctx.diagnostics, "  sel_add: " + std::to_string(existing.size()) + " existing UIDs, " +
+                              std::to_string(rows.size()) + " selected rows");
+    int appended = 0;
+    if (target) {
+        int next = target->last_row() + 1;
+        const auto set_date = [&](int row, int column, const std::optional<Date>& d) {
+            if (!d) return;
+            if (!ctx.excel_date_fmt.empty()) target->set_number_format(row, column, ctx.excel_date_fmt);
+            target->set_value(row, column, ooxml::DateTime{*d, {}});
+        };
+        for (const RoadmapRow& r : rows) {
+            const std::string uid = uid_normal_form(r.uid);
+            if (uid.empty() || existing.contains(uid)) continue;
+            target->set_value(next, col::task_name, r.task_name);
+            set_date(next, col::start, r.start);
+            set_date(next, col::finish, r.finish);
+            target->set_value(next, col::pct_complete, r.pct_complete);
+            target->set_value(next, col::swimlane, r.swimlane);
+            target->set_value(next, col::flag, r.flag);
+            target->set_value(next, col::critical, std::string(r.critical ? "Y" : ""));
+            target->set_value(next, col::uid, r.uid);
+            existing.insert(uid);
+            ++next;
+            ++appended;
+        }
+        emit(ctx.diagnostics, "  sel_add: " + std::to_string(appended) + " new rows appended");
+    }
+    wb.save(template_path);
+    return appended;
+}
+
+}  // namespace velvane::msproject
+
+namespace velvane::msproject {
+
+ImportServices make_import_services(platform::MspAutomation& automation, ExportHost& host,
+                                    const tmpl::LocaleDates& dates) {
+    ImportServices s;
+    s.excel_date_fmt = dates.excel_date_fmt();
+    s.parse_xml = [&dates](const std::filesystem::path& p, const DiagnosticSink& sink) {
+        return parse_xml(p, sink, dates);
+    };
+    s.parse_mpp = [&automation, &host, &dates](const std::filesystem::path& p, const DiagnosticSink& sink) {
+        ComExportContext ctx{automation, host, sink, &dates};
+        return parse_mpp(p, ctx);
+    };
+    s.parse_active_project = [&automation, &host, &dates](const DiagnosticSink& sink) {
+        ComExportContext ctx{automation, host, sink, &dates};
+        return parse_active_project(ctx);
+    };
+    s.read_selection = [&automation, &host, &dates](std::string_view name, bool deps, const DiagnosticSink& sink) {
+        ComExportContext ctx{automation, host, sink, &dates};
+        return read_current_selection(ctx, name, deps, dates);
+    };
+    s.write_excel = [](const Roadmaps& r, const std::filesystem::path& p, const WriterContext& ctx) {
+        write_excel(r, p, ctx);
+    };
+    s.write_excel_from_selection = [](std::string_view name, std::vector<RoadmapRow> rows,
+                                      const std::filesystem::path& p, bool deps, const WriterContext& ctx) {
+        return write_excel_from_selection(name, std::move(rows), p, deps, ctx);
+    };
+    s.update_excel = [](UpdateInput input, const UpdateContext& ctx) { return update_excel(std::move(input), ctx); };
+    s.remap_deps_from_template = [](const std::filesystem::path& p, const std::vector<MSPTask>& tasks) {
+        return remap_deps_from_template(p, tasks);
+    };
+    s.push_config = [&dates](const std::filesystem::path& p, const ConfigTabValues& values) {
+        push_config_to_template(p, values, dates, dates.excel_date_fmt());
+    };
+    s.append_selection = append_selected_rows;
+    return s;
+}
+
+void run_system_import(const ImportOptions& options, const ImportReport& report) {
+    const auto picture = platform::read_short_date_picture();
+    const tmpl::LocaleDates dates =
+        picture ? tmpl::LocaleDates::from_windows_picture(*picture) : tmpl::LocaleDates::fallback();
+    const std::unique_ptr<platform::MspAutomation> automation = platform::make_msproject_automation();
+    ExportHost host;
+    run_import(options, report, make_import_services(*automation, host, dates));
+}
+
+}  // namespace velvane::msproject

@@ -1,0 +1,375 @@
+// The import worker: the order of what it posts, its warnings and failure classes with
+// fakes of the readers and writers, and whole runs on a fixture plan with the real ones.
+#include "msproject/config_push.h"
+#include "msproject/import_worker.h"
+#include "ooxml/error.h"
+#include "ooxml/workbook_editor.h"
+#include "platform/msproject_automation.h"
+#include "support/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace velvane::msproject {
+namespace {
+
+// Every callback of a run as one line, in the order posted.
+struct Recorder {
+    std::vector<std::string> events;
+    std::vector<std::string> diagnostics;
+    ImportReport report() {
+        ImportReport r;
+        r.status = [this](const std::string& t) { events.push_back("status:" + t); };
+        r.summary = [this](const ImportStats& s, const std::string& m, const std::string& f) {
+            events.push_back("card:" + m + ":" + f + ":" + std::to_string(s.updated) + "/" + std::to_string(s.new_));
+        };
+        r.warning_box = [this](const std::string& t, const std::string& x) { events.push_back("warn:" + t + ":" + x); };
+        r.error_box = [this](const std::string& t, const std::string& x) { events.push_back("error:" + t + ":" + x); };
+        r.info_box = [this](const std::string& t, const std::string& x) { events.push_back("info:" + t + ":" + x); };
+        r.generate_after = [this](const std::string& p, const std::string& v, const std::vector<std::string>& w,
+                                  const std::string& n, const std::string& m) {
+            events.push_back("generate:" + p + ":" + v + ":" + std::to_string(w.size()) + ":" + n + ":" + m);
+        };
+        r.roadmap_name = [this](const std::string& n) { events.push_back("name:" + n); };
+        r.generate_selection = [this](const std::string& p, const std::string& v) {
+            events.push_back("generate_selection:" + p + ":" + v);
+        };
+        r.diagnostics = [this](std::string_view l) { diagnostics.emplace_back(l); };
+        return r;
+    }
+};
+
+MSPTask tagged(std::string uid, std::string name, std::string tag, std::vector<PredecessorLink> preds = {}) {
+    MSPTask t;
+    t.uid = std::move(uid);
+    t.name = std::move(name);
+    t.ext_attrs["188743731"] = std::move(tag);
+    t.predecessors = std::move(preds);
+    return t;
+}
+
+// Fakes that record what was written; the plan is given.
+struct Fakes {
+    std::vector<MSPTask> tasks;
+    std::vector<std::string> calls;
+    std::function<void()> fail_write;
+    ImportServices services() {
+        ImportServices s;
+        s.parse_xml = [this](const std::filesystem::path& p, const DiagnosticSink&) {
+            calls.push_back("parse_xml:" + p.string());
+            ParsedPlan plan;
+            plan.tasks = tasks;
+            return plan;
+        };
+        s.parse_mpp = [this](const std::filesystem::path&, const DiagnosticSink&) -> ParsedPlan {
+            calls.push_back("parse_mpp");
+            throw ImportError("Could not open the file.\nIt may be damaged.");
+        };
+        s.parse_active_project = [this](const DiagnosticSink&) -> ParsedPlan {
+            calls.push_back("parse_active_project");
+            ParsedPlan plan;
+            plan.tasks = tasks;
+            return plan;
+        };
+        s.read_selection = [this](std::string_view name, bool deps, const DiagnosticSink&) {
+            calls.push_back("read_selection:" + std::string(name) + ":" + (deps ? "deps" : "nodeps"));
+            RoadmapRow row;
+            row.task_name = "Picked";
+            row.uid = "7";
+            return SelectionRows{name.empty() ? "Chosen" : std::string(name), {row}};
+        };
+        s.write_excel = [this](const Roadmaps& r, const std::filesystem::path& p, const WriterContext&) {
+            if (fail_write) fail_write();
+            calls.push_back("write_excel:" + p.filename().string() + ":" + std::to_string(r.size()));
+        };
+        s.write_excel_from_selection = [this](std::string_view name, std::vector<RoadmapRow> rows,
+                                              const std::filesystem::path&, bool, const WriterContext&) {
+            calls.push_back("write_selection:" + std::string(name));
+            ImportStats st;
+            st.new_ = static_cast<int>(rows.size());
+            return std::pair{st, std::vector<std::string>{}};
+        };
+        s.update_excel = [this](UpdateInput in, const UpdateContext&) {
+            calls.push_back(std::string("update:") + (in.dates_only ? "dates_only" : "full") + ":" +
+                            std::to_string(in.all_task_uids.size()));
+            ImportStats st;
+            st.updated = 2;
+            return UpdateResult{st, {"never shown"}};
+        };
+        s.remap_deps_from_template = [this](const std::filesystem::path&, const std::vector<MSPTask>&) -> DependencyRemap {
+            calls.push_back("remap");
+            throw ooxml::Error("template.xlsx: not a workbook");
+        };
+        s.push_config = [this](const std::filesystem::path&, const ConfigTabValues&) {
+            calls.push_back("push");
+            throw ImportError("Baseline Overlap % must be a whole number: 'x'");
+        };
+        s.append_selection = [this](const std::filesystem::path&, const std::vector<RoadmapRow>& rows,
+                                    const WriterContext&) {
+            calls.push_back("append");
+            return static_cast<int>(rows.size());
+        };
+        return s;
+    }
+};
+
+TEST(ImportWorker, WholePlanPostsStatusCardThenBoxOrGeneration) {
+    test::TempDir dir;
+    const std::string out = (dir / "Plan.xlsx").string();
+    std::ofstream(out) << "x";  // the fake writer writes nothing; the path must exist
+    Fakes fakes;
+    fakes.tasks = {tagged("1", "Programme", "Roadmap"), tagged("2", "Lane", "Swimlane"),
+                   tagged("3", "Work", "Task", {{"99", "FS"}, {"98", "SS"}}), tagged("4", "Odd", "Bogus")};
+
+    ImportOptions o;
+    o.out_path = out;
+    o.xml_path = "plan.xml";
+    Recorder box;
+    run_import(o, box.report(), fakes.services());
+    ASSERT_EQ(box.events.size(), 4u) << ::testing::PrintToString(box.events);
+    EXPECT_EQ(box.events[0], "status:Parsing XML\u2026");
+    EXPECT_EQ(box.events[1], "status:Done  \u2014  2 warning(s)");
+    EXPECT_EQ(box.events[2], "card:create:Plan.xlsx:0/0");
+    EXPECT_TRUE(box.events[3].starts_with("info:Template Created:\u2713  Template created successfully!\n\nPlan.xlsx\n\n"
+                                          "\u26A0\uFE0F  2 warnings:\n"))
+        << box.events[3];
+    EXPECT_NE(box.events[3].find("2 predecessor links skipped \u2014 the predecessor task was not tagged"),
+              std::string::npos);
+
+    // Generation after, with a failing push: the push's failure is one more warning.
+    o.gen_after = true;
+    o.push_config = true;
+    o.gen_view_mode = "weekly";
+    Recorder gen;
+    run_import(o, gen.report(), fakes.services());
+    ASSERT_EQ(gen.events.size(), 4u) << ::testing::PrintToString(gen.events);
+    EXPECT_EQ(gen.events[1], "status:Done  \u2014  3 warning(s)");
+    EXPECT_EQ(gen.events[3], "generate:" + out + ":weekly:3:Plan.xlsx:create");
+    EXPECT_NE(std::find(gen.diagnostics.begin(), gen.diagnostics.end(),
+                        "  Warning: could not push config: Baseline Overlap % must be a whole number: 'x'"),
+              gen.diagnostics.end());
+}
+
+TEST(ImportWorker, RoadsAndUpdates) {
+    struct Case {
+        const char* what;
+        std::string source, input_mode, mode;
+        bool dates_only, remap;
+        std::vector<std::string> calls;
+        std::string first_status;
+    };
+    const std::vector<Case> cases = {
+        {"xml with a selection mode left over reads the file", "xml", "selection", "create", false, false,
+         {"parse_xml:p.xml", "write_excel:T.xlsx:1"}, "status:Parsing XML\u2026"},
+        {"running project with sel_update reads the whole project", "active", "sel_update", "update", true, false,
+         {"parse_active_project", "update:dates_only:2"}, "status:Reading active MS Project\u2026"},
+        {"dates-only remap that fails still updates", "xml", "tagged", "update", true, true,
+         {"parse_xml:p.xml", "remap", "update:dates_only:2"}, "status:Parsing XML\u2026"},
+        {"full update", "xml", "tagged", "update", false, false, {"parse_xml:p.xml", "update:full:2"},
+         "status:Parsing XML\u2026"},
+        {"selection create", "active", "selection", "create", false, false,
+         {"read_selection::deps", "write_selection:Chosen"}, "status:Reading selected tasks from MS Project\u2026"},
+        {"selection add", "active", "sel_add", "update", false, true,
+         {"read_selection::deps", "update:dates_only:1", "append"},
+         "status:Reading selected tasks from MS Project\u2026"},
+    };
+    for (const Case& c : cases) {
+        Fakes fakes;
+        fakes.tasks = {tagged("1", "Programme", "Roadmap"), tagged("2", "Lane", "Swimlane")};
+        ImportOptions o;
+        o.source = c.source;
+        o.input_mode = c.input_mode;
+        o.mode = c.mode;
+        o.dates_only = c.dates_only;
+        o.remap_deps = c.remap;
+        o.xml_path = "p.xml";
+        o.out_path = "T.xlsx";
+        Recorder r;
+        run_import(o, r.report(), fakes.services());
+        EXPECT_EQ(fakes.calls, c.calls) << c.what;
+        ASSERT_FALSE(r.events.empty()) << c.what;
+        EXPECT_EQ(r.events.front(), c.first_status) << c.what;
+        if (c.remap && c.source == "xml") {
+            EXPECT_EQ(r.events[1], "status:Done  \u2014  1 warning(s)") << c.what;
+        }
+        if (c.input_mode == "sel_add") {
+            EXPECT_EQ(r.events[1], "name:Chosen") << c.what;
+            EXPECT_EQ(r.events[2], "card:update:T.xlsx:2/1") << c.what;
+        }
+    }
+}
+
+TEST(ImportWorker, FailureClasses) {
+    const std::string refused =
+        "\U0001F512  Cannot access the file \u2014 it is currently open.\nPlease close the Excel template and try again.";
+    struct Case {
+        const char* what;
+        std::exception_ptr failure;
+        FailureNotice expected;
+    };
+    using Box = FailureNotice::Box;
+    const std::vector<Case> cases = {
+        {"access refused", std::make_exception_ptr(ooxml::AccessDeniedError("T.xlsx: access denied")),
+         {Box::none, "", "", refused}},
+        {"automation, three lines", std::make_exception_ptr(AutomationFailure("One\nTwo\nThree")),
+         {Box::warning, "MS Project", "One\nTwo\nThree", "\u26A0\uFE0F  One"}},
+        {"automation, empty", std::make_exception_ptr(AutomationFailure("")),
+         {Box::warning, "MS Project", "", "\u26A0\uFE0F  "}},
+        {"broken xml", std::make_exception_ptr(ImportError("ERROR: Could not parse XML file: bad tag")),
+         {Box::error, "Error", "\U0001F6AB  Could not read the file.\nDetails: Could not parse XML file: bad tag",
+          "\U0001F6AB  Could not read the file.\nDetails: Could not parse XML file: bad tag"}},
+        {"template open in Excel",
+         std::make_exception_ptr(FileInUseError(
+             "ERROR: The template file is currently open in Excel.\n  Please close 'T.xlsx' and try again.")),
+         {Box::error, "Error", "\u274C  Error: The template file is currently open in Excel.",
+          "\u274C  Error: The template file is currently open in Excel."}},
+        {"flag in the text", std::make_exception_ptr(std::runtime_error("bad FLAG value")),
+         {Box::error, "Error",
+          "\u26A0\uFE0F  No flagged tasks found.\nCheck that the Roadmap Tags field is set correctly.\nDetails: bad FLAG value",
+          "\u26A0\uFE0F  No flagged tasks found.\nCheck that the Roadmap Tags field is set correctly.\nDetails: bad FLAG value"}},
+        {"any other", std::make_exception_ptr(std::runtime_error("disk full")),
+         {Box::error, "Error", "\u274C  Error: disk full", "\u274C  Error: disk full"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(failure_notice(c.failure), c.expected) << c.what;
+
+    // A failing reader of Microsoft Project: the box first, then the status line; nothing written.
+    Fakes fakes;
+    ImportOptions o;
+    o.source = "mpp";
+    Recorder r;
+    run_import(o, r.report(), fakes.services());
+    EXPECT_EQ(r.events, (std::vector<std::string>{"status:Opening MPP file\u2026",
+                                                  "warn:MS Project:Could not open the file.\nIt may be damaged.",
+                                                  "status:\u26A0\uFE0F  Could not open the file."}));
+    EXPECT_EQ(fakes.calls, std::vector<std::string>{"parse_mpp"});
+
+    // A writer that fails: no card, no box of success.
+    fakes.fail_write = [] { throw FileInUseError("ERROR: Cannot save \u2014 'T.xlsx' is currently open in Excel.\n  x"); };
+    o.source = "xml";
+    Recorder w;
+    run_import(o, w.report(), fakes.services());
+    ASSERT_EQ(w.events.size(), 3u);
+    EXPECT_EQ(w.events[2], "status:\u274C  Error: Cannot save \u2014 'T.xlsx' is currently open in Excel.");
+}
+
+// ---- whole runs with the system's own readers and writers
+
+std::string read_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void replace(std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+// UID -> (sheet, row) of a template's data rows.
+std::map<std::string, ooxml::CellValue> finish_by_uid(const std::filesystem::path& path) {
+    ooxml::WorkbookEditor wb = ooxml::WorkbookEditor::open(path);
+    std::map<std::string, ooxml::CellValue> out;
+    for (std::size_t i = 0; i < wb.sheet_count(); ++i) {
+        auto& ws = wb.sheet_at(i);
+        if (ws.name() == "Config") continue;
+        for (int row = 3; row <= ws.last_row(); ++row) {
+            const auto uid = ws.value(row, 17);
+            if (const auto* s = std::get_if<std::string>(&uid)) out[*s] = ws.value(row, 4);
+            if (const auto* n = std::get_if<std::int64_t>(&uid)) out[std::to_string(*n)] = ws.value(row, 4);
+        }
+    }
+    return out;
+}
+
+TEST(ImportWorkerEndToEnd, XmlPlanToNewTemplateThenRefreshed) {
+    test::TempDir dir;
+    const auto automation = platform::make_msproject_automation();
+    ExportHost host;
+    const tmpl::LocaleDates dates = tmpl::LocaleDates::fallback();
+    const ImportServices services = make_import_services(*automation, host, dates);
+
+    ImportOptions o;
+    o.xml_path = test::fixture("msproject/launch_plan.xml").string();
+    o.out_path = (dir / "Launch.xlsx").string();
+    o.push_config = true;
+    o.config_values.cfg_font_size = "11";
+    Recorder created;
+    run_import(o, created.report(), services);
+    ASSERT_GE(created.events.size(), 3u) << ::testing::PrintToString(created.events);
+    EXPECT_TRUE(created.events.back().starts_with("info:Template Created:")) << created.events.back();
+    const auto first = finish_by_uid(o.out_path);
+    ASSERT_TRUE(first.contains("9"));
+    EXPECT_TRUE(first.contains("15"));
+    {
+        ooxml::WorkbookEditor wb = ooxml::WorkbookEditor::open(o.out_path);
+        EXPECT_EQ(wb.sheet("Config")->value(21, 2), ooxml::CellValue(std::string("11")));
+    }
+
+    // The plan changes: a task moves, one leaves, one comes.
+    std::string plan = read_text(o.xml_path);
+    replace(plan, "<Finish>2025-06-27T17:00:00</Finish><Duration>PT240H0M0S</Duration>",
+            "<Finish>2025-07-11T17:00:00</Finish><Duration>PT240H0M0S</Duration>");
+    const auto beta = plan.find("<Task><UID>15</UID>");
+    plan.erase(beta, plan.find("</Task>", beta) + 7 - beta);
+    replace(plan, "<Task><UID>18</UID>",
+            "<Task><UID>19</UID><ID>19</ID><Name>Go-live review</Name><Active>1</Active><OutlineLevel>3</OutlineLevel>"
+            "<Start>2025-09-01T08:00:00</Start><Finish>2025-09-05T17:00:00</Finish><PercentComplete>0</PercentComplete>"
+            "<ExtendedAttribute><FieldID>188743731</FieldID><Value>Task</Value></ExtendedAttribute></Task>"
+            "<Task><UID>18</UID>");
+    const auto changed = dir / "changed.xml";
+    std::ofstream(changed, std::ios::binary) << plan;
+
+    o.xml_path = changed.string();
+    o.mode = "update";
+    o.push_config = false;
+    Recorder updated;
+    run_import(o, updated.report(), services);
+    ASSERT_GE(updated.events.size(), 3u) << ::testing::PrintToString(updated.events);
+    EXPECT_TRUE(updated.events.back().starts_with("info:Template Updated:")) << updated.events.back();
+    const auto second = finish_by_uid(o.out_path);
+    ASSERT_TRUE(second.contains("9"));
+    EXPECT_NE(second.at("9"), first.at("9"));
+    EXPECT_TRUE(second.contains("19"));
+}
+
+TEST(ConfigPush, WritesCheckedValuesInPlace) {
+    test::TempDir dir;
+    const auto path = dir / "T.xlsx";
+    write_excel({}, path, WriterContext{});
+    const tmpl::LocaleDates dates = tmpl::LocaleDates::fallback();
+
+    ConfigTabValues v;  // the tab's initial values
+    push_config_to_template(path, v, dates, "MM/DD/YYYY");
+    {
+        ooxml::WorkbookEditor wb = ooxml::WorkbookEditor::open(path);
+        auto* ws = wb.sheet("Config");
+        EXPECT_EQ(ws->value(1, 2), ooxml::CellValue(std::string("today")));
+        EXPECT_EQ(ws->value(13, 2), ooxml::CellValue(std::string("Yes")));
+        EXPECT_EQ(ws->value(21, 2), ooxml::CellValue(std::string("9")));
+        EXPECT_EQ(ws->value(29, 2), ooxml::CellValue(std::int64_t{50}));
+        EXPECT_EQ(ws->value(33, 2), ooxml::CellValue(std::string("No")));
+    }
+    const std::string before = read_text(path);
+    for (const auto& [field, text] : std::vector<std::pair<int, std::string>>{{29, "75.5"}, {29, "abc"}, {21, "big"}, {23, "1x"}}) {
+        ConfigTabValues bad;
+        (field == 29 ? bad.cfg_baseline_overlap_pct : field == 21 ? bad.cfg_font_size : bad.cfg_bar_height) = text;
+        EXPECT_THROW(push_config_to_template(path, bad, dates, "MM/DD/YYYY"), ImportError) << text;
+        EXPECT_EQ(read_text(path), before) << text;
+    }
+    ConfigTabValues dated;
+    dated.cfg_override_start = "03/15/2025";
+    dated.cfg_baseline_overlap_pct = " 75 ";
+    push_config_to_template(path, dated, dates, "MM/DD/YYYY");
+    ooxml::WorkbookEditor wb = ooxml::WorkbookEditor::open(path);
+    auto* ws = wb.sheet("Config");
+    const auto b8 = ws->value(8, 2);
+    ASSERT_TRUE(std::holds_alternative<ooxml::Date>(b8) || std::holds_alternative<ooxml::DateTime>(b8));
+    EXPECT_EQ(ws->value(29, 2), ooxml::CellValue(std::int64_t{75}));
+}
+
+}  // namespace
+}  // namespace velvane::msproject
