@@ -6,6 +6,7 @@
 #include "appcore/ui_config.h"
 #include "ooxml/cell_value.h"
 #include "ooxml/workbook.h"
+#include "template/config_tab_values.h"
 #include "template/locale_date.h"
 
 #include <filesystem>
@@ -17,28 +18,8 @@
 
 namespace velvane::appcore {
 
-// The sixteen values of the Configuration tab, as its window variables hold them; the
-// defaults are the variables' defaults.
-struct ConfigFields {
-    std::string cfg_asof_date;
-    bool cfg_stoplights = false;
-    std::string cfg_date_override = "No";
-    std::string cfg_override_start;
-    std::string cfg_override_end;
-    bool cfg_status_glow = false;
-    bool cfg_parent_child = true;
-    bool cfg_show_title = true;
-    bool cfg_show_baseline = false;
-    bool cfg_show_dates = false;
-    std::string cfg_font_size = "9";
-    std::string cfg_bar_height = "10";
-    std::string cfg_font_color = "White";
-    bool cfg_enable_dependencies = true;
-    std::string cfg_baseline_overlap_pct = "50";
-    bool cfg_enable_critical_path = true;
-
-    bool operator==(const ConfigFields&) const = default;
-};
+// The sixteen values of the Configuration tab, as its window variables hold them.
+using ConfigFields = tmpl::ConfigTabValues;
 
 // The tab's values out of the values a generation takes from the window.
 ConfigFields config_fields_of(const UiConfigValues& ui);

@@ -2,31 +2,14 @@
 // fixed for the whole run: the import worker reads only this record, never the window.
 #pragma once
 
+#include "template/config_tab_values.h"
+
 #include <string>
 
 namespace velvane::msproject {
 
-// The Configuration tab's sixteen values as they stood at launch, under the names of the
-// window variables that hold them: switches as flags, the others as the texts shown.
-struct ConfigTabValues {
-    std::string cfg_asof_date;
-    bool cfg_stoplights = false;
-    std::string cfg_date_override = "No";
-    std::string cfg_override_start;
-    std::string cfg_override_end;
-    bool cfg_status_glow = false;
-    bool cfg_parent_child = true;
-    bool cfg_show_title = true;
-    bool cfg_show_baseline = false;
-    bool cfg_show_dates = false;
-    std::string cfg_font_size = "9";
-    std::string cfg_bar_height = "10";
-    std::string cfg_font_color = "White";
-    bool cfg_enable_dependencies = true;
-    std::string cfg_baseline_overlap_pct = "50";
-    bool cfg_enable_critical_path = true;
-    bool operator==(const ConfigTabValues&) const = default;
-};
+// The Configuration tab's sixteen values as they stood at launch.
+using ConfigTabValues = tmpl::ConfigTabValues;
 
 struct ImportOptions {
     std::string mode = "create";   // "create": write a new template; "update": update one
