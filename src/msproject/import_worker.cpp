@@ -3,10 +3,12 @@
 
 #include "msproject/config_push.h"
 #include "msproject/field_ids.h"
+#include "msproject/live_update.h"
 #include "msproject/template_lookup.h"
 #include "msproject/uid_form.h"
 #include "ooxml/error.h"
 #include "ooxml/workbook_editor.h"
+#include "platform/excel_automation.h"
 #include "platform/msproject_automation.h"
 #include "platform/short_date.h"
 #include "template/format.h"
@@ -399,7 +401,15 @@ ImportServices make_import_services(platform::MspAutomation& automation, ExportH
                                       const std::filesystem::path& p, bool deps, const WriterContext& ctx) {
         return write_excel_from_selection(name, std::move(rows), p, deps, ctx);
     };
-    s.update_excel = [](UpdateInput input, const UpdateContext& ctx) { return update_excel(std::move(input), ctx); };
+    // Through a hidden Excel where this machine has one (it falls back to the file by
+    // itself), else straight through the workbook file.
+    s.update_excel = [](UpdateInput input, const UpdateContext& ctx) {
+        UpdateContext with_excel = ctx;
+        if (!with_excel.live_update) {
+            with_excel.live_update = make_live_update(std::shared_ptr<platform::ExcelAutomation>(platform::make_excel_automation()));
+        }
+        return update_excel(std::move(input), with_excel);
+    };
     s.remap_deps_from_template = [](const std::filesystem::path& p, const std::vector<MSPTask>& tasks) {
         return remap_deps_from_template(p, tasks);
     };
