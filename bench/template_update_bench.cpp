@@ -11,6 +11,8 @@
 #include "msproject/template_writer.h"
 #include "msproject/xml_reader.h"
 
+#include "plan_bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -24,21 +26,8 @@ namespace {
 
 using namespace velvane;
 
-std::filesystem::path big_plan(int tasks) {
-    const auto out = std::filesystem::temp_directory_path() / ("velvane-bench-plan-" + std::to_string(tasks) + ".xml");
-    if (!std::filesystem::exists(out)) {
-        const std::string command = "/usr/bin/python3 '" VELVANE_FIXTURES_DIR "/msproject/make_big_plan.py' '" +
-                                    out.string() + "' " + std::to_string(tasks);
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("cannot make the plan: " + command);
-    }
-    return out;
-}
-
-double peak_rss_mb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+using bench::big_plan;
+using bench::peak_rss_mb;
 
 void BM_UpdateTemplate(benchmark::State& state) {
     const auto dates = tmpl::LocaleDates::fallback();
