@@ -14,6 +14,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace velvane::msproject {
@@ -32,25 +33,38 @@ bool has_title_row(const Sheet& ws) {
 // Calls fn(uid, row) for every row that carries a UID in column Q, top to bottom, in UID
 // normal form: from the first row below the title row, or from row 2 on a sheet without
 // one, to the sheet's last row. Works on a sheet being edited and on one only read.
+// The same down to row `last` (the sheet's last row as the caller read it).
 template <class Sheet, class Fn>
-void for_each_uid_row(const Sheet& ws, Fn&& fn) {
-    const int last = ws.last_row();
+void for_each_uid_row(const Sheet& ws, int last, Fn&& fn) {
     for (int row = has_title_row(ws) ? tmpl::kFirstDataRow : tmpl::kTitleRow; row <= last; ++row) {
         std::string uid = uid_normal_form(ws.value(row, tmpl::col::uid));
         if (!uid.empty()) fn(std::move(uid), row);
     }
 }
+template <class Sheet, class Fn>
+void for_each_uid_row(const Sheet& ws, Fn&& fn) {
+    for_each_uid_row(ws, ws.last_row(), std::forward<Fn>(fn));
+}
 
 // Where a UID stands: the sheet (by identity, whatever it is called later) and the row.
-struct UidPlace {
-    ooxml::SheetEditor* sheet = nullptr;
+template <class Sheet>
+struct SheetPlace {
+    Sheet* sheet = nullptr;
     int row = 0;
-    bool operator==(const UidPlace&) const = default;
+    bool operator==(const SheetPlace&) const = default;
 };
+using UidPlace = SheetPlace<ooxml::SheetEditor>;
 
 // Every UID of the given sheets, scanned in the order given and top to bottom; a UID
 // that stands more than once maps to its last place.
-std::unordered_map<std::string, UidPlace> build_global_uid_map(const std::vector<ooxml::SheetEditor*>& data_sheets);
+template <class Sheet>
+std::unordered_map<std::string, SheetPlace<Sheet>> build_global_uid_map(const std::vector<Sheet*>& data_sheets) {
+    std::unordered_map<std::string, SheetPlace<Sheet>> map;
+    for (Sheet* ws : data_sheets) {
+        for_each_uid_row(*ws, [&](std::string uid, int row) { map[std::move(uid)] = SheetPlace<Sheet>{ws, row}; });
+    }
+    return map;
+}
 
 // Of the candidate sheets, the one holding most of the rows' distinct UIDs (the earlier
 // one on a tie), when it holds at least one of them and at least a fifth; else nullptr.
