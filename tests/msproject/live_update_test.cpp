@@ -327,6 +327,23 @@ TEST(LiveUpdate, FallsBackToTheFileUpdate) {
     }
 }
 
+TEST(LiveUpdate, ARefusedTitleRowLeavesTheSheetAsItIsAndTheUpdateGoesOn) {
+    Scenario s;
+    Lines out;
+    EmulatedExcel excel(fail_at("insert_row", 1, "Excel refused to insert."));
+    const auto [stats, warnings] = update_excel_live(s.live_input(), out.ctx(), excel);
+    EXPECT_TRUE(out.has("  Title row of 'Old' left as it is: Excel refused to insert."));
+    EXPECT_FALSE(out.has_prefix("ERROR in livebook update")) << "no fall-back";
+    EXPECT_TRUE(out.has("  Saved: " + s.live_path.string() + " (livebook)"));
+    EXPECT_EQ(stats, (ImportStats{4, 4, 0, 1, 0, 1}));
+    const auto wb = ooxml::WorkbookReader::open(s.live_path);
+    const auto& old = *wb.sheet("Old");
+    EXPECT_EQ(old.value(2, 1), t("Legacy")) << "the row stays where it was, and is still rewritten";
+    EXPECT_EQ(old.value(2, 13), t("3FS")) << "no reference moved";
+    EXPECT_EQ(old.value(2, 8), t("Moved")) << "the swimlane pass finds the row unmoved";
+    EXPECT_TRUE(ooxml::is_empty(old.value(3, 1)));
+}
+
 TEST(LiveUpdate, AFileInUseEndsTheUpdate) {
     Scenario s;
     const std::string before = bytes_of(s.live_path);
