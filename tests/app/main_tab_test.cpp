@@ -1,5 +1,6 @@
 #include "app/generation_controller.h"
 #include "app/main_tab.h"
+#include "app/ms_project_tab.h"
 #include "app/roadmap_app.h"
 #include "app/startup.h"
 #include "app_test_support.h"
@@ -583,6 +584,42 @@ TEST(GenerationController, TheRealGenerationFromTheWindow) {
     EXPECT_EQ(test::describe(test::validate_deck(deck)), "");
     ASSERT_EQ(w.asked("ask").size(), 1u);
     EXPECT_TRUE(w.asked("ask")[0].text.startsWith("\u2713  Roadmap generated: roadmap_example.pptx"));
+}
+
+}  // namespace
+}  // namespace velvane::app
+
+namespace velvane::app {
+namespace {
+
+// Run in the MS Project tab with "Generate Roadmap after completing": the plan becomes a
+// template, the Main tab lists the template's sheets (the chosen sheet, which the
+// template lacks, gives way to "All sheets"), and the deck's done box reports the import.
+TEST(GenerationController, RunFromThePlanToTheDeck) {
+    LoadedWindow w;
+    w.choose(w.workbook);
+    w.app.vars.sheet_filter.set("Operations");
+    const fs::path made = w.ctx.dir / "Launch.xlsx";
+    WindowVariables& v = w.app.vars;
+    v.msp_mode.set("create");
+    v.msp_xml_path.set(QString::fromStdString(test::fixture("msproject/launch_plan.xml").string()));
+    v.msp_out_path.set(QString::fromStdString(made.string()));
+    v.msp_gen_after.set(true);
+    v.msp_gen_view_mode.set("monthly");
+    w.app.ms_project_tab()->_msp_run_from_ui();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.asked("ask").empty(); }, 60000))
+        << w.app.ms_project_tab()->msp_status_lbl->text().toStdString() << " / " << w.status().toStdString();
+    EXPECT_TRUE(w.app.ms_project_tab()->msp_run_btn->isEnabled());
+    EXPECT_TRUE(w.asked("message").empty()) << "no completion box when a generation follows";
+    EXPECT_EQ(w.asked("ask")[0].text.toStdString(),
+              "\u2713  Template created: Launch.xlsx\n\u2713  Roadmap generated: Launch.pptx\n\nOpen in PowerPoint now?");
+    EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), made.string());
+    EXPECT_EQ(w.tab().file_entry->text().toStdString(), made.string());
+    EXPECT_EQ(w.app.vars.sheet_filter.get(), "All sheets");
+    EXPECT_FALSE(w.sheets().contains("Operations"));
+    EXPECT_GE(w.sheets().size(), 2) << w.sheets().join(",").toStdString();
+    EXPECT_EQ(w.status(), "Saved: Launch.pptx");
+    EXPECT_EQ(test::describe(test::validate_deck(w.ctx.dir / "Launch.pptx")), "");
 }
 
 }  // namespace
