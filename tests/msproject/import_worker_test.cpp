@@ -6,6 +6,7 @@
 #include "ooxml/package.h"
 #include "ooxml/workbook_editor.h"
 #include "platform/msproject_automation.h"
+#include "support/fake_msproject.h"
 #include "support/launch_plan.h"
 #include "support/openpyxl.h"
 #include "support/paths.h"
@@ -259,6 +260,21 @@ TEST(ImportWorker, FailureClasses) {
     run_import(o, w.report(), fakes.services());
     ASSERT_EQ(w.events.size(), 3u);
     EXPECT_EQ(w.events[2], "status:\u274C  Error: Cannot save \u2014 'T.xlsx' is currently open in Excel.");
+
+    // The selection roads with Microsoft Project not running: the connection's own text
+    // in the box, its first line on the status line.
+    test::FakeMsProject msp;
+    ExportHost host;
+    const tmpl::LocaleDates dates = tmpl::LocaleDates::fallback();
+    o.source = "active";
+    o.input_mode = "sel_add";
+    o.mode = "update";
+    Recorder sel;
+    run_import(o, sel.report(), make_import_services(msp, host, dates));
+    EXPECT_EQ(sel.events, (std::vector<std::string>{
+                              "status:Reading selected tasks from MS Project\u2026",
+                              "warn:MS Project:" + unable_to_connect_text("AutomationError"),
+                              "status:\u26A0\uFE0F  Velvane was unable to connect to the active MS Project instance."}));
 }
 
 // ---- whole runs with the system's own readers and writers
