@@ -413,7 +413,7 @@ TEST(AppendSelectedRows, AppendsTheNewRowsAndKeepsTheRestOfTheWorkbook) {
     const WriterContext ctx{"MM/DD/YYYY", [&](std::string_view l) { lines.emplace_back(l); }};
     EXPECT_EQ(append_selected_rows(path, rows, ctx), 2);
     EXPECT_EQ(lines, (std::vector<std::string>{"  sel_add: 8 existing UIDs, 6 selected rows",
-                                               "  sel_add: 2 new rows appended"}));
+                                               "  sel_add: 2 new rows to append"}));
 
     const std::set<std::string> facts = test::openpyxl_facts(path);
     for (const char* fact : {
