@@ -2,7 +2,8 @@
 # Builds the window and takes screenshots on a virtual X display (Xvfb, 1280x1200, tall
 # enough for the tallest tab), in build/screenshots/: each tab (main.png, ms_project.png,
 # configuration.png), the Main tab during and after a run, and the MS Project tab
-# (msp_create.png, msp_update.png, msp_card.png).
+# (msp_create.png, msp_update.png, msp_card.png, and after a real import of the fixture
+# plan msp_run_box.png and msp_run_done.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

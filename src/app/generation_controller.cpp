@@ -11,6 +11,7 @@
 #include "appcore/weekly_check.h"
 
 #include <QPushButton>
+#include <QTimer>
 
 namespace velvane::app {
 
@@ -70,7 +71,9 @@ bool GenerationController::refuse_when_busy() {
     return true;
 }
 
-void GenerationController::_start_generate() {
+void GenerationController::_start_generate() { start_generation({}); }
+
+void GenerationController::start_generation(appcore::PendingImport report) {
     const QString path = app_.vars.excel_path.get();
     if (path.isEmpty()) return;
     if (refuse_when_busy()) return;
@@ -82,6 +85,8 @@ void GenerationController::_start_generate() {
         tab_._set_status(QString());
         return;
     }
+    // The report goes with this run alone: its done box shows it, its end drops it.
+    pending_ = std::move(report);
     tab_.gen_btn->setEnabled(false);
     tab_._set_status(qtext(appcore::kStartingText));
     appcore::RunEvents events;
@@ -107,18 +112,31 @@ void GenerationController::_start_generate_after(const std::function<bool()>& pr
     if (go_on) _start_generate();
 }
 
+void GenerationController::show_imported_template(const QString& excel_path, const QString& view_mode) {
+    app_.vars.excel_path.set(excel_path);
+    app_.vars.view_mode.set(view_mode);
+    tab_._update_card_styles();
+}
+
 void GenerationController::_msp_generate_after(const QString& excel_path, const QString& view_mode,
                                                const std::vector<std::string>& msp_warnings,
                                                const QString& template_name, const QString& msp_mode) {
     if (refuse_when_busy()) return;
-    pending_.warnings = msp_warnings;
-    pending_.template_name = template_name.toStdString();
-    pending_.mode = msp_mode.toStdString();
-    app_.vars.excel_path.set(excel_path);
-    app_.vars.view_mode.set(view_mode);
-    tab_._update_card_styles();
-    if (app_.components().workbooks_readable()) app_.configuration_tab()->_load_config_from_excel(excel_path);
-    _start_generate();
+    show_imported_template(excel_path, view_mode);
+    // As a workbook chosen with Browse: its sheets and its Config sheet, which holds
+    // what the import's configuration push wrote there.
+    app_.read_workbook(excel_path, MainTab::SheetChoiceRule::keep_current);
+    app_.enable_generate_if_loaded();
+    start_generation(appcore::PendingImport{msp_warnings, template_name.toStdString(), msp_mode.toStdString()});
+}
+
+void GenerationController::_msp_generate_selection(const QString& excel_path, const QString& view_mode,
+                                                   std::chrono::milliseconds delay) {
+    if (refuse_when_busy()) return;
+    show_imported_template(excel_path, view_mode);
+    tab_._populate_sheets(excel_path, MainTab::SheetChoiceRule::keep_current);
+    app_.enable_generate_if_loaded();
+    QTimer::singleShot(delay, this, [this] { _start_generate(); });
 }
 
 void GenerationController::_on_done(const std::filesystem::path& output_path, const std::vector<std::string>& warnings) {
@@ -133,6 +151,7 @@ void GenerationController::_on_done(const std::filesystem::path& output_path, co
 }
 
 void GenerationController::_on_error(const QString& msg) {
+    pending_ = {};
     tab_.set_generate_enabled(true);
     tab_._set_status(qtext(appcore::kErrorStatusText), qtext(appcore::kStatusFailure));
     const appcore::MessageText box = appcore::error_box(msg.toStdString());

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -41,18 +42,28 @@ public:
     void _start_generate_after(const std::function<bool()>& prepare);
 
     // The generation an MS Project import asks for when it has made or updated the
-    // template: the import's warnings, the template's file name and "create" or
-    // "update" are reported by the next completed generation. Sets the workbook and the
-    // view, loads the Configuration tab from the workbook and starts the generation;
-    // refused, changing nothing, while a generation is under way.
+    // template. Sets the workbook and the view, reads the workbook as a chosen one (its
+    // sheets listed, keeping the sheet choice when the template has that sheet and
+    // choosing "All sheets" otherwise; the Configuration tab loaded from it) and starts
+    // the generation. The import's warnings, the template's file name and "create" or
+    // "update" go with that generation alone: its done box shows them, and they are
+    // dropped when it fails or does not start. Refused, changing nothing, while a
+    // generation is under way.
     void _msp_generate_after(const QString& excel_path, const QString& view_mode,
                              const std::vector<std::string>& msp_warnings, const QString& template_name,
                              const QString& msp_mode);
 
+    // The generation after an import from the current selection: sets the workbook and
+    // the view, lists the template's sheets as above (the Configuration tab is not
+    // reloaded) and starts the generation `delay` later, without an import report.
+    // Refused, changing nothing, while a generation is under way.
+    void _msp_generate_selection(const QString& excel_path, const QString& view_mode,
+                                 std::chrono::milliseconds delay = std::chrono::milliseconds(100));
+
     // Whether a generation is being prepared or running.
     bool busy() const { return runner_.busy(); }
 
-    // What the next completed generation reports of the import before it.
+    // The import report that goes with the generation under way; empty when none does.
     const appcore::PendingImport& pending_import() const { return pending_; }
 
     // Puts another generation in place of the product's (tests).
@@ -68,6 +79,10 @@ private:
     // The weekly-range check; false when the user declined to go on.
     bool weekly_check_passes(const QString& path);
     appcore::GenerationRequest take_request(const QString& path) const;
+    // `_start_generate` with the import report that goes with this generation.
+    void start_generation(appcore::PendingImport report);
+    // Points the Main tab at a template an import made: workbook, view, sheet list.
+    void show_imported_template(const QString& excel_path, const QString& view_mode);
 
     RoadmapApp& app_;
     MainTab& tab_;

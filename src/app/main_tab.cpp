@@ -342,9 +342,10 @@ void MainTab::_browse() {
     status_lbl->setText(QString());
 }
 
-void MainTab::_populate_sheets(const QString& path) {
+void MainTab::_populate_sheets(const QString& path, SheetChoiceRule rule) {
     if (!app_.components().workbooks_readable()) return;
     WindowVariables& v = app_.vars;
+    const std::string current = v.sheet_filter.get().toStdString();
     try {
         const appcore::SheetListing listing = appcore::list_workbook_sheets(path_of(path));
         QStringList entries;
@@ -352,14 +353,20 @@ void MainTab::_populate_sheets(const QString& path) {
         sheet_combo->clear();
         sheet_combo->addItems(entries);
         v.sheet_filter.set(qtext(appcore::kAllSheets));
-        std::optional<std::string> pending;
-        if (app_._pending_sheet_filter) pending = app_._pending_sheet_filter->toStdString();
-        const appcore::SheetChoice choice = appcore::choose_sheet(listing.entries, pending);
-        if (choice.sheet_filter != appcore::kAllSheets) v.sheet_filter.set(QString::fromStdString(choice.sheet_filter));
-        if (choice.pending) {
-            app_._pending_sheet_filter = QString::fromStdString(*choice.pending);
+        if (rule == SheetChoiceRule::keep_current) {
+            // Only a listed sheet is kept; nothing is left waiting for another workbook.
+            const appcore::SheetChoice choice = appcore::choose_sheet(listing.entries, current);
+            if (choice.sheet_filter != appcore::kAllSheets) v.sheet_filter.set(QString::fromStdString(choice.sheet_filter));
         } else {
-            app_._pending_sheet_filter.reset();
+            std::optional<std::string> pending;
+            if (app_._pending_sheet_filter) pending = app_._pending_sheet_filter->toStdString();
+            const appcore::SheetChoice choice = appcore::choose_sheet(listing.entries, pending);
+            if (choice.sheet_filter != appcore::kAllSheets) v.sheet_filter.set(QString::fromStdString(choice.sheet_filter));
+            if (choice.pending) {
+                app_._pending_sheet_filter = QString::fromStdString(*choice.pending);
+            } else {
+                app_._pending_sheet_filter.reset();
+            }
         }
         if (app_.context().flags.risks_issues_enabled && _cb_child_ri) {
             _cb_child_ri->setEnabled(listing.has_nested_lanes);

@@ -91,10 +91,14 @@ public:
 
     // "Browse…": asks for a workbook, sets it, lists its sheets and loads its Config.
     void _browse();
-    // Lists the workbook's drawable sheets in the sheet choice and selects the pending
-    // choice when listed; any failure leaves "All sheets" alone. Does nothing while
-    // workbooks cannot be read yet.
-    void _populate_sheets(const QString& path);
+    // How a new sheet list chooses its sheet: the saved choice still waiting for its
+    // workbook (a workbook chosen or restored), or the sheet chosen now (a workbook an
+    // import has just made or refreshed).
+    enum class SheetChoiceRule { pending, keep_current };
+    // Lists the workbook's drawable sheets in the sheet choice and selects the sheet the
+    // rule names when listed, "All sheets" otherwise; any failure leaves "All sheets"
+    // alone. Does nothing while workbooks cannot be read yet.
+    void _populate_sheets(const QString& path, SheetChoiceRule rule = SheetChoiceRule::pending);
 
     // Restores the tab's saved choices; runs once, 50 ms after the window is built.
     void _load_main_state();

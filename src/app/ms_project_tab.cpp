@@ -28,7 +28,6 @@
 #include <QScrollArea>
 #include <QSpacerItem>
 #include <QStyleOption>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -808,9 +807,7 @@ void MsProjectTab::_msp_run(const QString& mode) {
     };
     report.generate_selection = [this](const std::string& path, const std::string& view) {
         post_to_ui(this, [this, path = q(path), view = q(view)] {
-            app_.vars.excel_path.set(path);
-            app_.vars.view_mode.set(view);
-            QTimer::singleShot(100, this, [this] { app_.main_tab()->generation()._start_generate(); });
+            app_.main_tab()->generation()._msp_generate_selection(path, view);
         });
     };
     app_.workers().start(

@@ -184,9 +184,9 @@ bool RoadmapApp::_apply_icon(QWidget& window, const std::filesystem::path& icon_
 
 void RoadmapApp::_set_status(const QString& msg, const QString& color) { main_tab_->_set_status(msg, color); }
 
-void RoadmapApp::read_workbook(const QString& path) {
+void RoadmapApp::read_workbook(const QString& path, MainTab::SheetChoiceRule sheets) {
     if (!components_.workbooks_readable()) return;  // made up at the end of the loading
-    main_tab_->_populate_sheets(path);
+    main_tab_->_populate_sheets(path, sheets);
     configuration_tab_->_load_config_from_excel(path);
     last_read_path_ = path;
     emit workbook_read(path);

@@ -2,6 +2,7 @@
 
 #include "app/app_setup.h"
 #include "app/components.h"
+#include "app/main_tab.h"
 #include "app/window_variables.h"
 #include "app/worker_threads.h"
 
@@ -69,8 +70,10 @@ public:
 
     // Reads the workbook into the tabs (its sheet list, then its Config values) once
     // workbooks can be read; before that the reads wait for the end of the loading.
-    // Failures are the tabs' to swallow.
-    void read_workbook(const QString& path);
+    // Failures are the tabs' to swallow. `sheets` says how the new sheet list chooses
+    // its sheet.
+    void read_workbook(const QString& path,
+                       MainTab::SheetChoiceRule sheets = MainTab::SheetChoiceRule::pending);
     // Enables the Main tab's Generate when the loading has ended; does nothing before.
     void enable_generate_if_loaded();
 

@@ -42,9 +42,6 @@ constexpr std::string_view kLineBreak = "\n";
 const std::string kExportAdvice = "Please export to XML from MS Project and use that instead.";
 const std::string kTryXmlOption = "Try the XML File option instead.";
 
-std::string unavailable_text(std::string_view what) {
-    return std::string(platform::kAutomationNeedsWindowsText) + " " + std::string(what) + "\n" + kExportAdvice;
-}
 
 std::string path_text(const fs::path& path) {
     const std::u8string text = path.u8string();
@@ -327,7 +324,7 @@ fs::path export_root(const ExportHost& host) {
 }
 
 ParsedPlan parse_mpp(const fs::path& mpp_file, ComExportContext& ctx) {
-    if (!ctx.automation.available()) throw ImportError(unavailable_text("Cannot read .mpp files directly."));
+    if (!ctx.automation.available()) throw ImportError(automation_unavailable_text("Cannot read .mpp files directly."));
     const platform::AutomationThreadScope thread(ctx.automation);
     const fs::path mpp_path = fs::absolute(mpp_file);
     ExportFiles files(ctx.host);
@@ -389,8 +386,12 @@ ParsedPlan parse_mpp(const fs::path& mpp_file, ComExportContext& ctx) {
     return export_and_parse(*app, *project, files, false, ctx);
 }
 
+std::string automation_unavailable_text(std::string_view what) {
+    return std::string(platform::kAutomationNeedsWindowsText) + " " + std::string(what) + "\n" + kExportAdvice;
+}
+
 std::unique_ptr<MspApplication> attach_running_project(ComExportContext& ctx) {
-    if (!ctx.automation.available()) throw ImportError(unavailable_text("Cannot connect to MS Project."));
+    if (!ctx.automation.available()) throw ImportError(automation_unavailable_text("Cannot connect to MS Project."));
     try {
         std::unique_ptr<MspApplication> app = ctx.automation.attach_running();
         emit(ctx.diagnostics, "  Using late-bound COM dispatch");
@@ -403,7 +404,7 @@ std::unique_ptr<MspApplication> attach_running_project(ComExportContext& ctx) {
 }
 
 ParsedPlan parse_active_project(ComExportContext& ctx) {
-    if (!ctx.automation.available()) throw ImportError(unavailable_text("Cannot connect to MS Project."));
+    if (!ctx.automation.available()) throw ImportError(automation_unavailable_text("Cannot connect to MS Project."));
     const platform::AutomationThreadScope thread(ctx.automation);
     ExportFiles files(ctx.host);
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace velvane::msproject {
@@ -81,6 +82,10 @@ ParsedPlan parse_mpp(const std::filesystem::path& mpp_path, ComExportContext& ct
 // when automation is not available here, Microsoft Project is not running or has no
 // active project, and otherwise as parse_mpp.
 ParsedPlan parse_active_project(ComExportContext& ctx);
+
+// What a reader says where automation cannot be had (the stand-in): why, `what` it
+// cannot do, and the advice to export to XML instead.
+std::string automation_unavailable_text(std::string_view what);
 
 // Attaches to the running Microsoft Project as parse_active_project does; the caller
 // holds an AutomationThreadScope. Throws ImportError when automation is not available

@@ -49,12 +49,6 @@ void run_system_import(const ImportOptions& options, const ImportReport& report)
 // What a user is told where Microsoft Project cannot be driven (everywhere but Windows).
 std::string msp_automation_unavailable_message();
 
-// The import until the import worker is wired in: the sources "mpp" and "active" fail
-// with msp_automation_unavailable_message() the way a Microsoft Project failure is
-// reported (a warning box titled "MS Project", its first line on the status line); the
-// source "xml" reports that the import is not available in this build.
-void import_not_available(const ImportOptions& options, const ImportReport& report);
-
 // The status line of a failure to reach Microsoft Project: a warning sign and the first
 // line of its text.
 std::string msp_failure_status(const std::string& text);

@@ -344,28 +344,30 @@ int append_selected_rows(const std::filesystem::path& template_path, const std::
                               std::to_string(rows.size()) + " selected rows");
     int appended = 0;
     if (target) {
+        std::vector<const RoadmapRow*> new_rows;
+        for (const RoadmapRow& r : rows) {
+            const std::string uid = uid_normal_form(r.uid);
+            if (!uid.empty() && existing.insert(uid).second) new_rows.push_back(&r);
+        }
+        emit(ctx.diagnostics, "  sel_add: " + std::to_string(new_rows.size()) + " new rows to append");
         int next = target->last_row() + 1;
         const auto set_date = [&](int row, int column, const std::optional<Date>& d) {
             if (!d) return;
             if (!ctx.excel_date_fmt.empty()) target->set_number_format(row, column, ctx.excel_date_fmt);
             target->set_value(row, column, ooxml::DateTime{*d, {}});
         };
-        for (const RoadmapRow& r : rows) {
-            const std::string uid = uid_normal_form(r.uid);
-            if (uid.empty() || existing.contains(uid)) continue;
-            target->set_value(next, col::task_name, r.task_name);
-            set_date(next, col::start, r.start);
-            set_date(next, col::finish, r.finish);
-            target->set_value(next, col::pct_complete, r.pct_complete);
-            target->set_value(next, col::swimlane, r.swimlane);
-            target->set_value(next, col::flag, r.flag);
-            target->set_value(next, col::critical, std::string(r.critical ? "Y" : ""));
-            target->set_value(next, col::uid, r.uid);
-            existing.insert(uid);
+        for (const RoadmapRow* r : new_rows) {
+            target->set_value(next, col::task_name, r->task_name);
+            set_date(next, col::start, r->start);
+            set_date(next, col::finish, r->finish);
+            target->set_value(next, col::pct_complete, r->pct_complete);
+            target->set_value(next, col::swimlane, r->swimlane);
+            target->set_value(next, col::flag, r->flag);
+            target->set_value(next, col::critical, std::string(r->critical ? "Y" : ""));
+            target->set_value(next, col::uid, r->uid);
             ++next;
-            ++appended;
         }
-        emit(ctx.diagnostics, "  sel_add: " + std::to_string(appended) + " new rows appended");
+        appended = static_cast<int>(new_rows.size());
     }
     wb.save(template_path);
     return appended;

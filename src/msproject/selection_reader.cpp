@@ -332,10 +332,31 @@ SelectionRows parse_active_selection(platform::MspApplication& app, std::string_
     return result;
 }
 
+std::string unable_to_connect_text(std::string_view failure_kind) {
+    return "Velvane was unable to connect to the active MS Project instance.\n\n"
+           "This can happen when MS Project is starting up, switching projects, or after a recent update.\n\n"
+           "Try the following:\n"
+           "  1. Make sure your project is fully open and in focus in MS Project\n"
+           "  2. Click Run again\n\n"
+           "If the problem persists, close Velvane completely, reopen Velvane, and try again.\n\n"
+           "Technical detail: " +
+           std::string(failure_kind);
+}
+
 SelectionRows read_current_selection(ComExportContext& ctx, std::string_view roadmap_name, bool include_deps,
                                      const tmpl::LocaleDates& dates) {
+    if (!ctx.automation.available())
+        throw ImportError(automation_unavailable_text("Cannot connect to MS Project."));
     const platform::AutomationThreadScope thread(ctx.automation);
-    const std::unique_ptr<platform::MspApplication> app = attach_running_project(ctx);
+    std::unique_ptr<platform::MspApplication> app;
+    try {
+        app = ctx.automation.attach_running();
+    } catch (const platform::AutomationError&) {
+        throw ImportError(unable_to_connect_text("AutomationError"));
+    } catch (const std::exception&) {
+        throw ImportError(unable_to_connect_text("Error"));
+    }
+    emit(ctx.diagnostics, "  Using late-bound COM dispatch");
     return parse_active_selection(*app, roadmap_name, include_deps, ctx.diagnostics, dates);
 }
 

@@ -44,8 +44,18 @@ struct SelectionRows {
 SelectionRows parse_active_selection(platform::MspApplication& app, std::string_view roadmap_name, bool include_deps,
                                      const DiagnosticSink& diagnostics, const tmpl::LocaleDates& dates);
 
+// The failure of the connection to the running Microsoft Project on the selection
+// roads: what to try, then "Technical detail: " and the kind of the failure.
+std::string unable_to_connect_text(std::string_view failure_kind);
+
 // The import run's way in: sets up the thread, attaches to the running Microsoft Project
-// (attach_running_project's failures) and reads its selection.
+// and reads its selection. Our automation binds late, by member name, with no wrappers
+// generated from Microsoft Project's type library, so an attach fails only for want of
+// a running instance (or of automation): it is not retried.
+//
+// Throws ImportError with automation_unavailable_text where automation cannot be had,
+// with unable_to_connect_text when the attach fails, and parse_active_selection's
+// failures.
 SelectionRows read_current_selection(ComExportContext& ctx, std::string_view roadmap_name, bool include_deps,
                                      const tmpl::LocaleDates& dates);
 

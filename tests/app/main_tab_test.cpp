@@ -1,5 +1,6 @@
 #include "app/generation_controller.h"
 #include "app/main_tab.h"
+#include "app/ms_project_tab.h"
 #include "app/roadmap_app.h"
 #include "app/startup.h"
 #include "app_test_support.h"
@@ -427,19 +428,42 @@ TEST(GenerationController, TheWeeklyQuestion) {
     EXPECT_EQ(w.asked("ask").back().title, "Velvane \u2014 Complete");
 }
 
-TEST(GenerationController, FailuresAndTheImportsPendingLines) {
+// An import's report goes with the generation of its template alone: a failed or
+// declined one drops it, and no later generation shows it.
+TEST(GenerationController, TheImportsReportGoesWithItsOwnGenerationOnly) {
     LoadedWindow w;
     FakeGeneration fake;
     w.generation().set_generate_function(fake.function());
     w.choose(w.workbook);
+    const QString workbook = QString::fromStdString(w.workbook.string());
+    const std::vector<std::string> two = {"Task 7 has no finish", "Task 9 has no start"};
+    const auto run = [&] {
+        EXPECT_TRUE(wait_until_idle(w));
+        QTest::qWait(10);
+    };
 
-    // An import's generation that fails keeps the template line for the next run.
+    // Done: the template line and the MS Project warnings, then the report is gone.
+    w.generation()._msp_generate_after(workbook, "monthly", two, "roadmap_example.xlsx", "update");
+    EXPECT_EQ(w.generation().pending_import(), (appcore::PendingImport{two, "roadmap_example.xlsx", "update"}));
+    run();
+    auto asked = w.asked("ask");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "\u2713  Template updated: roadmap_example.xlsx\n"
+                             "\u2713  Roadmap generated: roadmap_example.pptx\n\n"
+                             "\u26A0\uFE0F  2 MS Project warnings:\nTask 7 has no finish\nTask 9 has no start\n\n"
+                             "Open in PowerPoint now?");
+    EXPECT_EQ(w.generation().pending_import(), appcore::PendingImport{});
+    w.generation()._start_generate();
+    run();
+    asked = w.asked("ask");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].text, "\u2713  Roadmap generated: roadmap_example.pptx\n\nOpen in PowerPoint now?")
+        << "shown once";
+
+    // Failed: the error box, and the next generation (of another workbook) shows nothing of it.
     fake.error = "Plan.pptx: Permission denied";
-    w.generation()._msp_generate_after(QString::fromStdString(w.workbook.string()), "monthly",
-                                       {"Task 7 has no finish", "Task 9 has no start"}, "roadmap_example.xlsx",
-                                       "create");
-    ASSERT_TRUE(wait_until_idle(w));
-    QTest::qWait(10);
+    w.generation()._msp_generate_after(workbook, "monthly", two, "roadmap_example.xlsx", "create");
+    run();
     EXPECT_EQ(w.status(), "Error \u2014 see details.");
     EXPECT_EQ(w.status_color(), "#a32d2d");
     EXPECT_TRUE(w.tab().gen_btn->isEnabled());
@@ -447,35 +471,101 @@ TEST(GenerationController, FailuresAndTheImportsPendingLines) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "File In Use");
     EXPECT_EQ(messages[0].kind, MessageKind::Error);
-
+    EXPECT_EQ(w.generation().pending_import(), appcore::PendingImport{});
     fake.error.reset();
+    const fs::path other = w.ctx.dir / "other.xlsx";
+    fs::copy_file(w.workbook, other);
+    w.choose(other);
     w.generation()._start_generate();
-    ASSERT_TRUE(wait_until_idle(w));
-    QTest::qWait(10);
-    auto asked = w.asked("ask");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, "\u2713  Template created: roadmap_example.xlsx\n"
-                             "\u2713  Roadmap generated: roadmap_example.pptx\n\n"
-                             "\u26A0\uFE0F  2 MS Project warnings:\nTask 7 has no finish\nTask 9 has no start\n\n"
-                             "Open in PowerPoint now?");
-    EXPECT_TRUE(w.asked("open_file").empty()) << "answered No";
-
-    w.generation()._start_generate();
-    ASSERT_TRUE(wait_until_idle(w));
-    QTest::qWait(10);
+    run();
     asked = w.asked("ask");
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1].text, "\u2713  Roadmap generated: roadmap_example.pptx\n\nOpen in PowerPoint now?")
-        << "shown once";
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].text, "\u2713  Roadmap generated: other.pptx\n\nOpen in PowerPoint now?");
+
+    // Declined at the weekly question: nothing runs and the report is dropped.
+    w.app.vars.sheet_filter.set("Platform");  // 320 days
+    w.ctx.ui.yes_no_answers = {false};
+    w.generation()._msp_generate_after(workbook, "weekly", two, "roadmap_example.xlsx", "create");
+    EXPECT_FALSE(w.generation().busy());
+    EXPECT_EQ(w.generation().pending_import(), appcore::PendingImport{});
+    EXPECT_EQ(w.app.vars.excel_path.get(), workbook) << "the Main tab shows the template all the same";
+    EXPECT_EQ(w.app.vars.sheet_filter.get(), "Platform") << "the template has the chosen sheet";
+    w.tab()._select_mode("monthly");
+    w.ctx.ui.yes_no_answers.clear();
+    w.generation()._start_generate();
+    run();
+    asked = w.asked("ask");
+    ASSERT_EQ(asked.size(), 5u);
+    EXPECT_EQ(asked[4].text, "\u2713  Roadmap generated: roadmap_example.pptx\n\nOpen in PowerPoint now?");
 
     fake.error = "\xF0\x9F\x94\x92  The Excel template is currently open in another application.";
     w.generation()._start_generate();
-    ASSERT_TRUE(wait_until_idle(w));
-    QTest::qWait(10);
+    run();
     messages = w.asked("message");
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].title, "Velvane");
     EXPECT_EQ(messages[1].text.toStdString(), *fake.error);
+}
+
+// The generation after an import lists the template's sheets as a chosen workbook's
+// and keeps the chosen sheet only where the template has it, for both kinds of import.
+TEST(GenerationController, AfterAnImportTheSheetListIsTheTemplates) {
+    LoadedWindow w;
+    FakeGeneration fake;
+    w.generation().set_generate_function(fake.function());
+    w.choose(w.workbook);
+    w.app.vars.sheet_filter.set("Launch");
+    const fs::path made = w.ctx.dir / "Imported.xlsx";  // one data sheet, "Roadmap"
+    fs::copy_file(test::fixture("msproject/marker_no.xlsx"), made);
+
+    struct Case {
+        const char* what;
+        bool selection;
+        fs::path workbook;
+        const char* chosen;
+        QStringList sheets;
+        const char* expected;
+    };
+    const QStringList example = {"All sheets", "Platform", "Launch", "Operations"};
+    const std::vector<Case> cases = {
+        {"whole plan, sheet not in the template", false, made, "Launch", {"All sheets", "Roadmap"}, "All sheets"},
+        {"whole plan, sheet in the template", false, w.workbook, "Launch", example, "Launch"},
+        {"selection, sheet not in the template", true, made, "Operations", {"All sheets", "Roadmap"}, "All sheets"},
+        {"selection, sheet in the template", true, w.workbook, "Operations", example, "Operations"},
+    };
+    for (const Case& c : cases) {
+        w.choose(w.workbook);
+        w.app.vars.sheet_filter.set(c.chosen);
+        const std::size_t before = fake.requests.size();
+        const QString path = QString::fromStdString(c.workbook.string());
+        if (c.selection) {
+            w.generation()._msp_generate_selection(path, "monthly", std::chrono::milliseconds(1));
+        } else {
+            w.generation()._msp_generate_after(path, "monthly", {}, "x.xlsx", "create");
+        }
+        EXPECT_EQ(w.sheets(), c.sheets) << c.what;
+        EXPECT_EQ(w.app.vars.sheet_filter.get(), c.expected) << c.what;
+        EXPECT_EQ(w.tab().file_entry->text(), path) << c.what;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fake.requests.size() == before + 1; }, 5000)) << c.what;
+        ASSERT_TRUE(wait_until_idle(w)) << c.what;
+        EXPECT_EQ(fake.requests.back().excel_path, c.workbook) << c.what;
+        EXPECT_EQ(fake.requests.back().sheet_filter, c.expected) << c.what;
+        QTest::qWait(10);
+    }
+
+    // While a generation runs, the selection's generation is refused and changes nothing.
+    Gate gate;
+    fake.gate = &gate;
+    w.choose(w.workbook);
+    w.app.vars.sheet_filter.set("Launch");
+    w.generation()._start_generate();
+    w.generation()._msp_generate_selection(QString::fromStdString(made.string()), "weekly", std::chrono::milliseconds(1));
+    EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), w.workbook.string());
+    EXPECT_EQ(w.app.vars.sheet_filter.get(), "Launch");
+    gate.open();
+    ASSERT_TRUE(wait_until_idle(w));
+    QTest::qWait(20);
+    EXPECT_EQ(fake.requests.back().excel_path, w.workbook);
 }
 
 TEST(GenerationController, TheRealGenerationFromTheWindow) {
@@ -494,6 +584,42 @@ TEST(GenerationController, TheRealGenerationFromTheWindow) {
     EXPECT_EQ(test::describe(test::validate_deck(deck)), "");
     ASSERT_EQ(w.asked("ask").size(), 1u);
     EXPECT_TRUE(w.asked("ask")[0].text.startsWith("\u2713  Roadmap generated: roadmap_example.pptx"));
+}
+
+}  // namespace
+}  // namespace velvane::app
+
+namespace velvane::app {
+namespace {
+
+// Run in the MS Project tab with "Generate Roadmap after completing": the plan becomes a
+// template, the Main tab lists the template's sheets (the chosen sheet, which the
+// template lacks, gives way to "All sheets"), and the deck's done box reports the import.
+TEST(GenerationController, RunFromThePlanToTheDeck) {
+    LoadedWindow w;
+    w.choose(w.workbook);
+    w.app.vars.sheet_filter.set("Operations");
+    const fs::path made = w.ctx.dir / "Launch.xlsx";
+    WindowVariables& v = w.app.vars;
+    v.msp_mode.set("create");
+    v.msp_xml_path.set(QString::fromStdString(test::fixture("msproject/launch_plan.xml").string()));
+    v.msp_out_path.set(QString::fromStdString(made.string()));
+    v.msp_gen_after.set(true);
+    v.msp_gen_view_mode.set("monthly");
+    w.app.ms_project_tab()->_msp_run_from_ui();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.asked("ask").empty(); }, 60000))
+        << w.app.ms_project_tab()->msp_status_lbl->text().toStdString() << " / " << w.status().toStdString();
+    EXPECT_TRUE(w.app.ms_project_tab()->msp_run_btn->isEnabled());
+    EXPECT_TRUE(w.asked("message").empty()) << "no completion box when a generation follows";
+    EXPECT_EQ(w.asked("ask")[0].text.toStdString(),
+              "\u2713  Template created: Launch.xlsx\n\u2713  Roadmap generated: Launch.pptx\n\nOpen in PowerPoint now?");
+    EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), made.string());
+    EXPECT_EQ(w.tab().file_entry->text().toStdString(), made.string());
+    EXPECT_EQ(w.app.vars.sheet_filter.get(), "All sheets");
+    EXPECT_FALSE(w.sheets().contains("Operations"));
+    EXPECT_GE(w.sheets().size(), 2) << w.sheets().join(",").toStdString();
+    EXPECT_EQ(w.status(), "Saved: Launch.pptx");
+    EXPECT_EQ(test::describe(test::validate_deck(w.ctx.dir / "Launch.pptx")), "");
 }
 
 }  // namespace

@@ -239,24 +239,5 @@ TEST(ImportLaunch, MarkerOfTheTemplateWriterIsRead) {
     EXPECT_THROW(has_active_selection_marker(dir / "missing.xlsx"), std::exception);
 }
 
-TEST(ImportStandIn, AutomationSourcesReportTheUnavailableAutomation) {
-    std::vector<std::string> posted;
-    ImportReport report;
-    report.status = [&](const std::string& t) { posted.push_back("status|" + t); };
-    report.warning_box = [&](const std::string& title, const std::string& t) {
-        posted.push_back("warning|" + title + "|" + t);
-    };
-    report.error_box = [&](const std::string& title, const std::string& t) {
-        posted.push_back("error|" + title + "|" + t);
-    };
-    ImportOptions options;
-    options.source = "mpp";
-    import_not_available(options, report);
-    const std::string message = msp_automation_unavailable_message();
-    ASSERT_EQ(posted.size(), 2u);
-    EXPECT_EQ(posted[0], "warning|MS Project|" + message);
-    EXPECT_EQ(posted[1], "status|\u26A0\uFE0F  Microsoft Project automation needs Windows with Microsoft Project installed.");
-}
-
 }  // namespace
 }  // namespace velvane::msproject

@@ -3,13 +3,21 @@
 #include "msproject/config_push.h"
 #include "msproject/import_worker.h"
 #include "ooxml/error.h"
+#include "ooxml/package.h"
 #include "ooxml/workbook_editor.h"
 #include "platform/msproject_automation.h"
+#include "support/fake_msproject.h"
+#include "support/launch_plan.h"
+#include "support/openpyxl.h"
 #include "support/paths.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace velvane::msproject {
@@ -252,22 +260,25 @@ TEST(ImportWorker, FailureClasses) {
     run_import(o, w.report(), fakes.services());
     ASSERT_EQ(w.events.size(), 3u);
     EXPECT_EQ(w.events[2], "status:\u274C  Error: Cannot save \u2014 'T.xlsx' is currently open in Excel.");
+
+    // The selection roads with Microsoft Project not running: the connection's own text
+    // in the box, its first line on the status line.
+    test::FakeMsProject msp;
+    ExportHost host;
+    const tmpl::LocaleDates dates = tmpl::LocaleDates::fallback();
+    o.source = "active";
+    o.input_mode = "sel_add";
+    o.mode = "update";
+    Recorder sel;
+    run_import(o, sel.report(), make_import_services(msp, host, dates));
+    EXPECT_EQ(sel.events, (std::vector<std::string>{
+                              "status:Reading selected tasks from MS Project\u2026",
+                              "warn:MS Project:" + unable_to_connect_text("AutomationError"),
+                              "status:\u26A0\uFE0F  Velvane was unable to connect to the active MS Project instance."}));
 }
 
 // ---- whole runs with the system's own readers and writers
 
-std::string read_text(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void replace(std::string& text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
 
 // UID -> (sheet, row) of a template's data rows.
 std::map<std::string, ooxml::CellValue> finish_by_uid(const std::filesystem::path& path) {
@@ -310,18 +321,8 @@ TEST(ImportWorkerEndToEnd, XmlPlanToNewTemplateThenRefreshed) {
     }
 
     // The plan changes: a task moves, one leaves, one comes.
-    std::string plan = read_text(o.xml_path);
-    replace(plan, "<Finish>2025-06-27T17:00:00</Finish><Duration>PT240H0M0S</Duration>",
-            "<Finish>2025-07-11T17:00:00</Finish><Duration>PT240H0M0S</Duration>");
-    const auto beta = plan.find("<Task><UID>15</UID>");
-    plan.erase(beta, plan.find("</Task>", beta) + 7 - beta);
-    replace(plan, "<Task><UID>18</UID>",
-            "<Task><UID>19</UID><ID>19</ID><Name>Go-live review</Name><Active>1</Active><OutlineLevel>3</OutlineLevel>"
-            "<Start>2025-09-01T08:00:00</Start><Finish>2025-09-05T17:00:00</Finish><PercentComplete>0</PercentComplete>"
-            "<ExtendedAttribute><FieldID>188743731</FieldID><Value>Task</Value></ExtendedAttribute></Task>"
-            "<Task><UID>18</UID>");
     const auto changed = dir / "changed.xml";
-    std::ofstream(changed, std::ios::binary) << plan;
+    test::write_changed_launch_plan(changed);
 
     o.xml_path = changed.string();
     o.mode = "update";
@@ -353,12 +354,12 @@ TEST(ConfigPush, WritesCheckedValuesInPlace) {
         EXPECT_EQ(ws->value(29, 2), ooxml::CellValue(std::int64_t{50}));
         EXPECT_EQ(ws->value(33, 2), ooxml::CellValue(std::string("No")));
     }
-    const std::string before = read_text(path);
+    const std::string before = test::file_text(path);
     for (const auto& [field, text] : std::vector<std::pair<int, std::string>>{{29, "75.5"}, {29, "abc"}, {21, "big"}, {23, "1x"}}) {
         ConfigTabValues bad;
         (field == 29 ? bad.cfg_baseline_overlap_pct : field == 21 ? bad.cfg_font_size : bad.cfg_bar_height) = text;
         EXPECT_THROW(push_config_to_template(path, bad, dates, "MM/DD/YYYY"), ImportError) << text;
-        EXPECT_EQ(read_text(path), before) << text;
+        EXPECT_EQ(test::file_text(path), before) << text;
     }
     ConfigTabValues dated;
     dated.cfg_override_start = "03/15/2025";
@@ -369,6 +370,105 @@ TEST(ConfigPush, WritesCheckedValuesInPlace) {
     const auto b8 = ws->value(8, 2);
     ASSERT_TRUE(std::holds_alternative<ooxml::Date>(b8) || std::holds_alternative<ooxml::DateTime>(b8));
     EXPECT_EQ(ws->value(29, 2), ooxml::CellValue(std::int64_t{75}));
+}
+
+}  // namespace
+}  // namespace velvane::msproject
+
+namespace velvane::msproject {
+namespace {
+
+// The selection's new rows appended to a template an independent writer made: after
+// the first data sheet's last row, UIDs held by any data sheet (as numbers or text)
+// left out, dates in the workbook's format, and every part the append has no business
+// with kept byte for byte.
+TEST(AppendSelectedRows, AppendsTheNewRowsAndKeepsTheRestOfTheWorkbook) {
+    test::TempDir dir;
+    const auto path = dir / "Template.xlsx";
+    std::filesystem::copy_file(test::fixture("msproject/update_template_lo.xlsx"), path);
+    const ooxml::Package before = ooxml::Package::open(path);
+
+    const auto day = [](int m, int d) {
+        return Date{std::chrono::year{2026}, std::chrono::month{static_cast<unsigned>(m)},
+                    std::chrono::day{static_cast<unsigned>(d)}};
+    };
+    const auto row = [&](std::string uid, std::string name, bool critical, std::string flag) {
+        RoadmapRow r;
+        r.uid = std::move(uid);
+        r.task_name = std::move(name);
+        r.start = day(4, 1);
+        r.finish = day(4, 30);
+        r.pct_complete = 40;
+        r.swimlane = "Build";
+        r.flag = std::move(flag);
+        r.critical = critical;
+        return r;
+    };
+    const std::vector<RoadmapRow> rows = {
+        row("101", "Held by Alpha", false, ""),      row("57", "Pilot", true, ""),
+        row("202", "Held by Beta only", false, ""),  row("", "No UID", false, ""),
+        row("58.0", "Sign-off", false, "MS"),        row("57", "Pilot again", false, ""),
+    };
+    std::vector<std::string> lines;
+    const WriterContext ctx{"MM/DD/YYYY", [&](std::string_view l) { lines.emplace_back(l); }};
+    EXPECT_EQ(append_selected_rows(path, rows, ctx), 2);
+    EXPECT_EQ(lines, (std::vector<std::string>{"  sel_add: 8 existing UIDs, 6 selected rows",
+                                               "  sel_add: 2 new rows to append"}));
+
+    const std::set<std::string> facts = test::openpyxl_facts(path);
+    for (const char* fact : {
+             "value|Alpha|A8|str|\"Pilot\"", "value|Alpha|C8|datetime|\"2026-04-01T00:00:00\"",
+             "value|Alpha|D8|datetime|\"2026-04-30T00:00:00\"", "numfmt|Alpha|C8|MM/DD/YYYY",
+             "numfmt|Alpha|D8|MM/DD/YYYY", "value|Alpha|H8|str|\"Build\"", "value|Alpha|P8|str|\"Y\"",
+             "value|Alpha|Q8|str|\"57\"", "value|Alpha|A9|str|\"Sign-off\"", "value|Alpha|I9|str|\"MS\"",
+             "value|Alpha|Q9|str|\"58.0\"",
+         }) {
+        EXPECT_TRUE(facts.contains(fact)) << fact;
+    }
+    for (const char* absent : {"value|Alpha|A10|", "value|Alpha|B8|", "value|Alpha|F8|", "value|Alpha|M8|",
+                               "value|Beta|A5|"}) {
+        EXPECT_TRUE(std::none_of(facts.begin(), facts.end(), [&](const std::string& f) { return f.starts_with(absent); }))
+            << absent;
+    }
+    const ooxml::Package after = ooxml::Package::open(path);
+    for (const char* part : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet3.xml", "xl/worksheets/sheet4.xml",
+                             "xl/charts/chart1.xml", "xl/comments2.xml", "xl/drawings/drawing1.xml",
+                             "xl/tables/table1.xml", "xl/worksheets/_rels/sheet2.xml.rels"}) {
+        EXPECT_EQ(after.part(part), before.part(part)) << part;
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+
+    // Nothing new: saved all the same, the rows as they were. A template without a data
+    // sheet: nothing appended.
+    EXPECT_EQ(append_selected_rows(path, rows, ctx), 0);
+    EXPECT_EQ(test::openpyxl_facts(path), facts);
+    const auto bare = dir / "Bare.xlsx";
+    write_excel({}, bare, WriterContext{});
+    lines.clear();
+    EXPECT_EQ(append_selected_rows(bare, rows, ctx), 0);
+    EXPECT_EQ(lines, std::vector<std::string>{"  sel_add: 0 existing UIDs, 6 selected rows"});
+}
+
+// A template that cannot be saved is left as it was, and nothing is left beside it.
+TEST(AppendSelectedRows, AFailedSaveLeavesTheTemplate) {
+    test::TempDir dir;
+    const auto folder = dir / "locked";
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "Template.xlsx";
+    std::filesystem::copy_file(test::fixture("msproject/update_template_lo.xlsx"), path);
+    const std::string original = test::file_text(path);
+    RoadmapRow r;
+    r.uid = "900";
+    r.task_name = "New";
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    EXPECT_THROW(append_selected_rows(path, {r}, WriterContext{}), ooxml::UnwritableTargetError);
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(test::file_text(path), original);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 1u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace velvane::msproject {
@@ -419,8 +420,15 @@ TEST(ReadCurrentSelection, AttachesReadsAndReleasesTheThread) {
     EXPECT_EQ(p.fake.threads_released, 1);
 
     p.fake.running = false;
+    // Not running: the connection's own text, naming the failure's kind; no retry.
+    const auto attaches = std::count(p.fake.calls.begin(), p.fake.calls.end(), "attach");
     EXPECT_EQ(test::error_text<ImportError>([&] { read_current_selection(ctx, "", false, p.dates); }),
-              "MS Project does not appear to be running.\nPlease open your project in MS Project and try again.");
+              "Velvane was unable to connect to the active MS Project instance.\n\n"
+              "This can happen when MS Project is starting up, switching projects, or after a recent update.\n\n"
+              "Try the following:\n  1. Make sure your project is fully open and in focus in MS Project\n"
+              "  2. Click Run again\n\nIf the problem persists, close Velvane completely, reopen Velvane, and "
+              "try again.\n\nTechnical detail: AutomationError");
+    EXPECT_EQ(std::count(p.fake.calls.begin(), p.fake.calls.end(), "attach"), attaches + 1);
     EXPECT_EQ(p.fake.threads_released, 2);
 
     const auto stand_in = platform::make_msproject_automation();

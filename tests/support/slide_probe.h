@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ooxml/package.h"
 #include "ooxml/presentation.h"
 
 #include <pugixml.hpp>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,22 @@ inline Box box_in_points(const ooxml::Shape& s) {
 inline std::vector<ooxml::Shape> shapes_from(ooxml::Slide& slide, std::size_t first = 0) {
     std::vector<ooxml::Shape> all = slide.shapes();
     return {all.begin() + static_cast<std::ptrdiff_t>(std::min(first, all.size())), all.end()};
+}
+
+// The texts of the shapes on each slide of a saved deck, slide by slide, each slide's
+// in tree order (shapes without text left out).
+inline std::vector<std::vector<std::string>> deck_slide_texts(const std::filesystem::path& deck) {
+    const ooxml::Package package = ooxml::Package::open(deck);
+    std::vector<std::vector<std::string>> slides;
+    for (int n = 1; package.has_part("ppt/slides/slide" + std::to_string(n) + ".xml"); ++n) {
+        const std::unique_ptr<pugi::xml_document> doc = package.xml("ppt/slides/slide" + std::to_string(n) + ".xml");
+        std::vector<std::string>& texts = slides.emplace_back();
+        for (const pugi::xpath_node& sp : doc->select_nodes("//p:sp")) {
+            const std::string text = shape_text(ooxml::Shape(nullptr, sp.node()));
+            if (!text.empty()) texts.push_back(text);
+        }
+    }
+    return slides;
 }
 
 }  // namespace velvane::test

@@ -3,7 +3,9 @@
 // it has ended: main.png, ms_project.png, configuration.png; then of the MS Project tab
 // making a new template from an XML file (msp_create.png), updating one dates-only from
 // the running Microsoft Project (msp_update.png) and after an update has filled the
-// results card (msp_card.png; made-up paths and counts). Run it on a virtual display
+// results card (msp_card.png; made-up paths and counts); then a real import of the
+// fixture plan tests/fixtures/msproject/launch_plan.xml into a new template: its
+// completion box (msp_run_box.png) and the tab it leaves (msp_run_done.png). Run it on a virtual display
 // (scripts/screenshots.sh). Settings come from an empty temporary file,
 // so the screenshots do not depend on the user's saved choices.
 #include "app/app_setup.h"
@@ -15,11 +17,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <future>
 #include <iostream>
@@ -45,9 +50,10 @@ int main(int argc, char** argv) {
     window.show();
 
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    const auto shoot = [&](const char* name) {
-        const QRect frame = window.frameGeometry();
-        const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const auto shoot = [&](const char* name, QWidget* shown = nullptr) {
+        if (shown == nullptr) shown = &window;
+        const QRect frame = shown->frameGeometry();
+        const QPixmap shot = shown->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
         const QString file = out.filePath(QString::fromLatin1(name));
         if (!shot.save(file)) {
             std::cerr << "cannot write " << file.toStdString() << '\n';
@@ -99,6 +105,36 @@ int main(int argc, char** argv) {
     window.ms_project_tab()->_msp_show_summary(stats, "update", "Apollo Roadmap.xlsx");
     QTest::qWait(400);
     if (!shoot("msp_card.png")) return 1;
+
+    // A real import of the fixture plan into a new template: its completion box, then the
+    // tab with the status line and the results card the run left.
+    QTemporaryDir made;
+    const QString template_path = made.filePath("Launch Roadmap.xlsx");
+    // The path entries show a path when the source or the action changes, as a chooser would.
+    v.msp_xml_path.set(QStringLiteral(VELVANE_FIXTURES_DIR "/msproject/launch_plan.xml"));
+    v.msp_out_path.set(template_path);
+    v.msp_source.set("mpp");
+    v.msp_source.set("xml");
+    v.msp_mode.set("create");
+    bool box_shot = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            QTest::qWait(300);
+            box_shot = shoot("msp_run_box.png", box);
+            box->close();
+        }
+    });
+    poll.start(200);
+    window.ms_project_tab()->msp_run_btn->click();
+    if (!QTest::qWaitFor([&] { return box_shot && window.ms_project_tab()->msp_run_btn->isEnabled(); }, 30000)) {
+        std::cerr << "the import did not end with its box: "
+                  << window.ms_project_tab()->msp_status_lbl->text().toStdString() << '\n';
+        return 1;
+    }
+    poll.stop();
+    QTest::qWait(400);
+    if (!shoot("msp_run_done.png")) return 1;
     window.close();
     return 0;
 }
