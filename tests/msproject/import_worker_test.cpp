@@ -209,6 +209,31 @@ TEST(ImportWorker, RoadsAndUpdates) {
     }
 }
 
+TEST(ImportWorker, ASelectionImportWhosePushFailsStillSucceeds) {
+    test::TempDir dir;
+    const std::string out = (dir / "T.xlsx").string();
+    std::ofstream(out) << "x";
+    for (const char* mode : {"create", "update"}) {
+        Fakes fakes;
+        ImportOptions o;
+        o.source = "active";
+        o.input_mode = std::string(mode) == "create" ? "selection" : "sel_add";
+        o.mode = mode;
+        o.out_path = out;
+        o.push_config = true;
+        o.gen_after = true;
+        Recorder r;
+        run_import(o, r.report(), fakes.services());
+        EXPECT_EQ(fakes.calls.back(), "push") << mode;
+        ASSERT_GE(r.events.size(), 2u) << mode;
+        EXPECT_EQ(r.events[r.events.size() - 2],
+                  "status:\u26A0\uFE0F  Could not push the configuration into the template: "
+                  "Baseline Overlap % must be a whole number: 'x'")
+            << ::testing::PrintToString(r.events);
+        EXPECT_TRUE(r.events.back().starts_with("generate_selection:" + out)) << r.events.back();
+    }
+}
+
 TEST(ImportWorker, FailureClasses) {
     const std::string refused =
         "\U0001F512  Cannot access the file \u2014 it is currently open.\nPlease close the Excel template and try again.";
