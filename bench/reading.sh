@@ -45,8 +45,11 @@ measure baseline "$reader" --baseline
 measure reader "$reader" "$workbook"
 measure floor "$floor" "$workbook"
 if command -v hyperfine >/dev/null; then
-  hyperfine --runs "$runs" --warmup 1 --style none --export-json "$tmp/hyperfine.json" \
-    -n reader "$reader $workbook" -n floor "$floor $workbook" >/dev/null
+  if ! hyperfine --runs "$runs" --warmup 1 --style none --export-json "$tmp/hyperfine.json" \
+    -n reader "$reader $workbook" -n floor "$floor $workbook" >/dev/null 2>"$tmp/hyperfine.err"; then
+    cat "$tmp/hyperfine.err" >&2
+    exit 1
+  fi
 fi
 
 /usr/bin/python3 - "$tmp" "$workbook" "$runs" <<'PY'

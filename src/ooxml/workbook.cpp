@@ -188,6 +188,7 @@ private:
         bool sorted = true;
     };
     void read_column_styles(pugi::xml_node cols);
+    void reserve_cells(std::string_view dimension, std::size_t part_bytes);
     void read_row(pugi::xml_node r, const std::string& where, RowState& state);
     void merge_rows();
     const Row* find_row(int row) const;
@@ -296,6 +297,7 @@ void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const
 void Sheet::load(const Package& pkg, const std::string& part) {
     const std::string where = pkg.where(part);
     std::string scratch;
+    const std::string_view bytes = pkg.read_once(part, scratch);
     RowState state;
     // The rows are parsed a slice at a time: a sheet of a million cells never stands
     // parsed whole.
@@ -304,6 +306,7 @@ void Sheet::load(const Package& pkg, const std::string& part) {
             return false;  // dialog sheets hold no cells
         }
         if (pugi::xml_node cols = child_named(root, "cols")) read_column_styles(cols);
+        reserve_cells(child_named(root, "dimension").attribute("ref").value(), bytes.size());
         return true;
     };
     const auto rows = [&](pugi::xml_node parent) {
@@ -311,10 +314,30 @@ void Sheet::load(const Package& pkg, const std::string& part) {
             if (r.type() == pugi::node_element && has_local_name(r, "row")) read_row(r, where, state);
         }
     };
-    read_xml_in_slices(pkg.read_once(part, scratch), where, "sheetData", outline, rows);
+    read_xml_in_slices(bytes, where, "sheetData", outline, rows);
+    scratch = {};
     if (!state.sorted) merge_rows();
-    rows_.shrink_to_fit();
-    cells_.shrink_to_fit();
+    // Copying a million cells to give back a few percent costs more than it saves.
+    const auto shrink = [](auto& v) {
+        if (v.capacity() - v.size() > v.size() / 4) v.shrink_to_fit();
+    };
+    shrink(rows_);
+    shrink(cells_);
+}
+
+// Room for the cells the sheet's dimension (its used range, "A1:J100000") says it holds,
+// so that a large sheet's cells are not copied as they grow. The dimension is only a
+// hint: the room is at most one cell for each 11 bytes of the part (the smallest cell
+// element, <c r="A1"/>, is 11 bytes).
+void Sheet::reserve_cells(std::string_view dimension, std::size_t part_bytes) {
+    const auto colon = dimension.find(':');
+    if (colon == std::string_view::npos) return;
+    const auto first = parse_cell(dimension.substr(0, colon));
+    const auto last = parse_cell(dimension.substr(colon + 1));
+    if (!first || !last || last->row < first->row || last->column < first->column) return;
+    const std::uint64_t area = static_cast<std::uint64_t>(last->row - first->row + 1) *
+                               static_cast<std::uint64_t>(last->column - first->column + 1);
+    cells_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(area, part_bytes / 11)));
 }
 
 void Sheet::read_column_styles(pugi::xml_node cols) {

@@ -343,11 +343,13 @@ WorkbookReader read(const Parts& p) {
 }
 
 // A sheet of some 2 MB is read a slice at a time; the same sheet in UTF-16 is parsed
-// whole. Both must give the same cells, whatever markup stands between and inside the
+// whole (only UTF-8 is cut into slices). Both must give the same cells, whatever markup stands between and inside the
 // rows, a row given again in a later slice included.
 TEST(WorkbookCells, ALargeSheetReadsAsWhenParsedWhole) {
     constexpr int kRows = 12000;
-    std::string body = "<!-- <sheetData> --><sheetData><!-- </sheetData> -->";
+    // The dimension claims the whole sheet: only a hint, it must not make the reader
+    // set aside room for seventeen billion cells.
+    std::string body = "<dimension ref=\"A1:XFD1048576\"/><!-- <sheetData> --><sheetData><!-- </sheetData> -->";
     for (int r = 1; r <= kRows; ++r) {
         const std::string n = std::to_string(r);
         body += r % 3 == 0 ? "<x:row xmlns:x=\"" + std::string(kMainNs) + "\" r=\"" + n + "\">"
