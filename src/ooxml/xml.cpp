@@ -251,7 +251,8 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
     } catch (const Error& e) {
         fail(e);
     }
-    if (!outline(skeleton->document_element())) return;
+    // Content nobody reads is still parsed, so that a damaged part is refused alike.
+    const bool wanted = outline(skeleton->document_element());
     skeleton.reset();
     try {
         pugi::xml_document slice;
@@ -264,7 +265,7 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
                            std::to_string(begin + static_cast<std::size_t>(result.offset)) + ": " +
                            result.description()));
             }
-            children(slice);
+            if (wanted) children(slice);
         }
     } catch (const std::bad_alloc&) {
         throw Error(out_of_memory(where));

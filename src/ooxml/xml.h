@@ -39,9 +39,9 @@ std::unique_ptr<pugi::xml_document> parse_xml(XmlBuffer&& bytes, std::string_vie
 // Reads a large part a slice at a time, so that only a slice is ever held parsed. The
 // part without the children of `container` (the first element of that local name
 // directly inside the root, such as a worksheet's sheetData) is parsed and its root
-// given to `outline`; when that returns true, the container's children are parsed a few
-// hundred kilobytes at a time, and each slice handed in order to `children` as a node
-// whose children they are. A part not in UTF-8, or without the container, is parsed
+// given to `outline`. The container's children are then parsed a few hundred kilobytes
+// at a time and, when `outline` returned true, each slice is handed in order to
+// `children` as a node whose children they are. A part not in UTF-8, or without the container, is parsed
 // whole and handed over the same way. Throws the Error parse_xml throws for the part.
 void read_xml_in_slices(std::string_view bytes, std::string_view where, std::string_view container,
                         const std::function<bool(pugi::xml_node root)>& outline,
