@@ -107,46 +107,61 @@ struct Package::Impl {
         return key;
     }
 
-    // The part's bytes, inflated now when they are still in the zip. Declared sizes are
-    // checked first, and the bytes counted while inflating, since declared sizes lie.
+    // The part's bytes, inflated now when they are still in the zip, and kept.
     const std::string& loaded(const std::string& name, StoredPart& part) const {
         std::lock_guard lock(inflating);
         if (part.inflated) return part.bytes;
+        std::string bytes;
+        inflated_total += inflate(name, part.index, bytes);
+        part.bytes = std::move(bytes);
+        part.inflated = true;
+        return part.bytes;
+    }
+
+    // Inflates an entry into `out` (a std::string or a PugiBuffer), which is made the
+    // declared size at once and read into directly. Declared sizes are checked first,
+    // and the bytes counted while inflating, since declared sizes lie; the caller holds
+    // `inflating`. Returns the bytes inflated.
+    template <class Buffer>
+    std::uint64_t inflate(const std::string& name, zip_uint64_t index, Buffer& out) const {
         const std::string where = display_name + ": " + name;
+        auto too_large = [&] { return Error(where + ": the part is larger than " + size_text(limits.max_part_bytes)); };
         try {
             zip_stat_t st;
             zip_stat_init(&st);
-            if (zip_stat_index(zip.get(), part.index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
-                st.size > limits.max_part_bytes) {
-                throw Error(where + ": the part is larger than " + size_text(limits.max_part_bytes));
-            }
-            std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(zip.get(), part.index, 0));
+            const bool declared = zip_stat_index(zip.get(), index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
+            if (declared && st.size > limits.max_part_bytes) throw too_large();
+            std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(zip.get(), index, 0));
             if (!zf) throw Error(where + ": the part cannot be read (damaged or encrypted)");
-            std::string bytes;
-            if (st.valid & ZIP_STAT_SIZE) bytes.reserve(static_cast<std::size_t>(st.size));
-            std::string buffer(64 * 1024, '\0');
-            std::uint64_t total = inflated_total;
+            constexpr std::size_t kStep = 64 * 1024;
+            std::size_t size = 0;
+            out.resize(declared ? static_cast<std::size_t>(st.size) : kStep);
             for (;;) {
-                const zip_int64_t got = zip_fread(zf.get(), buffer.data(), buffer.size());
+                // A full buffer is read past through a small one, so that a declared size
+                // that is right costs no growing.
+                char spare[4096];
+                const bool full = size == out.size();
+                char* into = full ? spare : out.data() + size;
+                const zip_int64_t got = zip_fread(zf.get(), into, full ? sizeof spare : out.size() - size);
                 if (got < 0) throw Error(where + ": the part is damaged or truncated");
                 if (got == 0) break;
-                bytes.append(buffer.data(), static_cast<std::size_t>(got));
-                total += static_cast<std::uint64_t>(got);
-                if (bytes.size() > limits.max_part_bytes) {
-                    throw Error(where + ": the part is larger than " + size_text(limits.max_part_bytes));
-                }
-                if (total > limits.max_total_bytes) {
+                const auto n = static_cast<std::size_t>(got);
+                if (size + n > limits.max_part_bytes) throw too_large();
+                if (inflated_total + size + n > limits.max_total_bytes) {
                     throw Error(display_name + ": the package unpacks to more than " +
                                 size_text(limits.max_total_bytes));
                 }
+                if (full) {
+                    out.resize(std::min<std::uint64_t>(size + std::max(size / 2, kStep), limits.max_part_bytes));
+                    std::memcpy(out.data() + size, spare, n);
+                }
+                size += n;
             }
-            inflated_total = total;
-            part.bytes = std::move(bytes);
-            part.inflated = true;
+            out.resize(size);
+            return size;
         } catch (const std::bad_alloc&) {
             throw Error(where + ": there is not enough memory to read the part");
         }
-        return part.bytes;
     }
 
     void load_content_types(const std::string& bytes) {
@@ -339,7 +354,29 @@ void Package::remove_part(std::string_view name) {
 }
 
 std::unique_ptr<pugi::xml_document> Package::xml(std::string_view name) const {
-    return parse_xml(part(name), where(name));
+    const Impl& im = *impl_;
+    const auto it = im.entry(name);
+    if (it == im.parts.end()) throw Error(where(name) + ": the part is missing");
+    {
+        std::unique_lock lock(im.inflating);
+        if (!it->second.inflated) {
+            XmlBuffer buffer;
+            im.inflate(it->first, it->second.index, buffer);
+            lock.unlock();
+            return parse_xml(std::move(buffer), where(name));
+        }
+    }
+    return parse_xml(it->second.bytes, where(name));
+}
+
+std::string_view Package::read_once(std::string_view name, std::string& scratch) const {
+    const Impl& im = *impl_;
+    const auto it = im.entry(name);
+    if (it == im.parts.end()) throw Error(where(name) + ": the part is missing");
+    std::lock_guard lock(im.inflating);
+    if (it->second.inflated) return it->second.bytes;
+    im.inflate(it->first, it->second.index, scratch);
+    return scratch;
 }
 
 void Package::set_xml(std::string_view name, const pugi::xml_document& doc, std::string_view content_type) {

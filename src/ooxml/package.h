@@ -13,7 +13,8 @@
 namespace velvane::ooxml {
 
 // Caps applied while a package is read, so that a zip bomb fails with a clear error
-// instead of exhausting memory.
+// instead of exhausting memory. The total counts the parts the package keeps, and a part
+// inflated to be read once (Package::xml, Package::read_once) may not pass it either.
 struct ReadLimits {
     std::uint64_t max_part_bytes = 512ull << 20;   // one part, uncompressed
     std::uint64_t max_total_bytes = 2ull << 30;    // all parts together, uncompressed
@@ -71,8 +72,13 @@ public:
     void set_part(std::string_view name, std::string bytes, std::string_view content_type = {});
     void remove_part(std::string_view name);
 
-    // Parses an XML part (DOCTYPE refused, errors naming file and part).
+    // Parses an XML part (DOCTYPE refused, errors naming file and part). A part still in
+    // the zip is inflated into a buffer the document parses in place and owns, and is not
+    // kept: part() inflates it again.
     std::unique_ptr<pugi::xml_document> xml(std::string_view name) const;
+    // The bytes of a part, for reading once: the package's own when it holds them, else
+    // inflated into `scratch` (replacing what it held) and not kept. Errors as part().
+    std::string_view read_once(std::string_view name, std::string& scratch) const;
     void set_xml(std::string_view name, const pugi::xml_document& doc, std::string_view content_type = {});
 
     // Content types: the override for the part, else the default for its extension, else "".

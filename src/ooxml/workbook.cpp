@@ -135,9 +135,10 @@ void read_shared_strings(const Package& pkg, const std::string& part, Shared& sh
 
 enum class CellKind : std::uint8_t { empty, shared_text, text, whole, real, boolean, error, iso_date };
 
+// Sixteen bytes a cell: a sheet of a million cells holds 16 MB of them.
 struct Cell {
-    std::uint32_t column;
     std::uint32_t style;
+    std::uint16_t column;  // up to kMaxColumn
     CellKind kind;
     union {
         std::int64_t whole;
@@ -181,6 +182,14 @@ public:
     void load(const Package& pkg, const std::string& part);
 
 private:
+    // What reading the rows carries from one row to the next.
+    struct RowState {
+        std::uint32_t previous_row = 0;
+        bool sorted = true;
+    };
+    void read_column_styles(pugi::xml_node cols);
+    void reserve_cells(std::string_view dimension, std::size_t part_bytes);
+    void read_row(pugi::xml_node r, const std::string& where, RowState& state);
     void merge_rows();
     const Row* find_row(int row) const;
     const Cell* find_cell(int row, int column) const;
@@ -287,92 +296,124 @@ void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const
 
 void Sheet::load(const Package& pkg, const std::string& part) {
     const std::string where = pkg.where(part);
-    auto doc = pkg.xml(part);
-    pugi::xml_node root = doc->document_element();
-    if (!has_local_name(root, "worksheet") && !has_local_name(root, "macrosheet")) return;  // dialog sheets hold no cells
+    std::string scratch;
+    const std::string_view bytes = pkg.read_once(part, scratch);
+    RowState state;
+    // The rows are parsed a slice at a time: a sheet of a million cells never stands
+    // parsed whole.
+    const auto outline = [&](pugi::xml_node root) {
+        if (!has_local_name(root, "worksheet") && !has_local_name(root, "macrosheet")) {
+            return false;  // dialog sheets hold no cells
+        }
+        if (pugi::xml_node cols = child_named(root, "cols")) read_column_styles(cols);
+        reserve_cells(child_named(root, "dimension").attribute("ref").value(), bytes.size());
+        return true;
+    };
+    const auto rows = [&](pugi::xml_node parent) {
+        for (pugi::xml_node r = parent.first_child(); r; r = r.next_sibling()) {
+            if (r.type() == pugi::node_element && has_local_name(r, "row")) read_row(r, where, state);
+        }
+    };
+    read_xml_in_slices(bytes, where, "sheetData", outline, rows);
+    scratch = {};
+    if (!state.sorted) merge_rows();
+    // Copying a million cells to give back a few percent costs more than it saves.
+    const auto shrink = [](auto& v) {
+        if (v.capacity() - v.size() > v.size() / 4) v.shrink_to_fit();
+    };
+    shrink(rows_);
+    shrink(cells_);
+}
 
-    if (pugi::xml_node cols = child_named(root, "cols")) {
-        for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
-            if (!has_local_name(col, "col")) continue;
-            std::uint64_t min = 0, max = 0, style = 0;
-            if (parse_uint(col.attribute("min").value(), min) && parse_uint(col.attribute("max").value(), max) &&
-                parse_uint(col.attribute("style").value(), style) && min >= 1 && min <= max && style > 0) {
-                column_styles_.push_back({static_cast<std::uint32_t>(min),
-                                          static_cast<std::uint32_t>(std::min<std::uint64_t>(max, kMaxColumn)),
-                                          static_cast<std::uint32_t>(std::min<std::uint64_t>(style, kNoStyle))});
-            }
+// Room for the cells the sheet's dimension (its used range, "A1:J100000") says it holds,
+// so that a large sheet's cells are not copied as they grow. The dimension is only a
+// hint: the room is at most one cell for each 11 bytes of the part (the smallest cell
+// element, <c r="A1"/>, is 11 bytes).
+void Sheet::reserve_cells(std::string_view dimension, std::size_t part_bytes) {
+    const auto colon = dimension.find(':');
+    if (colon == std::string_view::npos) return;
+    const auto first = parse_cell(dimension.substr(0, colon));
+    const auto last = parse_cell(dimension.substr(colon + 1));
+    if (!first || !last || last->row < first->row || last->column < first->column) return;
+    const std::uint64_t area = static_cast<std::uint64_t>(last->row - first->row + 1) *
+                               static_cast<std::uint64_t>(last->column - first->column + 1);
+    cells_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(area, part_bytes / 11)));
+}
+
+void Sheet::read_column_styles(pugi::xml_node cols) {
+    for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
+        if (!has_local_name(col, "col")) continue;
+        std::uint64_t min = 0, max = 0, style = 0;
+        if (parse_uint(col.attribute("min").value(), min) && parse_uint(col.attribute("max").value(), max) &&
+            parse_uint(col.attribute("style").value(), style) && min >= 1 && min <= max && style > 0) {
+            column_styles_.push_back({static_cast<std::uint32_t>(min),
+                                      static_cast<std::uint32_t>(std::min<std::uint64_t>(max, kMaxColumn)),
+                                      static_cast<std::uint32_t>(std::min<std::uint64_t>(style, kNoStyle))});
         }
     }
+}
 
-    pugi::xml_node data = child_named(root, "sheetData");
-    std::uint32_t previous_row = 0;
-    bool sorted = true;
-    for (pugi::xml_node r = data.first_child(); r; r = r.next_sibling()) {
-        if (r.type() != pugi::node_element || !has_local_name(r, "row")) continue;
-        std::uint32_t number = previous_row + 1;
-        std::uint64_t n = 0;
-        if (pugi::xml_attribute ra = r.attribute("r"); ra && parse_uint(ra.value(), n) && n != 0) {
-            // A row number of 0 or one that is no number: the row stands at its position.
-            if (n > kMaxRow) throw Error(where + ": row number " + quoted(ra.value()) + " is not valid");
-            number = static_cast<std::uint32_t>(n);
-        } else if (number > kMaxRow) {
-            throw Error(where + ": more rows than a sheet can hold");
-        }
-        if (number <= previous_row) sorted = false;
-        previous_row = number;
+void Sheet::read_row(pugi::xml_node r, const std::string& where, RowState& state) {
+    std::uint32_t number = state.previous_row + 1;
+    std::uint64_t n = 0;
+    if (pugi::xml_attribute ra = r.attribute("r"); ra && parse_uint(ra.value(), n) && n != 0) {
+        // A row number of 0 or one that is no number: the row stands at its position.
+        if (n > kMaxRow) throw Error(where + ": row number " + quoted(ra.value()) + " is not valid");
+        number = static_cast<std::uint32_t>(n);
+    } else if (number > kMaxRow) {
+        throw Error(where + ": more rows than a sheet can hold");
+    }
+    if (number <= state.previous_row) state.sorted = false;
+    state.previous_row = number;
 
-        Row row{number, static_cast<std::uint32_t>(cells_.size()), 0, kNoStyle};
-        std::uint64_t row_style = 0;
-        if (truthy(r.attribute("customFormat").value()) && parse_uint(r.attribute("s").value(), row_style)) {
-            row.style = static_cast<std::uint32_t>(std::min<std::uint64_t>(row_style, kNoStyle));
+    Row row{number, static_cast<std::uint32_t>(cells_.size()), 0, kNoStyle};
+    std::uint64_t row_style = 0;
+    if (truthy(r.attribute("customFormat").value()) && parse_uint(r.attribute("s").value(), row_style)) {
+        row.style = static_cast<std::uint32_t>(std::min<std::uint64_t>(row_style, kNoStyle));
+    }
+    std::uint32_t previous_column = 0;
+    bool columns_sorted = true;
+    for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element || !has_local_name(c, "c")) continue;
+        Cell cell{};
+        std::uint32_t column = previous_column + 1;
+        const char* ref = nullptr;
+        const char* style_text = "";
+        std::string_view type;
+        for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+            const char* an = a.name();
+            if (an[0] == '\0' || an[1] != '\0') continue;
+            if (an[0] == 'r') ref = a.value();
+            else if (an[0] == 's') style_text = a.value();
+            else if (an[0] == 't') type = a.value();
         }
-        std::uint32_t previous_column = 0;
-        bool columns_sorted = true;
-        for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element || !has_local_name(c, "c")) continue;
-            Cell cell{};
-            cell.column = previous_column + 1;
-            const char* ref = nullptr;
-            const char* style_text = "";
-            std::string_view type;
-            for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
-                const char* an = a.name();
-                if (an[0] == '\0' || an[1] != '\0') continue;
-                if (an[0] == 'r') ref = a.value();
-                else if (an[0] == 's') style_text = a.value();
-                else if (an[0] == 't') type = a.value();
-            }
-            // A reference that cannot be read, or that names another row, leaves the cell
-            // at its position in the row, as spreadsheet programs read it.
-            const auto at = !ref || ref[0] == '$' ? std::nullopt : parse_cell(ref);
-            if (at && static_cast<std::uint32_t>(at->row) == number) {
-                cell.column = static_cast<std::uint32_t>(at->column);
-            } else if (cell.column > kMaxColumn) {
-                throw Error(where + ": row " + std::to_string(number) + " has more cells than a row can hold");
-            }
-            if (cell.column <= previous_column) columns_sorted = false;
-            previous_column = cell.column;
-            std::uint64_t style = 0;
-            cell.style = parse_uint(style_text, style)
-                             ? static_cast<std::uint32_t>(std::min<std::uint64_t>(style, kNoStyle))
-                             : 0;
-            read_cell(c, type, cell, where, number);
-            cells_.push_back(cell);
+        // A reference that cannot be read, or that names another row, leaves the cell
+        // at its position in the row, as spreadsheet programs read it.
+        const auto at = !ref || ref[0] == '$' ? std::nullopt : parse_cell(ref);
+        if (at && static_cast<std::uint32_t>(at->row) == number) {
+            column = static_cast<std::uint32_t>(at->column);
+        } else if (column > kMaxColumn) {
+            throw Error(where + ": row " + std::to_string(number) + " has more cells than a row can hold");
         }
+        if (column <= previous_column) columns_sorted = false;
+        previous_column = column;
+        cell.column = static_cast<std::uint16_t>(column);
+        std::uint64_t style = 0;
+        cell.style = parse_uint(style_text, style) ? static_cast<std::uint32_t>(std::min<std::uint64_t>(style, kNoStyle))
+                                                   : 0;
+        read_cell(c, type, cell, where, number);
+        cells_.push_back(cell);
+    }
+    row.end = static_cast<std::uint32_t>(cells_.size());
+    if (!columns_sorted) {
+        keep_column_order(cells_, row.begin);
         row.end = static_cast<std::uint32_t>(cells_.size());
-        if (!columns_sorted) {
-            keep_column_order(cells_, row.begin);
-            row.end = static_cast<std::uint32_t>(cells_.size());
-        }
-        if (row.end > row.begin) {
-            last_row_ = std::max(last_row_, static_cast<int>(number));
-            last_column_ = std::max(last_column_, static_cast<int>(cells_[row.end - 1].column));
-        }
-        if (row.end > row.begin || row.style != kNoStyle) rows_.push_back(row);
     }
-    if (!sorted) merge_rows();
-    rows_.shrink_to_fit();
-    cells_.shrink_to_fit();
+    if (row.end > row.begin) {
+        last_row_ = std::max(last_row_, static_cast<int>(number));
+        last_column_ = std::max(last_column_, static_cast<int>(cells_[row.end - 1].column));
+    }
+    if (row.end > row.begin || row.style != kNoStyle) rows_.push_back(row);
 }
 
 // Rows out of order are sorted; a row given in several elements gets the cells of all

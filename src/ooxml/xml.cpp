@@ -3,7 +3,10 @@
 #include "ooxml/error.h"
 #include "platform/utf8.h"
 
+#include <cctype>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <new>
 #include <sstream>
 
@@ -29,38 +32,244 @@ bool contains_doctype(std::string_view bytes) {
     return false;
 }
 
-}  // namespace
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration | pugi::parse_doctype;
 
-std::unique_ptr<pugi::xml_document> parse_xml(std::string_view bytes, std::string_view where) {
-    if (contains_doctype(bytes)) {
-        throw Error(std::string(where) + ": document type declarations are not allowed");
-    }
-    const std::string out_of_memory = std::string(where) + ": there is not enough memory to read the part";
-    std::unique_ptr<pugi::xml_document> doc;
-    pugi::xml_parse_result result;
-    try {
-        doc = std::make_unique<pugi::xml_document>();
-        const unsigned options =
-            pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration | pugi::parse_doctype;
-        result = doc->load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_auto);
-    } catch (const std::bad_alloc&) {
-        throw Error(out_of_memory);
-    }
-    if (result.status == pugi::status_out_of_memory) throw Error(out_of_memory);
+[[noreturn]] void refuse_doctype(std::string_view where) {
+    throw Error(std::string(where) + ": document type declarations are not allowed");
+}
+
+std::string out_of_memory(std::string_view where) {
+    return std::string(where) + ": there is not enough memory to read the part";
+}
+
+// The checks after a parse: the result, a declaration that only showed once parsed (a
+// part in UTF-16), and a root element.
+std::unique_ptr<pugi::xml_document> checked(std::unique_ptr<pugi::xml_document> doc, pugi::xml_parse_result result,
+                                            std::string_view where) {
+    if (result.status == pugi::status_out_of_memory) throw Error(out_of_memory(where));
     if (!result) {
         throw Error(std::string(where) + ": malformed XML at offset " + std::to_string(result.offset) + ": " +
                     result.description());
     }
-    // The scan above reads UTF-8; a part in UTF-16 shows its declaration only once parsed.
     for (pugi::xml_node child = doc->first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_doctype) {
-            throw Error(std::string(where) + ": document type declarations are not allowed");
-        }
+        if (child.type() == pugi::node_doctype) refuse_doctype(where);
     }
     if (!doc->document_element()) {
         throw Error(std::string(where) + ": the part holds no XML element");
     }
     return doc;
+}
+
+}  // namespace
+
+XmlBuffer::XmlBuffer(XmlBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+XmlBuffer::~XmlBuffer() {
+    if (data_) pugi::get_memory_deallocation_function()(data_);
+}
+
+void XmlBuffer::resize(std::size_t size) {
+    if (size > capacity_) {
+        char* bigger = static_cast<char*>(pugi::get_memory_allocation_function()(size));
+        if (!bigger) throw std::bad_alloc();
+        if (size_) std::memcpy(bigger, data_, size_);
+        if (data_) pugi::get_memory_deallocation_function()(data_);
+        data_ = bigger;
+        capacity_ = size;
+    }
+    size_ = size;
+}
+
+char* XmlBuffer::release() {
+    size_ = capacity_ = 0;
+    return std::exchange(data_, nullptr);
+}
+
+std::unique_ptr<pugi::xml_document> parse_xml(std::string_view bytes, std::string_view where) {
+    if (contains_doctype(bytes)) refuse_doctype(where);
+    try {
+        auto doc = std::make_unique<pugi::xml_document>();
+        const pugi::xml_parse_result result = doc->load_buffer(bytes.data(), bytes.size(), kParseOptions);
+        return checked(std::move(doc), result, where);
+    } catch (const std::bad_alloc&) {
+        throw Error(out_of_memory(where));
+    }
+}
+
+std::unique_ptr<pugi::xml_document> parse_xml(XmlBuffer&& bytes, std::string_view where) {
+    if (contains_doctype({bytes.data(), bytes.size()})) refuse_doctype(where);
+    try {
+        auto doc = std::make_unique<pugi::xml_document>();
+        const std::size_t size = bytes.size();
+        const pugi::xml_parse_result result = doc->load_buffer_inplace_own(bytes.release(), size, kParseOptions);
+        return checked(std::move(doc), result, where);
+    } catch (const std::bad_alloc&) {
+        throw Error(out_of_memory(where));
+    }
+}
+
+namespace {
+
+// Markup of a UTF-8 part found without parsing it, to cut the part into slices at
+// element boundaries. Returns the position past the markup that starts at `lt` (a '<')
+// and says what it was; npos where the part ends first, or for a DOCTYPE.
+enum class Markup { other, start, empty, end };  // other: a comment, CDATA, a PI
+
+std::size_t past_markup(std::string_view s, std::size_t lt, Markup& kind) {
+    constexpr auto npos = std::string_view::npos;
+    const auto past = [&](std::string_view close, std::size_t from) {
+        const std::size_t at = s.find(close, from);
+        return at == npos ? npos : at + close.size();
+    };
+    const std::string_view rest = s.substr(lt);
+    kind = Markup::other;
+    if (rest.starts_with("<!--")) return past("-->", lt + 4);
+    if (rest.starts_with("<![CDATA[")) return past("]]>", lt + 9);
+    if (rest.starts_with("<?")) return past("?>", lt + 2);
+    if (rest.starts_with("<!")) return npos;
+    if (rest.starts_with("</")) {
+        kind = Markup::end;
+        return past(">", lt + 2);
+    }
+    // A start tag ends at the first '>' outside quoted attribute values.
+    for (std::size_t i = lt + 1; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '>') {
+            kind = s[i - 1] == '/' ? Markup::empty : Markup::start;
+            return i + 1;
+        }
+        if (c == '"' || c == '\'') {
+            i = s.find(c, i + 1);
+            if (i == npos) return npos;
+        }
+    }
+    return npos;
+}
+
+std::string_view tag_local_name(std::string_view s, std::size_t lt) {
+    std::size_t end = lt + 1;
+    while (end < s.size() && std::strchr(" \t\r\n/>", s[end]) == nullptr) ++end;
+    std::string_view name = s.substr(lt + 1, end - lt - 1);
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// True when the part is UTF-8 as far as its first bytes and its declaration tell.
+bool is_utf8(std::string_view s) {
+    if (s.size() >= 2 && (s[0] == '\0' || s[1] == '\0' || s[0] == '\xFE' || s[0] == '\xFF')) return false;
+    if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
+    if (!s.starts_with("<?xml")) return true;
+    std::string_view declaration = s.substr(0, s.find("?>"));
+    const auto at = declaration.find("encoding");
+    if (at == std::string_view::npos) return true;
+    const auto open = declaration.find_first_of("\"'", at);
+    if (open == std::string_view::npos) return false;
+    const auto close = declaration.find(declaration[open], open + 1);
+    if (close == std::string_view::npos) return false;
+    std::string name(declaration.substr(open + 1, close - open - 1));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "utf-8" || name == "utf8";
+}
+
+struct Slices {
+    std::size_t content_begin = 0;  // past the container's start tag
+    std::size_t content_end = 0;    // at the container's end tag
+    std::vector<std::pair<std::size_t, std::size_t>> slices;  // [begin, end) of the content
+};
+
+constexpr std::size_t kSliceBytes = 512 * 1024;
+
+// Finds the container and cuts its content at its children's boundaries; nullopt when
+// that cannot be done on the raw bytes (the part is then parsed whole).
+std::optional<Slices> find_slices(std::string_view s, std::string_view container) {
+    constexpr auto npos = std::string_view::npos;
+    if (!is_utf8(s)) return std::nullopt;
+    Slices out;
+    Markup kind;
+    int depth = 0;
+    for (std::size_t p = 0;;) {
+        const std::size_t lt = s.find('<', p);
+        if (lt == npos || (p = past_markup(s, lt, kind)) == npos) return std::nullopt;
+        if (kind == Markup::end && --depth <= 0) return std::nullopt;  // the root ended first
+        if (kind != Markup::start && kind != Markup::empty) continue;
+        if (depth == 1 && tag_local_name(s, lt) == container) {
+            if (kind == Markup::empty) return std::nullopt;
+            out.content_begin = p;
+            break;
+        }
+        if (kind == Markup::start) ++depth;
+    }
+    depth = 0;
+    std::size_t slice = out.content_begin;
+    for (std::size_t p = out.content_begin;;) {
+        const std::size_t lt = s.find('<', p);
+        if (lt == npos || (p = past_markup(s, lt, kind)) == npos) return std::nullopt;
+        if (kind == Markup::start) {
+            ++depth;
+        } else if (kind == Markup::end && depth == 0) {
+            out.content_end = lt;
+            if (lt > slice) out.slices.emplace_back(slice, lt);
+            return out;
+        } else if (kind == Markup::end) {
+            --depth;
+        }
+        if (depth == 0 && kind != Markup::other && p - slice >= kSliceBytes) {
+            out.slices.emplace_back(slice, p);
+            slice = p;
+        }
+    }
+}
+
+}  // namespace
+
+void read_xml_in_slices(std::string_view bytes, std::string_view where, std::string_view container,
+                        const std::function<bool(pugi::xml_node root)>& outline,
+                        const std::function<void(pugi::xml_node parent)>& children) {
+    if (contains_doctype(bytes)) refuse_doctype(where);
+    const std::optional<Slices> found = find_slices(bytes, container);
+    if (!found) {
+        auto doc = parse_xml(bytes, where);
+        pugi::xml_node root = doc->document_element();
+        if (!outline(root)) return;
+        if (pugi::xml_node c = child_named(root, container)) children(c);
+        return;
+    }
+    // Where a piece is malformed, the whole part is parsed for the error a whole parse gives.
+    const auto fail = [&](const Error& error) {
+        (void)parse_xml(bytes, where);
+        throw error;
+    };
+    std::unique_ptr<pugi::xml_document> skeleton;
+    try {
+        skeleton = parse_xml(std::string(bytes.substr(0, found->content_begin)) +
+                                 std::string(bytes.substr(found->content_end)),
+                             where);
+    } catch (const Error& e) {
+        fail(e);
+    }
+    // Content nobody reads is still parsed, so that a damaged part is refused alike.
+    const bool wanted = outline(skeleton->document_element());
+    skeleton.reset();
+    try {
+        pugi::xml_document slice;
+        for (const auto& [begin, end] : found->slices) {
+            const pugi::xml_parse_result result = slice.load_buffer(
+                bytes.data() + begin, end - begin, kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
+            if (result.status == pugi::status_out_of_memory) throw Error(out_of_memory(where));
+            if (!result) {
+                fail(Error(std::string(where) + ": malformed XML at offset " +
+                           std::to_string(begin + static_cast<std::size_t>(result.offset)) + ": " +
+                           result.description()));
+            }
+            if (wanted) children(slice);
+        }
+    } catch (const std::bad_alloc&) {
+        throw Error(out_of_memory(where));
+    }
 }
 
 std::string serialize_xml(const pugi::xml_document& doc) {

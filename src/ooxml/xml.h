@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,10 +10,42 @@
 
 namespace velvane::ooxml {
 
+// Bytes held in memory from pugixml's allocation function, so that a document can parse
+// them in place and own them. resize() keeps the bytes held and throws std::bad_alloc.
+class XmlBuffer {
+public:
+    XmlBuffer() = default;
+    XmlBuffer(XmlBuffer&& other) noexcept;
+    XmlBuffer& operator=(XmlBuffer&&) = delete;
+    ~XmlBuffer();
+    char* data() { return data_; }
+    std::size_t size() const { return size_; }
+    void resize(std::size_t size);
+    char* release();  // the caller frees the bytes with pugixml's deallocation function
+
+private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 // Parses an XML part. A part holding a document type declaration is refused, so no
 // entity can be defined or expanded. Errors read "<where>: <what>", where `where`
 // names the file and the part; running out of memory is such an Error too.
 std::unique_ptr<pugi::xml_document> parse_xml(std::string_view bytes, std::string_view where);
+// The same, parsing the bytes in place: the document owns them.
+std::unique_ptr<pugi::xml_document> parse_xml(XmlBuffer&& bytes, std::string_view where);
+
+// Reads a large part a slice at a time, so that only a slice is ever held parsed. The
+// part without the children of `container` (the first element of that local name
+// directly inside the root, such as a worksheet's sheetData) is parsed and its root
+// given to `outline`. The container's children are then parsed a few hundred kilobytes
+// at a time and, when `outline` returned true, each slice is handed in order to
+// `children` as a node whose children they are. A part not in UTF-8, or without the container, is parsed
+// whole and handed over the same way. Throws the Error parse_xml throws for the part.
+void read_xml_in_slices(std::string_view bytes, std::string_view where, std::string_view container,
+                        const std::function<bool(pugi::xml_node root)>& outline,
+                        const std::function<void(pugi::xml_node parent)>& children);
 
 // Serialises a document as a part: UTF-8, standalone declaration, no indentation.
 std::string serialize_xml(const pugi::xml_document& doc);

@@ -2,6 +2,7 @@
 // tests/fixtures/producers/make_producer_fixtures.py): the reader and the editor open
 // the same ones, read their cells alike, and refuse the others quickly and clearly.
 #include "ooxml/error.h"
+#include "ooxml/package.h"
 #include "ooxml/workbook.h"
 #include "ooxml/workbook_editor.h"
 #include "ooxml/xml.h"
@@ -235,16 +236,38 @@ TEST(ProducerWorkbooks, RunningOutOfMemoryWhileReadingIsOurErrorWithAClearText) 
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
 #endif
-    struct Case { std::size_t limit; std::string message; };
+    // A sheet part of some 200 KB, in a zip of a few: memory for the zip, not for the part.
+    Package pkg;
+    pkg.set_default_content_type("xml", "application/xml");
+    pkg.add_relationship("", reltype::kOfficeDocument, "xl/workbook.xml");
+    const std::string id = pkg.add_relationship(
+        "xl/workbook.xml", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet",
+        "worksheets/sheet1.xml");
+    pkg.set_part("xl/workbook.xml",
+                 R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+                 R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+                 R"(<sheets><sheet name="Data" sheetId="1" r:id=")" + id + R"("/></sheets></workbook>)");
+    std::string rows;
+    for (int r = 1; r <= 4000; ++r) {
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>1</v></c></row>";
+    }
+    pkg.set_part("xl/worksheets/sheet1.xml",
+                 R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+                     rows + "</sheetData></worksheet>");
+    const std::string large_sheet = pkg.to_bytes();
+
+    struct Case { std::size_t limit; std::function<void()> read; std::string message; };
     const Case cases[] = {
-        {32 << 10, "local_headers_differ.xlsx: [Content_Types].xml: there is not enough memory to read the part"},
-        {1 << 10, "local_headers_differ.xlsx: there is not enough memory to read the file"},
+        {64 << 10, [&] { WorkbookReader::from_package(Package::from_bytes(large_sheet, "plan.xlsx")).sheet_at(0); },
+         "plan.xlsx: xl/worksheets/sheet1.xml: there is not enough memory to read the part"},
+        {1 << 10, [] { WorkbookReader::open(producer("local_headers_differ.xlsx")); },
+         "local_headers_differ.xlsx: there is not enough memory to read the file"},
     };
     for (const auto& c : cases) {
         std::string message;
         fail_allocations_above = c.limit;
         try {
-            WorkbookReader::open(producer("local_headers_differ.xlsx"));
+            c.read();
         } catch (const Error& e) {
             message = e.what();
         }

@@ -2,6 +2,7 @@
 #include "ooxml/number_format.h"
 #include "ooxml/workbook.h"
 #include "ooxml/workbook_editor.h"
+#include "ooxml/xml.h"
 #include "support/error_text.h"
 #include "support/paths.h"
 
@@ -339,6 +340,66 @@ Package package_of(const Parts& p) {
 
 WorkbookReader read(const Parts& p) {
     return WorkbookReader::from_package(Package::from_bytes(package_of(p).to_bytes(), "plan.xlsx"));
+}
+
+// A sheet of some 2 MB is read a slice at a time; the same sheet in UTF-16 is parsed
+// whole (only UTF-8 is cut into slices). Both must give the same cells, whatever markup stands between and inside the
+// rows, a row given again in a later slice included.
+TEST(WorkbookCells, ALargeSheetReadsAsWhenParsedWhole) {
+    constexpr int kRows = 12000;
+    // The dimension claims the whole sheet: only a hint, it must not make the reader
+    // set aside room for seventeen billion cells.
+    std::string body = "<dimension ref=\"A1:XFD1048576\"/><!-- <sheetData> --><sheetData><!-- </sheetData> -->";
+    for (int r = 1; r <= kRows; ++r) {
+        const std::string n = std::to_string(r);
+        body += r % 3 == 0 ? "<x:row xmlns:x=\"" + std::string(kMainNs) + "\" r=\"" + n + "\">"
+                           : "<row r=\"" + n + "\" spans='1:3'>";
+        body += "<c r=\"A" + n + "\" t=\"inlineStr\"><is><t>a &gt; b &amp; <![CDATA[</row><row>]]></t></is></c>"
+                "<!-- </row> --><?pi </row>?>"
+                "<c r=\"B" + n + "\" t='str'><f>\"x/>y\"</f><v>" + n + "</v></c>"
+                "<c r=\"C" + n + "\" note=\"a>b\"><v>" + n + ".5</v></c>";
+        body += r % 3 == 0 ? "</x:row>\n" : "</row>\n";
+    }
+    body += "<row r=\"2\"><c r=\"D2\" t=\"b\"><v>1</v></c></row></sheetData><mergeCells count=\"0\"/>";
+    Parts p;
+    p.sheets["S"] = body;
+    Package sliced = package_of(p);
+    const std::string utf8 = sliced.part("xl/worksheets/sheet1.xml");
+    ASSERT_GT(utf8.size(), 2'000'000u);
+    std::string utf16 = "\xFF\xFE";
+    for (char c : utf8) utf16 += std::string{c, '\0'};
+    Package whole = package_of(p);
+    whole.set_part("xl/worksheets/sheet1.xml", utf16);
+
+    const WorkbookReader a = WorkbookReader::from_package(Package::from_bytes(sliced.to_bytes(), "plan.xlsx"));
+    const WorkbookReader b = WorkbookReader::from_package(Package::from_bytes(whole.to_bytes(), "plan.xlsx"));
+    const WorksheetReader& wa = *a.sheet("S");
+    const WorksheetReader& wb = *b.sheet("S");
+    ASSERT_EQ(wa.last_row(), kRows);
+    ASSERT_EQ(wa.last_column(), 4);
+    ASSERT_EQ(wb.last_row(), kRows);
+    for (int r = 1; r <= kRows; ++r) {
+        for (int c = 1; c <= 4; ++c) ASSERT_EQ(wa.value(r, c), wb.value(r, c)) << "row " << r << " column " << c;
+    }
+    EXPECT_EQ(std::get<std::string>(wa.value(kRows, 1)).substr(0, 8), "a > b & ");
+    EXPECT_EQ(wa.value(kRows, 2), CellValue{std::to_string(kRows)});
+    EXPECT_EQ(wa.value(2, 4), CellValue{true});
+    EXPECT_EQ(wa.value(2, 3), CellValue{2.5});
+
+    // Damage near the end is told as a whole parse tells it, at its offset in the part.
+    std::string damaged = utf8;
+    damaged.replace(damaged.rfind("</c></row>"), 10, "</c></rox>");
+    Package broken = package_of(p);
+    broken.set_part("xl/worksheets/sheet1.xml", damaged);
+    const WorkbookReader c = WorkbookReader::from_package(Package::from_bytes(broken.to_bytes(), "plan.xlsx"));
+    std::string expected;
+    try {
+        parse_xml(damaged, "plan.xlsx: xl/worksheets/sheet1.xml");
+    } catch (const Error& e) {
+        expected = e.what();
+    }
+    EXPECT_NE(expected.find("malformed XML at offset"), std::string::npos) << expected;
+    EXPECT_EQ(test::error_text<Error>([&] { c.sheet("S"); }), expected);
 }
 
 TEST(WorkbookCells, RowsAndCellsWithoutReferencesOrOutOfOrder) {
