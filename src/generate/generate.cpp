@@ -253,10 +253,13 @@ private:
             const double roadmap_bottom = parts_.draw_swimlanes_page(slide, page, ctx);
             trail_.step = "placing the legend";
             page_legend(prs, slide, rm, page_num, total_pages, roadmap_bottom, slide_height_pts);
+            // The page is done: its slides are written out and their XML freed.
+            prs.finish_slides();
         }
         trail_.page = 0;
         trail_.step = "closing the roadmap";
         close_roadmap(prs, rm);
+        prs.finish_slides();
         if (options_.on_diagnostic) {
             for (const std::string& line : ctx.take_diagnostics()) options_.on_diagnostic(line);
         }

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <future>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace velvane::ooxml {
 
@@ -565,6 +568,29 @@ std::string Slide::relationships_xml() const {
 
 // ------------------------------------------------------------------------- Presentation
 
+namespace {
+
+// A finished slide's parts: the slide deflated, its relationships as they stand.
+struct WrittenSlide {
+    DeflatedPart xml;
+    std::string rels;
+};
+
+WrittenSlide write_slide(const Slide& slide) {
+    std::string xml;
+    serialize_xml(slide.document(), xml);
+    return {deflate_part(xml), slide.relationships_xml()};
+}
+
+}  // namespace
+
+struct Presentation::SlideRecord {
+    std::string part_name;
+    std::uint32_t slide_id = 0;
+    std::unique_ptr<Slide> slide;              // until finished
+    std::shared_future<WrittenSlide> written;  // once finished
+};
+
 Presentation::Presentation() {
     const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
     core_.creator = "Velvane";
@@ -586,9 +612,39 @@ void Presentation::set_slide_size(Emu width, Emu height) {
 
 Slide& Presentation::add_slide() {
     const std::size_t n = slides_.size() + 1;
-    slides_.push_back(std::make_unique<Slide>("ppt/slides/slide" + std::to_string(n) + ".xml",
-                                              static_cast<std::uint32_t>(255 + n)));
-    return *slides_.back();
+    auto record = std::make_unique<SlideRecord>();
+    record->part_name = "ppt/slides/slide" + std::to_string(n) + ".xml";
+    record->slide_id = static_cast<std::uint32_t>(255 + n);
+    record->slide = std::make_unique<Slide>(record->part_name, record->slide_id);
+    slides_.push_back(std::move(record));
+    return *slides_.back()->slide;
+}
+
+Slide& Presentation::slide(std::size_t index) {
+    SlideRecord& record = *slides_.at(index);
+    if (!record.slide) throw std::logic_error("slide " + std::to_string(index + 1) + " is finished");
+    return *record.slide;
+}
+
+void Presentation::finish_slides() {
+    const std::size_t most_at_once = std::max(2u, std::thread::hardware_concurrency());
+    for (; finished_ < slides_.size(); ++finished_) {
+        while (finished_ - waited_ >= most_at_once) slides_[waited_++]->written.wait();
+        SlideRecord& record = *slides_[finished_];
+        std::shared_ptr<const Slide> slide = std::move(record.slide);
+        try {
+            // The task drops the slide as it ends: its state, and the copy of the task in
+            // it, live on with the future.
+            record.written = std::async(std::launch::async, [slide]() mutable {
+                                 const std::shared_ptr<const Slide> own = std::move(slide);
+                                 return write_slide(*own);
+                             }).share();
+        } catch (const std::system_error&) {  // no thread to be had: written here
+            std::promise<WrittenSlide> done;
+            done.set_value(write_slide(*slide));
+            record.written = done.get_future().share();
+        }
+    }
 }
 
 std::string Presentation::to_bytes() const {
@@ -619,9 +675,9 @@ std::string Presentation::to_bytes() const {
         pugi::xml_node list = add(root, "p:sldIdLst");
         for (const auto& slide : slides_) {
             const std::string rid = "rId" + std::to_string(pres_rels.size() + 1);
-            pres_rels.push_back({rid, rel_type("slide"), slide->part_name().substr(4)});
+            pres_rels.push_back({rid, rel_type("slide"), slide->part_name.substr(4)});
             pugi::xml_node id = add(list, "p:sldId");
-            id.append_attribute("id") = slide->slide_id();
+            id.append_attribute("id") = slide->slide_id;
             id.append_attribute("r:id") = rid.c_str();
         }
     }
@@ -656,9 +712,16 @@ std::string Presentation::to_bytes() const {
     pkg.set_part("ppt/viewProps.xml", std::string(deck_template::view_properties()), kCtViewProps);
     pkg.set_part("ppt/tableStyles.xml", std::string(deck_template::table_styles()), kCtTableStyles);
 
-    for (const auto& slide : slides_) {
-        pkg.set_part(slide->part_name(), serialize_xml(slide->document()), kCtSlide);
-        pkg.set_part(Package::rels_part_name(slide->part_name()), slide->relationships_xml());
+    for (const auto& record : slides_) {
+        const std::string rels_name = Package::rels_part_name(record->part_name);
+        if (record->slide) {
+            pkg.set_part(record->part_name, serialize_xml(record->slide->document()), kCtSlide);
+            pkg.set_part(rels_name, record->slide->relationships_xml());
+        } else {
+            const WrittenSlide& written = record->written.get();
+            pkg.set_deflated_part(record->part_name, written.xml, kCtSlide);
+            pkg.set_part(rels_name, written.rels);
+        }
     }
 
     // document properties

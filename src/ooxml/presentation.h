@@ -160,7 +160,7 @@ private:
 };
 
 // One slide of a presentation, made from the Blank layout. Its XML is kept in memory
-// and serialised once when the presentation is saved.
+// until the presentation finishes the slide or is saved, and serialised once.
 class Slide {
 public:
     Slide(std::string part_name, std::uint32_t slide_id);
@@ -233,7 +233,17 @@ public:
     // A new slide from the Blank layout, after the others.
     Slide& add_slide();
     std::size_t slide_count() const { return slides_.size(); }
-    Slide& slide(std::size_t index) { return *slides_.at(index); }
+    // A slide not yet finished; throws std::out_of_range past the last slide and
+    // std::logic_error for a finished one.
+    Slide& slide(std::size_t index);
+
+    // Finishes every slide added so far: each is serialised and deflated on a worker
+    // thread and its XML freed, so that the deck's memory follows the slides being
+    // drawn rather than the whole deck. A finished slide can no longer be reached or
+    // changed (references to it dangle); the deck is saved as if it had stayed. While
+    // as many slides as the machine has cores are being written, the call waits for
+    // the oldest. A failure to write a slide is thrown by the next save or to_bytes.
+    void finish_slides();
 
     // The whole package as zip bytes.
     std::string to_bytes() const;
@@ -245,7 +255,11 @@ private:
     Emu slide_width_ = kDefaultSlideWidth;
     Emu slide_height_ = kDefaultSlideHeight;
     CoreProperties core_;
-    std::vector<std::unique_ptr<Slide>> slides_;
+    // Each slide in deck order: its DOM until it is finished, then its written parts.
+    struct SlideRecord;
+    std::vector<std::unique_ptr<SlideRecord>> slides_;
+    std::size_t finished_ = 0;  // slides_[0, finished_) are finished
+    std::size_t waited_ = 0;    // slides_[0, waited_) are written
 };
 
 }  // namespace velvane::ooxml

@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <new>
-#include <sstream>
 
 namespace velvane::ooxml {
 
@@ -63,14 +62,33 @@ std::unique_ptr<pugi::xml_document> parse_xml(std::string_view bytes, std::strin
     return doc;
 }
 
+namespace {
+
+// Appends what pugixml writes to a string, without a stream between them.
+class StringWriter : public pugi::xml_writer {
+public:
+    explicit StringWriter(std::string& out) : out_(out) {}
+    void write(const void* data, std::size_t size) override { out_.append(static_cast<const char*>(data), size); }
+
+private:
+    std::string& out_;
+};
+
+}  // namespace
+
 std::string serialize_xml(const pugi::xml_document& doc) {
-    std::ostringstream out;
-    out << R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" << "\n";
+    std::string out;
+    serialize_xml(doc, out);
+    return out;
+}
+
+void serialize_xml(const pugi::xml_document& doc, std::string& out) {
+    out += R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n";
+    StringWriter writer(out);
     for (pugi::xml_node child = doc.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_declaration) continue;
-        child.print(out, "", pugi::format_raw, pugi::encoding_utf8);
+        child.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
     }
-    return out.str();
 }
 
 std::string xml_safe_text(std::string_view text) {
@@ -154,9 +172,10 @@ pugi::xml_node child_in_order(pugi::xml_node parent, std::string_view local, con
 }
 
 std::string node_text(const pugi::xml_node& node) {
-    std::ostringstream out;
-    node.print(out, "", pugi::format_raw, pugi::encoding_utf8);
-    return out.str();
+    std::string out;
+    StringWriter writer(out);
+    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return out;
 }
 
 }  // namespace velvane::ooxml

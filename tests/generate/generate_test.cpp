@@ -75,6 +75,9 @@ struct Recorder {
             // The lanes go on the page whose header was just drawn, on that header's layout.
             EXPECT_EQ(&slide, pending_slide_);
             EXPECT_EQ(page.layout.grid.left, pending_.timeline_left);
+            // A finished slide is freed and its address may come back: an address
+            // names the latest slide only, the one a legend may still go on.
+            index.clear();
             index[&slide] = slides.size();
             slides.push_back(pending_);
             return roadmap_bottom;
@@ -84,6 +87,7 @@ struct Recorder {
             const auto& [items, x, y, w] = legend;
             auto it = index.find(&slide);
             if (it == index.end()) {
+                index.clear();
                 index[&slide] = slides.size();
                 SlideSeen seen;
                 seen.kind = "legend";

@@ -202,6 +202,34 @@ TEST(PresentationPackage, NewDecksAreValidAndCarryTheirProperties) {
     EXPECT_EQ(pkg.xml(layout)->document_element().attribute("type").value(), std::string("blank"));
 }
 
+TEST(PresentationPackage, FinishedSlidesAreSavedAsIfTheyHadStayed) {
+    // The same deck drawn twice: once with each slide finished as it is done.
+    auto draw = [](bool finish) {
+        Presentation deck;
+        deck.core_properties().created = deck.core_properties().modified = std::chrono::sys_days{
+            std::chrono::year{2026} / 3 / 4};
+        for (int n = 0; n < 5; ++n) {
+            draw_every_shape_kind(deck);
+            deck.slide(deck.slide_count() - 1).get_or_add_relationship(reltype::kHyperlink, "about:blank");
+            if (finish && n % 2 == 0) deck.finish_slides();
+        }
+        return Package::from_bytes(deck.to_bytes(), "deck.pptx");
+    };
+    const Package kept = draw(false);
+    const Package finished = draw(true);
+    ASSERT_EQ(finished.part_names(), kept.part_names());
+    for (const std::string& name : kept.part_names()) EXPECT_EQ(finished.part(name), kept.part(name)) << name;
+
+    Presentation deck;
+    deck.add_slide();
+    deck.finish_slides();
+    deck.add_slide();
+    EXPECT_THROW(deck.slide(0), std::logic_error) << "a finished slide cannot be reached";
+    EXPECT_NO_THROW(deck.slide(1));
+    EXPECT_THROW(deck.slide(2), std::out_of_range);
+    EXPECT_EQ(deck.slide_count(), 2u);
+}
+
 TEST(PresentationPackage, LibreOfficeOpensADeckWithEveryShapeKind) {
     TempDir dir;
     Presentation deck;
