@@ -87,7 +87,7 @@ echo "Whole processes, $runs runs each (median); $(nproc) cores; $(date -u +%Y-%
 /usr/bin/python3 - "$results" <<'PY'
 import sys
 rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1])]
-fig = {name: (float(t), int(kb)) for name, t, kb in rows}
+fig = {name: (float(t), float(kb)) for name, t, kb in rows}
 print(f"{'figure':<52}{'median s':>10}{'peak MB':>10}")
 for name, (t, kb) in fig.items():
     print(f"{name:<52}{t:>10.3f}{kb / 1024:>10.0f}")

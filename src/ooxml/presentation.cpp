@@ -532,6 +532,33 @@ Shape Slide::add_connector(Emu x1, Emu y1, Emu x2, Emu y2) {
     return Shape(this, cxn);
 }
 
+void Slide::add_copies_of(const Slide& source) {
+    for (pugi::xml_node from : source.tree_.children()) {
+        const std::string_view kind = from.name();
+        if (kind != "p:sp" && kind != "p:cxnSp") continue;
+        const pugi::xml_node extensions = tree_.child("p:extLst");
+        pugi::xml_node shape = extensions ? tree_.insert_copy_before(from, extensions) : tree_.append_copy(from);
+        pugi::xml_node props = non_visual(shape).child("p:cNvPr");
+        const std::uint32_t id = next_shape_id_++;
+        // A name as new shapes get it, "<kind> <id - 1>", is numbered afresh.
+        const std::string_view name = props.attribute("name").value();
+        const std::string old_number = " " + std::to_string(props.attribute("id").as_uint() - 1);
+        if (name.size() > old_number.size() && name.ends_with(old_number)) {
+            const std::string renamed =
+                std::string(name.substr(0, name.size() - old_number.size())) + " " + std::to_string(id - 1);
+            props.attribute("name").set_value(renamed.c_str());
+        }
+        props.attribute("id").set_value(id);
+        if (pugi::xml_attribute rid = props.child("a:hlinkClick").attribute("r:id")) {
+            const auto rel = std::find_if(source.rels_.begin(), source.rels_.end(),
+                                          [&](const Rel& r) { return r.id == rid.value(); });
+            if (rel != source.rels_.end()) {
+                rid.set_value(get_or_add_relationship(rel->type, rel->target, rel->external).c_str());
+            }
+        }
+    }
+}
+
 std::vector<Shape> Slide::shapes() {
     std::vector<Shape> out;
     for (pugi::xml_node n : tree_.children()) {

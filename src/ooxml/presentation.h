@@ -179,6 +179,12 @@ public:
     std::vector<Shape> shapes();
     std::size_t shape_count() const;
 
+    // Copies every shape of `source` (a slide drawn once to be repeated, such as a
+    // page header) on top of this slide's shapes, as if drawn here in the same order:
+    // each copy takes this slide's next id and a name numbered from it as a new shape's
+    // is (a name set by hand is kept), and the hyperlinks' relationships are added here.
+    void add_copies_of(const Slide& source);
+
     // The id of the slide's relationship of that type and target, added when missing.
     std::string get_or_add_relationship(std::string_view type, std::string_view target, bool external = true);
 

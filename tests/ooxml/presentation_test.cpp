@@ -2,6 +2,7 @@
 #include "ooxml/error.h"
 #include "ooxml/package.h"
 #include "ooxml/presentation.h"
+#include "ooxml/xml.h"
 
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
@@ -455,6 +456,42 @@ TEST(SlideText, RunsAndParagraphsKeepTheirTextAndProperties) {
     frame.set_auto_fit(AutoFit::TextToFitShape);
     frame.set_auto_fit(AutoFit::ShapeToFitText);
     EXPECT_EQ(child_names(frame.element().child("a:bodyPr")), (std::vector<std::string>{"a:spAutoFit"}));
+}
+
+TEST(SlideShapes, CopiesOfAnotherSlideAreAsIfDrawnHere) {
+    // Draws a title, then the repeated part: straight onto the slide, or onto a slide of
+    // its own copied over.
+    const std::string link(reltype::kHyperlink);
+    auto repeated = [&](Slide& slide) {
+        Shape box = slide.add_auto_shape(AutoShapeType::Rectangle, 10, 20, 30, 40);
+        box.set_fill({1, 2, 3});
+        box.text_frame().set_text("Mon");
+        const std::string rid = slide.get_or_add_relationship(link, "https://example.com/tip");
+        box.element().child("p:nvSpPr").child("p:cNvPr").append_child("a:hlinkClick").append_attribute("r:id") =
+            rid.c_str();
+        slide.add_connector(50, 60, 5, 6);
+        slide.add_text_box(1, 2, 3, 4).set_name("Kept name 2");
+    };
+    auto title = [](Slide& slide) {
+        slide.add_text_box(0, 0, 100, 10).text_frame().set_text("Page");
+        slide.get_or_add_relationship(reltype::kHyperlink, "about:blank");
+    };
+    Presentation drawn, copied;
+    Slide& direct = drawn.add_slide();
+    title(direct);
+    repeated(direct);
+    Slide header("", 0);
+    repeated(header);
+    Slide& page = copied.add_slide();
+    title(page);
+    page.add_copies_of(header);
+    EXPECT_EQ(node_text(page.document()), node_text(direct.document()));
+    EXPECT_EQ(page.relationships_xml(), direct.relationships_xml());
+    page.add_copies_of(header);
+    EXPECT_EQ(page.shape_count(), 7u);
+    EXPECT_EQ(page.shapes().back().id(), 8u) << "ids go on from the slide's own";
+    EXPECT_EQ(page.shapes()[4].name(), "Rectangle 5");
+    EXPECT_EQ(page.shapes()[6].name(), "Kept name 2");
 }
 
 TEST(SlideRelationships, GetOrAddReusesAMatchingRelationship) {
