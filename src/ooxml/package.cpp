@@ -129,24 +129,56 @@ std::string inflate_part(const DeflatedPart& part, const std::string& where) {
 
 }  // namespace
 
-DeflatedPart deflate_part(std::string_view bytes) {
-    if (bytes.size() > std::numeric_limits<uInt>::max() / 2) throw Error("a part is too large to be compressed");
+struct PartDeflater::Impl {
+    ZStream zs{true};
     DeflatedPart out;
-    out.size = bytes.size();
-    out.crc = static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
-    ZStream zs(true);
-    if (deflateInit2(&zs.z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    char buffer[64 * 1024];
+
+    // Runs deflate over what it was given, keeping what it writes.
+    void pump(int flush) {
+        int status = Z_OK;
+        do {
+            zs.z.next_out = reinterpret_cast<Bytef*>(buffer);
+            zs.z.avail_out = sizeof buffer;
+            status = deflate(&zs.z, flush);
+            if (status == Z_STREAM_ERROR) throw Error("a part cannot be compressed");
+            out.data.append(buffer, sizeof buffer - zs.z.avail_out);
+        } while (zs.z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    }
+};
+
+PartDeflater::PartDeflater() : impl_(std::make_unique<Impl>()) {
+    if (deflateInit2(&impl_->zs.z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw Error("a part cannot be compressed: there is not enough memory");
     }
-    out.data.resize(deflateBound(&zs.z, static_cast<uLong>(bytes.size())));
-    zs.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    zs.z.avail_in = static_cast<uInt>(bytes.size());
-    zs.z.next_out = reinterpret_cast<Bytef*>(out.data.data());
-    zs.z.avail_out = static_cast<uInt>(out.data.size());
-    if (deflate(&zs.z, Z_FINISH) != Z_STREAM_END) throw Error("a part cannot be compressed");
-    out.data.resize(zs.z.total_out);
-    out.data.shrink_to_fit();
-    return out;
+}
+
+PartDeflater::~PartDeflater() = default;
+
+void PartDeflater::add(std::string_view bytes) {
+    Impl& im = *impl_;
+    while (!bytes.empty()) {
+        const std::string_view piece = bytes.substr(0, std::numeric_limits<uInt>::max() / 2);
+        bytes.remove_prefix(piece.size());
+        im.out.crc = static_cast<std::uint32_t>(
+            crc32_z(im.out.crc, reinterpret_cast<const Bytef*>(piece.data()), piece.size()));
+        im.out.size += piece.size();
+        im.zs.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+        im.zs.z.avail_in = static_cast<uInt>(piece.size());
+        im.pump(Z_NO_FLUSH);
+    }
+}
+
+DeflatedPart PartDeflater::finish() {
+    impl_->zs.z.avail_in = 0;
+    impl_->pump(Z_FINISH);
+    return std::move(impl_->out);
+}
+
+DeflatedPart deflate_part(std::string_view bytes) {
+    PartDeflater deflater;
+    deflater.add(bytes);
+    return deflater.finish();
 }
 
 // A part as the package holds it: inflated on first use, or set by a caller.

@@ -47,7 +47,24 @@ struct DeflatedPart {
     std::uint32_t crc = 0;
     std::uint64_t size = 0;
 };
-// Deflates bytes; Error when zlib fails (running out of memory).
+// Deflates bytes given piece by piece (a part as it is serialised, with no copy of
+// it whole), for one DeflatedPart. Error when zlib fails (running out of memory).
+class PartDeflater {
+public:
+    PartDeflater();
+    ~PartDeflater();
+    PartDeflater(const PartDeflater&) = delete;
+    PartDeflater& operator=(const PartDeflater&) = delete;
+
+    void add(std::string_view bytes);
+    // The part deflated: the deflater is done with.
+    DeflatedPart finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+// Deflates bytes in one go.
 DeflatedPart deflate_part(std::string_view bytes);
 
 // Part names are written without the leading slash ("xl/workbook.xml"). The package

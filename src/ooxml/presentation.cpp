@@ -533,10 +533,10 @@ Shape Slide::add_connector(Emu x1, Emu y1, Emu x2, Emu y2) {
 }
 
 void Slide::add_copies_of(const Slide& source) {
+    const pugi::xml_node extensions = tree_.child("p:extLst");
     for (pugi::xml_node from : source.tree_.children()) {
         const std::string_view kind = from.name();
         if (kind != "p:sp" && kind != "p:cxnSp") continue;
-        const pugi::xml_node extensions = tree_.child("p:extLst");
         pugi::xml_node shape = extensions ? tree_.insert_copy_before(from, extensions) : tree_.append_copy(from);
         pugi::xml_node props = non_visual(shape).child("p:cNvPr");
         const std::uint32_t id = next_shape_id_++;
@@ -603,10 +603,23 @@ struct WrittenSlide {
     std::string rels;
 };
 
+// Serialises straight into the deflater: the slide's XML is never held whole.
+class DeflatingWriter : public pugi::xml_writer {
+public:
+    explicit DeflatingWriter(PartDeflater& deflater) : deflater_(deflater) {}
+    void write(const void* data, std::size_t size) override {
+        deflater_.add(std::string_view(static_cast<const char*>(data), size));
+    }
+
+private:
+    PartDeflater& deflater_;
+};
+
 WrittenSlide write_slide(const Slide& slide) {
-    std::string xml;
-    serialize_xml(slide.document(), xml);
-    return {deflate_part(xml), slide.relationships_xml()};
+    PartDeflater deflater;
+    DeflatingWriter writer(deflater);
+    serialize_xml(slide.document(), writer);
+    return {deflater.finish(), slide.relationships_xml()};
 }
 
 }  // namespace

@@ -78,16 +78,17 @@ private:
 
 std::string serialize_xml(const pugi::xml_document& doc) {
     std::string out;
-    serialize_xml(doc, out);
+    StringWriter writer(out);
+    serialize_xml(doc, writer);
     return out;
 }
 
-void serialize_xml(const pugi::xml_document& doc, std::string& out) {
-    out += R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n";
-    StringWriter writer(out);
+void serialize_xml(const pugi::xml_document& doc, pugi::xml_writer& out) {
+    static constexpr std::string_view kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n";
+    out.write(kDeclaration.data(), kDeclaration.size());
     for (pugi::xml_node child = doc.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_declaration) continue;
-        child.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+        child.print(out, "", pugi::format_raw, pugi::encoding_utf8);
     }
 }
 
