@@ -147,8 +147,12 @@ struct PartDeflater::Impl {
     }
 };
 
-PartDeflater::PartDeflater() : impl_(std::make_unique<Impl>()) {
-    if (deflateInit2(&impl_->zs.z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+PartDeflater::PartDeflater(std::size_t expected_size) : impl_(std::make_unique<Impl>()) {
+    // The window need not be larger than the part; zlib takes 9 to 15 bits.
+    int window_bits = 9;
+    while (window_bits < MAX_WBITS && (std::size_t{1} << window_bits) < expected_size) ++window_bits;
+    const int mem_level = window_bits < 12 ? 2 : 8;
+    if (deflateInit2(&impl_->zs.z, 6, Z_DEFLATED, -window_bits, mem_level, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw Error("a part cannot be compressed: there is not enough memory");
     }
 }
@@ -176,7 +180,7 @@ DeflatedPart PartDeflater::finish() {
 }
 
 DeflatedPart deflate_part(std::string_view bytes) {
-    PartDeflater deflater;
+    PartDeflater deflater(bytes.size());
     deflater.add(bytes);
     return deflater.finish();
 }

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -51,7 +52,9 @@ struct DeflatedPart {
 // it whole), for one DeflatedPart. Error when zlib fails (running out of memory).
 class PartDeflater {
 public:
-    PartDeflater();
+    // `expected_size`, when known, lets a small part take a small window, which is
+    // quicker to set up.
+    explicit PartDeflater(std::size_t expected_size = SIZE_MAX);
     ~PartDeflater();
     PartDeflater(const PartDeflater&) = delete;
     PartDeflater& operator=(const PartDeflater&) = delete;

@@ -600,7 +600,7 @@ namespace {
 // A finished slide's parts: the slide deflated, its relationships as they stand.
 struct WrittenSlide {
     DeflatedPart xml;
-    std::string rels;
+    DeflatedPart rels;
 };
 
 // Serialises straight into the deflater: the slide's XML is never held whole.
@@ -619,7 +619,7 @@ WrittenSlide write_slide(const Slide& slide) {
     PartDeflater deflater;
     DeflatingWriter writer(deflater);
     serialize_xml(slide.document(), writer);
-    return {deflater.finish(), slide.relationships_xml()};
+    return {deflater.finish(), deflate_part(slide.relationships_xml())};
 }
 
 }  // namespace
@@ -760,7 +760,7 @@ std::string Presentation::to_bytes() const {
         } else {
             const WrittenSlide& written = record->written.get();
             pkg.set_deflated_part(record->part_name, written.xml, kCtSlide);
-            pkg.set_part(rels_name, written.rels);
+            pkg.set_deflated_part(rels_name, written.rels);
         }
     }
 
