@@ -154,12 +154,6 @@ void write_box(pugi::xml_node xfrm, Emu left, Emu top, Emu width, Emu height) {
     set_attr(ext, "cy", static_cast<long long>(clamp_extent(height)));
 }
 
-void style_reference(pugi::xml_node style, const char* name, const char* idx, const char* color) {
-    pugi::xml_node ref = add(style, name);
-    ref.append_attribute("idx") = idx;
-    add(ref, "a:schemeClr").append_attribute("val") = color;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------- TextRun
@@ -457,89 +451,94 @@ Slide::Slide(std::string part_name, std::uint32_t slide_id) : part_name_(std::mo
                             false);
 }
 
-pugi::xml_node Slide::new_shape_element(const char* element, std::string_view name_stem, std::uint32_t& id) {
-    id = next_shape_id_++;
-    pugi::xml_node shape = insert_in_schema_order(tree_, element);
-    const bool connector = std::string_view(element) == "p:cxnSp";
-    pugi::xml_node nv = add(shape, connector ? "p:nvCxnSpPr" : "p:nvSpPr");
-    pugi::xml_node c = add(nv, "p:cNvPr");
-    c.append_attribute("id") = id;
-    c.append_attribute("name") = (std::string(name_stem) + " " + std::to_string(id - 1)).c_str();
-    add(nv, connector ? "p:cNvCxnSpPr" : "p:cNvSpPr");
-    add(nv, "p:nvPr");
+namespace {
+
+// A new shape of each kind as the slide adds it, before its id, name, box and preset
+// are set: copied whole, which is quicker than building it element by element.
+struct ShapePrototype {
+    pugi::xml_document doc;
+    explicit ShapePrototype(const char* xml) {
+        if (!doc.load_string(xml)) throw std::logic_error("a shape prototype does not parse");
+    }
+    pugi::xml_node shape() const { return doc.first_child(); }
+};
+
+const ShapePrototype& auto_shape_prototype() {
+    static const ShapePrototype prototype(
+        R"(<p:sp><p:nvSpPr><p:cNvPr id="" name=""/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>)"
+        R"(<p:spPr><a:xfrm><a:off x="" y=""/><a:ext cx="" cy=""/></a:xfrm><a:prstGeom prst=""><a:avLst/></a:prstGeom></p:spPr>)"
+        R"(<p:style><a:lnRef idx="1"><a:schemeClr val="accent1"/></a:lnRef><a:fillRef idx="3"><a:schemeClr val="accent1"/></a:fillRef>)"
+        R"(<a:effectRef idx="2"><a:schemeClr val="accent1"/></a:effectRef><a:fontRef idx="minor"><a:schemeClr val="lt1"/></a:fontRef></p:style>)"
+        R"(<p:txBody><a:bodyPr rtlCol="0" anchor="ctr"/><a:lstStyle/><a:p><a:pPr algn="ctr"/></a:p></p:txBody></p:sp>)");
+    return prototype;
+}
+
+const ShapePrototype& text_box_prototype() {
+    static const ShapePrototype prototype(
+        R"(<p:sp><p:nvSpPr><p:cNvPr id="" name=""/><p:cNvSpPr txBox="1"/><p:nvPr/></p:nvSpPr>)"
+        R"(<p:spPr><a:xfrm><a:off x="" y=""/><a:ext cx="" cy=""/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:noFill/></p:spPr>)"
+        R"(<p:txBody><a:bodyPr wrap="none" rtlCol="0"><a:spAutoFit/></a:bodyPr><a:lstStyle/><a:p/></p:txBody></p:sp>)");
+    return prototype;
+}
+
+const ShapePrototype& connector_prototype() {
+    static const ShapePrototype prototype(
+        R"(<p:cxnSp><p:nvCxnSpPr><p:cNvPr id="" name=""/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr>)"
+        R"(<p:spPr><a:xfrm><a:off x="" y=""/><a:ext cx="" cy=""/></a:xfrm><a:prstGeom prst="line"><a:avLst/></a:prstGeom></p:spPr>)"
+        R"(<p:style><a:lnRef idx="2"><a:schemeClr val="accent1"/></a:lnRef><a:fillRef idx="0"><a:schemeClr val="accent1"/></a:fillRef>)"
+        R"(<a:effectRef idx="1"><a:schemeClr val="accent1"/></a:effectRef><a:fontRef idx="minor"><a:schemeClr val="tx1"/></a:fontRef></p:style></p:cxnSp>)");
+    return prototype;
+}
+
+}  // namespace
+
+pugi::xml_node Slide::append_shape(pugi::xml_node prototype) {
+    // Shapes go on top: after the others, before the tree's extensions if it has them.
+    const pugi::xml_node last = tree_.last_child();
+    return last && std::string_view(last.name()) == "p:extLst" ? tree_.insert_copy_before(prototype, last)
+                                                                : tree_.append_copy(prototype);
+}
+
+pugi::xml_node Slide::new_shape_element(pugi::xml_node prototype, std::string_view name_stem) {
+    const std::uint32_t id = next_shape_id_++;
+    pugi::xml_node shape = append_shape(prototype);
+    pugi::xml_node c = shape.first_child().first_child();  // p:cNvPr
+    c.attribute("id").set_value(id);
+    c.attribute("name").set_value((std::string(name_stem) + " " + std::to_string(id - 1)).c_str());
     return shape;
 }
 
 Shape Slide::add_auto_shape(AutoShapeType type, Emu left, Emu top, Emu width, Emu height) {
     const char* preset = preset_of(type);
-    std::uint32_t id = 0;
-    pugi::xml_node sp = new_shape_element("p:sp", name_of(type), id);
-    pugi::xml_node pr = add(sp, "p:spPr");
-    write_box(add(pr, "a:xfrm"), left, top, width, height);
-    pugi::xml_node geom = add(pr, "a:prstGeom");
-    geom.append_attribute("prst") = preset;
-    add(geom, "a:avLst");
-    pugi::xml_node style = add(sp, "p:style");
-    style_reference(style, "a:lnRef", "1", "accent1");
-    style_reference(style, "a:fillRef", "3", "accent1");
-    style_reference(style, "a:effectRef", "2", "accent1");
-    style_reference(style, "a:fontRef", "minor", "lt1");
-    pugi::xml_node body = add(sp, "p:txBody");
-    pugi::xml_node body_pr = add(body, "a:bodyPr");
-    body_pr.append_attribute("rtlCol") = 0;
-    body_pr.append_attribute("anchor") = "ctr";
-    add(body, "a:lstStyle");
-    add(add(body, "a:p"), "a:pPr").append_attribute("algn") = "ctr";
+    pugi::xml_node sp = new_shape_element(auto_shape_prototype().shape(), name_of(type));
+    pugi::xml_node pr = sp.child("p:spPr");
+    write_box(pr.child("a:xfrm"), left, top, width, height);
+    pr.child("a:prstGeom").attribute("prst").set_value(preset);
     return Shape(this, sp);
 }
 
 Shape Slide::add_text_box(Emu left, Emu top, Emu width, Emu height) {
-    std::uint32_t id = 0;
-    pugi::xml_node sp = new_shape_element("p:sp", "TextBox", id);
-    sp.child("p:nvSpPr").child("p:cNvSpPr").append_attribute("txBox") = 1;
-    pugi::xml_node pr = add(sp, "p:spPr");
-    write_box(add(pr, "a:xfrm"), left, top, width, height);
-    pugi::xml_node geom = add(pr, "a:prstGeom");
-    geom.append_attribute("prst") = "rect";
-    add(geom, "a:avLst");
-    add(pr, "a:noFill");
-    pugi::xml_node body = add(sp, "p:txBody");
-    pugi::xml_node body_pr = add(body, "a:bodyPr");
-    body_pr.append_attribute("wrap") = "none";
-    body_pr.append_attribute("rtlCol") = 0;
-    add(body_pr, "a:spAutoFit");
-    add(body, "a:lstStyle");
-    add(body, "a:p");
+    pugi::xml_node sp = new_shape_element(text_box_prototype().shape(), "TextBox");
+    write_box(sp.child("p:spPr").child("a:xfrm"), left, top, width, height);
     return Shape(this, sp);
 }
 
 Shape Slide::add_connector(Emu x1, Emu y1, Emu x2, Emu y2) {
-    std::uint32_t id = 0;
-    pugi::xml_node cxn = new_shape_element("p:cxnSp", "Connector", id);
-    pugi::xml_node pr = add(cxn, "p:spPr");
-    pugi::xml_node xfrm = add(pr, "a:xfrm");
+    pugi::xml_node cxn = new_shape_element(connector_prototype().shape(), "Connector");
+    pugi::xml_node xfrm = cxn.child("p:spPr").child("a:xfrm");
     if (x2 < x1) xfrm.append_attribute("flipH") = 1;
     if (y2 < y1) xfrm.append_attribute("flipV") = 1;
     write_box(xfrm, std::min(x1, x2), std::min(y1, y2), x1 < x2 ? x2 - x1 : x1 - x2, y1 < y2 ? y2 - y1 : y1 - y2);
-    pugi::xml_node geom = add(pr, "a:prstGeom");
-    geom.append_attribute("prst") = "line";
-    add(geom, "a:avLst");
-    pugi::xml_node style = add(cxn, "p:style");
-    style_reference(style, "a:lnRef", "2", "accent1");
-    style_reference(style, "a:fillRef", "0", "accent1");
-    style_reference(style, "a:effectRef", "1", "accent1");
-    style_reference(style, "a:fontRef", "minor", "tx1");
     return Shape(this, cxn);
 }
 
 void Slide::add_copies_of(const Slide& source) {
-    const pugi::xml_node extensions = tree_.child("p:extLst");
     for (pugi::xml_node from : source.tree_.children()) {
         const std::string_view kind = from.name();
         if (kind != "p:sp" && kind != "p:cxnSp") continue;
-        pugi::xml_node shape = extensions ? tree_.insert_copy_before(from, extensions) : tree_.append_copy(from);
-        pugi::xml_node props = non_visual(shape).child("p:cNvPr");
         const std::uint32_t id = next_shape_id_++;
+        pugi::xml_node shape = append_shape(from);
+        pugi::xml_node props = non_visual(shape).child("p:cNvPr");
         // A name as new shapes get it, "<kind> <id - 1>", is numbered afresh.
         const std::string_view name = props.attribute("name").value();
         const std::string old_number = " " + std::to_string(props.attribute("id").as_uint() - 1);

@@ -198,7 +198,10 @@ private:
         std::string id, type, target;
         bool external;
     };
-    pugi::xml_node new_shape_element(const char* element, std::string_view name_stem, std::uint32_t& id);
+    // A copy of the shape on top of the slide's shapes, as it stands.
+    pugi::xml_node append_shape(pugi::xml_node shape);
+    // A new shape from its prototype, with the next id and a name numbered from it.
+    pugi::xml_node new_shape_element(pugi::xml_node prototype, std::string_view name_stem);
 
     std::string part_name_;
     std::uint32_t slide_id_;
