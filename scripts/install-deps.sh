@@ -10,12 +10,14 @@ packages=(
   # the syntax check of Windows-only sources
   g++-mingw-w64-x86-64-posix
   # libraries
-  libzip-dev libpugixml-dev libfreetype-dev libfontconfig-dev
+  libzip-dev zlib1g-dev libpugixml-dev libfreetype-dev libfontconfig-dev
   # the window: Qt 6 Widgets (with its test library and platform plugins)
   qt6-base-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev libxml2-utils
   python3 python3-openpyxl poppler-utils
+  # the whole-process benchmark (bench/whole-process.sh)
+  hyperfine time zip unzip
   libreoffice-calc-nogui libreoffice-impress-nogui
   # screenshots of the window on a virtual display (scripts/screenshots.sh)
   xvfb xauth

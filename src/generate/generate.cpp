@@ -86,6 +86,7 @@ struct Roadmap {
     Date max_d;
     bool has_nested = false;
     render::timeline_layout layout{};  // the header every page of the roadmap shares
+    std::unique_ptr<Slide> header{};   // that header drawn once, copied onto each page
     render::TaskDict lanes{};
     std::vector<render::Page> pages{};
     std::vector<LegendItem> legend{};
@@ -245,7 +246,11 @@ private:
                 add_page_title(slide, page_title_text(rm.slide_title, page_num, total_pages));
             }
             trail_.step = "drawing the timeline";
-            parts_.draw_timeline(slide, {rm.layout, config.as_of_date, config.holidays});
+            if (!rm.header) {
+                rm.header = std::make_unique<Slide>("", 0);
+                parts_.draw_timeline(*rm.header, {rm.layout, config.as_of_date, config.holidays});
+            }
+            slide.add_copies_of(*rm.header);
             trail_.step = "drawing the swimlanes";
             const SwimlanePage page{ws,           config, rm.layout,     rm.pages[static_cast<std::size_t>(page_num - 1)],
                                     risks_.get(), title,  rm.has_nested, options_.child_ri_tagging,
@@ -253,10 +258,13 @@ private:
             const double roadmap_bottom = parts_.draw_swimlanes_page(slide, page, ctx);
             trail_.step = "placing the legend";
             page_legend(prs, slide, rm, page_num, total_pages, roadmap_bottom, slide_height_pts);
+            // The page is done: its slides are written out and their XML freed.
+            prs.finish_slides();
         }
         trail_.page = 0;
         trail_.step = "closing the roadmap";
         close_roadmap(prs, rm);
+        prs.finish_slides();
         if (options_.on_diagnostic) {
             for (const std::string& line : ctx.take_diagnostics()) options_.on_diagnostic(line);
         }

@@ -4,12 +4,15 @@
 #include "ooxml/xml.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <random>
@@ -60,7 +63,127 @@ std::string size_text(std::uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
+struct ZStream {
+    z_stream z{};
+    bool deflating;
+    explicit ZStream(bool deflate) : deflating(deflate) {}
+    ~ZStream() { deflating ? deflateEnd(&z) : inflateEnd(&z); }
+};
+
+// Reads a deflated part into a zip entry as it is: the stat tells libzip the data is
+// deflated already, with its CRC and size, so it is copied rather than compressed.
+struct DeflatedSource {
+    std::shared_ptr<const DeflatedPart> part;
+    std::size_t offset = 0;
+    zip_error_t error{};
+};
+
+zip_int64_t deflated_source(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+    auto* s = static_cast<DeflatedSource*>(state);
+    switch (cmd) {
+        case ZIP_SOURCE_OPEN: s->offset = 0; return 0;
+        case ZIP_SOURCE_READ: {
+            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(len), s->part->data.size() - s->offset);
+            std::memcpy(data, s->part->data.data() + s->offset, n);
+            s->offset += n;
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s->error);
+            if (!st) return -1;
+            zip_stat_init(st);
+            st->size = s->part->size;
+            st->comp_size = s->part->data.size();
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->crc = s->part->crc;
+            st->mtime = std::time(nullptr);
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, len);
+        case ZIP_SOURCE_FREE:
+            zip_error_fini(&s->error);
+            delete s;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
+        default: zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0); return -1;
+    }
+}
+
+std::string inflate_part(const DeflatedPart& part, const std::string& where) {
+    std::string out(static_cast<std::size_t>(part.size), '\0');
+    ZStream zs(false);
+    if (inflateInit2(&zs.z, -MAX_WBITS) != Z_OK) throw Error(where + ": the part cannot be inflated");
+    zs.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data.data()));
+    zs.z.avail_in = static_cast<uInt>(part.data.size());
+    zs.z.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.z.avail_out = static_cast<uInt>(out.size());
+    if (inflate(&zs.z, Z_FINISH) != Z_STREAM_END || zs.z.total_out != part.size) {
+        throw Error(where + ": the part is damaged");
+    }
+    return out;
+}
+
 }  // namespace
+
+struct PartDeflater::Impl {
+    ZStream zs{true};
+    DeflatedPart out;
+    char buffer[64 * 1024];
+
+    // Runs deflate over what it was given, keeping what it writes.
+    void pump(int flush) {
+        int status = Z_OK;
+        do {
+            zs.z.next_out = reinterpret_cast<Bytef*>(buffer);
+            zs.z.avail_out = sizeof buffer;
+            status = deflate(&zs.z, flush);
+            if (status == Z_STREAM_ERROR) throw Error("a part cannot be compressed");
+            out.data.append(buffer, sizeof buffer - zs.z.avail_out);
+        } while (zs.z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    }
+};
+
+PartDeflater::PartDeflater(std::size_t expected_size) : impl_(std::make_unique<Impl>()) {
+    // The window need not be larger than the part; zlib takes 9 to 15 bits.
+    int window_bits = 9;
+    while (window_bits < MAX_WBITS && (std::size_t{1} << window_bits) < expected_size) ++window_bits;
+    const int mem_level = window_bits < 12 ? 2 : 8;
+    if (deflateInit2(&impl_->zs.z, 6, Z_DEFLATED, -window_bits, mem_level, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw Error("a part cannot be compressed: there is not enough memory");
+    }
+}
+
+PartDeflater::~PartDeflater() = default;
+
+void PartDeflater::add(std::string_view bytes) {
+    Impl& im = *impl_;
+    while (!bytes.empty()) {
+        const std::string_view piece = bytes.substr(0, std::numeric_limits<uInt>::max() / 2);
+        bytes.remove_prefix(piece.size());
+        im.out.crc = static_cast<std::uint32_t>(
+            crc32_z(im.out.crc, reinterpret_cast<const Bytef*>(piece.data()), piece.size()));
+        im.out.size += piece.size();
+        im.zs.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+        im.zs.z.avail_in = static_cast<uInt>(piece.size());
+        im.pump(Z_NO_FLUSH);
+    }
+}
+
+DeflatedPart PartDeflater::finish() {
+    impl_->zs.z.avail_in = 0;
+    impl_->pump(Z_FINISH);
+    return std::move(impl_->out);
+}
+
+DeflatedPart deflate_part(std::string_view bytes) {
+    PartDeflater deflater(bytes.size());
+    deflater.add(bytes);
+    return deflater.finish();
+}
 
 // A part as the package holds it: inflated on first use, or set by a caller.
 struct StoredPart {
@@ -79,6 +202,9 @@ struct Package::Impl {
     std::map<std::string, std::string> defaults;               // lower(extension) -> type
     std::vector<std::pair<std::string, std::string>> overrides;  // part -> type, in order
     bool content_types_dirty = true;
+    // Parts set deflated (their stored bytes stay empty until part() inflates them),
+    // saved as they are.
+    std::unordered_map<std::string, std::shared_ptr<const DeflatedPart>> deflated;
 
     // The archive the parts not yet inflated are read from.
     std::string zip_bytes;
@@ -321,6 +447,15 @@ std::vector<std::string> Package::part_names() const {
 bool Package::has_part(std::string_view name) const { return impl_->entry(name) != impl_->parts.end(); }
 
 const std::string& Package::part(std::string_view name) const {
+    if (!impl_->deflated.empty()) {
+        const std::string actual = impl_->actual_name(name);
+        if (auto d = impl_->deflated.find(actual); d != impl_->deflated.end()) {
+            std::lock_guard lock(impl_->inflating);
+            std::string& bytes = impl_->parts.at(actual).bytes;
+            if (bytes.size() != d->second->size) bytes = inflate_part(*d->second, where(name));
+            return bytes;
+        }
+    }
     if (const std::string* bytes = impl_->find(name)) return *bytes;
     throw Error(where(name) + ": the part is missing");
 }
@@ -329,6 +464,7 @@ void Package::set_part(std::string_view name, std::string bytes, std::string_vie
     Impl& im = *impl_;
     const std::string actual = im.actual_name(name);
     if (actual == kContentTypesPart) throw Error(where(name) + ": content types are set through the package");
+    im.deflated.erase(actual);
     auto it = im.parts.find(actual);
     if (it == im.parts.end()) {
         im.order.push_back(actual);
@@ -340,10 +476,16 @@ void Package::set_part(std::string_view name, std::string bytes, std::string_vie
     if (!content_type.empty()) set_override_content_type(actual, content_type);
 }
 
+void Package::set_deflated_part(std::string_view name, DeflatedPart part, std::string_view content_type) {
+    set_part(name, std::string(), content_type);
+    impl_->deflated[impl_->actual_name(name)] = std::make_shared<const DeflatedPart>(std::move(part));
+}
+
 void Package::remove_part(std::string_view name) {
     Impl& im = *impl_;
     const std::string actual = im.actual_name(name);
     if (!im.parts.erase(actual)) return;
+    im.deflated.erase(actual);
     im.folded.erase(lower(actual));
     im.order.erase(std::remove(im.order.begin(), im.order.end(), actual), im.order.end());
     auto& ov = im.overrides;
@@ -561,10 +703,29 @@ std::string Package::to_bytes() const {
         }
         zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 6);
     };
+    auto add_deflated = [&](const std::string& name, const std::shared_ptr<const DeflatedPart>& part) {
+        auto* state = new DeflatedSource;
+        state->part = part;
+        zip_error_init(&state->error);
+        zip_source_t* s = zip_source_function(za, deflated_source, state);
+        if (!s) {
+            zip_error_fini(&state->error);
+            delete state;
+            fail(name + ": cannot be added to the package");
+        }
+        if (zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(s);
+            fail(name + ": cannot be added to the package");
+        }
+    };
     add(std::string(kContentTypesPart), content_types);
     for (const auto& name : im.order) {
         if (name == kContentTypesPart) continue;
-        add(name, *im.find(name));
+        if (auto d = im.deflated.find(name); d != im.deflated.end()) {
+            add_deflated(name, d->second);
+        } else {
+            add(name, *im.find(name));
+        }
     }
     if (zip_close(za) < 0) fail("cannot write the zip package");
 

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -40,6 +41,36 @@ inline constexpr std::string_view kHyperlink =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 }  // namespace reltype
 
+// A part's bytes as a zip entry stores them: deflated (raw, at level 6), with the
+// CRC-32 and the size of the bytes. A deck's slides are deflated as they are finished
+// and saved as they are.
+struct DeflatedPart {
+    std::string data;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+};
+// Deflates bytes given piece by piece (a part as it is serialised, with no copy of
+// it whole), for one DeflatedPart. Error when zlib fails (running out of memory).
+class PartDeflater {
+public:
+    // `expected_size`, when known, lets a small part take a small window, which is
+    // quicker to set up.
+    explicit PartDeflater(std::size_t expected_size = SIZE_MAX);
+    ~PartDeflater();
+    PartDeflater(const PartDeflater&) = delete;
+    PartDeflater& operator=(const PartDeflater&) = delete;
+
+    void add(std::string_view bytes);
+    // The part deflated: the deflater is done with.
+    DeflatedPart finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+// Deflates bytes in one go.
+DeflatedPart deflate_part(std::string_view bytes);
+
 // Part names are written without the leading slash ("xl/workbook.xml"). The package
 // keeps every part's bytes as read; a part that is not replaced is saved as it was.
 class Package {
@@ -70,6 +101,9 @@ public:
     const std::string& part(std::string_view name) const;  // throws Error when missing
     // Adds or replaces a part. A content type, when given, becomes an override.
     void set_part(std::string_view name, std::string bytes, std::string_view content_type = {});
+    // Adds or replaces a part given already deflated: saved as it is, without
+    // compressing it again; part() inflates it when asked for.
+    void set_deflated_part(std::string_view name, DeflatedPart part, std::string_view content_type = {});
     void remove_part(std::string_view name);
 
     // Parses an XML part (DOCTYPE refused, errors naming file and part). A part still in

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <future>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace velvane::ooxml {
 
@@ -149,12 +152,6 @@ void write_box(pugi::xml_node xfrm, Emu left, Emu top, Emu width, Emu height) {
     pugi::xml_node ext = get_or_insert(xfrm, "a:ext");
     set_attr(ext, "cx", static_cast<long long>(clamp_extent(width)));
     set_attr(ext, "cy", static_cast<long long>(clamp_extent(height)));
-}
-
-void style_reference(pugi::xml_node style, const char* name, const char* idx, const char* color) {
-    pugi::xml_node ref = add(style, name);
-    ref.append_attribute("idx") = idx;
-    add(ref, "a:schemeClr").append_attribute("val") = color;
 }
 
 }  // namespace
@@ -454,79 +451,111 @@ Slide::Slide(std::string part_name, std::uint32_t slide_id) : part_name_(std::mo
                             false);
 }
 
-pugi::xml_node Slide::new_shape_element(const char* element, std::string_view name_stem, std::uint32_t& id) {
-    id = next_shape_id_++;
-    pugi::xml_node shape = insert_in_schema_order(tree_, element);
-    const bool connector = std::string_view(element) == "p:cxnSp";
-    pugi::xml_node nv = add(shape, connector ? "p:nvCxnSpPr" : "p:nvSpPr");
-    pugi::xml_node c = add(nv, "p:cNvPr");
-    c.append_attribute("id") = id;
-    c.append_attribute("name") = (std::string(name_stem) + " " + std::to_string(id - 1)).c_str();
-    add(nv, connector ? "p:cNvCxnSpPr" : "p:cNvSpPr");
-    add(nv, "p:nvPr");
+namespace {
+
+// A new shape of each kind as the slide adds it, before its id, name, box and preset
+// are set: copied whole, which is quicker than building it element by element.
+struct ShapePrototype {
+    pugi::xml_document doc;
+    explicit ShapePrototype(const char* xml) {
+        if (!doc.load_string(xml)) throw std::logic_error("a shape prototype does not parse");
+    }
+    pugi::xml_node shape() const { return doc.first_child(); }
+};
+
+const ShapePrototype& auto_shape_prototype() {
+    static const ShapePrototype prototype(
+        R"(<p:sp><p:nvSpPr><p:cNvPr id="" name=""/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>)"
+        R"(<p:spPr><a:xfrm><a:off x="" y=""/><a:ext cx="" cy=""/></a:xfrm><a:prstGeom prst=""><a:avLst/></a:prstGeom></p:spPr>)"
+        R"(<p:style><a:lnRef idx="1"><a:schemeClr val="accent1"/></a:lnRef><a:fillRef idx="3"><a:schemeClr val="accent1"/></a:fillRef>)"
+        R"(<a:effectRef idx="2"><a:schemeClr val="accent1"/></a:effectRef><a:fontRef idx="minor"><a:schemeClr val="lt1"/></a:fontRef></p:style>)"
+        R"(<p:txBody><a:bodyPr rtlCol="0" anchor="ctr"/><a:lstStyle/><a:p><a:pPr algn="ctr"/></a:p></p:txBody></p:sp>)");
+    return prototype;
+}
+
+const ShapePrototype& text_box_prototype() {
+    static const ShapePrototype prototype(
+        R"(<p:sp><p:nvSpPr><p:cNvPr id="" name=""/><p:cNvSpPr txBox="1"/><p:nvPr/></p:nvSpPr>)"
+        R"(<p:spPr><a:xfrm><a:off x="" y=""/><a:ext cx="" cy=""/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:noFill/></p:spPr>)"
+        R"(<p:txBody><a:bodyPr wrap="none" rtlCol="0"><a:spAutoFit/></a:bodyPr><a:lstStyle/><a:p/></p:txBody></p:sp>)");
+    return prototype;
+}
+
+const ShapePrototype& connector_prototype() {
+    static const ShapePrototype prototype(
+        R"(<p:cxnSp><p:nvCxnSpPr><p:cNvPr id="" name=""/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr>)"
+        R"(<p:spPr><a:xfrm><a:off x="" y=""/><a:ext cx="" cy=""/></a:xfrm><a:prstGeom prst="line"><a:avLst/></a:prstGeom></p:spPr>)"
+        R"(<p:style><a:lnRef idx="2"><a:schemeClr val="accent1"/></a:lnRef><a:fillRef idx="0"><a:schemeClr val="accent1"/></a:fillRef>)"
+        R"(<a:effectRef idx="1"><a:schemeClr val="accent1"/></a:effectRef><a:fontRef idx="minor"><a:schemeClr val="tx1"/></a:fontRef></p:style></p:cxnSp>)");
+    return prototype;
+}
+
+}  // namespace
+
+pugi::xml_node Slide::append_shape(pugi::xml_node prototype) {
+    // Shapes go on top: after the others, before the tree's extensions if it has them.
+    const pugi::xml_node last = tree_.last_child();
+    return last && std::string_view(last.name()) == "p:extLst" ? tree_.insert_copy_before(prototype, last)
+                                                                : tree_.append_copy(prototype);
+}
+
+pugi::xml_node Slide::new_shape_element(pugi::xml_node prototype, std::string_view name_stem) {
+    const std::uint32_t id = next_shape_id_++;
+    pugi::xml_node shape = append_shape(prototype);
+    pugi::xml_node c = shape.first_child().first_child();  // p:cNvPr
+    c.attribute("id").set_value(id);
+    c.attribute("name").set_value((std::string(name_stem) + " " + std::to_string(id - 1)).c_str());
     return shape;
 }
 
 Shape Slide::add_auto_shape(AutoShapeType type, Emu left, Emu top, Emu width, Emu height) {
     const char* preset = preset_of(type);
-    std::uint32_t id = 0;
-    pugi::xml_node sp = new_shape_element("p:sp", name_of(type), id);
-    pugi::xml_node pr = add(sp, "p:spPr");
-    write_box(add(pr, "a:xfrm"), left, top, width, height);
-    pugi::xml_node geom = add(pr, "a:prstGeom");
-    geom.append_attribute("prst") = preset;
-    add(geom, "a:avLst");
-    pugi::xml_node style = add(sp, "p:style");
-    style_reference(style, "a:lnRef", "1", "accent1");
-    style_reference(style, "a:fillRef", "3", "accent1");
-    style_reference(style, "a:effectRef", "2", "accent1");
-    style_reference(style, "a:fontRef", "minor", "lt1");
-    pugi::xml_node body = add(sp, "p:txBody");
-    pugi::xml_node body_pr = add(body, "a:bodyPr");
-    body_pr.append_attribute("rtlCol") = 0;
-    body_pr.append_attribute("anchor") = "ctr";
-    add(body, "a:lstStyle");
-    add(add(body, "a:p"), "a:pPr").append_attribute("algn") = "ctr";
+    pugi::xml_node sp = new_shape_element(auto_shape_prototype().shape(), name_of(type));
+    pugi::xml_node pr = sp.child("p:spPr");
+    write_box(pr.child("a:xfrm"), left, top, width, height);
+    pr.child("a:prstGeom").attribute("prst").set_value(preset);
     return Shape(this, sp);
 }
 
 Shape Slide::add_text_box(Emu left, Emu top, Emu width, Emu height) {
-    std::uint32_t id = 0;
-    pugi::xml_node sp = new_shape_element("p:sp", "TextBox", id);
-    sp.child("p:nvSpPr").child("p:cNvSpPr").append_attribute("txBox") = 1;
-    pugi::xml_node pr = add(sp, "p:spPr");
-    write_box(add(pr, "a:xfrm"), left, top, width, height);
-    pugi::xml_node geom = add(pr, "a:prstGeom");
-    geom.append_attribute("prst") = "rect";
-    add(geom, "a:avLst");
-    add(pr, "a:noFill");
-    pugi::xml_node body = add(sp, "p:txBody");
-    pugi::xml_node body_pr = add(body, "a:bodyPr");
-    body_pr.append_attribute("wrap") = "none";
-    body_pr.append_attribute("rtlCol") = 0;
-    add(body_pr, "a:spAutoFit");
-    add(body, "a:lstStyle");
-    add(body, "a:p");
+    pugi::xml_node sp = new_shape_element(text_box_prototype().shape(), "TextBox");
+    write_box(sp.child("p:spPr").child("a:xfrm"), left, top, width, height);
     return Shape(this, sp);
 }
 
 Shape Slide::add_connector(Emu x1, Emu y1, Emu x2, Emu y2) {
-    std::uint32_t id = 0;
-    pugi::xml_node cxn = new_shape_element("p:cxnSp", "Connector", id);
-    pugi::xml_node pr = add(cxn, "p:spPr");
-    pugi::xml_node xfrm = add(pr, "a:xfrm");
+    pugi::xml_node cxn = new_shape_element(connector_prototype().shape(), "Connector");
+    pugi::xml_node xfrm = cxn.child("p:spPr").child("a:xfrm");
     if (x2 < x1) xfrm.append_attribute("flipH") = 1;
     if (y2 < y1) xfrm.append_attribute("flipV") = 1;
     write_box(xfrm, std::min(x1, x2), std::min(y1, y2), x1 < x2 ? x2 - x1 : x1 - x2, y1 < y2 ? y2 - y1 : y1 - y2);
-    pugi::xml_node geom = add(pr, "a:prstGeom");
-    geom.append_attribute("prst") = "line";
-    add(geom, "a:avLst");
-    pugi::xml_node style = add(cxn, "p:style");
-    style_reference(style, "a:lnRef", "2", "accent1");
-    style_reference(style, "a:fillRef", "0", "accent1");
-    style_reference(style, "a:effectRef", "1", "accent1");
-    style_reference(style, "a:fontRef", "minor", "tx1");
     return Shape(this, cxn);
+}
+
+void Slide::add_copies_of(const Slide& source) {
+    for (pugi::xml_node from : source.tree_.children()) {
+        const std::string_view kind = from.name();
+        if (kind != "p:sp" && kind != "p:cxnSp") continue;
+        const std::uint32_t id = next_shape_id_++;
+        pugi::xml_node shape = append_shape(from);
+        pugi::xml_node props = non_visual(shape).child("p:cNvPr");
+        // A name as new shapes get it, "<kind> <id - 1>", is numbered afresh.
+        const std::string_view name = props.attribute("name").value();
+        const std::string old_number = " " + std::to_string(props.attribute("id").as_uint() - 1);
+        if (name.size() > old_number.size() && name.ends_with(old_number)) {
+            const std::string renamed =
+                std::string(name.substr(0, name.size() - old_number.size())) + " " + std::to_string(id - 1);
+            props.attribute("name").set_value(renamed.c_str());
+        }
+        props.attribute("id").set_value(id);
+        if (pugi::xml_attribute rid = props.child("a:hlinkClick").attribute("r:id")) {
+            const auto rel = std::find_if(source.rels_.begin(), source.rels_.end(),
+                                          [&](const Rel& r) { return r.id == rid.value(); });
+            if (rel != source.rels_.end()) {
+                rid.set_value(get_or_add_relationship(rel->type, rel->target, rel->external).c_str());
+            }
+        }
+    }
 }
 
 std::vector<Shape> Slide::shapes() {
@@ -565,6 +594,42 @@ std::string Slide::relationships_xml() const {
 
 // ------------------------------------------------------------------------- Presentation
 
+namespace {
+
+// A finished slide's parts: the slide deflated, its relationships as they stand.
+struct WrittenSlide {
+    DeflatedPart xml;
+    DeflatedPart rels;
+};
+
+// Serialises straight into the deflater: the slide's XML is never held whole.
+class DeflatingWriter : public pugi::xml_writer {
+public:
+    explicit DeflatingWriter(PartDeflater& deflater) : deflater_(deflater) {}
+    void write(const void* data, std::size_t size) override {
+        deflater_.add(std::string_view(static_cast<const char*>(data), size));
+    }
+
+private:
+    PartDeflater& deflater_;
+};
+
+WrittenSlide write_slide(const Slide& slide) {
+    PartDeflater deflater;
+    DeflatingWriter writer(deflater);
+    serialize_xml(slide.document(), writer);
+    return {deflater.finish(), deflate_part(slide.relationships_xml())};
+}
+
+}  // namespace
+
+struct Presentation::SlideRecord {
+    std::string part_name;
+    std::uint32_t slide_id = 0;
+    std::unique_ptr<Slide> slide;              // until finished
+    std::shared_future<WrittenSlide> written;  // once finished
+};
+
 Presentation::Presentation() {
     const auto now = std::chrono::time_point_cast<std::chrono::seconds>(std::chrono::system_clock::now());
     core_.creator = "Velvane";
@@ -586,9 +651,39 @@ void Presentation::set_slide_size(Emu width, Emu height) {
 
 Slide& Presentation::add_slide() {
     const std::size_t n = slides_.size() + 1;
-    slides_.push_back(std::make_unique<Slide>("ppt/slides/slide" + std::to_string(n) + ".xml",
-                                              static_cast<std::uint32_t>(255 + n)));
-    return *slides_.back();
+    auto record = std::make_unique<SlideRecord>();
+    record->part_name = "ppt/slides/slide" + std::to_string(n) + ".xml";
+    record->slide_id = static_cast<std::uint32_t>(255 + n);
+    record->slide = std::make_unique<Slide>(record->part_name, record->slide_id);
+    slides_.push_back(std::move(record));
+    return *slides_.back()->slide;
+}
+
+Slide& Presentation::slide(std::size_t index) {
+    SlideRecord& record = *slides_.at(index);
+    if (!record.slide) throw std::logic_error("slide " + std::to_string(index + 1) + " is finished");
+    return *record.slide;
+}
+
+void Presentation::finish_slides() {
+    const std::size_t most_at_once = std::max(2u, std::thread::hardware_concurrency());
+    for (; finished_ < slides_.size(); ++finished_) {
+        while (finished_ - waited_ >= most_at_once) slides_[waited_++]->written.wait();
+        SlideRecord& record = *slides_[finished_];
+        std::shared_ptr<const Slide> slide = std::move(record.slide);
+        try {
+            // The task drops the slide as it ends: its state, and the copy of the task in
+            // it, live on with the future.
+            record.written = std::async(std::launch::async, [slide]() mutable {
+                                 const std::shared_ptr<const Slide> own = std::move(slide);
+                                 return write_slide(*own);
+                             }).share();
+        } catch (const std::system_error&) {  // no thread to be had: written here
+            std::promise<WrittenSlide> done;
+            done.set_value(write_slide(*slide));
+            record.written = done.get_future().share();
+        }
+    }
 }
 
 std::string Presentation::to_bytes() const {
@@ -619,9 +714,9 @@ std::string Presentation::to_bytes() const {
         pugi::xml_node list = add(root, "p:sldIdLst");
         for (const auto& slide : slides_) {
             const std::string rid = "rId" + std::to_string(pres_rels.size() + 1);
-            pres_rels.push_back({rid, rel_type("slide"), slide->part_name().substr(4)});
+            pres_rels.push_back({rid, rel_type("slide"), slide->part_name.substr(4)});
             pugi::xml_node id = add(list, "p:sldId");
-            id.append_attribute("id") = slide->slide_id();
+            id.append_attribute("id") = slide->slide_id;
             id.append_attribute("r:id") = rid.c_str();
         }
     }
@@ -656,9 +751,16 @@ std::string Presentation::to_bytes() const {
     pkg.set_part("ppt/viewProps.xml", std::string(deck_template::view_properties()), kCtViewProps);
     pkg.set_part("ppt/tableStyles.xml", std::string(deck_template::table_styles()), kCtTableStyles);
 
-    for (const auto& slide : slides_) {
-        pkg.set_part(slide->part_name(), serialize_xml(slide->document()), kCtSlide);
-        pkg.set_part(Package::rels_part_name(slide->part_name()), slide->relationships_xml());
+    for (const auto& record : slides_) {
+        const std::string rels_name = Package::rels_part_name(record->part_name);
+        if (record->slide) {
+            pkg.set_part(record->part_name, serialize_xml(record->slide->document()), kCtSlide);
+            pkg.set_part(rels_name, record->slide->relationships_xml());
+        } else {
+            const WrittenSlide& written = record->written.get();
+            pkg.set_deflated_part(record->part_name, written.xml, kCtSlide);
+            pkg.set_deflated_part(rels_name, written.rels);
+        }
     }
 
     // document properties

@@ -160,7 +160,7 @@ private:
 };
 
 // One slide of a presentation, made from the Blank layout. Its XML is kept in memory
-// and serialised once when the presentation is saved.
+// until the presentation finishes the slide or is saved, and serialised once.
 class Slide {
 public:
     Slide(std::string part_name, std::uint32_t slide_id);
@@ -179,6 +179,12 @@ public:
     std::vector<Shape> shapes();
     std::size_t shape_count() const;
 
+    // Copies every shape of `source` (a slide drawn once to be repeated, such as a
+    // page header) on top of this slide's shapes, as if drawn here in the same order:
+    // each copy takes this slide's next id and a name numbered from it as a new shape's
+    // is (a name set by hand is kept), and the hyperlinks' relationships are added here.
+    void add_copies_of(const Slide& source);
+
     // The id of the slide's relationship of that type and target, added when missing.
     std::string get_or_add_relationship(std::string_view type, std::string_view target, bool external = true);
 
@@ -192,7 +198,10 @@ private:
         std::string id, type, target;
         bool external;
     };
-    pugi::xml_node new_shape_element(const char* element, std::string_view name_stem, std::uint32_t& id);
+    // A copy of the shape on top of the slide's shapes, as it stands.
+    pugi::xml_node append_shape(pugi::xml_node shape);
+    // A new shape from its prototype, with the next id and a name numbered from it.
+    pugi::xml_node new_shape_element(pugi::xml_node prototype, std::string_view name_stem);
 
     std::string part_name_;
     std::uint32_t slide_id_;
@@ -233,7 +242,17 @@ public:
     // A new slide from the Blank layout, after the others.
     Slide& add_slide();
     std::size_t slide_count() const { return slides_.size(); }
-    Slide& slide(std::size_t index) { return *slides_.at(index); }
+    // A slide not yet finished; throws std::out_of_range past the last slide and
+    // std::logic_error for a finished one.
+    Slide& slide(std::size_t index);
+
+    // Finishes every slide added so far: each is serialised and deflated on a worker
+    // thread and its XML freed, so that the deck's memory follows the slides being
+    // drawn rather than the whole deck. A finished slide can no longer be reached or
+    // changed (references to it dangle); the deck is saved as if it had stayed. While
+    // as many slides as the machine has cores are being written, the call waits for
+    // the oldest. A failure to write a slide is thrown by the next save or to_bytes.
+    void finish_slides();
 
     // The whole package as zip bytes.
     std::string to_bytes() const;
@@ -245,7 +264,11 @@ private:
     Emu slide_width_ = kDefaultSlideWidth;
     Emu slide_height_ = kDefaultSlideHeight;
     CoreProperties core_;
-    std::vector<std::unique_ptr<Slide>> slides_;
+    // Each slide in deck order: its DOM until it is finished, then its written parts.
+    struct SlideRecord;
+    std::vector<std::unique_ptr<SlideRecord>> slides_;
+    std::size_t finished_ = 0;  // slides_[0, finished_) are finished
+    std::size_t waited_ = 0;    // slides_[0, waited_) are written
 };
 
 }  // namespace velvane::ooxml

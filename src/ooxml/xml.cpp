@@ -8,7 +8,6 @@
 #include <optional>
 #include <utility>
 #include <new>
-#include <sstream>
 
 namespace velvane::ooxml {
 
@@ -272,14 +271,34 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
     }
 }
 
+namespace {
+
+// Appends what pugixml writes to a string, without a stream between them.
+class StringWriter : public pugi::xml_writer {
+public:
+    explicit StringWriter(std::string& out) : out_(out) {}
+    void write(const void* data, std::size_t size) override { out_.append(static_cast<const char*>(data), size); }
+
+private:
+    std::string& out_;
+};
+
+}  // namespace
+
 std::string serialize_xml(const pugi::xml_document& doc) {
-    std::ostringstream out;
-    out << R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" << "\n";
+    std::string out;
+    StringWriter writer(out);
+    serialize_xml(doc, writer);
+    return out;
+}
+
+void serialize_xml(const pugi::xml_document& doc, pugi::xml_writer& out) {
+    static constexpr std::string_view kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n";
+    out.write(kDeclaration.data(), kDeclaration.size());
     for (pugi::xml_node child = doc.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_declaration) continue;
         child.print(out, "", pugi::format_raw, pugi::encoding_utf8);
     }
-    return out.str();
 }
 
 std::string xml_safe_text(std::string_view text) {
@@ -363,9 +382,10 @@ pugi::xml_node child_in_order(pugi::xml_node parent, std::string_view local, con
 }
 
 std::string node_text(const pugi::xml_node& node) {
-    std::ostringstream out;
-    node.print(out, "", pugi::format_raw, pugi::encoding_utf8);
-    return out.str();
+    std::string out;
+    StringWriter writer(out);
+    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return out;
 }
 
 }  // namespace velvane::ooxml

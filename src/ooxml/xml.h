@@ -49,6 +49,8 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
 
 // Serialises a document as a part: UTF-8, standalone declaration, no indentation.
 std::string serialize_xml(const pugi::xml_document& doc);
+// The same, given to a writer piece by piece.
+void serialize_xml(const pugi::xml_document& doc, pugi::xml_writer& out);
 
 // Removes the characters XML 1.0 cannot hold (C0 controls other than tab, line feed
 // and carriage return, lone surrogates, U+FFFE and U+FFFF) and any malformed UTF-8.

@@ -9,6 +9,8 @@
 #include "support/kinds_print.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <pugixml.hpp>
 
 #include <fstream>
@@ -62,21 +64,27 @@ struct Recorder {
 
     Components components() {
         Components c;
+        // The header is drawn once a roadmap, as a line to find on each page it is copied to.
         c.draw_timeline = [this](ooxml::Slide& slide, const TimelineDrawing& header) {
-            pending_ = SlideSeen{};
-            pending_.kind = "page";
-            pending_.title = title_of(slide);
-            pending_.timeline_left = header.layout.grid.left;
-            pending_.timeline_top = header.layout.timeline_top;
-            pending_.timeline_width = header.layout.timeline_width();
-            pending_slide_ = &slide;
+            header_ = SlideSeen{};
+            header_.kind = "page";
+            header_.timeline_left = header.layout.grid.left;
+            header_.timeline_top = header.layout.timeline_top;
+            header_.timeline_width = header.layout.timeline_width();
+            slide.add_connector(0, 0, 1, 1);
         };
         c.draw_swimlanes_page = [this](ooxml::Slide& slide, const SwimlanePage& page, render::SheetReaderContext&) {
-            // The lanes go on the page whose header was just drawn, on that header's layout.
-            EXPECT_EQ(&slide, pending_slide_);
-            EXPECT_EQ(page.layout.grid.left, pending_.timeline_left);
+            // The lanes go on a page that carries the header, on that header's layout.
+            const auto shapes = slide.shapes();
+            EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [](const ooxml::Shape& s) { return !s.has_text_frame(); }));
+            EXPECT_EQ(page.layout.grid.left, header_.timeline_left);
+            SlideSeen seen = header_;
+            seen.title = title_of(slide);
+            // A finished slide is freed and its address may come back: an address
+            // names the latest slide only, the one a legend may still go on.
+            index.clear();
             index[&slide] = slides.size();
-            slides.push_back(pending_);
+            slides.push_back(seen);
             return roadmap_bottom;
         };
         c.collect_legend_items = Components::standard().collect_legend_items;
@@ -84,6 +92,7 @@ struct Recorder {
             const auto& [items, x, y, w] = legend;
             auto it = index.find(&slide);
             if (it == index.end()) {
+                index.clear();
                 index[&slide] = slides.size();
                 SlideSeen seen;
                 seen.kind = "legend";
@@ -113,8 +122,7 @@ struct Recorder {
     }
 
 private:
-    SlideSeen pending_;
-    const ooxml::Slide* pending_slide_ = nullptr;
+    SlideSeen header_;
 };
 
 tmpl::LocaleDates& iso_dates() {

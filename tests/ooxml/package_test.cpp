@@ -52,6 +52,28 @@ TEST(PackageRoundTrip, PartsContentTypesAndRelationshipsSurviveASave) {
     EXPECT_EQ(rels[1].target, "https://example.com/?a=1&b=2");
 }
 
+TEST(PackageRoundTrip, DeflatedPartsAreSavedAsGivenAndReadBackWhole) {
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "<a:p>row " + std::to_string(i) + "</a:p>";
+    Package pkg;
+    pkg.set_display_name("t.pptx");
+    pkg.set_deflated_part("ppt/slides/slide1.xml", deflate_part(big), "application/vnd.test.slide+xml");
+    pkg.set_deflated_part("ppt/empty.xml", deflate_part(""));
+    pkg.set_deflated_part("ppt/replaced.xml", deflate_part("old"));
+    pkg.set_part("ppt/replaced.xml", "new");
+    // The package reads its own deflated parts back, for any later editing.
+    EXPECT_EQ(pkg.part("ppt/slides/slide1.xml"), big);
+
+    const std::string bytes = pkg.to_bytes();
+    EXPECT_LT(bytes.size(), big.size() / 5) << "the part is stored deflated";
+    Package back = Package::from_bytes(bytes, "t.pptx");
+    EXPECT_EQ(back.part("ppt/slides/slide1.xml"), big);
+    EXPECT_EQ(back.part("ppt/empty.xml"), "");
+    EXPECT_EQ(back.part("ppt/replaced.xml"), "new");
+    EXPECT_EQ(back.content_type("ppt/slides/slide1.xml"), "application/vnd.test.slide+xml");
+    EXPECT_EQ(back.part_names(), pkg.part_names());
+}
+
 TEST(PackageErrors, BadInputNamesTheFile) {
     try {
         Package::from_bytes("this is not a zip file at all", "plan.xlsx");

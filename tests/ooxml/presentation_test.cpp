@@ -2,6 +2,7 @@
 #include "ooxml/error.h"
 #include "ooxml/package.h"
 #include "ooxml/presentation.h"
+#include "ooxml/xml.h"
 
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
@@ -200,6 +201,34 @@ TEST(PresentationPackage, NewDecksAreValidAndCarryTheirProperties) {
     const std::string layout = pkg.related_part("ppt/slides/slide1.xml",
                                                 "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout");
     EXPECT_EQ(pkg.xml(layout)->document_element().attribute("type").value(), std::string("blank"));
+}
+
+TEST(PresentationPackage, FinishedSlidesAreSavedAsIfTheyHadStayed) {
+    // The same deck drawn twice: once with each slide finished as it is done.
+    auto draw = [](bool finish) {
+        Presentation deck;
+        deck.core_properties().created = deck.core_properties().modified = std::chrono::sys_days{
+            std::chrono::year{2026} / 3 / 4};
+        for (int n = 0; n < 5; ++n) {
+            draw_every_shape_kind(deck);
+            deck.slide(deck.slide_count() - 1).get_or_add_relationship(reltype::kHyperlink, "about:blank");
+            if (finish && n % 2 == 0) deck.finish_slides();
+        }
+        return Package::from_bytes(deck.to_bytes(), "deck.pptx");
+    };
+    const Package kept = draw(false);
+    const Package finished = draw(true);
+    ASSERT_EQ(finished.part_names(), kept.part_names());
+    for (const std::string& name : kept.part_names()) EXPECT_EQ(finished.part(name), kept.part(name)) << name;
+
+    Presentation deck;
+    deck.add_slide();
+    deck.finish_slides();
+    deck.add_slide();
+    EXPECT_THROW(deck.slide(0), std::logic_error) << "a finished slide cannot be reached";
+    EXPECT_NO_THROW(deck.slide(1));
+    EXPECT_THROW(deck.slide(2), std::out_of_range);
+    EXPECT_EQ(deck.slide_count(), 2u);
 }
 
 TEST(PresentationPackage, LibreOfficeOpensADeckWithEveryShapeKind) {
@@ -427,6 +456,42 @@ TEST(SlideText, RunsAndParagraphsKeepTheirTextAndProperties) {
     frame.set_auto_fit(AutoFit::TextToFitShape);
     frame.set_auto_fit(AutoFit::ShapeToFitText);
     EXPECT_EQ(child_names(frame.element().child("a:bodyPr")), (std::vector<std::string>{"a:spAutoFit"}));
+}
+
+TEST(SlideShapes, CopiesOfAnotherSlideAreAsIfDrawnHere) {
+    // Draws a title, then the repeated part: straight onto the slide, or onto a slide of
+    // its own copied over.
+    const std::string link(reltype::kHyperlink);
+    auto repeated = [&](Slide& slide) {
+        Shape box = slide.add_auto_shape(AutoShapeType::Rectangle, 10, 20, 30, 40);
+        box.set_fill({1, 2, 3});
+        box.text_frame().set_text("Mon");
+        const std::string rid = slide.get_or_add_relationship(link, "https://example.com/tip");
+        box.element().child("p:nvSpPr").child("p:cNvPr").append_child("a:hlinkClick").append_attribute("r:id") =
+            rid.c_str();
+        slide.add_connector(50, 60, 5, 6);
+        slide.add_text_box(1, 2, 3, 4).set_name("Kept name 2");
+    };
+    auto title = [](Slide& slide) {
+        slide.add_text_box(0, 0, 100, 10).text_frame().set_text("Page");
+        slide.get_or_add_relationship(reltype::kHyperlink, "about:blank");
+    };
+    Presentation drawn, copied;
+    Slide& direct = drawn.add_slide();
+    title(direct);
+    repeated(direct);
+    Slide header("", 0);
+    repeated(header);
+    Slide& page = copied.add_slide();
+    title(page);
+    page.add_copies_of(header);
+    EXPECT_EQ(node_text(page.document()), node_text(direct.document()));
+    EXPECT_EQ(page.relationships_xml(), direct.relationships_xml());
+    page.add_copies_of(header);
+    EXPECT_EQ(page.shape_count(), 7u);
+    EXPECT_EQ(page.shapes().back().id(), 8u) << "ids go on from the slide's own";
+    EXPECT_EQ(page.shapes()[4].name(), "Rectangle 5");
+    EXPECT_EQ(page.shapes()[6].name(), "Kept name 2");
 }
 
 TEST(SlideRelationships, GetOrAddReusesAMatchingRelationship) {

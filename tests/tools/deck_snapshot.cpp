@@ -1,12 +1,14 @@
 // Generates the decks of one workbook in fixed settings, for comparing the output of
 // two versions of the code part by part (scripts/compare-decks.sh drives it).
 //
-// Usage: velvane_deck_snapshot WORKBOOK OUT_DIR
-// Writes OUT_DIR/<variant>/<workbook name>.pptx for every variant below; the run's
-// date patterns and "today" are fixed so the decks depend on the code alone.
+// Usage: velvane_deck_snapshot WORKBOOK OUT_DIR [VARIANT...]
+// Writes OUT_DIR/<variant>/<workbook name>.pptx for every variant below, or for the
+// variants named; the run's date patterns and "today" are fixed so the decks depend on
+// the code alone. The whole-process benchmark (bench/whole-process.sh) times it too.
 
 #include "generate/generate.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -27,8 +29,8 @@ struct Variant {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: " << argv[0] << " WORKBOOK OUT_DIR\n";
+    if (argc < 3) {
+        std::cerr << "usage: " << argv[0] << " WORKBOOK OUT_DIR [VARIANT...]\n";
         return 2;
     }
     const std::filesystem::path workbook = argv[1];
@@ -42,9 +44,17 @@ int main(int argc, char** argv) {
         {"monthly-legend-end_all-one-page", tmpl::ViewMode::Monthly, false, tmpl::LegendPlacement::EndAll},
         {"weekly-legend-end_all", tmpl::ViewMode::Weekly, true, tmpl::LegendPlacement::EndAll},
     };
+    const std::vector<std::string> chosen(argv + 3, argv + argc);
+    for (const std::string& name : chosen) {
+        if (std::none_of(variants.begin(), variants.end(), [&](const Variant& v) { return v.name == name; })) {
+            std::cerr << "unknown variant: " << name << '\n';
+            return 2;
+        }
+    }
     const tmpl::LocaleDates dates = tmpl::LocaleDates::from_pattern("%d/%m/%Y");
     int failures = 0;
     for (const Variant& v : variants) {
+        if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), v.name) == chosen.end()) continue;
         const std::filesystem::path dir = out_dir / v.name;
         std::filesystem::create_directories(dir);
         const std::filesystem::path excel = dir / workbook.filename();
