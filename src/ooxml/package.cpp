@@ -226,6 +226,8 @@ struct Package::Impl {
         const auto it = entry(name);
         return it == parts.end() ? nullptr : &loaded(it->first, it->second);
     }
+    // Whether the part was set already deflated (a finished slide).
+    bool is_deflated(std::string_view name) const;
     std::string actual_name(std::string_view name) const {
         const std::string key = normalize_name(name);
         if (parts.count(key)) return key;
@@ -495,8 +497,13 @@ void Package::remove_part(std::string_view name) {
     if (ov.size() != before) im.content_types_dirty = true;
 }
 
+bool Package::Impl::is_deflated(std::string_view name) const {
+    return !deflated.empty() && deflated.contains(actual_name(name));
+}
+
 std::unique_ptr<pugi::xml_document> Package::xml(std::string_view name) const {
     const Impl& im = *impl_;
+    if (im.is_deflated(name)) return parse_xml(part(name), where(name));
     const auto it = im.entry(name);
     if (it == im.parts.end()) throw Error(where(name) + ": the part is missing");
     {
@@ -513,6 +520,7 @@ std::unique_ptr<pugi::xml_document> Package::xml(std::string_view name) const {
 
 std::string_view Package::read_once(std::string_view name, std::string& scratch) const {
     const Impl& im = *impl_;
+    if (im.is_deflated(name)) return part(name);
     const auto it = im.entry(name);
     if (it == im.parts.end()) throw Error(where(name) + ": the part is missing");
     std::lock_guard lock(im.inflating);

@@ -63,6 +63,10 @@ TEST(PackageRoundTrip, DeflatedPartsAreSavedAsGivenAndReadBackWhole) {
     pkg.set_part("ppt/replaced.xml", "new");
     // The package reads its own deflated parts back, for any later editing.
     EXPECT_EQ(pkg.part("ppt/slides/slide1.xml"), big);
+    pkg.set_deflated_part("ppt/doc.xml", deflate_part("<doc><x/></doc>"));
+    EXPECT_STREQ(pkg.xml("ppt/doc.xml")->document_element().first_child().name(), "x");
+    std::string scratch;
+    EXPECT_EQ(pkg.read_once("ppt/doc.xml", scratch), "<doc><x/></doc>");
 
     const std::string bytes = pkg.to_bytes();
     EXPECT_LT(bytes.size(), big.size() / 5) << "the part is stored deflated";
