@@ -535,6 +535,22 @@ Shape Slide::add_connector(Emu x1, Emu y1, Emu x2, Emu y2) {
     return Shape(this, cxn);
 }
 
+Shape Slide::add_copy_of(const Shape& shape) {
+    const std::uint32_t id = next_shape_id_++;
+    pugi::xml_node copy = append_shape(shape.element());
+    pugi::xml_node props = non_visual(copy).child("p:cNvPr");
+    // A name as new shapes get it, "<kind> <id - 1>", is numbered afresh.
+    const std::string_view name = props.attribute("name").value();
+    const std::string old_number = " " + std::to_string(props.attribute("id").as_uint() - 1);
+    if (name.size() > old_number.size() && name.ends_with(old_number)) {
+        const std::string renamed = std::string(name.substr(0, name.size() - old_number.size())) + " " +
+                                    std::to_string(id - 1);
+        props.attribute("name").set_value(renamed.c_str());
+    }
+    props.attribute("id").set_value(id);
+    return Shape(this, copy);
+}
+
 // The shapes of a slide as text to be copied: literal XML broken where a copy's own
 // id, the number of its name, or a hyperlink's relationship goes.
 struct Slide::CopyText {

@@ -176,6 +176,10 @@ public:
     // A straight line from (x1, y1) to (x2, y2), flipped when drawn leftwards or upwards.
     Shape add_connector(Emu x1, Emu y1, Emu x2, Emu y2);
 
+    // A copy of one of this slide's shapes on top, as if drawn anew: the next id and a
+    // name numbered from it as a new shape's is (a name set by hand is kept).
+    Shape add_copy_of(const Shape& shape);
+
     std::vector<Shape> shapes();
     std::size_t shape_count() const;
 

@@ -519,6 +519,19 @@ TEST(SlideShapes, CopiesOfAnotherSlideAreAsIfDrawnHere) {
     Slide nested("", 0);
     nested.add_copies_of(header);
     EXPECT_THROW(page.add_copies_of(nested), std::logic_error);
+
+    // One shape copied on its own slide: all of it but its id and name.
+    Slide one("", 0);
+    Shape box = one.add_auto_shape(AutoShapeType::Rectangle, 10, 20, 30, 40);
+    box.set_fill({1, 2, 3});
+    Shape named = one.add_text_box(1, 2, 3, 4);
+    named.set_name("Kept name");
+    const Shape copy = one.add_copy_of(box);
+    EXPECT_EQ(copy.id(), 4u);
+    EXPECT_EQ(copy.name(), "Rectangle 3");
+    EXPECT_EQ(node_text(copy.element().child("p:spPr")), node_text(box.element().child("p:spPr")));
+    EXPECT_EQ(one.add_copy_of(named).name(), "Kept name");
+    EXPECT_EQ(one.shapes().back().id(), 5u);
 }
 
 TEST(SlideRelationships, GetOrAddReusesAMatchingRelationship) {
