@@ -7,6 +7,8 @@
 #include "ooxml/xml.h"
 
 #include <algorithm>
+#include <charconv>
+#include <functional>
 #include <cmath>
 #include <ctime>
 #include <future>
@@ -494,6 +496,7 @@ const ShapePrototype& connector_prototype() {
 
 pugi::xml_node Slide::append_shape(pugi::xml_node prototype) {
     // Shapes go on top: after the others, before the tree's extensions if it has them.
+    copy_text_.reset();  // copied from here afresh
     const pugi::xml_node last = tree_.last_child();
     return last && std::string_view(last.name()) == "p:extLst" ? tree_.insert_copy_before(prototype, last)
                                                                 : tree_.append_copy(prototype);
@@ -532,30 +535,226 @@ Shape Slide::add_connector(Emu x1, Emu y1, Emu x2, Emu y2) {
     return Shape(this, cxn);
 }
 
+Shape Slide::add_copy_of(const Shape& shape) {
+    const std::uint32_t id = next_shape_id_++;
+    pugi::xml_node copy = append_shape(shape.element());
+    pugi::xml_node props = non_visual(copy).child("p:cNvPr");
+    // A name as new shapes get it, "<kind> <id - 1>", is numbered afresh.
+    const std::string_view name = props.attribute("name").value();
+    const std::string old_number = " " + std::to_string(props.attribute("id").as_uint() - 1);
+    if (name.size() > old_number.size() && name.ends_with(old_number)) {
+        const std::string renamed = std::string(name.substr(0, name.size() - old_number.size())) + " " +
+                                    std::to_string(id - 1);
+        props.attribute("name").set_value(renamed.c_str());
+    }
+    props.attribute("id").set_value(id);
+    return Shape(this, copy);
+}
+
+// The shapes of a slide as text to be copied: literal XML broken where a copy's own
+// id, the number of its name, or a hyperlink's relationship goes.
+struct Slide::CopyText {
+    enum class Slot { id, name_number, rel };
+    struct Piece {
+        std::string text;  // written before the slot
+        Slot slot;
+        std::uint32_t shape;  // which shape of the copies
+    };
+    std::vector<Piece> pieces;
+    std::string tail;
+    std::uint32_t shapes = 0;
+    std::vector<std::size_t> rels;  // each rel slot's relationship in the source, in order
+};
+
+namespace {
+
+// What the placeholder of a slide's copies serialises to. No content writes it: a
+// "<" of a text or an attribute is always escaped.
+constexpr std::string_view kCopiesMark = "<?velvane-copies?>";
+constexpr const char* kCopiesMarkName = "velvane-copies";
+
+class AppendingWriter : public pugi::xml_writer {
+public:
+    explicit AppendingWriter(std::string& out) : out_(out) {}
+    void write(const void* data, std::size_t size) override { out_.append(static_cast<const char*>(data), size); }
+
+private:
+    std::string& out_;
+};
+
+// The position just past `="` of the attribute `name` in the start tag at `tag`, and
+// the end of its value; npos when the tag has no such attribute. A serialised value
+// holds no raw quote, so the tag is read attribute by attribute.
+std::pair<std::size_t, std::size_t> attribute_value(std::string_view text, std::size_t tag, std::string_view name) {
+    std::size_t at = text.find_first_of(" />", tag + 1);
+    while (at != std::string_view::npos && text[at] == ' ') {
+        const std::size_t eq = text.find("=\"", at);
+        const std::size_t value = eq + 2;
+        const std::size_t value_end = text.find('"', value);
+        if (eq == std::string_view::npos || value_end == std::string_view::npos) break;
+        if (text.substr(at + 1, eq - at - 1) == name) return {value, value_end};
+        at = value_end + 1;
+    }
+    return {std::string_view::npos, std::string_view::npos};
+}
+
+}  // namespace
+
 void Slide::add_copies_of(const Slide& source) {
-    for (pugi::xml_node from : source.tree_.children()) {
-        const std::string_view kind = from.name();
-        if (kind != "p:sp" && kind != "p:cxnSp") continue;
-        const std::uint32_t id = next_shape_id_++;
-        pugi::xml_node shape = append_shape(from);
-        pugi::xml_node props = non_visual(shape).child("p:cNvPr");
-        // A name as new shapes get it, "<kind> <id - 1>", is numbered afresh.
-        const std::string_view name = props.attribute("name").value();
-        const std::string old_number = " " + std::to_string(props.attribute("id").as_uint() - 1);
-        if (name.size() > old_number.size() && name.ends_with(old_number)) {
-            const std::string renamed =
-                std::string(name.substr(0, name.size() - old_number.size())) + " " + std::to_string(id - 1);
-            props.attribute("name").set_value(renamed.c_str());
+    if (!source.copies_.empty()) throw std::logic_error("a slide holding copies cannot be copied");
+    if (!source.copy_text_) {
+        auto made = std::make_shared<CopyText>();
+        std::string pending;
+        std::string shape_text;
+        for (pugi::xml_node from : source.tree_.children()) {
+            const std::string_view kind = from.name();
+            if (kind != "p:sp" && kind != "p:cxnSp") continue;
+            const std::uint32_t index = made->shapes++;
+            shape_text.clear();
+            AppendingWriter writer(shape_text);
+            from.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+            const std::string_view text = shape_text;
+            struct Cut {
+                std::size_t from, to;
+                CopyText::Slot slot;
+                std::size_t rel;
+            };
+            std::vector<Cut> cuts;
+            const pugi::xml_node props = non_visual(from).child("p:cNvPr");
+            const std::size_t tag = props ? text.find("<p:cNvPr") : std::string_view::npos;
+            if (tag != std::string_view::npos) {
+                const auto [id_from, id_to] = attribute_value(text, tag, "id");
+                if (id_from != std::string_view::npos) {
+                    cuts.push_back({id_from, id_to, CopyText::Slot::id, 0});
+                    // A name as new shapes get it, "<kind> <id - 1>", is numbered afresh.
+                    const std::string_view name = props.attribute("name").value();
+                    const std::string old_number = " " + std::to_string(props.attribute("id").as_uint() - 1);
+                    const auto [name_from, name_to] = attribute_value(text, tag, "name");
+                    if (name_from != std::string_view::npos && name.size() > old_number.size() &&
+                        name.ends_with(old_number)) {
+                        cuts.push_back({name_to - (old_number.size() - 1), name_to, CopyText::Slot::name_number, 0});
+                    }
+                }
+                if (pugi::xml_attribute rid = props.child("a:hlinkClick").attribute("r:id")) {
+                    const auto rel = std::find_if(source.rels_.begin(), source.rels_.end(),
+                                                  [&](const Rel& r) { return r.id == rid.value(); });
+                    const std::size_t link = text.find("<a:hlinkClick", tag);
+                    if (rel != source.rels_.end() && link != std::string_view::npos) {
+                        const auto [rid_from, rid_to] = attribute_value(text, link, "r:id");
+                        if (rid_from != std::string_view::npos) {
+                            cuts.push_back({rid_from, rid_to, CopyText::Slot::rel,
+                                            static_cast<std::size_t>(rel - source.rels_.begin())});
+                        }
+                    }
+                }
+            }
+            std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.from < b.from; });
+            std::size_t done = 0;
+            for (const Cut& cut : cuts) {
+                pending.append(text.substr(done, cut.from - done));
+                made->pieces.push_back({std::move(pending), cut.slot, index});
+                pending.clear();
+                if (cut.slot == CopyText::Slot::rel) made->rels.push_back(cut.rel);
+                done = cut.to;
+            }
+            pending.append(text.substr(done));
         }
-        props.attribute("id").set_value(id);
-        if (pugi::xml_attribute rid = props.child("a:hlinkClick").attribute("r:id")) {
-            const auto rel = std::find_if(source.rels_.begin(), source.rels_.end(),
-                                          [&](const Rel& r) { return r.id == rid.value(); });
-            if (rel != source.rels_.end()) {
-                rid.set_value(get_or_add_relationship(rel->type, rel->target, rel->external).c_str());
+        made->tail = std::move(pending);
+        source.copy_text_ = std::move(made);
+    }
+    Copies copies{source.copy_text_, next_shape_id_, {}};
+    for (std::size_t r : copies.text->rels) {
+        const Rel& rel = source.rels_[r];
+        copies.rel_ids.push_back(get_or_add_relationship(rel.type, rel.target, rel.external));
+    }
+    next_shape_id_ += copies.text->shapes;
+    copied_shapes_ += copies.text->shapes;
+    copies_.push_back(std::move(copies));
+    const pugi::xml_node last = tree_.last_child();
+    pugi::xml_node mark = last && std::string_view(last.name()) == "p:extLst"
+                              ? tree_.insert_child_before(pugi::node_pi, last)
+                              : tree_.append_child(pugi::node_pi);
+    mark.set_name(kCopiesMarkName);
+}
+
+namespace {
+
+// Passes a slide's XML on, with its copies written where their placeholders stand;
+// gathers what it writes into large pieces.
+class CopiesWriter : public pugi::xml_writer {
+public:
+    CopiesWriter(pugi::xml_writer& out, std::function<void(std::size_t, std::string&)> write_copies)
+        : out_(out), write_copies_(std::move(write_copies)) {}
+
+    void write(const void* data, std::size_t size) override {
+        const std::string_view in(static_cast<const char*>(data), size);
+        if (carry_.empty()) return take(in);
+        std::string joined = std::move(carry_);
+        carry_.clear();
+        joined.append(in);
+        take(joined);
+    }
+
+    void finish() {
+        buffer_.append(carry_);
+        carry_.clear();
+        flush();
+    }
+
+private:
+    void take(std::string_view in) {
+        for (std::size_t at; (at = in.find(kCopiesMark)) != std::string_view::npos;) {
+            buffer_.append(in.substr(0, at));
+            write_copies_(next_++, buffer_);
+            in.remove_prefix(at + kCopiesMark.size());
+            if (buffer_.size() >= kPiece) flush();
+        }
+        // An end that may begin a placeholder waits for what follows.
+        std::size_t keep = std::min(in.size(), kCopiesMark.size() - 1);
+        while (keep > 0 && !kCopiesMark.starts_with(in.substr(in.size() - keep))) --keep;
+        buffer_.append(in.substr(0, in.size() - keep));
+        carry_.assign(in.substr(in.size() - keep));
+        if (buffer_.size() >= kPiece) flush();
+    }
+
+    void flush() {
+        if (!buffer_.empty()) out_.write(buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+
+    static constexpr std::size_t kPiece = 256 * 1024;
+    pugi::xml_writer& out_;
+    std::function<void(std::size_t, std::string&)> write_copies_;
+    std::size_t next_ = 0;
+    std::string carry_;
+    std::string buffer_;
+};
+
+void append_number(std::string& out, std::uint32_t n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
+}
+
+}  // namespace
+
+void Slide::write_xml(pugi::xml_writer& out) const {
+    if (copies_.empty()) return serialize_xml(doc_, out);
+    CopiesWriter writer(out, [this](std::size_t which, std::string& to) {
+        const Copies& copies = copies_.at(which);
+        std::size_t rel = 0;
+        for (const CopyText::Piece& piece : copies.text->pieces) {
+            to.append(piece.text);
+            switch (piece.slot) {
+                case CopyText::Slot::id: append_number(to, copies.first_id + piece.shape); break;
+                case CopyText::Slot::name_number: append_number(to, copies.first_id + piece.shape - 1); break;
+                case CopyText::Slot::rel: to.append(copies.rel_ids.at(rel++)); break;
             }
         }
-    }
+        to.append(copies.text->tail);
+    });
+    serialize_xml(doc_, writer);
+    writer.finish();
 }
 
 std::vector<Shape> Slide::shapes() {
@@ -573,7 +772,7 @@ std::size_t Slide::shape_count() const {
         const std::string_view name = n.name();
         if (name == "p:sp" || name == "p:cxnSp") ++count;
     }
-    return count;
+    return count + copied_shapes_;
 }
 
 std::string Slide::get_or_add_relationship(std::string_view type, std::string_view target, bool external) {
@@ -617,7 +816,7 @@ private:
 WrittenSlide write_slide(const Slide& slide) {
     PartDeflater deflater;
     DeflatingWriter writer(deflater);
-    serialize_xml(slide.document(), writer);
+    slide.write_xml(writer);
     return {deflater.finish(), deflate_part(slide.relationships_xml())};
 }
 
@@ -754,7 +953,10 @@ std::string Presentation::to_bytes() const {
     for (const auto& record : slides_) {
         const std::string rels_name = Package::rels_part_name(record->part_name);
         if (record->slide) {
-            pkg.set_part(record->part_name, serialize_xml(record->slide->document()), kCtSlide);
+            std::string xml;
+            AppendingWriter writer(xml);
+            record->slide->write_xml(writer);
+            pkg.set_part(record->part_name, std::move(xml), kCtSlide);
             pkg.set_part(rels_name, record->slide->relationships_xml());
         } else {
             const WrittenSlide& written = record->written.get();

@@ -176,6 +176,10 @@ public:
     // A straight line from (x1, y1) to (x2, y2), flipped when drawn leftwards or upwards.
     Shape add_connector(Emu x1, Emu y1, Emu x2, Emu y2);
 
+    // A copy of one of this slide's shapes on top, as if drawn anew: the next id and a
+    // name numbered from it as a new shape's is (a name set by hand is kept).
+    Shape add_copy_of(const Shape& shape);
+
     std::vector<Shape> shapes();
     std::size_t shape_count() const;
 
@@ -183,6 +187,10 @@ public:
     // page header) on top of this slide's shapes, as if drawn here in the same order:
     // each copy takes this slide's next id and a name numbered from it as a new shape's
     // is (a name set by hand is kept), and the hyperlinks' relationships are added here.
+    // The copies are kept as the source's XML text, written out with the slide
+    // (write_xml) and counted by shape_count(), but not in document() nor shapes().
+    // The source's shapes are read at its first copy: change them no more after it.
+    // Throws std::logic_error when `source` holds copies itself.
     void add_copies_of(const Slide& source);
 
     // The id of the slide's relationship of that type and target, added when missing.
@@ -192,6 +200,8 @@ public:
     const pugi::xml_document& document() const { return doc_; }
     pugi::xml_node shape_tree() const { return tree_; }
     std::string relationships_xml() const;
+    // The slide's part, copies included, as serialize_xml writes a document.
+    void write_xml(pugi::xml_writer& out) const;
 
 private:
     struct Rel {
@@ -208,6 +218,16 @@ private:
     pugi::xml_document doc_;
     pugi::xml_node tree_;
     std::uint32_t next_shape_id_ = 2;  // 1 is the shape tree itself
+    // Copied shapes: each stands in the tree as a placeholder, in order.
+    struct CopyText;
+    struct Copies {
+        std::shared_ptr<const CopyText> text;
+        std::uint32_t first_id;
+        std::vector<std::string> rel_ids;  // the copies' hyperlink relationships, in order
+    };
+    std::vector<Copies> copies_;
+    std::size_t copied_shapes_ = 0;
+    mutable std::shared_ptr<const CopyText> copy_text_;  // this slide's shapes as copied elsewhere
     std::vector<Rel> rels_;
     std::map<std::tuple<std::string, std::string, bool>, std::string> rel_ids_;  // (type, target, external) -> id
 };

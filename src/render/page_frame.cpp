@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <set>
 
 namespace velvane::render {
@@ -79,15 +80,24 @@ void draw_finishing_elements(Slide& slide, const PageFrame& frame, const tmpl::C
     for (; monday <= sys_days{max_date}; monday += std::chrono::days{7})
         grid_line(slide, x_of(Date{monday}), timeline_top + 20.0, roadmap_bottom, kMondayColor, 0.5, std::nullopt);
 
+    // Every shade but the first is a copy of it, moved to its day.
     const std::set<sys_days> holidays(config.holidays.begin(), config.holidays.end());
+    std::optional<Shape> first_shade;
     for (sys_days day = sys_days{min_date}; day <= sys_days{max_date}; day += std::chrono::days{1}) {
         const Date d{day};
         if (!is_weekend(d) && !holidays.contains(day)) continue;
+        if (first_shade) {
+            Shape shade = slide.add_copy_of(*first_shade);
+            shade.set_position(pt(x_of(d)), pt(roadmap_top));
+            shade.move_to_back();
+            continue;
+        }
         Shape shade = _rect(slide, x_of(d), roadmap_top, px_per_day, roadmap_bottom - roadmap_top);
         shade.set_fill(kShadeColor, 0.3);
         set_no_line(shade);
         shade.set_no_effects();
         shade.move_to_back();
+        first_shade = shade;
     }
 }
 

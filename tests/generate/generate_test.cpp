@@ -74,9 +74,9 @@ struct Recorder {
             slide.add_connector(0, 0, 1, 1);
         };
         c.draw_swimlanes_page = [this](ooxml::Slide& slide, const SwimlanePage& page, render::SheetReaderContext&) {
-            // The lanes go on a page that carries the header, on that header's layout.
-            const auto shapes = slide.shapes();
-            EXPECT_TRUE(std::any_of(shapes.begin(), shapes.end(), [](const ooxml::Shape& s) { return !s.has_text_frame(); }));
+            // The lanes go on a page that carries the header, on that header's layout: the
+            // header's one line is there as a copy, counted but not among shapes().
+            EXPECT_EQ(slide.shape_count(), slide.shapes().size() + 1);
             EXPECT_EQ(page.layout.grid.left, header_.timeline_left);
             SlideSeen seen = header_;
             seen.title = title_of(slide);

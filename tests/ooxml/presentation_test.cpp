@@ -485,13 +485,53 @@ TEST(SlideShapes, CopiesOfAnotherSlideAreAsIfDrawnHere) {
     Slide& page = copied.add_slide();
     title(page);
     page.add_copies_of(header);
-    EXPECT_EQ(node_text(page.document()), node_text(direct.document()));
+    auto written = [](const Slide& slide) {
+        struct Collect : pugi::xml_writer {
+            std::string xml;
+            void write(const void* data, std::size_t size) override { xml.append(static_cast<const char*>(data), size); }
+        } collect;
+        slide.write_xml(collect);
+        return collect.xml;
+    };
+    EXPECT_EQ(written(page), serialize_xml(direct.document()));
     EXPECT_EQ(page.relationships_xml(), direct.relationships_xml());
+    // A second copy, then a shape drawn on top of both; a long text before the copies
+    // moves them across the pieces the XML is written in.
+    title(page);
+    page.shapes()[0].text_frame().set_text(std::string(70000, 'x'));
     page.add_copies_of(header);
-    EXPECT_EQ(page.shape_count(), 7u);
-    EXPECT_EQ(page.shapes().back().id(), 8u) << "ids go on from the slide's own";
-    EXPECT_EQ(page.shapes()[4].name(), "Rectangle 5");
-    EXPECT_EQ(page.shapes()[6].name(), "Kept name 2");
+    page.add_connector(0, 0, 1, 1);
+    EXPECT_EQ(page.shape_count(), 9u);
+    pugi::xml_document parsed;
+    ASSERT_TRUE(parsed.load_string(written(page).c_str()));
+    std::vector<std::string> seen;
+    for (pugi::xml_node shape : parsed.document_element().child("p:cSld").child("p:spTree").children()) {
+        const pugi::xml_node props = shape.first_child().child("p:cNvPr");
+        if (!props) continue;
+        seen.push_back(std::string(props.attribute("id").value()) + " " + props.attribute("name").value() + " " +
+                       props.child("a:hlinkClick").attribute("r:id").value());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"2 TextBox 1 ", "3 Rectangle 2 rId3", "4 Connector 3 ",
+                                              "5 Kept name 2 ", "6 TextBox 5 ", "7 Rectangle 6 rId3",
+                                              "8 Connector 7 ", "9 Kept name 2 ", "10 Connector 9 "}))
+        << "ids and names go on from the slide's own, the link keeps its one relationship";
+
+    Slide nested("", 0);
+    nested.add_copies_of(header);
+    EXPECT_THROW(page.add_copies_of(nested), std::logic_error);
+
+    // One shape copied on its own slide: all of it but its id and name.
+    Slide one("", 0);
+    Shape box = one.add_auto_shape(AutoShapeType::Rectangle, 10, 20, 30, 40);
+    box.set_fill({1, 2, 3});
+    Shape named = one.add_text_box(1, 2, 3, 4);
+    named.set_name("Kept name");
+    const Shape copy = one.add_copy_of(box);
+    EXPECT_EQ(copy.id(), 4u);
+    EXPECT_EQ(copy.name(), "Rectangle 3");
+    EXPECT_EQ(node_text(copy.element().child("p:spPr")), node_text(box.element().child("p:spPr")));
+    EXPECT_EQ(one.add_copy_of(named).name(), "Kept name");
+    EXPECT_EQ(one.shapes().back().id(), 5u);
 }
 
 TEST(SlideRelationships, GetOrAddReusesAMatchingRelationship) {
