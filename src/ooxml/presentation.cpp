@@ -573,15 +573,6 @@ namespace {
 constexpr std::string_view kCopiesMark = "<?velvane-copies?>";
 constexpr const char* kCopiesMarkName = "velvane-copies";
 
-class AppendingWriter : public pugi::xml_writer {
-public:
-    explicit AppendingWriter(std::string& out) : out_(out) {}
-    void write(const void* data, std::size_t size) override { out_.append(static_cast<const char*>(data), size); }
-
-private:
-    std::string& out_;
-};
-
 // The position just past `="` of the attribute `name` in the start tag at `tag`, and
 // the end of its value; npos when the tag has no such attribute. A serialised value
 // holds no raw quote, so the tag is read attribute by attribute.
@@ -611,7 +602,7 @@ void Slide::add_copies_of(const Slide& source) {
             if (kind != "p:sp" && kind != "p:cxnSp") continue;
             const std::uint32_t index = made->shapes++;
             shape_text.clear();
-            AppendingWriter writer(shape_text);
+            StringWriter writer(shape_text);
             from.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
             const std::string_view text = shape_text;
             struct Cut {
@@ -954,7 +945,7 @@ std::string Presentation::to_bytes() const {
         const std::string rels_name = Package::rels_part_name(record->part_name);
         if (record->slide) {
             std::string xml;
-            AppendingWriter writer(xml);
+            StringWriter writer(xml);
             record->slide->write_xml(writer);
             pkg.set_part(record->part_name, std::move(xml), kCtSlide);
             pkg.set_part(rels_name, record->slide->relationships_xml());

@@ -271,20 +271,6 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
     }
 }
 
-namespace {
-
-// Appends what pugixml writes to a string, without a stream between them.
-class StringWriter : public pugi::xml_writer {
-public:
-    explicit StringWriter(std::string& out) : out_(out) {}
-    void write(const void* data, std::size_t size) override { out_.append(static_cast<const char*>(data), size); }
-
-private:
-    std::string& out_;
-};
-
-}  // namespace
-
 std::string serialize_xml(const pugi::xml_document& doc) {
     std::string out;
     StringWriter writer(out);

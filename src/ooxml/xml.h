@@ -47,6 +47,16 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
                         const std::function<bool(pugi::xml_node root)>& outline,
                         const std::function<void(pugi::xml_node parent)>& children);
 
+// A pugixml writer that appends what it is given to a string.
+class StringWriter : public pugi::xml_writer {
+public:
+    explicit StringWriter(std::string& out) : out_(out) {}
+    void write(const void* data, std::size_t size) override { out_.append(static_cast<const char*>(data), size); }
+
+private:
+    std::string& out_;
+};
+
 // Serialises a document as a part: UTF-8, standalone declaration, no indentation.
 std::string serialize_xml(const pugi::xml_document& doc);
 // The same, given to a writer piece by piece.
