@@ -53,8 +53,6 @@ void GenerationRunner::wait() {
     if (worker_.joinable()) worker_.join();
 }
 
-void GenerationRunner::finish() { busy_ = false; }
-
 void GenerationRunner::start(GenerationRequest request, RunEvents events) {
     busy_ = true;
     wait();
@@ -73,7 +71,7 @@ void GenerationRunner::start(GenerationRequest request, RunEvents events) {
             if (ended) return;
             ended = true;
             post_([this, deck, warnings] {
-                finish();
+                release();
                 if (events_.done) events_.done(deck, warnings);
             });
         };
@@ -81,7 +79,7 @@ void GenerationRunner::start(GenerationRequest request, RunEvents events) {
             if (ended) return;
             ended = true;
             post_([this, message] {
-                finish();
+                release();
                 if (events_.error) events_.error(message);
             });
         };

@@ -95,8 +95,6 @@ public:
     void wait();
 
 private:
-    void finish();
-
     PostToUi post_;
     GenerateFunction generate_;
     StartWorker start_worker_;

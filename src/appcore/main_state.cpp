@@ -1,5 +1,6 @@
 #include "appcore/main_state.h"
 
+#include "template/kinds.h"
 #include "template/text.h"
 
 #include <filesystem>
@@ -17,12 +18,6 @@ const std::string* find(const StoredValues& saved, std::string_view name) {
 std::string true_false(bool value) { return value ? "True" : "False"; }
 
 }  // namespace
-
-bool is_view_mode(std::string_view text) { return text == "monthly" || text == "weekly"; }
-
-bool is_legend_placement(std::string_view text) {
-    return text == "first" || text == "every" || text == "end_roadmap" || text == "end_all";
-}
 
 bool path_exists(const std::string& utf8_path) {
     std::error_code error;
@@ -50,7 +45,7 @@ RestoredMainState restore_main_state(const StoredValues& saved, const std::funct
     if (const auto* path = find(saved, main_key::excel_path); path && !path->empty()) {
         if (exists ? exists(*path) : path_exists(*path)) restored.excel_path = *path;
     }
-    if (const auto* mode = find(saved, main_key::view_mode); mode && is_view_mode(*mode)) restored.view_mode = *mode;
+    if (const auto* mode = find(saved, main_key::view_mode); mode && tmpl::parse_view_mode(*mode)) restored.view_mode = *mode;
     if (const auto* paginate = find(saved, main_key::auto_paginate)) {
         restored.auto_paginate = tmpl::to_lower(*paginate) != "false";
     }
@@ -60,7 +55,7 @@ RestoredMainState restore_main_state(const StoredValues& saved, const std::funct
     if (const auto* label = find(saved, main_key::legend_label); label && !label->empty()) {
         restored.legend_label = *label;
     }
-    if (const auto* placement = find(saved, main_key::legend_placement); placement && is_legend_placement(*placement)) {
+    if (const auto* placement = find(saved, main_key::legend_placement); placement && tmpl::parse_legend_placement(*placement)) {
         restored.legend_placement = *placement;
     }
     return restored;

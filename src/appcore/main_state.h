@@ -63,7 +63,4 @@ RestoredMainState restore_main_state(const StoredValues& saved,
 // Whether a UTF-8 path names something that exists; false on any error.
 bool path_exists(const std::string& utf8_path);
 
-bool is_view_mode(std::string_view text);
-bool is_legend_placement(std::string_view text);
-
 }  // namespace velvane::appcore

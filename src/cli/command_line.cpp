@@ -4,6 +4,7 @@
 
 #include "msproject/derivation.h"
 #include "msproject/field_ids.h"
+#include "msproject/msp_tab_rules.h"
 #include "msproject/template_updater.h"
 #include "msproject/template_writer.h"
 #include "msproject/xml_reader.h"
@@ -21,15 +22,9 @@ namespace {
 constexpr std::string_view kProgram = "velvane-import";
 constexpr std::string_view kDescription = "Convert MS Project XML export to Velvane Excel template.";
 
-std::vector<std::string> text_fields() {
-    std::vector<std::string> names;
-    for (const auto& [name, id] : msproject::TEXT_FIELD_IDS_BASE) names.emplace_back(name);
-    return names;
-}
-
 std::string choices() {
     std::string out = "{";
-    for (const auto& name : text_fields()) out += (out.size() > 1 ? "," : "") + name;
+    for (const auto& name : msproject::text_field_names()) out += (out.size() > 1 ? "," : "") + name;
     return out + "}";
 }
 
@@ -65,22 +60,22 @@ std::string help() {
 }
 
 std::string field_choice(std::ostream& err, const std::string& option, const std::string& value) {
-    for (const auto& name : text_fields()) {
+    for (const auto& name : msproject::text_field_names()) {
         if (name == value) return value;
     }
     std::string listed;
-    for (const auto& name : text_fields()) listed += (listed.empty() ? "'" : ", '") + name + "'";
+    for (const auto& name : msproject::text_field_names()) listed += (listed.empty() ? "'" : ", '") + name + "'";
     reject(err, "argument " + option + ": invalid choice: '" + value + "' (choose from " + listed + ")");
 }
 
 // The field at `index` among Text1..Text30, capped at the last one.
 std::string field_at(std::size_t index) {
-    const auto names = text_fields();
+    const auto& names = msproject::text_field_names();
     return names[std::min(index, names.size() - 1)];
 }
 
 std::size_t field_index(const std::string& name) {
-    const auto names = text_fields();
+    const auto& names = msproject::text_field_names();
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i] == name) return i;
     }

@@ -276,8 +276,7 @@ private:
     void refuse_long_weekly_range(const std::string& title, const render::SnappedRange& range,
                                   const tmpl::LocaleDates& dates) const {
         if (view_mode_ != tmpl::ViewMode::Weekly) return;
-        using std::chrono::sys_days;
-        const auto days = (sys_days(range.max_d) - sys_days(range.min_d)).count() + 1;
+        const long long days = render::days_between(range.min_d, range.max_d) + 1;
         if (days <= kMostWeeklyDays) return;
         throw RunStopped("The weekly view of sheet \"" + title + "\" would span " + std::to_string(days) + " days (" +
                          dates.format_date(range.min_d) + " to " + dates.format_date(range.max_d) +

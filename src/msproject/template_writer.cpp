@@ -3,6 +3,7 @@
 #include "msproject/template_writer.h"
 
 #include "msproject/errors.h"
+#include "msproject/update_rules.h"
 #include "msproject/values.h"
 #include "ooxml/cell_ref.h"
 #include "ooxml/error.h"
@@ -58,15 +59,7 @@ void save_template(ooxml::WorkbookEditor& wb, const std::filesystem::path& outpu
         wb.save(output_path);
     } catch (const ooxml::UnwritableTargetError&) {
         const std::string message = file_in_use_text(output_path);
-        if (lines) {
-            emit(*lines, "");
-            std::size_t start = 0;
-            for (std::size_t nl = message.find('\n'); ; nl = message.find('\n', start)) {
-                emit(*lines, std::string_view(message).substr(start, nl == std::string::npos ? nl : nl - start));
-                if (nl == std::string::npos) break;
-                start = nl + 1;
-            }
-        }
+        if (lines) update_rules::fail<FileInUseError>(*lines, message, true);
         throw FileInUseError(message);
     }
 }
@@ -109,7 +102,7 @@ void write_roadmap_sheet(ooxml::WorkbookEditor& wb, std::string_view sheet_name,
     }
     int r = tmpl::kFirstDataRow;
     for (const RoadmapRow& row : rows) {
-        const int inactive = (!row.active || row.task_name.starts_with("_INACTIVE_")) ? 1 : 0;
+        const int inactive = update_rules::is_inactive(row) ? 1 : 0;
         const int plain = styles[inactive][0];
         const int dated = styles[inactive][1];
         namespace col = tmpl::col;

@@ -246,7 +246,7 @@ struct Package::Impl {
         return part.bytes;
     }
 
-    // Inflates an entry into `out` (a std::string or a PugiBuffer), which is made the
+    // Inflates an entry into `out` (a std::string or a XmlBuffer), which is made the
     // declared size at once and read into directly. Declared sizes are checked first,
     // and the bytes counted while inflating, since declared sizes lie; the caller holds
     // `inflating`. Returns the bytes inflated.

@@ -52,7 +52,6 @@ void draw_finishing_elements(Slide& slide, const PageFrame& frame, const tmpl::C
     const double timeline_left = grid.left, px_per_day = grid.px_per_day;
     const double roadmap_top = frame.roadmap_top, roadmap_bottom = frame.roadmap_bottom;
     const double timeline_top = frame.timeline_top;
-    auto x_of = [&](Date d) { return grid.x(d); };
 
     Shape border = _rect(slide, timeline_left, roadmap_top, frame.timeline_width, roadmap_bottom - roadmap_top);
     set_no_fill(border);
@@ -61,16 +60,16 @@ void draw_finishing_elements(Slide& slide, const PageFrame& frame, const tmpl::C
     if (frame.view_mode == tmpl::ViewMode::Monthly) {
         if (frame.total_months > 24) {
             for (Date d{min_date.year(), std::chrono::December, std::chrono::day{31}}; d <= max_date; d += years{1})
-                grid_line(slide, x_of(d), frame.year_top, roadmap_bottom, kGridColor, 0.5, DashStyle::Dash);
+                grid_line(slide, grid.x(d), frame.year_top, roadmap_bottom, kGridColor, 0.5, DashStyle::Dash);
         } else {
             for (Date d = first_of_month(min_date); d <= max_date; d += months{1})
-                grid_line(slide, x_of(d), timeline_top, roadmap_bottom, kGridColor, 0.25, DashStyle::Dash);
+                grid_line(slide, grid.x(d), timeline_top, roadmap_bottom, kGridColor, 0.25, DashStyle::Dash);
         }
         return;
     }
 
     for (Date d = first_of_month(min_date); d <= max_date; d += months{1}) {
-        const double x = x_of(d);
+        const double x = grid.x(d);
         if (x <= timeline_left) continue;
         grid_line(slide, x, roadmap_top, roadmap_bottom, kGridColor, 0.75, DashStyle::RoundDot);
     }
@@ -78,7 +77,7 @@ void draw_finishing_elements(Slide& slide, const PageFrame& frame, const tmpl::C
     const unsigned first_wd = std::chrono::weekday{sys_days{min_date}}.iso_encoding() - 1;  // Monday 0
     sys_days monday = sys_days{min_date} + std::chrono::days{first_wd == 0 ? 0 : 7 - first_wd};
     for (; monday <= sys_days{max_date}; monday += std::chrono::days{7})
-        grid_line(slide, x_of(Date{monday}), timeline_top + 20.0, roadmap_bottom, kMondayColor, 0.5, std::nullopt);
+        grid_line(slide, grid.x(Date{monday}), timeline_top + 20.0, roadmap_bottom, kMondayColor, 0.5, std::nullopt);
 
     // Every shade but the first is a copy of it, moved to its day.
     const std::set<sys_days> holidays(config.holidays.begin(), config.holidays.end());
@@ -88,11 +87,11 @@ void draw_finishing_elements(Slide& slide, const PageFrame& frame, const tmpl::C
         if (!is_weekend(d) && !holidays.contains(day)) continue;
         if (first_shade) {
             Shape shade = slide.add_copy_of(*first_shade);
-            shade.set_position(pt(x_of(d)), pt(roadmap_top));
+            shade.set_position(pt(grid.x(d)), pt(roadmap_top));
             shade.move_to_back();
             continue;
         }
-        Shape shade = _rect(slide, x_of(d), roadmap_top, px_per_day, roadmap_bottom - roadmap_top);
+        Shape shade = _rect(slide, grid.x(d), roadmap_top, px_per_day, roadmap_bottom - roadmap_top);
         shade.set_fill(kShadeColor, 0.3);
         set_no_line(shade);
         shade.set_no_effects();

@@ -7,6 +7,7 @@
 #include "app_test_support.h"
 
 #include "ooxml/workbook.h"
+#include "support/paths.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,13 +29,6 @@ namespace {
 
 using test::TestAppContext;
 namespace fs = std::filesystem;
-
-std::string file_bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 QString label_color(QWidget* widget) {
     return static_cast<QLabel*>(widget)->palette().color(QPalette::WindowText).name();
@@ -173,14 +167,14 @@ TEST(ConfigurationTab, SaveAndGenerate) {
     }
 
     // A value that cannot be written: the box names it, nothing is written, no generation.
-    const std::string before = file_bytes(book);
+    const std::string before = test::file_text(book);
     w.app.vars.cfg_bar_height.set("9.5");
     w.tab()._save_and_generate();
     ASSERT_TRUE(w.idle());
     ASSERT_EQ(w.messages().size(), 2u);
     EXPECT_EQ(w.messages()[1].title, "Save Failed");
     EXPECT_TRUE(w.messages()[1].text.contains("Bar Height")) << w.messages()[1].text.toStdString();
-    EXPECT_EQ(file_bytes(book), before);
+    EXPECT_EQ(test::file_text(book), before);
     EXPECT_EQ(w.requests.size(), 1u);
 
     // A workbook without a Config sheet: a failure box, the file unchanged; the generation
@@ -188,13 +182,13 @@ TEST(ConfigurationTab, SaveAndGenerate) {
     w.app.vars.cfg_bar_height.set("10");
     const fs::path absent = w.copy("config_absent.xlsx");
     w.choose(absent);
-    const std::string absent_before = file_bytes(absent);
+    const std::string absent_before = test::file_text(absent);
     w.tab()._save_and_generate();
     ASSERT_TRUE(w.idle());
     ASSERT_EQ(w.messages().size(), 3u);
     EXPECT_EQ(w.messages()[2].title, "Save Failed");
     EXPECT_TRUE(w.messages()[2].text.contains("Config"));
-    EXPECT_EQ(file_bytes(absent), absent_before);
+    EXPECT_EQ(test::file_text(absent), absent_before);
     EXPECT_EQ(w.requests.size(), 2u);
 }
 

@@ -109,7 +109,7 @@ TEST(MainTab, BuiltWithTheDefaults) {
     EXPECT_TRUE(tab.auto_paginate_cb->isChecked());
     EXPECT_FALSE(tab.legend_cb->isChecked());
     EXPECT_FALSE(tab.legend_label_entry->isEnabled());
-    for (auto* rb : tab._legend_rbs) EXPECT_FALSE(rb->isEnabled());
+    for (auto* rb : {tab.legend_rb_first, tab.legend_rb_every, tab.legend_rb_end_rm, tab.legend_rb_end_all}) EXPECT_FALSE(rb->isEnabled());
     EXPECT_TRUE(tab.legend_rb_first->isChecked());
     EXPECT_EQ(tab._cb_child_ri, nullptr) << "no risks-and-issues group in this product";
     EXPECT_FALSE(tab.gen_btn->isEnabled());
@@ -123,13 +123,13 @@ TEST(MainTab, LegendControlsFollowTheSwitch) {
     QTest::mouseClick(tab.legend_cb, Qt::LeftButton);
     EXPECT_TRUE(app.vars.legend_enabled.get());
     EXPECT_TRUE(tab.legend_label_entry->isEnabled());
-    for (auto* rb : tab._legend_rbs) EXPECT_TRUE(rb->isEnabled());
+    for (auto* rb : {tab.legend_rb_first, tab.legend_rb_every, tab.legend_rb_end_rm, tab.legend_rb_end_all}) EXPECT_TRUE(rb->isEnabled());
     QTest::mouseClick(tab.legend_rb_end_all, Qt::LeftButton);
     EXPECT_EQ(app.vars.legend_placement.get(), "end_all");
     EXPECT_FALSE(tab.legend_rb_first->isChecked());
     app.vars.legend_enabled.set(false);
     EXPECT_FALSE(tab.legend_label_entry->isEnabled());
-    for (auto* rb : tab._legend_rbs) EXPECT_FALSE(rb->isEnabled());
+    for (auto* rb : {tab.legend_rb_first, tab.legend_rb_every, tab.legend_rb_end_rm, tab.legend_rb_end_all}) EXPECT_FALSE(rb->isEnabled());
     EXPECT_EQ(app.vars.legend_placement.get(), "end_all") << "disabling keeps the values";
     app.vars.legend_enabled.set(true);  // from code, as the restore does
     EXPECT_TRUE(tab.legend_rb_every->isEnabled());

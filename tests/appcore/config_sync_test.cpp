@@ -26,13 +26,6 @@ namespace fs = std::filesystem;
 const tmpl::Date kToday = 2026y / April / 15;
 const tmpl::LocaleDates kDayFirst = tmpl::LocaleDates::from_pattern("%d/%m/%Y");
 
-std::string file_bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 fs::path copy_fixture(const test::TempDir& dir, const std::string& name) {
     const fs::path target = dir / name;
     fs::copy_file(test::fixture("appcore/" + name), target);
@@ -221,16 +214,16 @@ TEST(ConfigSyncSave, RoundTripChangesOnlyTheConfigSheet) {
 TEST(ConfigSyncSave, WithoutAConfigSheetNothingIsWritten) {
     test::TempDir dir;
     const fs::path book = copy_fixture(dir, "config_absent.xlsx");
-    const std::string before = file_bytes(book);
+    const std::string before = test::file_text(book);
     EXPECT_THROW(save_config_fields(book, config_updates({}, kDayFirst, kToday)), tmpl::MissingConfigSheetError);
-    EXPECT_EQ(file_bytes(book), before);
+    EXPECT_EQ(test::file_text(book), before);
 }
 
 TEST(ConfigSyncSave, AFileThatCannotBeReplacedIsLeftAsItWas) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     test::TempDir dir;
     const fs::path book = copy_fixture(dir, "config_template.xlsx");
-    const std::string before = file_bytes(book);
+    const std::string before = test::file_text(book);
     fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
     try {
         save_config_fields(book, config_updates({}, kDayFirst, kToday));
@@ -239,7 +232,7 @@ TEST(ConfigSyncSave, AFileThatCannotBeReplacedIsLeftAsItWas) {
         EXPECT_EQ(save_failure_box(e).title, kFileInUseTitle) << e.what();
     }
     fs::permissions(dir.path(), fs::perms::owner_all);
-    EXPECT_EQ(file_bytes(book), before);
+    EXPECT_EQ(test::file_text(book), before);
 }
 
 TEST(ConfigSyncSave, FailureBoxes) {

@@ -76,13 +76,15 @@ TEST(MainState, SavedThenRestoredGivesTheStateBack) {
     state.sheet_filter = "Roadmap 1";
     state.legend_enabled = true;
     state.legend_placement = "every";
+    state.auto_paginate = false;
+    state.legend_label = "Key";
     const RestoredMainState restored = restore_main_state(main_state_values(state));
     EXPECT_EQ(restored.excel_path, state.excel_path);
     EXPECT_EQ(restored.view_mode, "weekly");
     EXPECT_EQ(restored.pending_sheet_filter, "Roadmap 1");
-    EXPECT_EQ(restored.auto_paginate, true);
+    EXPECT_EQ(restored.auto_paginate, false);
     EXPECT_EQ(restored.legend_enabled, true);
-    EXPECT_EQ(restored.legend_label, "General");
+    EXPECT_EQ(restored.legend_label, "Key");
     EXPECT_EQ(restored.legend_placement, "every");
 }
 

@@ -56,13 +56,6 @@ public:
     }
 };
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool has_line(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -186,7 +179,7 @@ TEST(ParseMpp, ReportsEachStepAndKeepsTheDiagnosticsInItsOwnFolder) {
         "  Tasks parsed: 3",
     };
     EXPECT_EQ(r.lines, expected);
-    EXPECT_EQ(read_file(log), "Velvane MS Project Diagnostics\n" + std::string(40, '=') + "\nfull_path: " + mpp +
+    EXPECT_EQ(test::file_text(log), "Velvane MS Project Diagnostics\n" + std::string(40, '=') + "\nfull_path: " + mpp +
                                   "\nread_only: False\ndirty: False\ntemp_dir: " + folder.string() + "\n");
     EXPECT_EQ(r.left_folders(), std::vector<fs::path>{folder}) << "the folder stays for its diagnostics";
 }

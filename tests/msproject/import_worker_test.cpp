@@ -304,8 +304,7 @@ TEST(ImportWorker, FailureClasses) {
 
 // ---- whole runs with the system's own readers and writers
 
-
-// UID -> (sheet, row) of a template's data rows.
+// UID -> finish cell (column D) of a template's data rows, Config skipped.
 std::map<std::string, ooxml::CellValue> finish_by_uid(const std::filesystem::path& path) {
     ooxml::WorkbookEditor wb = ooxml::WorkbookEditor::open(path);
     std::map<std::string, ooxml::CellValue> out;
@@ -397,11 +396,6 @@ TEST(ConfigPush, WritesCheckedValuesInPlace) {
     EXPECT_EQ(ws->value(29, 2), ooxml::CellValue(std::int64_t{75}));
 }
 
-}  // namespace
-}  // namespace velvane::msproject
-
-namespace velvane::msproject {
-namespace {
 
 // The selection's new rows appended to a template an independent writer made: after
 // the first data sheet's last row, UIDs held by any data sheet (as numbers or text)

@@ -121,11 +121,6 @@ void make_template(const std::filesystem::path& file,
     wb.save(file);
 }
 
-std::string bytes_of(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 RoadmapRow rec(const std::string& name, const std::string& uid, Date start = 2025y / January / 6) {
     RoadmapRow r;
     r.task_name = name;
@@ -346,7 +341,7 @@ TEST(LiveUpdate, ARefusedTitleRowLeavesTheSheetAsItIsAndTheUpdateGoesOn) {
 
 TEST(LiveUpdate, AFileInUseEndsTheUpdate) {
     Scenario s;
-    const std::string before = bytes_of(s.live_path);
+    const std::string before = test::file_text(s.live_path);
     Lines out;
     EmulatedExcel excel(fail_at("open", 1, "Excel cannot ACCESS the file: it is locked for editing."));
     try {
@@ -359,7 +354,7 @@ TEST(LiveUpdate, AFileInUseEndsTheUpdate) {
     EXPECT_TRUE(out.has("ERROR: The template file is currently open in Excel."));
     EXPECT_FALSE(out.has("  Falling back to filebook..."));
     EXPECT_EQ(excel.log().quit, 1);
-    EXPECT_EQ(bytes_of(s.live_path), before) << "nothing written";
+    EXPECT_EQ(test::file_text(s.live_path), before) << "nothing written";
 }
 
 TEST(LiveUpdate, AFailureAfterTheSaveKeepsTheLiveResult) {

@@ -401,11 +401,6 @@ TEST(SelectionReader, CarriesLinksBetweenSelectedTasksWhenAsked) {
     }
 }
 
-}  // namespace
-}  // namespace velvane::msproject
-
-namespace velvane::msproject {
-namespace {
 
 TEST(ReadCurrentSelection, AttachesReadsAndReleasesTheThread) {
     Plan p;

@@ -62,11 +62,6 @@ void make_workbook(const std::filesystem::path& file, const std::vector<SheetSpe
     wb.save(file);
 }
 
-std::string bytes_of(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 RoadmapRow rec(const std::string& name, const std::string& uid) {
     RoadmapRow r;
     r.task_name = name;
@@ -403,13 +398,13 @@ TEST(TemplateUpdate, DatesOnlyRegrouping) {
     EXPECT_EQ(fallback, (Roadmaps{{"Updates", {t1}}}));
 
     // No UID matches: the warning, zero counts and not a byte written.
-    const std::string before = bytes_of(file);
+    const std::string before = test::file_text(file);
     UpdateInput in = input(file, {{std::string(DATES_ONLY_KEY), {t9}}});
     in.dates_only = true;
     const auto [stats, warnings] = update_excel(in, out.ctx());
     EXPECT_EQ(stats, ImportStats{});
     EXPECT_TRUE(out.has("  Warning: No UIDs matched in dates_only mode. Check that col Q (UID) is populated in the template."));
-    EXPECT_EQ(bytes_of(file), before);
+    EXPECT_EQ(test::file_text(file), before);
 
     // A template that does not exist: every row goes to "Updates", whose opening fails.
     UpdateInput absent = input(dir / "absent.xlsx", {{std::string(DATES_ONLY_KEY), {t1}}});
@@ -437,7 +432,7 @@ TEST(TemplateUpdate, ATemplateThatCannotBeReadOrWrittenStaysAsItWas) {
     test::TempDir dir;
     const auto file = dir / "held.xlsx";
     make_workbook(file, {{"S", {title_row("S"), task("A", n(1))}}});
-    const std::string before = bytes_of(file);
+    const std::string before = test::file_text(file);
     const std::string in_use = "ERROR: The template file is currently open in Excel.\n"
                                "  Please close 'held.xlsx' and try again.";
     for (const auto perms : {std::filesystem::perms::none, std::filesystem::perms::owner_read}) {
@@ -454,7 +449,7 @@ TEST(TemplateUpdate, ATemplateThatCannotBeReadOrWrittenStaysAsItWas) {
                                             "  Please close 'held.xlsx' and try again."}));
         std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
         std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-        EXPECT_EQ(bytes_of(file), before);
+        EXPECT_EQ(test::file_text(file), before);
     }
     const auto bad = dir / "bad.xlsx";
     { std::ofstream(bad) << "not a workbook"; }
@@ -462,7 +457,7 @@ TEST(TemplateUpdate, ATemplateThatCannotBeReadOrWrittenStaysAsItWas) {
     const std::string text = test::error_text<ImportError>([&] { update_excel_file(input(bad, {}), out.ctx()); });
     EXPECT_TRUE(text.starts_with("ERROR: Could not open template: ")) << text;
     EXPECT_EQ(out.lines.back(), text);
-    EXPECT_EQ(bytes_of(bad), "not a workbook");
+    EXPECT_EQ(test::file_text(bad), "not a workbook");
 
     // An empty mapping still loads and saves.
     Lines saved;
@@ -518,7 +513,7 @@ TEST(TemplateUpdate, EntryUsesTheLiveUpdateWhenThereIsOne) {
     test::TempDir dir;
     const auto file = dir / "live.xlsx";
     make_workbook(file, {{"S", {title_row("S"), task("A", n(1))}}});
-    const std::string before = bytes_of(file);
+    const std::string before = test::file_text(file);
     UpdateContext ctx;
     UpdateInput seen;
     ctx.live_update = [&](const UpdateInput& in, const UpdateContext&) {
@@ -530,14 +525,9 @@ TEST(TemplateUpdate, EntryUsesTheLiveUpdateWhenThereIsOne) {
     in.roadmaps.push_back({std::string(DATES_ONLY_KEY), {rec("B", "1")}});
     EXPECT_EQ(update_excel(in, ctx).first.updated, 5);
     EXPECT_EQ(seen.roadmaps.size(), 2u) << "no regrouping outside a dates-only update";
-    EXPECT_EQ(bytes_of(file), before);
+    EXPECT_EQ(test::file_text(file), before);
 }
 
-}  // namespace
-}  // namespace velvane::msproject
-
-namespace velvane::msproject {
-namespace {
 
 TEST(TemplateUpdate, AChartSheetIsNoDataSheet) {
     test::TempDir dir;

@@ -18,13 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(MsProjectAutomation, TheStandInIsUnavailableAndFailsAtOnceWithItsReason) {
     const auto automation = make_msproject_automation();
     EXPECT_FALSE(automation->available());
@@ -64,19 +57,19 @@ TEST(PrivateFiles, EachFolderIsNewAndOnlyTheUserMayEnterIt) {
 TEST(PrivateFiles, ANewFileNeverReplacesOrFollowsWhatIsThere) {
     test::TempDir dir;
     write_new_file(dir / "diag.txt", "line\n");
-    EXPECT_EQ(read_file(dir / "diag.txt"), "line\n");
+    EXPECT_EQ(test::file_text(dir / "diag.txt"), "line\n");
     struct stat st {};
     ASSERT_EQ(::stat((dir / "diag.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     EXPECT_THROW(write_new_file(dir / "diag.txt", "again"), fs::filesystem_error) << "an existing file";
-    EXPECT_EQ(read_file(dir / "diag.txt"), "line\n");
+    EXPECT_EQ(test::file_text(dir / "diag.txt"), "line\n");
 
     // A link planted under the name is refused, and what it points at is left alone.
     { std::ofstream(dir / "victim.txt") << "keep"; }
     fs::create_symlink(dir / "victim.txt", dir / "link.txt");
     EXPECT_THROW(write_new_file(dir / "link.txt", "evil"), fs::filesystem_error) << "a link";
-    EXPECT_EQ(read_file(dir / "victim.txt"), "keep");
+    EXPECT_EQ(test::file_text(dir / "victim.txt"), "keep");
     fs::create_symlink(dir / "nowhere.txt", dir / "dangling.txt");
     EXPECT_THROW(write_new_file(dir / "dangling.txt", "evil"), fs::filesystem_error) << "a dangling link";
     EXPECT_FALSE(fs::exists(dir / "nowhere.txt"));

@@ -7,18 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
 namespace velvane::test {
-
-inline std::string file_text(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 inline std::filesystem::path launch_plan() { return fixture("msproject/launch_plan.xml"); }
 

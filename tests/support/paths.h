@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace velvane::test {
@@ -8,6 +10,14 @@ namespace velvane::test {
 // A file under tests/fixtures.
 inline std::filesystem::path fixture(const std::string& name) {
     return std::filesystem::path(VELVANE_FIXTURES_DIR) / name;
+}
+
+// A file's bytes; empty when it cannot be read.
+inline std::string file_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 // The Office Open XML Transitional schemas.
