@@ -105,7 +105,7 @@ void ConfigurationTab::build() {
 
     timeline_group = new QFrame(body_widget);
     timeline_group->setObjectName(QStringLiteral("timeline_group"));
-    timeline_group->setStyleSheet(QStringLiteral("QFrame#timeline_group { background: #f5f5f5; border-radius: 6px; }"));
+    timeline_group->setStyleSheet(QStringLiteral("QFrame#timeline_group { background: #e8e8e8; border-radius: 6px; }"));
     auto* group_row = new QHBoxLayout();
     group_row->setContentsMargins(20, 0, 0, 0);
     group_row->addWidget(timeline_group);
@@ -272,23 +272,17 @@ void ConfigurationTab::_date_row(QWidget* parent, QLayout* into, const QString& 
 void ConfigurationTab::_toggle_timeline() {
     const bool enabled = appcore::is_yes(app_.vars.cfg_date_override.get().toStdString());
     const QString label_color = style_color(enabled ? "gray30" : "gray60");
-    timeline_group->setStyleSheet(QStringLiteral("QFrame#timeline_group { background: #e8e8e8; border-radius: 6px; }"));
     for (QWidget* widget : _timeline_widgets) {
-        try {
-            if (auto* button = qobject_cast<QPushButton*>(widget)) {
-                button->setEnabled(enabled);
-                button->setStyleSheet(enabled ? calendar_button_style(QString::fromLatin1(BRAND),
-                                                                      QString::fromLatin1(BRAND_DARK), QStringLiteral("white"))
-                                              : calendar_button_style(QStringLiteral("#aaaaaa"), QStringLiteral("#aaaaaa"),
-                                                                      QStringLiteral("#555555")));
-                button->setText(QStringLiteral("\u25BC"));
-            } else if (auto* entry = qobject_cast<QLineEdit*>(widget)) {
-                entry->setEnabled(enabled);
-            } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-                label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(label_color));
-            }
-        } catch (const std::exception&) {
-            // One widget that cannot be restyled leaves the others to be done.
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            button->setEnabled(enabled);
+            button->setStyleSheet(enabled ? calendar_button_style(QString::fromLatin1(BRAND),
+                                                                  QString::fromLatin1(BRAND_DARK), QStringLiteral("white"))
+                                          : calendar_button_style(QStringLiteral("#aaaaaa"), QStringLiteral("#aaaaaa"),
+                                                                  QStringLiteral("#555555")));
+        } else if (auto* entry = qobject_cast<QLineEdit*>(widget)) {
+            entry->setEnabled(enabled);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(label_color));
         }
     }
 }
@@ -308,7 +302,7 @@ bool ConfigurationTab::_load_config_from_excel(const QString& path) {
     try {
         loaded = appcore::load_config_fields(path_of(path), app_.context().dates);
     } catch (const std::exception&) {
-        loaded.reset();
+        // An unreadable Config sheet leaves the fields as they are.
     }
     config_loaded_ = loaded.has_value();
     if (!loaded) return false;

@@ -353,15 +353,18 @@ void MainTab::_populate_sheets(const QString& path, SheetChoiceRule rule) {
         sheet_combo->clear();
         sheet_combo->addItems(entries);
         v.sheet_filter.set(qtext(appcore::kAllSheets));
-        if (rule == SheetChoiceRule::keep_current) {
-            // Only a listed sheet is kept; nothing is left waiting for another workbook.
-            const appcore::SheetChoice choice = appcore::choose_sheet(listing.entries, current);
-            if (choice.sheet_filter != appcore::kAllSheets) v.sheet_filter.set(QString::fromStdString(choice.sheet_filter));
-        } else {
-            std::optional<std::string> pending;
-            if (app_._pending_sheet_filter) pending = app_._pending_sheet_filter->toStdString();
-            const appcore::SheetChoice choice = appcore::choose_sheet(listing.entries, pending);
-            if (choice.sheet_filter != appcore::kAllSheets) v.sheet_filter.set(QString::fromStdString(choice.sheet_filter));
+        // Keeping the current choice keeps only a listed sheet and leaves nothing waiting
+        // for another workbook; otherwise a pending choice is taken up or stays pending.
+        const bool keep = rule == SheetChoiceRule::keep_current;
+        std::optional<std::string> wanted;
+        if (keep) {
+            wanted = current;
+        } else if (app_._pending_sheet_filter) {
+            wanted = app_._pending_sheet_filter->toStdString();
+        }
+        const appcore::SheetChoice choice = appcore::choose_sheet(listing.entries, wanted);
+        if (choice.sheet_filter != appcore::kAllSheets) v.sheet_filter.set(QString::fromStdString(choice.sheet_filter));
+        if (!keep) {
             if (choice.pending) {
                 app_._pending_sheet_filter = QString::fromStdString(*choice.pending);
             } else {

@@ -479,8 +479,13 @@ void Package::set_part(std::string_view name, std::string bytes, std::string_vie
 }
 
 void Package::set_deflated_part(std::string_view name, DeflatedPart part, std::string_view content_type) {
+    set_deflated_part(name, std::make_shared<const DeflatedPart>(std::move(part)), content_type);
+}
+
+void Package::set_deflated_part(std::string_view name, std::shared_ptr<const DeflatedPart> part,
+                                std::string_view content_type) {
     set_part(name, std::string(), content_type);
-    impl_->deflated[impl_->actual_name(name)] = std::make_shared<const DeflatedPart>(std::move(part));
+    impl_->deflated[impl_->actual_name(name)] = std::move(part);
 }
 
 void Package::remove_part(std::string_view name) {

@@ -104,6 +104,9 @@ public:
     // Adds or replaces a part given already deflated: saved as it is, without
     // compressing it again; part() inflates it when asked for.
     void set_deflated_part(std::string_view name, DeflatedPart part, std::string_view content_type = {});
+    // The same for deflated bytes held elsewhere too; they are shared, not copied.
+    void set_deflated_part(std::string_view name, std::shared_ptr<const DeflatedPart> part,
+                           std::string_view content_type = {});
     void remove_part(std::string_view name);
 
     // Parses an XML part (DOCTYPE refused, errors naming file and part). A part still in

@@ -535,16 +535,26 @@ Shape Slide::add_connector(Emu x1, Emu y1, Emu x2, Emu y2) {
     return Shape(this, cxn);
 }
 
+namespace {
+
+// The length of the " <id - 1>" that ends the name of a shape as new shapes are named;
+// 0 for a name set by hand.
+std::size_t default_name_number_length(pugi::xml_node props) {
+    const std::string_view name = props.attribute("name").value();
+    const std::string number = " " + std::to_string(props.attribute("id").as_uint() - 1);
+    return name.size() > number.size() && name.ends_with(number) ? number.size() : 0;
+}
+
+}  // namespace
+
 Shape Slide::add_copy_of(const Shape& shape) {
     const std::uint32_t id = next_shape_id_++;
     pugi::xml_node copy = append_shape(shape.element());
     pugi::xml_node props = non_visual(copy).child("p:cNvPr");
     // A name as new shapes get it, "<kind> <id - 1>", is numbered afresh.
-    const std::string_view name = props.attribute("name").value();
-    const std::string old_number = " " + std::to_string(props.attribute("id").as_uint() - 1);
-    if (name.size() > old_number.size() && name.ends_with(old_number)) {
-        const std::string renamed = std::string(name.substr(0, name.size() - old_number.size())) + " " +
-                                    std::to_string(id - 1);
+    if (const std::size_t number = default_name_number_length(props)) {
+        const std::string_view name = props.attribute("name").value();
+        const std::string renamed = std::string(name.substr(0, name.size() - number)) + " " + std::to_string(id - 1);
         props.attribute("name").set_value(renamed.c_str());
     }
     props.attribute("id").set_value(id);
@@ -618,12 +628,10 @@ void Slide::add_copies_of(const Slide& source) {
                 if (id_from != std::string_view::npos) {
                     cuts.push_back({id_from, id_to, CopyText::Slot::id, 0});
                     // A name as new shapes get it, "<kind> <id - 1>", is numbered afresh.
-                    const std::string_view name = props.attribute("name").value();
-                    const std::string old_number = " " + std::to_string(props.attribute("id").as_uint() - 1);
                     const auto [name_from, name_to] = attribute_value(text, tag, "name");
-                    if (name_from != std::string_view::npos && name.size() > old_number.size() &&
-                        name.ends_with(old_number)) {
-                        cuts.push_back({name_to - (old_number.size() - 1), name_to, CopyText::Slot::name_number, 0});
+                    const std::size_t number = default_name_number_length(props);
+                    if (name_from != std::string_view::npos && number > 0) {
+                        cuts.push_back({name_to - (number - 1), name_to, CopyText::Slot::name_number, 0});
                     }
                 }
                 if (pugi::xml_attribute rid = props.child("a:hlinkClick").attribute("r:id")) {
@@ -788,8 +796,8 @@ namespace {
 
 // A finished slide's parts: the slide deflated, its relationships as they stand.
 struct WrittenSlide {
-    DeflatedPart xml;
-    DeflatedPart rels;
+    std::shared_ptr<const DeflatedPart> xml;
+    std::shared_ptr<const DeflatedPart> rels;
 };
 
 // Serialises straight into the deflater: the slide's XML is never held whole.
@@ -808,7 +816,8 @@ WrittenSlide write_slide(const Slide& slide) {
     PartDeflater deflater;
     DeflatingWriter writer(deflater);
     slide.write_xml(writer);
-    return {deflater.finish(), deflate_part(slide.relationships_xml())};
+    return {std::make_shared<const DeflatedPart>(deflater.finish()),
+            std::make_shared<const DeflatedPart>(deflate_part(slide.relationships_xml()))};
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ inline std::wstring from_utf8(std::string_view text) {
 }
 
 inline std::wstring widen_ascii(std::string_view name) { return std::wstring(name.begin(), name.end()); }
+inline std::string narrow_ascii(std::wstring_view name) { return std::string(name.begin(), name.end()); }
 
 // The system's description of an error code, without its line break.
 inline std::string hresult_text(HRESULT hr) {
@@ -77,7 +78,7 @@ inline std::string hex_code(HRESULT hr) {
         SysFreeString(info->bstrHelpFile);
     }
     if (description.empty()) description = hresult_text(hr);
-    std::string where(member.begin(), member.end());
+    std::string where = narrow_ascii(member);
     throw AutomationError(description + " (" + where + ", error " + hex_code(hr) + ")");
 }
 
@@ -219,7 +220,7 @@ public:
     // As object(), but Nothing is a failure.
     Object required(const std::wstring& member) const {
         Object o = object(member);
-        if (!o) throw AutomationError(std::string(server_) + " gave nothing for " + std::string(member.begin(), member.end()) + ".");
+        if (!o) throw AutomationError(std::string(server_) + " gave nothing for " + narrow_ascii(member) + ".");
         return o;
     }
     long count() const { return static_cast<long>(whole_number(get(L"Count"), L"Count")); }
@@ -248,7 +249,7 @@ inline Object Object::object_of(Variant&& value, std::wstring_view member, std::
         if (FAILED(hr)) fail(member, hr);
         return Object(p, server);
     }
-    throw AutomationError(std::string(server) + " did not give an object for " + std::string(member.begin(), member.end()) +
+    throw AutomationError(std::string(server) + " did not give an object for " + narrow_ascii(member) +
                           ".");
 }
 
@@ -290,7 +291,7 @@ inline AutomationValue value_of(const Variant& value, std::wstring_view member, 
             SYSTEMTIME st{};
             if (!VariantTimeToSystemTime(v->date, &st))
                 throw AutomationError(std::string(server) + " gave a date out of range for " +
-                                      std::string(member.begin(), member.end()) + ".");
+                                      narrow_ascii(member) + ".");
             return AutomationDateTime{
                 std::chrono::year_month_day{std::chrono::year{st.wYear}, std::chrono::month{st.wMonth},
                                             std::chrono::day{st.wDay}},
@@ -299,7 +300,7 @@ inline AutomationValue value_of(const Variant& value, std::wstring_view member, 
         case VT_DISPATCH:
         case VT_UNKNOWN:
             if (v->punkVal == nullptr) return std::monostate{};
-            throw AutomationError(std::string(server) + " gave an object for " + std::string(member.begin(), member.end()) +
+            throw AutomationError(std::string(server) + " gave an object for " + narrow_ascii(member) +
                                   ", not a value.");
         default: break;
     }
@@ -309,6 +310,26 @@ inline AutomationValue value_of(const Variant& value, std::wstring_view member, 
     const HRESULT hr = VariantChangeType(&converted.v, const_cast<VARIANT*>(v), 0, VT_BSTR);
     if (FAILED(hr)) fail(member, hr);
     return to_utf8(converted.v.bstrVal, SysStringLen(converted.v.bstrVal));
+}
+
+// The class registered for a program, or "<server> is not installed".
+inline CLSID class_of(const wchar_t* prog_id, std::string_view server) {
+    CLSID clsid{};
+    const HRESULT hr = CLSIDFromProgID(prog_id, &clsid);
+    if (FAILED(hr))
+        throw AutomationError(std::string(server) + " is not installed: " + hresult_text(hr) + " (" + hex_code(hr) + ")");
+    return clsid;
+}
+
+// A new instance of a program in its own process, or "<server> could not be started".
+inline Object start_local_server(const wchar_t* prog_id, std::string_view server) {
+    IDispatch* raw = nullptr;
+    const HRESULT hr = CoCreateInstance(class_of(prog_id, server), nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                        reinterpret_cast<void**>(&raw));
+    if (FAILED(hr))
+        throw AutomationError(std::string(server) + " could not be started: " + hresult_text(hr) + " (" + hex_code(hr) +
+                              ")");
+    return Object(raw, server);
 }
 
 }  // namespace velvane::platform::com

@@ -204,14 +204,7 @@ public:
                 if (active) CoUninitialize();
             }
         } release{initialised};
-        CLSID clsid{};
-        HRESULT hr = CLSIDFromProgID(kProgId, &clsid);
-        if (FAILED(hr)) throw AutomationError("Excel is not installed: " + hresult_text(hr) + " (" + hex_code(hr) + ")");
-        IDispatch* raw = nullptr;
-        hr = CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&raw));
-        if (FAILED(hr))
-            throw AutomationError("Excel could not be started: " + hresult_text(hr) + " (" + hex_code(hr) + ")");
-        Object app(raw, kServer);
+        Object app = start_local_server(kProgId, kServer);
         try {
             app.put(L"Visible", Variant::boolean(false));
             app.put(L"DisplayAlerts", Variant::boolean(false));

@@ -121,7 +121,7 @@ private:
 // out without raising an error (a file it could not open, a save it could not make).
 void require_done(const Variant& answer, const std::wstring& member) {
     if (answer.v.vt == VT_BOOL && answer.v.boolVal == VARIANT_FALSE)
-        throw AutomationError("Microsoft Project did not carry out " + std::string(member.begin(), member.end()) + ".");
+        throw AutomationError("Microsoft Project did not carry out " + narrow_ascii(member) + ".");
 }
 
 class ComApplication final : public MspApplication {
@@ -168,14 +168,6 @@ private:
     Object app_;
 };
 
-CLSID project_class() {
-    CLSID clsid{};
-    const HRESULT hr = CLSIDFromProgID(kProgId, &clsid);
-    if (FAILED(hr))
-        throw AutomationError("Microsoft Project is not installed: " + hresult_text(hr) + " (" + hex_code(hr) + ")");
-    return clsid;
-}
-
 class ComAutomation final : public MspAutomation {
 public:
     bool available() const override { return true; }
@@ -183,7 +175,7 @@ public:
     void release_thread() noexcept override { CoUninitialize(); }
 
     std::unique_ptr<MspApplication> attach_running() override {
-        const CLSID clsid = project_class();
+        const CLSID clsid = class_of(kProgId, kServer);
         IUnknown* running = nullptr;
         HRESULT hr = GetActiveObject(clsid, nullptr, &running);
         if (FAILED(hr) || running == nullptr)
@@ -196,13 +188,7 @@ public:
     }
 
     std::unique_ptr<MspApplication> start_new() override {
-        const CLSID clsid = project_class();
-        IDispatch* app = nullptr;
-        const HRESULT hr =
-            CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&app));
-        if (FAILED(hr)) throw AutomationError("Microsoft Project could not be started: " + hresult_text(hr) + " (" +
-                                              hex_code(hr) + ")");
-        return std::make_unique<ComApplication>(Object(app, kServer));
+        return std::make_unique<ComApplication>(start_local_server(kProgId, kServer));
     }
 };
 
