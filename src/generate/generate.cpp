@@ -86,7 +86,7 @@ struct Roadmap {
     Date max_d;
     bool has_nested = false;
     render::timeline_layout layout{};  // the header every page of the roadmap shares
-    std::unique_ptr<Slide> header{};   // that header drawn once, copied onto each page
+    std::shared_ptr<const Slide> header{};  // that header drawn once, copied onto each page
     render::TaskDict lanes{};
     std::vector<render::Page> pages{};
     std::vector<LegendItem> legend{};
@@ -246,10 +246,7 @@ private:
                 add_page_title(slide, page_title_text(rm.slide_title, page_num, total_pages));
             }
             trail_.step = "drawing the timeline";
-            if (!rm.header) {
-                rm.header = std::make_unique<Slide>("", 0);
-                parts_.draw_timeline(*rm.header, {rm.layout, config.as_of_date, config.holidays});
-            }
+            if (!rm.header) rm.header = header_for(rm.layout);
             slide.add_copies_of(*rm.header);
             trail_.step = "drawing the swimlanes";
             const SwimlanePage page{ws,           config, rm.layout,     rm.pages[static_cast<std::size_t>(page_num - 1)],
@@ -268,6 +265,18 @@ private:
         if (options_.on_diagnostic) {
             for (const std::string& line : ctx.take_diagnostics()) options_.on_diagnostic(line);
         }
+    }
+
+    // The header of a roadmap laid out so: the one drawn last when the layout is the
+    // same (the roadmaps of one plan often span the same dates), else drawn anew.
+    std::shared_ptr<const Slide> header_for(const render::timeline_layout& layout) {
+        if (!header_ || !(header_layout_ == layout)) {
+            auto header = std::make_shared<Slide>("", 0);
+            parts_.draw_timeline(*header, {layout, config_->as_of_date, config_->holidays});
+            header_ = std::move(header);
+            header_layout_ = layout;
+        }
+        return header_;
     }
 
     // The weekly view gives every day a column: beyond two years the columns are
@@ -335,6 +344,9 @@ private:
     const Components& parts_;
     Trail& trail_;
     const tmpl::Config* config_ = nullptr;
+    // The header drawn last and its layout, for the next roadmap laid out alike.
+    std::shared_ptr<const Slide> header_;
+    render::timeline_layout header_layout_{};
     std::shared_ptr<const render::RisksIssues> risks_;
     EndOfDeck end_;
 };

@@ -561,10 +561,10 @@ Shape Slide::add_copy_of(const Shape& shape) {
     return Shape(this, copy);
 }
 
-// The shapes of a slide as text to be copied: literal XML broken where a copy's own
-// id, the number of its name, or a hyperlink's relationship goes.
+// Shapes as text to be copied: literal XML broken where a copy's own id, the number of
+// its name, a hyperlink's relationship or the corner of its box goes.
 struct Slide::CopyText {
-    enum class Slot { id, name_number, rel };
+    enum class Slot { id, name_number, rel, left, top };
     struct Piece {
         std::string text;  // written before the slot
         Slot slot;
@@ -573,14 +573,16 @@ struct Slide::CopyText {
     std::vector<Piece> pieces;
     std::string tail;
     std::uint32_t shapes = 0;
-    std::vector<std::size_t> rels;  // each rel slot's relationship in the source, in order
+    std::vector<Rel> rels;  // each rel slot's relationship in the source, in order
 };
 
 namespace {
 
-// What the placeholder of a slide's copies serialises to. No content writes it: a
-// "<" of a text or an attribute is always escaped.
-constexpr std::string_view kCopiesMark = "<?velvane-copies?>";
+// What a placeholder of a slide's copies serialises to: this, its index in the slide's
+// copies, and "?>". No content writes it: a "<" of a text or an attribute is always
+// escaped.
+constexpr std::string_view kCopiesMark = "<?velvane-copies ";
+constexpr std::string_view kCopiesMarkEnd = "?>";
 constexpr const char* kCopiesMarkName = "velvane-copies";
 
 // The position just past `="` of the attribute `name` in the start tag at `tag`, and
@@ -601,79 +603,110 @@ std::pair<std::size_t, std::size_t> attribute_value(std::string_view text, std::
 
 }  // namespace
 
+void Slide::append_copy_text(CopyText& made, std::string& pending, pugi::xml_node from, bool with_place) const {
+    const std::uint32_t index = made.shapes++;
+    std::string shape_text;
+    StringWriter writer(shape_text);
+    from.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    const std::string_view text = shape_text;
+    struct Cut {
+        std::size_t from, to;
+        CopyText::Slot slot;
+        const Rel* rel;
+    };
+    std::vector<Cut> cuts;
+    const pugi::xml_node props = non_visual(from).child("p:cNvPr");
+    const std::size_t tag = props ? text.find("<p:cNvPr") : std::string_view::npos;
+    if (tag != std::string_view::npos) {
+        const auto [id_from, id_to] = attribute_value(text, tag, "id");
+        if (id_from != std::string_view::npos) {
+            cuts.push_back({id_from, id_to, CopyText::Slot::id, nullptr});
+            // A name as new shapes get it, "<kind> <id - 1>", is numbered afresh.
+            const auto [name_from, name_to] = attribute_value(text, tag, "name");
+            const std::size_t number = default_name_number_length(props);
+            if (name_from != std::string_view::npos && number > 0) {
+                cuts.push_back({name_to - (number - 1), name_to, CopyText::Slot::name_number, nullptr});
+            }
+        }
+        if (pugi::xml_attribute rid = props.child("a:hlinkClick").attribute("r:id")) {
+            const auto rel =
+                std::find_if(rels_.begin(), rels_.end(), [&](const Rel& r) { return r.id == rid.value(); });
+            const std::size_t link = text.find("<a:hlinkClick", tag);
+            if (rel != rels_.end() && link != std::string_view::npos) {
+                const auto [rid_from, rid_to] = attribute_value(text, link, "r:id");
+                if (rid_from != std::string_view::npos) {
+                    cuts.push_back({rid_from, rid_to, CopyText::Slot::rel, &*rel});
+                }
+            }
+        }
+    }
+    if (with_place) {
+        // The box's corner: the first a:off of the shape's own properties.
+        constexpr auto npos = std::string_view::npos;
+        const std::size_t props_at = text.find("<p:spPr");
+        const std::size_t off = props_at == npos ? npos : text.find("<a:off ", props_at);
+        const auto [x_from, x_to] = off == npos ? std::pair{npos, npos} : attribute_value(text, off, "x");
+        const auto [y_from, y_to] = off == npos ? std::pair{npos, npos} : attribute_value(text, off, "y");
+        if (x_from == npos || y_from == npos) throw std::logic_error("a shape copied to places has no box");
+        cuts.push_back({x_from, x_to, CopyText::Slot::left, nullptr});
+        cuts.push_back({y_from, y_to, CopyText::Slot::top, nullptr});
+    }
+    std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.from < b.from; });
+    std::size_t done = 0;
+    for (const Cut& cut : cuts) {
+        pending.append(text.substr(done, cut.from - done));
+        made.pieces.push_back({std::move(pending), cut.slot, index});
+        pending.clear();
+        if (cut.slot == CopyText::Slot::rel) made.rels.push_back(*cut.rel);
+        done = cut.to;
+    }
+    pending.append(text.substr(done));
+}
+
+void Slide::add_copies(std::shared_ptr<const CopyText> text, std::size_t count, std::vector<Place> places,
+                       pugi::xml_node after) {
+    Copies copies{std::move(text), next_shape_id_, {}, std::move(places)};
+    for (const Rel& rel : copies.text->rels)
+        copies.rel_ids.push_back(get_or_add_relationship(rel.type, rel.target, rel.external));
+    next_shape_id_ += static_cast<std::uint32_t>(count);
+    copied_shapes_ += count;
+    copy_text_.reset();  // copied from here afresh
+    pugi::xml_node mark;
+    if (after) {
+        mark = tree_.insert_child_after(pugi::node_pi, after);
+    } else {
+        const pugi::xml_node last = tree_.last_child();
+        mark = last && std::string_view(last.name()) == "p:extLst" ? tree_.insert_child_before(pugi::node_pi, last)
+                                                                    : tree_.append_child(pugi::node_pi);
+    }
+    mark.set_name(kCopiesMarkName);
+    mark.set_value(std::to_string(copies_.size()).c_str());
+    copies_.push_back(std::move(copies));
+}
+
 void Slide::add_copies_of(const Slide& source) {
     if (!source.copies_.empty()) throw std::logic_error("a slide holding copies cannot be copied");
     if (!source.copy_text_) {
         auto made = std::make_shared<CopyText>();
         std::string pending;
-        std::string shape_text;
         for (pugi::xml_node from : source.tree_.children()) {
             const std::string_view kind = from.name();
-            if (kind != "p:sp" && kind != "p:cxnSp") continue;
-            const std::uint32_t index = made->shapes++;
-            shape_text.clear();
-            StringWriter writer(shape_text);
-            from.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-            const std::string_view text = shape_text;
-            struct Cut {
-                std::size_t from, to;
-                CopyText::Slot slot;
-                std::size_t rel;
-            };
-            std::vector<Cut> cuts;
-            const pugi::xml_node props = non_visual(from).child("p:cNvPr");
-            const std::size_t tag = props ? text.find("<p:cNvPr") : std::string_view::npos;
-            if (tag != std::string_view::npos) {
-                const auto [id_from, id_to] = attribute_value(text, tag, "id");
-                if (id_from != std::string_view::npos) {
-                    cuts.push_back({id_from, id_to, CopyText::Slot::id, 0});
-                    // A name as new shapes get it, "<kind> <id - 1>", is numbered afresh.
-                    const auto [name_from, name_to] = attribute_value(text, tag, "name");
-                    const std::size_t number = default_name_number_length(props);
-                    if (name_from != std::string_view::npos && number > 0) {
-                        cuts.push_back({name_to - (number - 1), name_to, CopyText::Slot::name_number, 0});
-                    }
-                }
-                if (pugi::xml_attribute rid = props.child("a:hlinkClick").attribute("r:id")) {
-                    const auto rel = std::find_if(source.rels_.begin(), source.rels_.end(),
-                                                  [&](const Rel& r) { return r.id == rid.value(); });
-                    const std::size_t link = text.find("<a:hlinkClick", tag);
-                    if (rel != source.rels_.end() && link != std::string_view::npos) {
-                        const auto [rid_from, rid_to] = attribute_value(text, link, "r:id");
-                        if (rid_from != std::string_view::npos) {
-                            cuts.push_back({rid_from, rid_to, CopyText::Slot::rel,
-                                            static_cast<std::size_t>(rel - source.rels_.begin())});
-                        }
-                    }
-                }
-            }
-            std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.from < b.from; });
-            std::size_t done = 0;
-            for (const Cut& cut : cuts) {
-                pending.append(text.substr(done, cut.from - done));
-                made->pieces.push_back({std::move(pending), cut.slot, index});
-                pending.clear();
-                if (cut.slot == CopyText::Slot::rel) made->rels.push_back(cut.rel);
-                done = cut.to;
-            }
-            pending.append(text.substr(done));
+            if (kind == "p:sp" || kind == "p:cxnSp") source.append_copy_text(*made, pending, from, false);
         }
         made->tail = std::move(pending);
         source.copy_text_ = std::move(made);
     }
-    Copies copies{source.copy_text_, next_shape_id_, {}};
-    for (std::size_t r : copies.text->rels) {
-        const Rel& rel = source.rels_[r];
-        copies.rel_ids.push_back(get_or_add_relationship(rel.type, rel.target, rel.external));
-    }
-    next_shape_id_ += copies.text->shapes;
-    copied_shapes_ += copies.text->shapes;
-    copies_.push_back(std::move(copies));
-    const pugi::xml_node last = tree_.last_child();
-    pugi::xml_node mark = last && std::string_view(last.name()) == "p:extLst"
-                              ? tree_.insert_child_before(pugi::node_pi, last)
-                              : tree_.append_child(pugi::node_pi);
-    mark.set_name(kCopiesMarkName);
+    add_copies(source.copy_text_, source.copy_text_->shapes, {}, {});
+}
+
+void Slide::add_copies_at_back(const Shape& model, std::span<const Place> places) {
+    if (model.element().root() != doc_) throw std::logic_error("a shape is copied to places on its own slide only");
+    if (places.empty()) return;
+    auto made = std::make_shared<CopyText>();
+    std::string pending;
+    append_copy_text(*made, pending, model.element(), true);
+    made->tail = std::move(pending);
+    add_copies(std::move(made), places.size(), {places.begin(), places.end()}, tree_.child("p:grpSpPr"));
 }
 
 namespace {
@@ -703,9 +736,18 @@ public:
 private:
     void take(std::string_view in) {
         for (std::size_t at; (at = in.find(kCopiesMark)) != std::string_view::npos;) {
+            const std::size_t end = in.find(kCopiesMarkEnd, at + kCopiesMark.size());
+            if (end == std::string_view::npos) {  // the rest of the placeholder follows
+                buffer_.append(in.substr(0, at));
+                carry_.assign(in.substr(at));
+                return;
+            }
             buffer_.append(in.substr(0, at));
-            write_copies_(next_++, buffer_);
-            in.remove_prefix(at + kCopiesMark.size());
+            std::size_t which = 0;
+            const std::string_view index = in.substr(at + kCopiesMark.size(), end - at - kCopiesMark.size());
+            std::from_chars(index.data(), index.data() + index.size(), which);
+            write_copies_(which, buffer_);
+            in.remove_prefix(end + kCopiesMarkEnd.size());
             if (buffer_.size() >= kPiece) flush();
         }
         // An end that may begin a placeholder waits for what follows.
@@ -724,13 +766,13 @@ private:
     static constexpr std::size_t kPiece = 256 * 1024;
     pugi::xml_writer& out_;
     std::function<void(std::size_t, std::string&)> write_copies_;
-    std::size_t next_ = 0;
     std::string carry_;
     std::string buffer_;
 };
 
-void append_number(std::string& out, std::uint32_t n) {
-    char digits[16];
+template <typename Number>
+void append_number(std::string& out, Number n) {
+    char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
     out.append(digits, end);
 }
@@ -741,16 +783,27 @@ void Slide::write_xml(pugi::xml_writer& out) const {
     if (copies_.empty()) return serialize_xml(doc_, out);
     CopiesWriter writer(out, [this](std::size_t which, std::string& to) {
         const Copies& copies = copies_.at(which);
-        std::size_t rel = 0;
-        for (const CopyText::Piece& piece : copies.text->pieces) {
-            to.append(piece.text);
-            switch (piece.slot) {
-                case CopyText::Slot::id: append_number(to, copies.first_id + piece.shape); break;
-                case CopyText::Slot::name_number: append_number(to, copies.first_id + piece.shape - 1); break;
-                case CopyText::Slot::rel: to.append(copies.rel_ids.at(rel++)); break;
+        // Copies of one shape to places lie in reverse, the last furthest back.
+        const std::size_t rounds = copies.places.empty() ? 1 : copies.places.size();
+        for (std::size_t round = rounds; round-- > 0;) {
+            const std::uint32_t first_id = copies.first_id + static_cast<std::uint32_t>(round);
+            std::size_t rel = 0;
+            for (const CopyText::Piece& piece : copies.text->pieces) {
+                to.append(piece.text);
+                switch (piece.slot) {
+                    case CopyText::Slot::id: append_number(to, first_id + piece.shape); break;
+                    case CopyText::Slot::name_number: append_number(to, first_id + piece.shape - 1); break;
+                    case CopyText::Slot::rel: to.append(copies.rel_ids.at(rel++)); break;
+                    case CopyText::Slot::left:
+                        append_number(to, static_cast<long long>(clamp_coordinate(copies.places[round].left)));
+                        break;
+                    case CopyText::Slot::top:
+                        append_number(to, static_cast<long long>(clamp_coordinate(copies.places[round].top)));
+                        break;
+                }
             }
+            to.append(copies.text->tail);
         }
-        to.append(copies.text->tail);
     });
     serialize_xml(doc_, writer);
     writer.finish();

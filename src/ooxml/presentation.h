@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -193,6 +194,19 @@ public:
     // Throws std::logic_error when `source` holds copies itself.
     void add_copies_of(const Slide& source);
 
+    // The top-left corner of a shape's box, in EMU.
+    struct Place {
+        Emu left, top;
+    };
+    // Copies `model`, one of this slide's shapes, to each of `places` in turn, sending
+    // each copy behind every other shape as it goes (Shape::move_to_back): the last
+    // lies furthest back. The copies take the next ids in order and names numbered
+    // from them as add_copy_of gives them. Like the copies of a slide they are kept as
+    // text, written out with the slide (write_xml) and counted by shape_count(), but
+    // not in document() nor shapes(); the model is read now, so later changes to it do
+    // not reach them. A shape moved to the back afterwards goes behind them.
+    void add_copies_at_back(const Shape& model, std::span<const Place> places);
+
     // The id of the slide's relationship of that type and target, added when missing.
     std::string get_or_add_relationship(std::string_view type, std::string_view target, bool external = true);
 
@@ -212,18 +226,27 @@ private:
     pugi::xml_node append_shape(pugi::xml_node shape);
     // A new shape from its prototype, with the next id and a name numbered from it.
     pugi::xml_node new_shape_element(pugi::xml_node prototype, std::string_view name_stem);
+    struct CopyText;
+    // Appends the text of `shape`, one of this slide's, to `made` as its next shape,
+    // cut where a copy's own values go (its box's corner too when `with_place`);
+    // `pending` holds the text after the last cut.
+    void append_copy_text(CopyText& made, std::string& pending, pugi::xml_node shape, bool with_place) const;
+    // Records copies and stands their placeholder in the tree after `before`, or on
+    // top when `before` is empty.
+    void add_copies(std::shared_ptr<const CopyText> text, std::size_t count, std::vector<Place> places,
+                    pugi::xml_node after);
 
     std::string part_name_;
     std::uint32_t slide_id_;
     pugi::xml_document doc_;
     pugi::xml_node tree_;
     std::uint32_t next_shape_id_ = 2;  // 1 is the shape tree itself
-    // Copied shapes: each stands in the tree as a placeholder, in order.
-    struct CopyText;
+    // Copied shapes: each set stands in the tree as a placeholder naming its index.
     struct Copies {
         std::shared_ptr<const CopyText> text;
         std::uint32_t first_id;
         std::vector<std::string> rel_ids;  // the copies' hyperlink relationships, in order
+        std::vector<Place> places;         // copies of one shape: where each goes, else empty
     };
     std::vector<Copies> copies_;
     std::size_t copied_shapes_ = 0;

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <optional>
 #include <set>
+#include <span>
+#include <vector>
 
 namespace velvane::render {
 
@@ -26,13 +28,49 @@ constexpr ooxml::Rgb kStatusTextColor{227, 108, 10};
 constexpr ooxml::Rgb kSigDateLineColor{180, 180, 180};
 
 // A vertical grid line on the left edge of a day column, sent behind everything.
-void grid_line(Slide& slide, double x, double top, double bottom, ooxml::Rgb color, double width_pt,
-               std::optional<DashStyle> dash) {
+Shape grid_line(Slide& slide, double x, double top, double bottom, ooxml::Rgb color, double width_pt,
+                std::optional<DashStyle> dash) {
     Shape line = slide.add_connector(pt(x), pt(top), pt(x), pt(bottom));
     line.set_line(color, pt(width_pt));
     if (dash) line.set_dash(*dash);
     line.move_to_back();
     line.set_no_effects();
+    return line;
+}
+
+// Shapes of one look, each sent behind everything as it comes: the first is drawn,
+// every other is a copy of it at its own place, which is much quicker than drawing
+// and styling each afresh. finish() places the copies.
+class BackRow {
+public:
+    explicit BackRow(Slide& slide) : slide_(slide) {}
+
+    // `draw` draws the first shape (and sends it back); the others are copies.
+    template <typename Draw>
+    void add(double left, double top, Draw draw) {
+        if (first_) {
+            places_.push_back({pt(left), pt(top)});
+        } else {
+            first_ = draw();
+        }
+    }
+
+    void finish() {
+        if (first_) slide_.add_copies_at_back(*first_, places_);
+    }
+
+private:
+    Slide& slide_;
+    std::optional<Shape> first_;
+    std::vector<Slide::Place> places_;
+};
+
+// Grid lines of one look from `top` to `bottom` at each of `xs`, each sent back in turn.
+void grid_lines(Slide& slide, std::span<const double> xs, double top, double bottom, ooxml::Rgb color,
+                double width_pt, std::optional<DashStyle> dash) {
+    BackRow row(slide);
+    for (double x : xs) row.add(x, top, [&] { return grid_line(slide, x, top, bottom, color, width_pt, dash); });
+    row.finish();
 }
 
 bool is_weekend(Date d) {
@@ -57,47 +95,46 @@ void draw_finishing_elements(Slide& slide, const PageFrame& frame, const tmpl::C
     set_no_fill(border);
     set_line(border, kBorderColor, 0.5);
 
+    std::vector<double> xs;
     if (frame.view_mode == tmpl::ViewMode::Monthly) {
         if (frame.total_months > 24) {
             for (Date d{min_date.year(), std::chrono::December, std::chrono::day{31}}; d <= max_date; d += years{1})
-                grid_line(slide, grid.x(d), frame.year_top, roadmap_bottom, kGridColor, 0.5, DashStyle::Dash);
+                xs.push_back(grid.x(d));
+            grid_lines(slide, xs, frame.year_top, roadmap_bottom, kGridColor, 0.5, DashStyle::Dash);
         } else {
-            for (Date d = first_of_month(min_date); d <= max_date; d += months{1})
-                grid_line(slide, grid.x(d), timeline_top, roadmap_bottom, kGridColor, 0.25, DashStyle::Dash);
+            for (Date d = first_of_month(min_date); d <= max_date; d += months{1}) xs.push_back(grid.x(d));
+            grid_lines(slide, xs, timeline_top, roadmap_bottom, kGridColor, 0.25, DashStyle::Dash);
         }
         return;
     }
 
     for (Date d = first_of_month(min_date); d <= max_date; d += months{1}) {
         const double x = grid.x(d);
-        if (x <= timeline_left) continue;
-        grid_line(slide, x, roadmap_top, roadmap_bottom, kGridColor, 0.75, DashStyle::RoundDot);
+        if (x > timeline_left) xs.push_back(x);
     }
+    grid_lines(slide, xs, roadmap_top, roadmap_bottom, kGridColor, 0.75, DashStyle::RoundDot);
 
+    xs.clear();
     const unsigned first_wd = std::chrono::weekday{sys_days{min_date}}.iso_encoding() - 1;  // Monday 0
     sys_days monday = sys_days{min_date} + std::chrono::days{first_wd == 0 ? 0 : 7 - first_wd};
-    for (; monday <= sys_days{max_date}; monday += std::chrono::days{7})
-        grid_line(slide, grid.x(Date{monday}), timeline_top + 20.0, roadmap_bottom, kMondayColor, 0.5, std::nullopt);
+    for (; monday <= sys_days{max_date}; monday += std::chrono::days{7}) xs.push_back(grid.x(Date{monday}));
+    grid_lines(slide, xs, timeline_top + 20.0, roadmap_bottom, kMondayColor, 0.5, std::nullopt);
 
-    // Every shade but the first is a copy of it, moved to its day.
     const std::set<sys_days> holidays(config.holidays.begin(), config.holidays.end());
-    std::optional<Shape> first_shade;
+    BackRow shades(slide);
     for (sys_days day = sys_days{min_date}; day <= sys_days{max_date}; day += std::chrono::days{1}) {
         const Date d{day};
         if (!is_weekend(d) && !holidays.contains(day)) continue;
-        if (first_shade) {
-            Shape shade = slide.add_copy_of(*first_shade);
-            shade.set_position(pt(grid.x(d)), pt(roadmap_top));
+        shades.add(grid.x(d), roadmap_top, [&] {
+            Shape shade = _rect(slide, grid.x(d), roadmap_top, px_per_day, roadmap_bottom - roadmap_top);
+            shade.set_fill(kShadeColor, 0.3);
+            set_no_line(shade);
+            shade.set_no_effects();
             shade.move_to_back();
-            continue;
-        }
-        Shape shade = _rect(slide, grid.x(d), roadmap_top, px_per_day, roadmap_bottom - roadmap_top);
-        shade.set_fill(kShadeColor, 0.3);
-        set_no_line(shade);
-        shade.set_no_effects();
-        shade.move_to_back();
-        first_shade = shade;
+            return shade;
+        });
     }
+    shades.finish();
 }
 
 void draw_overlay_elements(Slide& slide, const PageFrame& frame, const tmpl::Config& config,

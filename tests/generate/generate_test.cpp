@@ -221,6 +221,46 @@ TEST_F(GenerateRun, NestedLanesAndSignificantDatesMoveTheTimeline) {
     }
 }
 
+TEST_F(GenerateRun, RoadmapsLaidOutAlikeShareOneHeader) {
+    const auto example = dir_ / "example.xlsx";
+    std::filesystem::copy_file(test::example_workbook(), example);
+    struct Case {
+        const char* name;
+        std::filesystem::path excel;
+        bool same_dates, paginate;
+        int headers;
+        std::size_t pages;
+    };
+    const Case cases[] = {
+        {"one date range over three sheets", workbook("runs.xlsx"), true, true, 1, 5},
+        {"each sheet its own lanes and dates", example, false, false, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GenerateOptions options;
+        options.auto_paginate = c.paginate;
+        if (c.same_dates) {
+            options.config_override = [](tmpl::Config config) {
+                config.use_date_override = true;
+                config.override_min_date = Date{std::chrono::year{2026}, std::chrono::month{1}, std::chrono::day{1}};
+                config.override_max_date = Date{std::chrono::year{2026}, std::chrono::month{12}, std::chrono::day{31}};
+                return config;
+            };
+        }
+        Recorder rec;  // checks that each page carries the header
+        int headers = 0;
+        Components parts = rec.components();
+        parts.draw_timeline = [&, inner = parts.draw_timeline](auto&&... args) {
+            ++headers;
+            return inner(std::forward<decltype(args)>(args)...);
+        };
+        const Outcome o = run(c.excel, options, parts);
+        ASSERT_TRUE(o.errors.empty()) << o.errors.front();
+        EXPECT_EQ(headers, c.headers);
+        EXPECT_EQ(rec.slides.size(), c.pages);
+    }
+}
+
 TEST_F(GenerateRun, SheetFilterMatchesOneTitleExactly) {
     struct Case {
         std::optional<std::string> filter;

@@ -534,6 +534,60 @@ TEST(SlideShapes, CopiesOfAnotherSlideAreAsIfDrawnHere) {
     EXPECT_EQ(one.shapes().back().id(), 5u);
 }
 
+TEST(SlideShapes, CopiesToPlacesAtTheBackAreAsIfEachWereCopiedAndSentBack) {
+    // The same slide drawn twice: each copy made, moved and sent back in turn, or all of
+    // them kept as text; a header copied between, and shapes drawn and sent back after.
+    const std::vector<Slide::Place> places{{100, 7}, {-5, 0}, {200, 300}, {kLargestExtent + 1, 2}};
+    Presentation one_by_one_deck, as_text_deck;
+    Slide header("", 0);
+    header.add_text_box(0, 0, 10, 10).text_frame().set_text("Header");
+    auto draw = [&](Slide& slide, bool as_text) {
+        slide.add_auto_shape(AutoShapeType::Rectangle, 1, 1, 1, 1);
+        slide.add_copies_of(header);
+        for (const bool named : {false, true}) {
+            Shape model = slide.add_auto_shape(AutoShapeType::Rectangle, 3, 4, 5, 6);
+            model.set_fill({9, 8, 7}, 0.3);
+            if (named) model.set_name("Shade");
+            const std::string rid = slide.get_or_add_relationship(reltype::kHyperlink, "https://example.com/");
+            model.element().child("p:nvSpPr").child("p:cNvPr").append_child("a:hlinkClick").append_attribute("r:id") =
+                rid.c_str();
+            model.move_to_back();
+            if (as_text) {
+                slide.add_copies_at_back(model, places);
+            } else {
+                for (const Slide::Place& place : places) {
+                    Shape copy = slide.add_copy_of(model);
+                    copy.set_position(place.left, place.top);
+                    copy.move_to_back();
+                }
+            }
+        }
+        slide.add_connector(0, 0, 9, 9).move_to_back();
+        slide.add_copies_of(header);
+    };
+    Slide& one_by_one = one_by_one_deck.add_slide();
+    Slide& as_text = as_text_deck.add_slide();
+    draw(one_by_one, false);
+    draw(as_text, true);
+    auto written = [](const Slide& slide) {
+        std::string xml;
+        StringWriter writer(xml);
+        slide.write_xml(writer);
+        return xml;
+    };
+    EXPECT_EQ(written(as_text), written(one_by_one));
+    EXPECT_EQ(as_text.relationships_xml(), one_by_one.relationships_xml());
+    EXPECT_EQ(as_text.shape_count(), one_by_one.shape_count());
+    EXPECT_EQ(as_text.add_text_box(0, 0, 1, 1).id(), one_by_one.add_text_box(0, 0, 1, 1).id());
+
+    Slide other("", 0);
+    const Shape stranger = other.add_auto_shape(AutoShapeType::Rectangle, 0, 0, 1, 1);
+    EXPECT_THROW(as_text.add_copies_at_back(stranger, places), std::logic_error);
+    const std::string before = written(as_text);
+    as_text.add_copies_at_back(as_text.shapes().front(), {});
+    EXPECT_EQ(written(as_text), before) << "no places, no copies";
+}
+
 TEST(SlideRelationships, GetOrAddReusesAMatchingRelationship) {
     TempDir dir;
     Presentation deck;

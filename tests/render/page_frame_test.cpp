@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,18 +51,26 @@ protected:
     void overlay(Date min_d, Date max_d, double ppd, tmpl::ViewMode view, std::vector<double> sd = {}) {
         draw_overlay_elements(slide, frame(min_d, max_d, ppd, view), config, sd, dates);
     }
+    // The slide's shapes as written: repeated shapes are kept as text until then.
+    std::vector<ooxml::Shape> written_shapes() {
+        written.emplace(slide);
+        return written->shapes();
+    }
     std::vector<ooxml::Shape> connectors() {
         std::vector<ooxml::Shape> out;
-        for (const auto& s : slide.shapes())
+        for (const auto& s : written_shapes())
             if (test::is_connector(s)) out.push_back(s);
         return out;
     }
     std::vector<ooxml::Shape> rects() {
         std::vector<ooxml::Shape> out;
-        for (const auto& s : slide.shapes())
+        for (const auto& s : written_shapes())
             if (!test::is_connector(s)) out.push_back(s);
         return out;
     }
+
+private:
+    std::optional<test::WrittenSlide> written;
 };
 
 // The x of each vertical line, in points, in tree order.
@@ -74,7 +83,7 @@ std::vector<double> xs(const std::vector<ooxml::Shape>& lines) {
 TEST_F(FrameTest, BorderOutlinesTheLaneAreaAndStaysInFront) {
     _rect(slide, 0, 0, 10, 10);  // something drawn before
     finish(ymd(2024, 1, 1), ymd(2024, 6, 30), 2.0, 6, tmpl::ViewMode::Monthly);
-    const auto shapes = slide.shapes();
+    const auto shapes = written_shapes();
     const ooxml::Shape& border = shapes.back();
     EXPECT_EQ(border.left(), pt(kLeft));
     EXPECT_EQ(border.top(), pt(kTop));
@@ -107,8 +116,9 @@ TEST_F(FrameTest, MonthlyGridSwitchesToYearEndLinesAfterTwoYears) {
         ooxml::Presentation d;
         ooxml::Slide& s = d.add_slide();
         draw_finishing_elements(s, frame(c.min_d, c.max_d, 1.0, tmpl::ViewMode::Monthly, c.months), config);
+        const test::WrittenSlide written(s);
         std::vector<ooxml::Shape> lines;
-        for (const auto& sh : s.shapes())
+        for (const auto& sh : written.shapes())
             if (test::is_connector(sh)) lines.push_back(sh);
         if (c.months == 24) {
             EXPECT_EQ(lines.size(), 24u);
@@ -143,7 +153,7 @@ TEST_F(FrameTest, WeeklyGridAndShadingStackBehindEverythingInReverseDateOrder) {
     _rect(slide, 0, 0, 10, 10);  // the header, drawn before
     const Date min_d = ymd(2024, 3, 11), max_d = ymd(2024, 4, 21);
     finish(min_d, max_d, 4.0, 2, tmpl::ViewMode::Weekly);
-    const auto shapes = slide.shapes();
+    const auto shapes = written_shapes();
     // 12 weekend days, 6 Mondays, 1 month line, the earlier shape, the border.
     ASSERT_EQ(shapes.size(), 12u + 6u + 1u + 1u + 1u);
 
@@ -214,7 +224,8 @@ TEST_F(FrameTest, WeeklyGridEdgeCases) {
         draw_finishing_elements(s, frame(c.min_d, c.max_d, 4.0, c.view, 999), cfg);
         std::size_t months = 0, mondays = 0, shades = 0;
         std::optional<ooxml::Emu> last_monday_x;
-        for (const auto& sh : s.shapes()) {
+        const test::WrittenSlide written(s);
+        for (const auto& sh : written.shapes()) {
             if (!test::is_connector(sh)) {
                 shades += sh.left() != pt(kLeft) || sh.width() != pt(kWidth);
             } else if (test::dash(sh) == "sysDot") {

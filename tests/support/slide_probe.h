@@ -2,12 +2,15 @@
 
 #include "ooxml/package.h"
 #include "ooxml/presentation.h"
+#include "ooxml/xml.h"
 
 #include <pugixml.hpp>
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velvane::test {
@@ -72,6 +75,33 @@ inline std::vector<ooxml::Shape> shapes_from(ooxml::Slide& slide, std::size_t fi
     std::vector<ooxml::Shape> all = slide.shapes();
     return {all.begin() + static_cast<std::ptrdiff_t>(std::min(first, all.size())), all.end()};
 }
+
+// A slide as it is written out, copies included, read back: what a reader of the deck
+// finds on it.
+class WrittenSlide {
+public:
+    explicit WrittenSlide(const ooxml::Slide& slide) {
+        std::string xml;
+        ooxml::StringWriter writer(xml);
+        slide.write_xml(writer);
+        if (!doc_.load_string(xml.c_str())) throw std::runtime_error("a written slide does not parse");
+    }
+    WrittenSlide(const WrittenSlide&) = delete;
+    WrittenSlide& operator=(const WrittenSlide&) = delete;
+
+    // Its shapes in tree order, to read (they stand on no slide), valid while this lives.
+    std::vector<ooxml::Shape> shapes() const {
+        std::vector<ooxml::Shape> out;
+        for (pugi::xml_node n : doc_.document_element().child("p:cSld").child("p:spTree").children()) {
+            const std::string_view name = n.name();
+            if (name == "p:sp" || name == "p:cxnSp") out.emplace_back(nullptr, n);
+        }
+        return out;
+    }
+
+private:
+    pugi::xml_document doc_;
+};
 
 // The texts of the shapes on each slide of a saved deck, slide by slide, each slide's
 // in tree order (shapes without text left out).
