@@ -36,7 +36,7 @@ platform::ExcelValue excel_value(const CellValue& value) {
     if (const auto* dt = std::get_if<ooxml::DateTime>(&value)) {
         return platform::AutomationDateTime{dt->date, std::chrono::duration_cast<std::chrono::seconds>(dt->time)};
     }
-    if (const auto* s = std::get_if<std::string>(&value)) return *s;
+    if (const auto* s = std::get_if<std::string>(&value)) return s->empty() ? *s : "'" + *s;
     if (const auto* n = std::get_if<std::int64_t>(&value)) return static_cast<double>(*n);
     if (const auto* x = std::get_if<double>(&value)) return *x;
     if (const auto* b = std::get_if<bool>(&value)) return *b;

@@ -22,6 +22,10 @@ namespace live {
 
 // A value as Excel gives it, as a cell value: a date-time stays a date-time.
 ooxml::CellValue cell_value(const platform::ExcelValue& value);
+// A cell value as it is set in Excel. Excel takes a text set as a cell's value as if it
+// were typed: "=..." would become a formula, "2024" a number, "1/2" a date, and a
+// leading apostrophe would be lost. A text is therefore set after an apostrophe, which
+// Excel reads as "text follows" and does not keep in the value.
 platform::ExcelValue excel_value(const ooxml::CellValue& value);
 
 // The UID normal form of a record's UID, empty-text form: none, false, zero and the empty

@@ -78,6 +78,8 @@ TEST(LiveValues, UidFormsPercentAndDates) {
     // Through Excel's value kinds and back.
     EXPECT_EQ(live::cell_value(live::excel_value(evening)), CellValue(evening));
     EXPECT_EQ(live::excel_value(CellValue(std::int64_t{7})), platform::ExcelValue(7.0));
+    EXPECT_EQ(live::excel_value(t("=1+1")), platform::ExcelValue(std::string("'=1+1"))) << "set as text";
+    EXPECT_EQ(live::excel_value(t("")), platform::ExcelValue(std::string()));
 }
 
 struct Named {
@@ -228,6 +230,42 @@ TEST(LiveUpdate, GivesTheSameValuesAsTheFileUpdate) {
         EXPECT_EQ(excel.log().quit, 1) << "the instance is quit";
         EXPECT_EQ(excel.log().saves, 1);
     }
+}
+
+TEST(LiveUpdate, PlanTextsStayTextsThatExcelWouldReadAsSomethingElse) {
+    // Names, lanes, notes and UIDs that Excel would take for a formula, a number or a
+    // truth value, or whose apostrophe it would drop, on a row updated, a row appended
+    // and a new sheet.
+    test::TempDir dir;
+    const auto file_path = dir / "file.xlsx", live_path = dir / "live.xlsx";
+    for (const auto& path : {file_path, live_path}) {
+        make_template(path, {{"Config", {}},
+                             {"Work", {row_of({{1, t("Work")}, {8, t("Roadmap Title")}}),
+                                       row_of({{1, t("Old name")}, {17, t("1")}})}}});
+    }
+    RoadmapRow updated = rec("=HYPERLINK(\"http://example.com\")", "1");
+    updated.swimlane = "-lane";
+    RoadmapRow appended = rec("2024", "2");
+    appended.swimlane = "@team";
+    RoadmapRow quoted = rec("'quoted", "3");
+    quoted.notes = "+note";
+    quoted.duration = "5";
+    UpdateInput in;
+    in.template_path = file_path;
+    in.roadmaps = {{"Work", {updated, appended}}, {"Extra", {quoted, rec("TRUE", "4")}}};
+    in.all_task_uids = {"1", "2", "3", "4"};
+    Lines file_out, live_out;
+    update_excel_file(in, file_out.ctx());
+    in.template_path = live_path;
+    EmulatedExcel excel;
+    update_excel_live(in, live_out.ctx(), excel);
+    EXPECT_EQ(excel.log().retyped, std::vector<std::string>{});
+    EXPECT_EQ(values_of(live_path), values_of(file_path));
+    const auto wb = ooxml::WorkbookReader::open(live_path);
+    EXPECT_EQ(wb.sheet("Work")->value(3, 1), t("=HYPERLINK(\"http://example.com\")"));
+    EXPECT_EQ(wb.sheet("Work")->value(4, 1), t("2024"));
+    EXPECT_EQ(wb.sheet("Extra")->value(3, 1), t("'quoted"));
+    EXPECT_EQ(wb.sheet("Extra")->value(3, 12), t("+note"));
 }
 
 TEST(LiveUpdate, RowsSheetsAndColoursAsExcelMakesThem) {

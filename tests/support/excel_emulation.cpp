@@ -4,8 +4,10 @@
 #include "ooxml/cell_ref.h"
 #include "ooxml/error.h"
 #include "ooxml/workbook_editor.h"
+#include "template/text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -160,12 +162,25 @@ private:
         ooxml::CellValue v;
         if (const auto* d = std::get_if<double>(&value)) v = *d;
         if (const auto* n = std::get_if<std::int64_t>(&value)) v = static_cast<double>(*n);
-        if (const auto* s = std::get_if<std::string>(&value)) v = *s;
+        if (const auto* s = std::get_if<std::string>(&value)) v = typed(*s);
         if (const auto* b = std::get_if<bool>(&value)) v = *b;
         if (const auto* dt = std::get_if<platform::AutomationDateTime>(&value)) {
             v = ooxml::DateTime{dt->date, std::chrono::duration_cast<std::chrono::microseconds>(dt->time)};
         }
         sheet_->set_value(ref.row, ref.column, v);
+    }
+
+    // What Excel makes of a typed text.
+    ooxml::CellValue typed(const std::string& text) const {
+        if (text.starts_with('\'')) return text.substr(1);
+        double number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        const bool is_number = !text.empty() && error == std::errc() && end == text.data() + text.size();
+        const std::string upper = tmpl::to_upper_ascii(text);
+        if (is_number || text.find_first_of("=+-@") == 0 || upper == "TRUE" || upper == "FALSE") {
+            book_->shared.log->retyped.push_back(text);
+        }
+        return is_number ? ooxml::CellValue(number) : ooxml::CellValue(text);
     }
 
     std::shared_ptr<Book> book_;

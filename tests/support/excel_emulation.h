@@ -4,7 +4,9 @@
 // cells, an inserted row takes its format from the row above, and a sheet added without a
 // place goes before the active one (a new sheet becomes the active one). A fault hook,
 // called with the operation's name before every operation, lets a test make any of them
-// fail; a log counts the instances started and quit.
+// fail; a log counts the instances started and quit. A text set as a value is taken as
+// Excel takes typed text: after an apostrophe it is kept as it is; else one that Excel
+// would read as a formula, a number or a truth value is logged, and a number kept as one.
 #pragma once
 
 #include "platform/excel_automation.h"
@@ -22,6 +24,8 @@ struct ExcelLog {
     int quit = 0;
     int saves = 0;
     std::vector<std::string> operations;  // in order: "start", "open", "value", "set_value", ...
+    // Texts set as values that Excel would not keep as they are (see Sheet's put).
+    std::vector<std::string> retyped;
 };
 
 class EmulatedExcel final : public platform::ExcelAutomation {
