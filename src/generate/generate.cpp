@@ -86,7 +86,6 @@ struct Roadmap {
     Date max_d;
     bool has_nested = false;
     render::timeline_layout layout{};  // the header every page of the roadmap shares
-    std::shared_ptr<const Slide> header{};  // that header drawn once, copied onto each page
     render::TaskDict lanes{};
     std::vector<render::Page> pages{};
     std::vector<LegendItem> legend{};
@@ -246,8 +245,7 @@ private:
                 add_page_title(slide, page_title_text(rm.slide_title, page_num, total_pages));
             }
             trail_.step = "drawing the timeline";
-            if (!rm.header) rm.header = header_for(rm.layout);
-            slide.add_copies_of(*rm.header);
+            slide.add_copies_of(*header_for(rm.layout));
             trail_.step = "drawing the swimlanes";
             const SwimlanePage page{ws,           config, rm.layout,     rm.pages[static_cast<std::size_t>(page_num - 1)],
                                     risks_.get(), title,  rm.has_nested, options_.child_ri_tagging,

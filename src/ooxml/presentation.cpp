@@ -494,12 +494,20 @@ const ShapePrototype& connector_prototype() {
 
 }  // namespace
 
+namespace {
+
+// Where shapes go on top: before the shape tree's extensions, or at its end (empty).
+pugi::xml_node top_of(pugi::xml_node tree) {
+    const pugi::xml_node last = tree.last_child();
+    return last && std::string_view(last.name()) == "p:extLst" ? last : pugi::xml_node();
+}
+
+}  // namespace
+
 pugi::xml_node Slide::append_shape(pugi::xml_node prototype) {
-    // Shapes go on top: after the others, before the tree's extensions if it has them.
     copy_text_.reset();  // copied from here afresh
-    const pugi::xml_node last = tree_.last_child();
-    return last && std::string_view(last.name()) == "p:extLst" ? tree_.insert_copy_before(prototype, last)
-                                                                : tree_.append_copy(prototype);
+    const pugi::xml_node top = top_of(tree_);
+    return top ? tree_.insert_copy_before(prototype, top) : tree_.append_copy(prototype);
 }
 
 pugi::xml_node Slide::new_shape_element(pugi::xml_node prototype, std::string_view name_stem) {
@@ -671,14 +679,10 @@ void Slide::add_copies(std::shared_ptr<const CopyText> text, std::size_t count, 
     next_shape_id_ += static_cast<std::uint32_t>(count);
     copied_shapes_ += count;
     copy_text_.reset();  // copied from here afresh
-    pugi::xml_node mark;
-    if (after) {
-        mark = tree_.insert_child_after(pugi::node_pi, after);
-    } else {
-        const pugi::xml_node last = tree_.last_child();
-        mark = last && std::string_view(last.name()) == "p:extLst" ? tree_.insert_child_before(pugi::node_pi, last)
-                                                                    : tree_.append_child(pugi::node_pi);
-    }
+    const pugi::xml_node top = top_of(tree_);
+    pugi::xml_node mark = after ? tree_.insert_child_after(pugi::node_pi, after)
+                          : top ? tree_.insert_child_before(pugi::node_pi, top)
+                                : tree_.append_child(pugi::node_pi);
     mark.set_name(kCopiesMarkName);
     mark.set_value(std::to_string(copies_.size()).c_str());
     copies_.push_back(std::move(copies));

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,8 +54,7 @@ protected:
     }
     // The slide's shapes as written: repeated shapes are kept as text until then.
     std::vector<ooxml::Shape> written_shapes() {
-        written.emplace(slide);
-        return written->shapes();
+        return written.emplace_back(std::make_unique<test::WrittenSlide>(slide))->shapes();
     }
     std::vector<ooxml::Shape> connectors() {
         std::vector<ooxml::Shape> out;
@@ -70,7 +70,7 @@ protected:
     }
 
 private:
-    std::optional<test::WrittenSlide> written;
+    std::vector<std::unique_ptr<test::WrittenSlide>> written;  // each read kept while the test runs
 };
 
 // The x of each vertical line, in points, in tree order.

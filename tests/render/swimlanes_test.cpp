@@ -503,8 +503,11 @@ TEST_F(PageTest, StackingOrderOfAComposedPage) {
     const std::vector<PageLane> lanes{{"Ops;Run", tasks(2, 1), false}, {"Ops;Fix", tasks(3, 1), false}};
     draw(lanes, {.risks = &risks, .sheet_name = "Plan", .has_nested = true, .child_ri_tagging = true}, tmpl::ViewMode::Weekly);
 
+    // As written: the weekend shades and Monday lines but the first are kept as text.
+    const test::WrittenSlide written(slide);
+    const std::vector<ooxml::Shape> shapes = written.shapes();
     std::vector<std::string> kinds;
-    for (const auto& s : slide.shapes()) kinds.push_back(kind(s));
+    for (const auto& s : shapes) kinds.push_back(kind(s));
     // Collapse runs of one kind for reading.
     std::vector<std::string> runs;
     for (const auto& k : kinds)
@@ -512,8 +515,8 @@ TEST_F(PageTest, StackingOrderOfAComposedPage) {
     EXPECT_EQ(runs, (std::vector<std::string>{"band", "shade", "monday", "header", "label", "marker", "row",
                                               "label", "marker", "row", "parent", "marker", "stoplight", "border",
                                               "gap", "sd", "arrow", "status"}));
-    EXPECT_EQ(slide.shapes()[0].name(), "Swimlane_1");
-    EXPECT_EQ(slide.shapes()[1].name(), "Swimlane_0");
+    EXPECT_EQ(shapes[0].name(), "Swimlane_1");
+    EXPECT_EQ(shapes[1].name(), "Swimlane_0");
 }
 
 TEST_F(PageTest, DependencyPassSeesRowsInDrawingOrder) {
