@@ -45,13 +45,13 @@ StoredValues main_state_values(const MainState& state);
 // What a start takes back from the stored values: only the values that pass their
 // test; each absent field leaves its window variable as it is.
 struct RestoredMainState {
-    std::optional<std::string> pending_sheet_filter;  // non-empty
-    std::optional<std::string> excel_path;            // non-empty and existing on disk
-    std::optional<std::string> view_mode;             // "monthly" or "weekly"
-    std::optional<bool> auto_paginate;                // off only for "false", any case
-    std::optional<bool> legend_enabled;               // on only for "true", any case
-    std::optional<std::string> legend_label;          // non-empty, unchanged
-    std::optional<std::string> legend_placement;      // "first", "every", "end_roadmap", "end_all"
+    std::optional<std::string> pending_sheet_filter{};  // non-empty
+    std::optional<std::string> excel_path{};            // non-empty and existing on disk
+    std::optional<std::string> view_mode{};             // "monthly" or "weekly"
+    std::optional<bool> auto_paginate{};                // off only for "false", any case
+    std::optional<bool> legend_enabled{};               // on only for "true", any case
+    std::optional<std::string> legend_label{};          // non-empty, unchanged
+    std::optional<std::string> legend_placement{};      // "first", "every", "end_roadmap", "end_all"
     bool operator==(const RestoredMainState&) const = default;
 };
 
