@@ -686,7 +686,8 @@ std::string Package::add_relationship(std::string_view source_part, std::string_
     return id;
 }
 
-std::string Package::to_bytes() const {
+void Package::write_zip(const std::function<void(std::uint64_t)>& size,
+                        const std::function<void(std::string_view)>& piece) const {
     const Impl& im = *impl_;
     const std::string content_types =
         im.content_types_dirty || !im.find(kContentTypesPart) ? im.content_types_xml() : *im.find(kContentTypesPart);
@@ -742,24 +743,39 @@ std::string Package::to_bytes() const {
     }
     if (zip_close(za) < 0) fail("cannot write the zip package");
 
-    std::string out;
+    // The zip in memory, passed on a piece at a time.
+    struct Opened {
+        zip_source_t* src;
+        ~Opened() {
+            zip_source_close(src);
+            zip_source_free(src);
+        }
+    };
     zip_stat_t st;
     if (zip_source_stat(src, &st) < 0 || zip_source_open(src) < 0) {
         zip_source_free(src);
         throw Error(im.display_name + ": cannot write the zip package");
     }
-    out.resize(static_cast<std::size_t>(st.size));
-    const zip_int64_t got = zip_source_read(src, out.data(), out.size());
-    zip_source_close(src);
-    zip_source_free(src);
-    if (got < 0 || static_cast<std::size_t>(got) != out.size()) {
-        throw Error(im.display_name + ": cannot write the zip package");
+    const Opened opened{src};
+    size(st.size);
+    std::string buffer(std::min<zip_uint64_t>(st.size, 1 << 20), '\0');
+    for (zip_uint64_t done = 0; done < st.size;) {
+        const zip_int64_t got = zip_source_read(src, buffer.data(), buffer.size());
+        if (got <= 0) throw Error(im.display_name + ": cannot write the zip package");
+        piece(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+        done += static_cast<zip_uint64_t>(got);
     }
+}
+
+std::string Package::to_bytes() const {
+    std::string out;
+    write_zip([&](std::uint64_t size) { out.reserve(static_cast<std::size_t>(size)); },
+              [&](std::string_view piece) { out.append(piece); });
     return out;
 }
 
 void Package::save(const std::filesystem::path& file) const {
-    write_file_atomically(file, to_bytes());
+    write_file_atomically(file, [&](const ByteSink& sink) { write_zip([](std::uint64_t) {}, sink); });
 }
 
 std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes) {
@@ -782,8 +798,13 @@ std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes
     return bytes;
 }
 
+void write_file_atomically(const std::filesystem::path& file, std::string_view bytes) {
+    write_file_atomically(file, [&](const ByteSink& sink) { sink(bytes); });
+}
+
 #ifndef _WIN32
-void write_file_atomically(const std::filesystem::path& link_or_file, std::string_view bytes) {
+void write_file_atomically(const std::filesystem::path& link_or_file,
+                           const std::function<void(const ByteSink&)>& produce) {
     namespace fs = std::filesystem;
     const std::string name = link_or_file.filename().string();
     // Through a symbolic link, the file it points at is replaced and the link stays.
@@ -821,22 +842,30 @@ void write_file_atomically(const std::filesystem::path& link_or_file, std::strin
         if (e == EACCES || e == EPERM || e == EROFS) unwritable(std::strerror(e));
         throw Error(name + ": cannot be written: " + std::strerror(e));
     }
-    auto give_up = [&](int e) {
-        ::close(fd);
-        ::unlink(tmpl.c_str());
+    // A failure while writing drops the temporary; the old file stays.
+    auto failed = [&](int e) {
         if (e == EACCES || e == EPERM || e == EROFS) unwritable(std::strerror(e));
         throw Error(name + ": cannot be written: " + std::strerror(e));
     };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            give_up(errno);
+    const ByteSink sink = [&](std::string_view bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                failed(errno);
+            }
+            done += static_cast<std::size_t>(n);
         }
-        done += static_cast<std::size_t>(n);
+    };
+    try {
+        produce(sink);
+        if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) failed(errno);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        throw;
     }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) give_up(errno);
     if (::close(fd) != 0) {
         const int e = errno;
         ::unlink(tmpl.c_str());
@@ -851,7 +880,7 @@ void write_file_atomically(const std::filesystem::path& link_or_file, std::strin
     }
 }
 #else
-void write_file_atomically(const std::filesystem::path& file, std::string_view bytes) {
+void write_file_atomically(const std::filesystem::path& file, const std::function<void(const ByteSink&)>& produce) {
     namespace fs = std::filesystem;
     const std::string name = file.filename().string();
     std::error_code ec;
@@ -864,7 +893,13 @@ void write_file_atomically(const std::filesystem::path& file, std::string_view b
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) throw UnwritableTargetError(name + ": cannot be written: access denied");
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        try {
+            produce([&](std::string_view bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); });
+        } catch (...) {
+            out.close();
+            fs::remove(tmp, ec);
+            throw;
+        }
         out.flush();
         if (!out) {
             out.close();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -138,10 +139,15 @@ public:
 
     // Serialises the package as zip bytes, [Content_Types].xml first.
     std::string to_bytes() const;
-    // Writes the package to a temporary file beside `file` and renames it into place.
+    // Writes the package to a temporary file beside `file` and renames it into place;
+    // the zip goes to the file in pieces, never held whole a second time.
     void save(const std::filesystem::path& file) const;
 
 private:
+    // Builds the zip and passes it on in pieces: `size` first with its length, then
+    // `piece` as many times as it takes.
+    void write_zip(const std::function<void(std::uint64_t)>& size,
+                   const std::function<void(std::string_view)>& piece) const;
     static Package read_zip(std::string zip_bytes, std::string display_name, const ReadLimits& limits);
     struct Impl;
     std::unique_ptr<Impl> impl_;
@@ -152,6 +158,10 @@ private:
 // UnwritableTargetError when the folder or a read-only target cannot be written, Error
 // for any other failure; the old file stays as it was.
 void write_file_atomically(const std::filesystem::path& file, std::string_view bytes);
+// The same for bytes made as they are written: `produce` passes them, in pieces, to the
+// sink it is given. A failure it throws leaves the old file as it was and is rethrown.
+using ByteSink = std::function<void(std::string_view)>;
+void write_file_atomically(const std::filesystem::path& file, const std::function<void(const ByteSink&)>& produce);
 
 // Reads a whole file; Error naming the file when it cannot be read, AccessDeniedError
 // when access to it is denied.

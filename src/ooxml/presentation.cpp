@@ -492,10 +492,6 @@ const ShapePrototype& connector_prototype() {
     return prototype;
 }
 
-}  // namespace
-
-namespace {
-
 // Where shapes go on top: before the shape tree's extensions, or at its end (empty).
 pugi::xml_node top_of(pugi::xml_node tree) {
     const pugi::xml_node last = tree.last_child();
@@ -942,7 +938,7 @@ void Presentation::finish_slides() {
     }
 }
 
-std::string Presentation::to_bytes() const {
+Package Presentation::package() const {
     Package pkg;
     pkg.set_display_name("presentation.pptx");
     pkg.set_default_content_type("rels", "application/vnd.openxmlformats-package.relationships+xml");
@@ -1056,13 +1052,11 @@ std::string Presentation::to_bytes() const {
     add(props, "SharedDoc").text().set("false");
     add(props, "HyperlinksChanged").text().set("false");
     pkg.set_part("docProps/app.xml", serialize_xml(app), kCtApp);
-
-    return pkg.to_bytes();
+    return pkg;
 }
 
-void Presentation::save(const std::filesystem::path& file) const {
-    const std::string bytes = to_bytes();
-    write_file_atomically(file, bytes);
-}
+std::string Presentation::to_bytes() const { return package().to_bytes(); }
+
+void Presentation::save(const std::filesystem::path& file) const { package().save(file); }
 
 }  // namespace velvane::ooxml

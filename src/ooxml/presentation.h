@@ -18,6 +18,7 @@
 
 namespace velvane::ooxml {
 
+class Package;
 class Slide;
 
 // Lengths are in EMU: 914400 a inch, 12700 a point.
@@ -304,6 +305,9 @@ public:
     void save(const std::filesystem::path& file) const;
 
 private:
+    // The deck's parts, the finished slides' waited for.
+    Package package() const;
+
     Emu slide_width_ = kDefaultSlideWidth;
     Emu slide_height_ = kDefaultSlideHeight;
     CoreProperties core_;

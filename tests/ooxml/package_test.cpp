@@ -226,6 +226,22 @@ TEST(PackageSave, ReplacesTheTargetOrLeavesItAsItWas) {
     EXPECT_EQ(error_text([&] { write_file_atomically(dir / "folder.xlsx", "x"); }),
               "folder.xlsx: a folder of that name is in the way");
 
+    // Bytes made as they are written arrive whole; a failure on the way leaves the
+    // old file.
+    write_file_atomically(target, [](const ByteSink& sink) {
+        for (int i = 0; i < 3; ++i) sink(std::string(700000, static_cast<char>('a' + i)));
+    });
+    EXPECT_EQ(read_file(target), std::string(700000, 'a') + std::string(700000, 'b') + std::string(700000, 'c'));
+    write_file_atomically(target, "new");
+    EXPECT_EQ(error_text([&] {
+                  write_file_atomically(target, [](const ByteSink& sink) {
+                      sink("half");
+                      throw Error("plan.xlsx: the zip could not be made");
+                  });
+              }),
+              "plan.xlsx: the zip could not be made");
+    EXPECT_EQ(read_file(target), "new");
+
     // Saved through a symbolic link, the file it points at changes and the link stays.
     std::filesystem::create_directory(dir / "real");
     write_file_atomically(dir / "real" / "plan.xlsx", "first");
