@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
+#include <unordered_map>
 
 namespace velvane::platform {
 
@@ -18,11 +19,51 @@ namespace {
 // FreeType takes pixel sizes as 16-bit values.
 constexpr int kLargestPixelSize = 0xFFFF;
 
-// Horizontal extent, in pixels, of one line of text set with `face`; nothing when a
-// glyph cannot be loaded.
-std::optional<double> line_extent(FT_Face face, std::string_view line) {
+// What the measuring needs of one glyph at one size, in pixels: its ink's left and
+// right edges from the pen (when it has ink) and its advance.
+struct GlyphInk {
+    double left = 0.0, right = 0.0, advance = 0.0;
+    bool has_ink = false;
+};
+
+// A face at one pixel size, with the glyphs measured so far; loading a glyph's outline
+// costs far more than looking it up.
+struct SizedFace {
+    FT_Face face = nullptr;
+    std::unordered_map<FT_UInt, GlyphInk> glyphs;
+};
+
+// The ink and advance of `glyph`; nothing when it cannot be loaded.
+std::optional<GlyphInk> glyph_ink(SizedFace& sized, FT_UInt glyph) {
+    if (auto it = sized.glyphs.find(glyph); it != sized.glyphs.end()) return it->second;
     constexpr double k26_6 = 64.0;
     constexpr double k16_16 = 65536.0;
+    if (FT_Load_Glyph(sized.face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
+    const FT_GlyphSlot slot = sized.face->glyph;
+    GlyphInk ink;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        if (slot->outline.n_points > 0) {
+            FT_BBox box{};
+            FT_Outline_Get_CBox(&slot->outline, &box);
+            ink.left = static_cast<double>(box.xMin) / k26_6;
+            ink.right = static_cast<double>(box.xMax) / k26_6;
+            ink.has_ink = true;
+        }
+    } else if (slot->metrics.width > 0) {
+        ink.left = static_cast<double>(slot->metrics.horiBearingX) / k26_6;
+        ink.right = ink.left + static_cast<double>(slot->metrics.width) / k26_6;
+        ink.has_ink = true;
+    }
+    ink.advance = static_cast<double>(slot->linearHoriAdvance) / k16_16;
+    sized.glyphs.emplace(glyph, ink);
+    return ink;
+}
+
+// Horizontal extent, in pixels, of one line of text set with the face; nothing when a
+// glyph cannot be loaded.
+std::optional<double> line_extent(SizedFace& sized, std::string_view line) {
+    constexpr double k26_6 = 64.0;
+    const FT_Face face = sized.face;
     const bool kerning = FT_HAS_KERNING(face);
     double pen = 0.0;
     double left = 0.0;
@@ -36,29 +77,13 @@ std::optional<double> line_extent(FT_Face face, std::string_view line) {
                 pen += static_cast<double>(delta.x) / k26_6;
             }
         }
-        if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
-        const FT_GlyphSlot slot = face->glyph;
-        double ink_left = 0.0;
-        double ink_right = 0.0;
-        bool has_ink = false;
-        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-            if (slot->outline.n_points > 0) {
-                FT_BBox box{};
-                FT_Outline_Get_CBox(&slot->outline, &box);
-                ink_left = static_cast<double>(box.xMin) / k26_6;
-                ink_right = static_cast<double>(box.xMax) / k26_6;
-                has_ink = true;
-            }
-        } else if (slot->metrics.width > 0) {
-            ink_left = static_cast<double>(slot->metrics.horiBearingX) / k26_6;
-            ink_right = ink_left + static_cast<double>(slot->metrics.width) / k26_6;
-            has_ink = true;
+        const std::optional<GlyphInk> ink = glyph_ink(sized, glyph);
+        if (!ink) return std::nullopt;
+        if (ink->has_ink) {
+            left = std::min(left, pen + ink->left);
+            right = std::max(right, pen + ink->right);
         }
-        if (has_ink) {
-            left = std::min(left, pen + ink_left);
-            right = std::max(right, pen + ink_right);
-        }
-        pen += static_cast<double>(slot->linearHoriAdvance) / k16_16;
+        pen += ink->advance;
         right = std::max(right, pen);
         previous = glyph;
     }
@@ -71,26 +96,25 @@ struct FreeTypeMeasurer::Impl {
     std::mutex mutex;
     FT_Library library = nullptr;
     // Loaded faces by pixel size; a null face marks a size at which no font could be had.
-    std::map<int, FT_Face> faces;
+    std::map<int, SizedFace> faces;
 
     ~Impl() {
-        for (auto& [size, face] : faces) {
-            if (face) FT_Done_Face(face);
+        for (auto& [size, sized] : faces) {
+            if (sized.face) FT_Done_Face(sized.face);
         }
         if (library) FT_Done_FreeType(library);
     }
 
     // The face for `pixel_size`, loading it on first use. Call with the lock held.
-    FT_Face face_for(int pixel_size, const std::vector<FontCandidate>& candidates) {
+    SizedFace& face_for(int pixel_size, const std::vector<FontCandidate>& candidates) {
         if (auto it = faces.find(pixel_size); it != faces.end()) return it->second;
         FT_Face face = library ? load(pixel_size, candidates) : nullptr;
         try {
-            faces.emplace(pixel_size, face);
+            return faces.emplace(pixel_size, SizedFace{face, {}}).first->second;
         } catch (...) {
             if (face) FT_Done_Face(face);
             throw;
         }
-        return face;
     }
 
     FT_Face load(int pixel_size, const std::vector<FontCandidate>& candidates) const {
@@ -127,8 +151,8 @@ std::optional<double> FreeTypeMeasurer::text_width(std::string_view utf8_text, i
     if (pixel_size < 1 || pixel_size > kLargestPixelSize) return std::nullopt;
     try {
         std::lock_guard lock(impl_->mutex);
-        const FT_Face face = impl_->face_for(pixel_size, candidates_);
-        if (!face) return std::nullopt;
+        SizedFace& face = impl_->face_for(pixel_size, candidates_);
+        if (!face.face) return std::nullopt;
         double widest = 0.0;
         std::size_t start = 0;
         while (start <= utf8_text.size()) {
