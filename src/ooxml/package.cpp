@@ -173,16 +173,47 @@ void PartDeflater::add(std::string_view bytes) {
     }
 }
 
+void PartDeflater::add_deflated(const DeflatedPiece& piece) {
+    Impl& im = *impl_;
+    // What came before ends on a byte boundary, the stream still open; the piece's own
+    // blocks follow as they are.
+    im.zs.z.avail_in = 0;
+    im.pump(Z_SYNC_FLUSH);
+    im.out.data.append(piece.data);
+    im.out.crc = static_cast<std::uint32_t>(crc32_combine(im.out.crc, piece.crc, static_cast<z_off_t>(piece.size)));
+    im.out.size += piece.size;
+    // What follows is deflated afresh, able to refer back into the piece's end.
+    if (deflateReset(&im.zs.z) != Z_OK ||
+        deflateSetDictionary(&im.zs.z, reinterpret_cast<const Bytef*>(piece.tail.data()),
+                             static_cast<uInt>(piece.tail.size())) != Z_OK) {
+        throw Error("a part cannot be compressed");
+    }
+}
+
 DeflatedPart PartDeflater::finish() {
     impl_->zs.z.avail_in = 0;
     impl_->pump(Z_FINISH);
     return std::move(impl_->out);
 }
 
+
+
 DeflatedPart deflate_part(std::string_view bytes) {
     PartDeflater deflater(bytes.size());
     deflater.add(bytes);
     return deflater.finish();
+}
+
+DeflatedPiece deflate_piece(std::string_view bytes) {
+    PartDeflater deflater(bytes.size());
+    deflater.add(bytes);
+    // Ended on a byte boundary, the stream left open for what follows the piece.
+    deflater.impl_->zs.z.avail_in = 0;
+    deflater.impl_->pump(Z_SYNC_FLUSH);
+    DeflatedPart& out = deflater.impl_->out;
+    constexpr std::size_t kWindow = std::size_t{1} << MAX_WBITS;
+    return {std::move(out.data), out.crc, out.size,
+            std::string(bytes.substr(bytes.size() - std::min(bytes.size(), kWindow)))};
 }
 
 // A part as the package holds it: inflated on first use, or set by a caller.

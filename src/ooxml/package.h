@@ -50,6 +50,17 @@ struct DeflatedPart {
     std::uint32_t crc = 0;
     std::uint64_t size = 0;
 };
+// Bytes deflated once to stand inside several parts (text that every slide of a
+// roadmap holds): raw deflate blocks ending on a byte boundary without ending the
+// stream, with the CRC-32 and the size of the bytes and their last 32 KB, from which
+// a part's text after them is deflated on.
+struct DeflatedPiece {
+    std::string data;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    std::string tail;
+};
+
 // Deflates bytes given piece by piece (a part as it is serialised, with no copy of
 // it whole), for one DeflatedPart. Error when zlib fails (running out of memory).
 class PartDeflater {
@@ -62,15 +73,21 @@ public:
     PartDeflater& operator=(const PartDeflater&) = delete;
 
     void add(std::string_view bytes);
+    // Adds bytes deflated beforehand as if `add` were given them: their blocks are
+    // copied, not deflated again.
+    void add_deflated(const DeflatedPiece& piece);
     // The part deflated: the deflater is done with.
     DeflatedPart finish();
 
 private:
+    friend DeflatedPiece deflate_piece(std::string_view bytes);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 // Deflates bytes in one go.
 DeflatedPart deflate_part(std::string_view bytes);
+// Deflates bytes in one go to stand in other parts (PartDeflater::add_deflated).
+DeflatedPiece deflate_piece(std::string_view bytes);
 
 // Part names are written without the leading slash ("xl/workbook.xml"). The package
 // keeps every part's bytes as read; a part that is not replaced is saved as it was.

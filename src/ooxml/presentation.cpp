@@ -12,6 +12,8 @@
 #include <cmath>
 #include <ctime>
 #include <future>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -578,6 +580,17 @@ struct Slide::CopyText {
     std::string tail;
     std::uint32_t shapes = 0;
     std::vector<Rel> rels;  // each rel slot's relationship in the source, in order
+    // The copies as slides write them, deflated once for every slide that holds them
+    // from the same first id with the same link relationships.
+    mutable std::mutex deflated_mutex;
+    mutable std::map<std::pair<std::uint32_t, std::vector<std::string>>, std::shared_ptr<const DeflatedPiece>>
+        deflated;
+    // The length of the text, slots aside.
+    std::size_t text_size() const {
+        std::size_t size = tail.size();
+        for (const Piece& piece : pieces) size += piece.text.size();
+        return size;
+    }
 };
 
 namespace {
@@ -711,12 +724,27 @@ void Slide::add_copies_at_back(const Shape& model, std::span<const Place> places
 
 namespace {
 
+// Serialises straight into the deflater: the slide's XML is never held whole.
+class DeflatingWriter : public pugi::xml_writer {
+public:
+    explicit DeflatingWriter(PartDeflater& deflater) : deflater_(deflater) {}
+    void write(const void* data, std::size_t size) override {
+        deflater_.add(std::string_view(static_cast<const char*>(data), size));
+    }
+
+private:
+    PartDeflater& deflater_;
+};
+
 // Passes a slide's XML on, with its copies written where their placeholders stand;
 // gathers what it writes into large pieces.
 class CopiesWriter : public pugi::xml_writer {
 public:
-    CopiesWriter(pugi::xml_writer& out, std::function<void(std::size_t, std::string&)> write_copies)
-        : out_(out), write_copies_(std::move(write_copies)) {}
+    // `write_copies` appends a placeholder's copies to the text, or gives them deflated
+    // when the writer has a deflater (`out` feeding it).
+    using WriteCopies = std::function<std::shared_ptr<const DeflatedPiece>(std::size_t, std::string&)>;
+    CopiesWriter(pugi::xml_writer& out, PartDeflater* deflater, WriteCopies write_copies)
+        : out_(out), deflater_(deflater), write_copies_(std::move(write_copies)) {}
 
     void write(const void* data, std::size_t size) override {
         const std::string_view in(static_cast<const char*>(data), size);
@@ -746,7 +774,10 @@ private:
             std::size_t which = 0;
             const std::string_view index = in.substr(at + kCopiesMark.size(), end - at - kCopiesMark.size());
             std::from_chars(index.data(), index.data() + index.size(), which);
-            write_copies_(which, buffer_);
+            if (const auto piece = write_copies_(which, buffer_)) {
+                flush();
+                deflater_->add_deflated(*piece);
+            }
             in.remove_prefix(end + kCopiesMarkEnd.size());
             if (buffer_.size() >= kPiece) flush();
         }
@@ -765,7 +796,8 @@ private:
 
     static constexpr std::size_t kPiece = 256 * 1024;
     pugi::xml_writer& out_;
-    std::function<void(std::size_t, std::string&)> write_copies_;
+    PartDeflater* deflater_;
+    WriteCopies write_copies_;
     std::string carry_;
     std::string buffer_;
 };
@@ -779,34 +811,62 @@ void append_number(std::string& out, Number n) {
 
 }  // namespace
 
-void Slide::write_xml(pugi::xml_writer& out) const {
-    if (copies_.empty()) return serialize_xml(doc_, out);
-    CopiesWriter writer(out, [this](std::size_t which, std::string& to) {
-        const Copies& copies = copies_.at(which);
-        // Copies of one shape to places lie in reverse, the last furthest back.
-        const std::size_t rounds = copies.places.empty() ? 1 : copies.places.size();
-        for (std::size_t round = rounds; round-- > 0;) {
-            const std::uint32_t first_id = copies.first_id + static_cast<std::uint32_t>(round);
-            std::size_t rel = 0;
-            for (const CopyText::Piece& piece : copies.text->pieces) {
-                to.append(piece.text);
-                switch (piece.slot) {
-                    case CopyText::Slot::id: append_number(to, first_id + piece.shape); break;
-                    case CopyText::Slot::name_number: append_number(to, first_id + piece.shape - 1); break;
-                    case CopyText::Slot::rel: to.append(copies.rel_ids.at(rel++)); break;
-                    case CopyText::Slot::left:
-                        append_number(to, static_cast<long long>(clamp_coordinate(copies.places[round].left)));
-                        break;
-                    case CopyText::Slot::top:
-                        append_number(to, static_cast<long long>(clamp_coordinate(copies.places[round].top)));
-                        break;
-                }
+void Slide::write_copies(const Copies& copies, std::string& to) {
+    // Copies of one shape to places lie in reverse, the last furthest back.
+    const std::size_t rounds = copies.places.empty() ? 1 : copies.places.size();
+    for (std::size_t round = rounds; round-- > 0;) {
+        const std::uint32_t first_id = copies.first_id + static_cast<std::uint32_t>(round);
+        std::size_t rel = 0;
+        for (const CopyText::Piece& piece : copies.text->pieces) {
+            to.append(piece.text);
+            switch (piece.slot) {
+                case CopyText::Slot::id: append_number(to, first_id + piece.shape); break;
+                case CopyText::Slot::name_number: append_number(to, first_id + piece.shape - 1); break;
+                case CopyText::Slot::rel: to.append(copies.rel_ids.at(rel++)); break;
+                case CopyText::Slot::left:
+                    append_number(to, static_cast<long long>(clamp_coordinate(copies.places[round].left)));
+                    break;
+                case CopyText::Slot::top:
+                    append_number(to, static_cast<long long>(clamp_coordinate(copies.places[round].top)));
+                    break;
             }
-            to.append(copies.text->tail);
         }
+        to.append(copies.text->tail);
+    }
+}
+
+std::shared_ptr<const DeflatedPiece> Slide::deflated_copies(const Copies& copies) {
+    const CopyText& text = *copies.text;
+    const std::lock_guard lock(text.deflated_mutex);
+    std::shared_ptr<const DeflatedPiece>& piece = text.deflated[{copies.first_id, copies.rel_ids}];
+    if (!piece) {
+        std::string written;
+        write_copies(copies, written);
+        piece = std::make_shared<const DeflatedPiece>(deflate_piece(written));
+    }
+    return piece;
+}
+
+void Slide::write_to(pugi::xml_writer& out, PartDeflater* deflater) const {
+    if (copies_.empty()) return serialize_xml(doc_, out);
+    // Copies of a slide this large are deflated once for all the slides holding them.
+    constexpr std::size_t kDeflatedOnce = 64 * 1024;
+    CopiesWriter writer(out, deflater, [&](std::size_t which, std::string& to) -> std::shared_ptr<const DeflatedPiece> {
+        const Copies& copies = copies_.at(which);
+        if (deflater && copies.places.empty() && copies.text->text_size() >= kDeflatedOnce)
+            return deflated_copies(copies);
+        write_copies(copies, to);
+        return nullptr;
     });
     serialize_xml(doc_, writer);
     writer.finish();
+}
+
+void Slide::write_xml(pugi::xml_writer& out) const { write_to(out, nullptr); }
+
+void Slide::write_xml(PartDeflater& out) const {
+    DeflatingWriter writer(out);
+    write_to(writer, &out);
 }
 
 std::vector<Shape> Slide::shapes() {
@@ -853,22 +913,9 @@ struct WrittenSlide {
     std::shared_ptr<const DeflatedPart> rels;
 };
 
-// Serialises straight into the deflater: the slide's XML is never held whole.
-class DeflatingWriter : public pugi::xml_writer {
-public:
-    explicit DeflatingWriter(PartDeflater& deflater) : deflater_(deflater) {}
-    void write(const void* data, std::size_t size) override {
-        deflater_.add(std::string_view(static_cast<const char*>(data), size));
-    }
-
-private:
-    PartDeflater& deflater_;
-};
-
 WrittenSlide write_slide(const Slide& slide) {
     PartDeflater deflater;
-    DeflatingWriter writer(deflater);
-    slide.write_xml(writer);
+    slide.write_xml(deflater);
     return {std::make_shared<const DeflatedPart>(deflater.finish()),
             std::make_shared<const DeflatedPart>(deflate_part(slide.relationships_xml()))};
 }

@@ -19,7 +19,9 @@
 namespace velvane::ooxml {
 
 class Package;
+class PartDeflater;
 class Slide;
+struct DeflatedPiece;
 
 // Lengths are in EMU: 914400 a inch, 12700 a point.
 using Emu = std::int64_t;
@@ -217,6 +219,10 @@ public:
     std::string relationships_xml() const;
     // The slide's part, copies included, as serialize_xml writes a document.
     void write_xml(pugi::xml_writer& out) const;
+    // The same into a deflater. A large set of copies that several slides hold alike
+    // (a page header) is deflated once, by the first slide that writes it, and copied
+    // deflated into the others. Safe to call for several slides at once.
+    void write_xml(PartDeflater& out) const;
 
 private:
     struct Rel {
@@ -232,6 +238,10 @@ private:
     // cut where a copy's own values go (its box's corner too when `with_place`);
     // `pending` holds the text after the last cut.
     void append_copy_text(CopyText& made, std::string& pending, pugi::xml_node shape, bool with_place) const;
+    struct Copies;
+    void write_to(pugi::xml_writer& out, PartDeflater* deflater) const;
+    static void write_copies(const Copies& copies, std::string& to);
+    static std::shared_ptr<const DeflatedPiece> deflated_copies(const Copies& copies);
     // Records copies and stands their placeholder in the tree after `before`, or on
     // top when `before` is empty.
     void add_copies(std::shared_ptr<const CopyText> text, std::size_t count, std::vector<Place> places,

@@ -78,6 +78,47 @@ TEST(PackageRoundTrip, DeflatedPartsAreSavedAsGivenAndReadBackWhole) {
     EXPECT_EQ(back.part_names(), pkg.part_names());
 }
 
+TEST(PartDeflater, PiecesDeflatedOnceStandInsideAPartAsIfAddedThere) {
+    std::string header;  // larger than the deflate window
+    for (int i = 0; i < 4000; ++i) header += "<p:sp><a:t>" + std::to_string(i % 31 + 1) + "</a:t></p:sp>";
+    const std::string before = std::string(3000, 'b') + "<p:title>Page 1 of 9</p:title>";
+    // After the piece: text it repeats (found through the piece's end), and text from
+    // before it, which must not be taken from the window of what came before the piece.
+    const std::string after = header.substr(header.size() - 5000) + before + "<p:sp>lane</p:sp>";
+    const DeflatedPiece piece = deflate_piece(header), small = deflate_piece("<p:sp/>"), empty = deflate_piece("");
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const DeflatedPiece*, std::string>> parts;  // a piece, else text
+        std::size_t expected_size = SIZE_MAX;
+    };
+    const Case cases[] = {
+        {"text, piece, text", {{nullptr, before}, {&piece, header}, {nullptr, after}}},
+        {"the piece first", {{&piece, header}, {nullptr, after}}},
+        {"the piece last", {{nullptr, before}, {&piece, header}}},
+        {"the piece alone", {{&piece, header}}},
+        {"twice, with text between", {{nullptr, before}, {&piece, header}, {nullptr, after}, {&piece, header}, {nullptr, after}}},
+        {"twice in a row", {{&piece, header}, {&piece, header}}},
+        {"a small piece", {{nullptr, before}, {&small, "<p:sp/>"}, {nullptr, after}}},
+        {"an empty piece", {{nullptr, before}, {&empty, ""}, {nullptr, after}}},
+        {"into a deflater with a small window", {{nullptr, "<a/>"}, {&small, "<p:sp/>"}, {nullptr, "<b/>"}}, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartDeflater deflater(c.expected_size);
+        std::string whole;
+        for (const auto& [deflated, text] : c.parts) {
+            deflated ? deflater.add_deflated(*deflated) : deflater.add(text);
+            whole += text;
+        }
+        const DeflatedPart part = deflater.finish();
+        EXPECT_EQ(part.size, whole.size());
+        EXPECT_EQ(part.crc, deflate_part(whole).crc);
+        Package pkg;
+        pkg.set_deflated_part("ppt/part.xml", part);
+        EXPECT_EQ(Package::from_bytes(pkg.to_bytes(), "t.pptx").part("ppt/part.xml"), whole);
+    }
+}
+
 TEST(PackageErrors, BadInputNamesTheFile) {
     try {
         Package::from_bytes("this is not a zip file at all", "plan.xlsx");

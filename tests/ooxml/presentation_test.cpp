@@ -204,15 +204,22 @@ TEST(PresentationPackage, NewDecksAreValidAndCarryTheirProperties) {
 }
 
 TEST(PresentationPackage, FinishedSlidesAreSavedAsIfTheyHadStayed) {
-    // The same deck drawn twice: once with each slide finished as it is done.
+    // The same deck drawn twice: once with each slide finished as it is done. Each
+    // slide holds a header large enough to be deflated once for all the slides holding
+    // it alike (here from two first ids).
     auto draw = [](bool finish) {
         Presentation deck;
         deck.core_properties().created = deck.core_properties().modified = std::chrono::sys_days{
             std::chrono::year{2026} / 3 / 4};
-        for (int n = 0; n < 5; ++n) {
+        Slide header("", 0);
+        for (int i = 0; i < 400; ++i) header.add_auto_shape(AutoShapeType::Rectangle, i, 0, 9, 9).text_frame().set_text(std::to_string(i));
+        for (int n = 0; n < 12; ++n) {
             draw_every_shape_kind(deck);
-            deck.slide(deck.slide_count() - 1).get_or_add_relationship(reltype::kHyperlink, "about:blank");
-            if (finish && n % 2 == 0) deck.finish_slides();
+            Slide& slide = deck.slide(deck.slide_count() - 1);
+            slide.get_or_add_relationship(reltype::kHyperlink, "about:blank");
+            if (n % 3 == 0) slide.add_text_box(0, 0, 1, 1);
+            slide.add_copies_of(header);
+            if (finish && n % 4 == 0) deck.finish_slides();
         }
         return Package::from_bytes(deck.to_bytes(), "deck.pptx");
     };
