@@ -581,10 +581,14 @@ struct Slide::CopyText {
     std::uint32_t shapes = 0;
     std::vector<Rel> rels;  // each rel slot's relationship in the source, in order
     // The copies as slides write them, deflated once for every slide that holds them
-    // from the same first id with the same link relationships.
+    // from the same first id with the same link relationships; `making` while a slide
+    // deflates them.
+    struct Deflated {
+        std::shared_ptr<const DeflatedPiece> piece;
+        bool making = false;
+    };
     mutable std::mutex deflated_mutex;
-    mutable std::map<std::pair<std::uint32_t, std::vector<std::string>>, std::shared_ptr<const DeflatedPiece>>
-        deflated;
+    mutable std::map<std::pair<std::uint32_t, std::vector<std::string>>, Deflated> deflated;
     // The length of the text, slots aside.
     std::size_t text_size() const {
         std::size_t size = tail.size();
@@ -837,13 +841,25 @@ void Slide::write_copies(const Copies& copies, std::string& to) {
 
 std::shared_ptr<const DeflatedPiece> Slide::deflated_copies(const Copies& copies) {
     const CopyText& text = *copies.text;
-    const std::lock_guard lock(text.deflated_mutex);
-    std::shared_ptr<const DeflatedPiece>& piece = text.deflated[{copies.first_id, copies.rel_ids}];
-    if (!piece) {
+    std::unique_lock lock(text.deflated_mutex);
+    CopyText::Deflated& entry = text.deflated[{copies.first_id, copies.rel_ids}];
+    // While another slide deflates them, this one writes them as text rather than wait.
+    if (entry.piece || entry.making) return entry.piece;
+    entry.making = true;
+    lock.unlock();
+    std::shared_ptr<const DeflatedPiece> piece;
+    try {
         std::string written;
         write_copies(copies, written);
         piece = std::make_shared<const DeflatedPiece>(deflate_piece(written));
+    } catch (...) {
+        lock.lock();
+        entry.making = false;
+        throw;
     }
+    lock.lock();
+    entry.piece = piece;
+    entry.making = false;
     return piece;
 }
 
@@ -853,8 +869,9 @@ void Slide::write_to(pugi::xml_writer& out, PartDeflater* deflater) const {
     constexpr std::size_t kDeflatedOnce = 64 * 1024;
     CopiesWriter writer(out, deflater, [&](std::size_t which, std::string& to) -> std::shared_ptr<const DeflatedPiece> {
         const Copies& copies = copies_.at(which);
-        if (deflater && copies.places.empty() && copies.text->text_size() >= kDeflatedOnce)
-            return deflated_copies(copies);
+        if (deflater && copies.places.empty() && copies.text->text_size() >= kDeflatedOnce) {
+            if (auto piece = deflated_copies(copies)) return piece;
+        }
         write_copies(copies, to);
         return nullptr;
     });

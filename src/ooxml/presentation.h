@@ -221,7 +221,8 @@ public:
     void write_xml(pugi::xml_writer& out) const;
     // The same into a deflater. A large set of copies that several slides hold alike
     // (a page header) is deflated once, by the first slide that writes it, and copied
-    // deflated into the others. Safe to call for several slides at once.
+    // deflated into the others (those written meanwhile deflate it themselves). Safe to
+    // call for several slides at once.
     void write_xml(PartDeflater& out) const;
 
 private:
@@ -241,6 +242,7 @@ private:
     struct Copies;
     void write_to(pugi::xml_writer& out, PartDeflater* deflater) const;
     static void write_copies(const Copies& copies, std::string& to);
+    // The copies deflated once; empty while another slide deflates them.
     static std::shared_ptr<const DeflatedPiece> deflated_copies(const Copies& copies);
     // Records copies and stands their placeholder in the tree after `before`, or on
     // top when `before` is empty.
