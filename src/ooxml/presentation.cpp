@@ -580,15 +580,13 @@ struct Slide::CopyText {
     std::string tail;
     std::uint32_t shapes = 0;
     std::vector<Rel> rels;  // each rel slot's relationship in the source, in order
-    // The copies as slides write them, deflated once for every slide that holds them
-    // from the same first id with the same link relationships; `making` while a slide
-    // deflates them.
-    struct Deflated {
-        std::shared_ptr<const DeflatedPiece> piece;
-        bool making = false;
-    };
+    // The copies as slides write them, deflated once on a thread of their own for
+    // every slide that holds them from the same first id with the same link
+    // relationships, from when the first such slide takes them.
     mutable std::mutex deflated_mutex;
-    mutable std::map<std::pair<std::uint32_t, std::vector<std::string>>, Deflated> deflated;
+    mutable std::map<std::pair<std::uint32_t, std::vector<std::string>>,
+                     std::shared_future<std::shared_ptr<const DeflatedPiece>>>
+        deflated;
     // The length of the text, slots aside.
     std::size_t text_size() const {
         std::size_t size = tail.size();
@@ -689,6 +687,9 @@ void Slide::add_copies(std::shared_ptr<const CopyText> text, std::size_t count, 
     Copies copies{std::move(text), next_shape_id_, {}, std::move(places)};
     for (const Rel& rel : copies.text->rels)
         copies.rel_ids.push_back(get_or_add_relationship(rel.type, rel.target, rel.external));
+    // Copies of a slide this large are deflated once for all the slides holding them.
+    constexpr std::size_t kDeflatedOnce = 64 * 1024;
+    if (copies.places.empty() && copies.text->text_size() >= kDeflatedOnce) start_deflating(copies);
     next_shape_id_ += static_cast<std::uint32_t>(count);
     copied_shapes_ += count;
     copy_text_.reset();  // copied from here afresh
@@ -839,37 +840,44 @@ void Slide::write_copies(const Copies& copies, std::string& to) {
     }
 }
 
-std::shared_ptr<const DeflatedPiece> Slide::deflated_copies(const Copies& copies) {
+void Slide::start_deflating(const Copies& copies) {
     const CopyText& text = *copies.text;
-    std::unique_lock lock(text.deflated_mutex);
-    CopyText::Deflated& entry = text.deflated[{copies.first_id, copies.rel_ids}];
-    // While another slide deflates them, this one writes them as text rather than wait.
-    if (entry.piece || entry.making) return entry.piece;
-    entry.making = true;
-    lock.unlock();
-    std::shared_ptr<const DeflatedPiece> piece;
+    const std::lock_guard lock(text.deflated_mutex);
+    const auto [entry, fresh] = text.deflated.try_emplace({copies.first_id, copies.rel_ids});
+    if (!fresh) return;
+    // The task holds the copies' text only while it runs: the text holds the task.
     try {
-        std::string written;
-        write_copies(copies, written);
-        piece = std::make_shared<const DeflatedPiece>(deflate_piece(written));
-    } catch (...) {
-        lock.lock();
-        entry.making = false;
-        throw;
+        entry->second = std::async(std::launch::async,
+                                   [weak = std::weak_ptr<const CopyText>(copies.text), first_id = copies.first_id,
+                                    rel_ids = copies.rel_ids]() -> std::shared_ptr<const DeflatedPiece> {
+                                       const Copies alike{weak.lock(), first_id, rel_ids, {}};
+                                       if (!alike.text) return nullptr;
+                                       std::string written;
+                                       write_copies(alike, written);
+                                       return std::make_shared<const DeflatedPiece>(deflate_piece(written));
+                                   })
+                            .share();
+    } catch (const std::system_error&) {  // no thread to be had: each slide writes them as text
+        text.deflated.erase(entry);
     }
-    lock.lock();
-    entry.piece = piece;
-    entry.making = false;
-    return piece;
+}
+
+std::shared_ptr<const DeflatedPiece> Slide::deflated_copies(const Copies& copies) {
+    std::shared_future<std::shared_ptr<const DeflatedPiece>> piece;
+    {
+        const std::lock_guard lock(copies.text->deflated_mutex);
+        const auto found = copies.text->deflated.find({copies.first_id, copies.rel_ids});
+        if (found == copies.text->deflated.end()) return nullptr;
+        piece = found->second;
+    }
+    return piece.get();
 }
 
 void Slide::write_to(pugi::xml_writer& out, PartDeflater* deflater) const {
     if (copies_.empty()) return serialize_xml(doc_, out);
-    // Copies of a slide this large are deflated once for all the slides holding them.
-    constexpr std::size_t kDeflatedOnce = 64 * 1024;
     CopiesWriter writer(out, deflater, [&](std::size_t which, std::string& to) -> std::shared_ptr<const DeflatedPiece> {
         const Copies& copies = copies_.at(which);
-        if (deflater && copies.places.empty() && copies.text->text_size() >= kDeflatedOnce) {
+        if (deflater) {
             if (auto piece = deflated_copies(copies)) return piece;
         }
         write_copies(copies, to);

@@ -220,9 +220,9 @@ public:
     // The slide's part, copies included, as serialize_xml writes a document.
     void write_xml(pugi::xml_writer& out) const;
     // The same into a deflater. A large set of copies that several slides hold alike
-    // (a page header) is deflated once, by the first slide that writes it, and copied
-    // deflated into the others (those written meanwhile deflate it themselves). Safe to
-    // call for several slides at once.
+    // (a page header) is deflated once, on a thread of its own from when the first of
+    // them takes it, and copied deflated into each. Safe to call for several slides at
+    // once.
     void write_xml(PartDeflater& out) const;
 
 private:
@@ -242,7 +242,9 @@ private:
     struct Copies;
     void write_to(pugi::xml_writer& out, PartDeflater* deflater) const;
     static void write_copies(const Copies& copies, std::string& to);
-    // The copies deflated once; empty while another slide deflates them.
+    // Starts deflating large copies once for all the slides that will hold them alike.
+    static void start_deflating(const Copies& copies);
+    // Those copies deflated (waiting for them), or empty when they are not deflated once.
     static std::shared_ptr<const DeflatedPiece> deflated_copies(const Copies& copies);
     // Records copies and stands their placeholder in the tree after `before`, or on
     // top when `before` is empty.
