@@ -15,7 +15,7 @@
 # each at a time, so that their ratio holds on a machine whose load changes. Times come
 # from hyperfine when it is installed, else from /usr/bin/time, and peak memory from
 # /usr/bin/time (its maximum resident set, the median of 2 more runs).
-# When bench/reading.sh exists, its output follows.
+# bench/reading.sh's output follows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -137,7 +137,5 @@ for tag in sorted({name.split()[0] for name in fig}):
           f"monthly / zip alone {monthly / zip_only:.2f}; weekly / monthly {weekly / monthly:.2f}")
 PY
 
-if [[ -x bench/reading.sh ]]; then
-  echo
-  bench/reading.sh
-fi
+echo
+bench/reading.sh

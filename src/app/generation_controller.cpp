@@ -114,8 +114,7 @@ void GenerationController::_start_generate_after(const std::function<bool()>& pr
 
 void GenerationController::show_imported_template(const QString& excel_path, const QString& view_mode) {
     app_.vars.excel_path.set(excel_path);
-    app_.vars.view_mode.set(view_mode);
-    tab_._update_card_styles();
+    tab_._select_mode(view_mode);
 }
 
 void GenerationController::_msp_generate_after(const QString& excel_path, const QString& view_mode,

@@ -401,10 +401,7 @@ void MainTab::_load_main_state() {
         app_.read_workbook(workbook);
         app_.enable_generate_if_loaded();
     }
-    if (restored.view_mode) {
-        v.view_mode.set(QString::fromStdString(*restored.view_mode));
-        _update_card_styles();
-    }
+    if (restored.view_mode) _select_mode(QString::fromStdString(*restored.view_mode));
     if (restored.auto_paginate) v.auto_paginate.set(*restored.auto_paginate);
     if (restored.legend_enabled) v.legend_enabled.set(*restored.legend_enabled);
     if (restored.legend_label) v.legend_label.set(QString::fromStdString(*restored.legend_label));

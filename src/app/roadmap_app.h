@@ -20,7 +20,6 @@ class QTabWidget;
 namespace velvane::app {
 
 class ConfigurationTab;
-class MainTab;
 class MsProjectTab;
 
 // The one window: a brand header bar over a tab view with the tabs "Main", "MS Project"

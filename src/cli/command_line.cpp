@@ -68,20 +68,6 @@ std::string field_choice(std::ostream& err, const std::string& option, const std
     reject(err, "argument " + option + ": invalid choice: '" + value + "' (choose from " + listed + ")");
 }
 
-// The field at `index` among Text1..Text30, capped at the last one.
-std::string field_at(std::size_t index) {
-    const auto& names = msproject::text_field_names();
-    return names[std::min(index, names.size() - 1)];
-}
-
-std::size_t field_index(const std::string& name) {
-    const auto& names = msproject::text_field_names();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name) return i;
-    }
-    return 0;
-}
-
 void print_lines(std::ostream& out, std::string_view text) { out << text << "\n"; }
 
 void print_warnings(std::ostream& out, const std::vector<std::string>& warnings) {
@@ -147,9 +133,11 @@ Arguments parse_arguments(const std::vector<std::string>& args, std::ostream& ou
 }
 
 void run_import(Arguments args, std::ostream& out) {
-    const std::size_t flag_idx = field_index(args.flag_field);
-    if (!args.swimlane_field) args.swimlane_field = field_at(flag_idx + 1);
-    if (!args.name_field) args.name_field = field_at(flag_idx + 2);
+    // The two fields after the flag field (parse_arguments lets only Text1..Text30 in).
+    const msproject::OffsetFields offset =
+        msproject::auto_offset(args.flag_field).value_or(msproject::OffsetFields{"Text2", "Text3"});
+    if (!args.swimlane_field) args.swimlane_field = offset.swimlane;
+    if (!args.name_field) args.name_field = offset.name;
 
     std::error_code ec;
     if (!std::filesystem::exists(args.xml_file, ec)) {

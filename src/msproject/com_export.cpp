@@ -390,8 +390,12 @@ std::string automation_unavailable_text(std::string_view what) {
     return std::string(platform::kAutomationNeedsWindowsText) + " " + std::string(what) + "\n" + kExportAdvice;
 }
 
+namespace {
+
+// Attaches to the running Microsoft Project; the caller has checked that automation is
+// available and holds an AutomationThreadScope. Throws ImportError when Microsoft
+// Project is not running (after clearing the wrapper cache).
 std::unique_ptr<MspApplication> attach_running_project(ComExportContext& ctx) {
-    if (!ctx.automation.available()) throw ImportError(automation_unavailable_text("Cannot connect to MS Project."));
     try {
         std::unique_ptr<MspApplication> app = ctx.automation.attach_running();
         emit(ctx.diagnostics, "  Using late-bound COM dispatch");
@@ -402,6 +406,8 @@ std::unique_ptr<MspApplication> attach_running_project(ComExportContext& ctx) {
             "MS Project does not appear to be running.\nPlease open your project in MS Project and try again.");
     }
 }
+
+}  // namespace
 
 ParsedPlan parse_active_project(ComExportContext& ctx) {
     if (!ctx.automation.available()) throw ImportError(automation_unavailable_text("Cannot connect to MS Project."));

@@ -87,9 +87,4 @@ ParsedPlan parse_active_project(ComExportContext& ctx);
 // cannot do, and the advice to export to XML instead.
 std::string automation_unavailable_text(std::string_view what);
 
-// Attaches to the running Microsoft Project as parse_active_project does; the caller
-// holds an AutomationThreadScope. Throws ImportError when automation is not available
-// here, and when Microsoft Project is not running (after clearing the wrapper cache).
-std::unique_ptr<platform::MspApplication> attach_running_project(ComExportContext& ctx);
-
 }  // namespace velvane::msproject

@@ -210,12 +210,10 @@ void run_selection(const ImportOptions& o, const ImportReport& report, const Imp
         if (o.input_mode == "sel_add") stats.new_ += svc.append_selection(o.out_path, sel.rows, ctx);
     }
     if (report.summary) report.summary(stats, o.mode, o.out_path);
-    if (o.push_config && svc.push_config) {
-        // The rows are in; a push that fails is a warning on the status line, not a failed import.
-        std::vector<std::string> push_warning;
-        push_with_warning(o, svc, sink, push_warning);
-        if (!push_warning.empty()) post_status(report, std::string(kWarningSign) + "  " + push_warning.front());
-    }
+    // The rows are in; a push that fails is a warning on the status line, not a failed import.
+    std::vector<std::string> push_warning;
+    push_with_warning(o, svc, sink, push_warning);
+    if (!push_warning.empty()) post_status(report, std::string(kWarningSign) + "  " + push_warning.front());
     if (o.gen_after && report.generate_selection) report.generate_selection(o.out_path, o.gen_view_mode);
 }
 

@@ -160,14 +160,14 @@ private:
     // cell differed. The cells are compared one by one up to the first that differs.
     bool rewrite(UpdateSheet& ws, int row, const RoadmapRow& rec, bool template_deps) {
         // Back from removal: the prefix goes.
-        const std::string existing = text_of(ws.value(row, col::task_name));
+        std::string name = text_of(ws.value(row, col::task_name));
         for (std::string_view prefix : {tmpl::kPrefixRemoved, tmpl::kPrefixDeleted}) {
-            if (existing.starts_with(prefix)) {
-                ws.set(row, col::task_name, std::string(tmpl::trim(std::string_view(existing).substr(prefix.size()))));
+            if (name.starts_with(prefix)) {
+                name = std::string(tmpl::trim(std::string_view(name).substr(prefix.size())));
+                ws.set(row, col::task_name, name);
                 break;
             }
         }
-        const std::string name = text_of(ws.value(row, col::task_name));
         if (is_inactive(rec)) {
             ++stats_.inactive;
             if (!name.starts_with(kInactiveMark)) ws.set(row, col::task_name, std::string(tmpl::kPrefixInactive) + name);
@@ -241,7 +241,6 @@ private:
         ws.style_new_row(row);
         write_task_cells(ws, row, rec);
         ws.set(row, col::flag, rec.flag);
-        ws.set(row, col::critical, std::string(rec.critical ? "Y" : ""));
         ws.set(row, col::uid, uid);
     }
 

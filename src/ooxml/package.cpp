@@ -145,6 +145,13 @@ struct PartDeflater::Impl {
             out.data.append(buffer, sizeof buffer - zs.z.avail_out);
         } while (zs.z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
     }
+
+    // Writes out everything given so far: Z_SYNC_FLUSH ends it on a byte boundary with
+    // the stream open, Z_FINISH ends the stream.
+    void flush(int mode) {
+        zs.z.avail_in = 0;
+        pump(mode);
+    }
 };
 
 PartDeflater::PartDeflater(std::size_t expected_size) : impl_(std::make_unique<Impl>()) {
@@ -177,8 +184,7 @@ void PartDeflater::add_deflated(const DeflatedPiece& piece) {
     Impl& im = *impl_;
     // What came before ends on a byte boundary, the stream still open; the piece's own
     // blocks follow as they are.
-    im.zs.z.avail_in = 0;
-    im.pump(Z_SYNC_FLUSH);
+    im.flush(Z_SYNC_FLUSH);
     im.out.data.append(piece.data);
     im.out.crc = static_cast<std::uint32_t>(crc32_combine(im.out.crc, piece.crc, static_cast<z_off_t>(piece.size)));
     im.out.size += piece.size;
@@ -191,8 +197,7 @@ void PartDeflater::add_deflated(const DeflatedPiece& piece) {
 }
 
 DeflatedPart PartDeflater::finish() {
-    impl_->zs.z.avail_in = 0;
-    impl_->pump(Z_FINISH);
+    impl_->flush(Z_FINISH);
     return std::move(impl_->out);
 }
 
@@ -208,8 +213,7 @@ DeflatedPiece deflate_piece(std::string_view bytes) {
     PartDeflater deflater(bytes.size());
     deflater.add(bytes);
     // Ended on a byte boundary, the stream left open for what follows the piece.
-    deflater.impl_->zs.z.avail_in = 0;
-    deflater.impl_->pump(Z_SYNC_FLUSH);
+    deflater.impl_->flush(Z_SYNC_FLUSH);
     DeflatedPart& out = deflater.impl_->out;
     constexpr std::size_t kWindow = std::size_t{1} << MAX_WBITS;
     return {std::move(out.data), out.crc, out.size,
@@ -221,6 +225,8 @@ struct StoredPart {
     std::string bytes;
     bool inflated = true;        // false while the bytes are still compressed in the zip
     zip_uint64_t index = 0;      // the entry in the zip, while not inflated
+    // Set deflated (a finished slide): saved as it is, inflated from here when read.
+    std::shared_ptr<const DeflatedPart> deflated{};
 };
 
 struct Package::Impl {
@@ -233,9 +239,6 @@ struct Package::Impl {
     std::map<std::string, std::string> defaults;               // lower(extension) -> type
     std::vector<std::pair<std::string, std::string>> overrides;  // part -> type, in order
     bool content_types_dirty = true;
-    // Parts set deflated (their stored bytes stay empty until part() inflates them),
-    // saved as they are.
-    std::unordered_map<std::string, std::shared_ptr<const DeflatedPart>> deflated;
 
     // The archive the parts not yet inflated are read from.
     std::string zip_bytes;
@@ -257,8 +260,6 @@ struct Package::Impl {
         const auto it = entry(name);
         return it == parts.end() ? nullptr : &loaded(it->first, it->second);
     }
-    // Whether the part was set already deflated (a finished slide).
-    bool is_deflated(std::string_view name) const;
     std::string actual_name(std::string_view name) const {
         const std::string key = normalize_name(name);
         if (parts.count(key)) return key;
@@ -271,7 +272,11 @@ struct Package::Impl {
         std::lock_guard lock(inflating);
         if (part.inflated) return part.bytes;
         std::string bytes;
-        inflated_total += inflate(name, part.index, bytes);
+        if (part.deflated) {
+            bytes = inflate_part(*part.deflated, display_name + ": " + name);
+        } else {
+            inflated_total += inflate(name, part.index, bytes);
+        }
         part.bytes = std::move(bytes);
         part.inflated = true;
         return part.bytes;
@@ -480,15 +485,6 @@ std::vector<std::string> Package::part_names() const {
 bool Package::has_part(std::string_view name) const { return impl_->entry(name) != impl_->parts.end(); }
 
 const std::string& Package::part(std::string_view name) const {
-    if (!impl_->deflated.empty()) {
-        const std::string actual = impl_->actual_name(name);
-        if (auto d = impl_->deflated.find(actual); d != impl_->deflated.end()) {
-            std::lock_guard lock(impl_->inflating);
-            std::string& bytes = impl_->parts.at(actual).bytes;
-            if (bytes.size() != d->second->size) bytes = inflate_part(*d->second, where(name));
-            return bytes;
-        }
-    }
     if (const std::string* bytes = impl_->find(name)) return *bytes;
     throw Error(where(name) + ": the part is missing");
 }
@@ -497,7 +493,6 @@ void Package::set_part(std::string_view name, std::string bytes, std::string_vie
     Impl& im = *impl_;
     const std::string actual = im.actual_name(name);
     if (actual == kContentTypesPart) throw Error(where(name) + ": content types are set through the package");
-    im.deflated.erase(actual);
     auto it = im.parts.find(actual);
     if (it == im.parts.end()) {
         im.order.push_back(actual);
@@ -516,14 +511,15 @@ void Package::set_deflated_part(std::string_view name, DeflatedPart part, std::s
 void Package::set_deflated_part(std::string_view name, std::shared_ptr<const DeflatedPart> part,
                                 std::string_view content_type) {
     set_part(name, std::string(), content_type);
-    impl_->deflated[impl_->actual_name(name)] = std::move(part);
+    StoredPart& stored = impl_->parts.at(impl_->actual_name(name));
+    stored.inflated = false;
+    stored.deflated = std::move(part);
 }
 
 void Package::remove_part(std::string_view name) {
     Impl& im = *impl_;
     const std::string actual = im.actual_name(name);
     if (!im.parts.erase(actual)) return;
-    im.deflated.erase(actual);
     im.folded.erase(lower(actual));
     im.order.erase(std::remove(im.order.begin(), im.order.end(), actual), im.order.end());
     auto& ov = im.overrides;
@@ -533,34 +529,28 @@ void Package::remove_part(std::string_view name) {
     if (ov.size() != before) im.content_types_dirty = true;
 }
 
-bool Package::Impl::is_deflated(std::string_view name) const {
-    return !deflated.empty() && deflated.contains(actual_name(name));
-}
-
 std::unique_ptr<pugi::xml_document> Package::xml(std::string_view name) const {
     const Impl& im = *impl_;
-    if (im.is_deflated(name)) return parse_xml(part(name), where(name));
     const auto it = im.entry(name);
     if (it == im.parts.end()) throw Error(where(name) + ": the part is missing");
     {
         std::unique_lock lock(im.inflating);
-        if (!it->second.inflated) {
+        if (!it->second.inflated && !it->second.deflated) {
             XmlBuffer buffer;
             im.inflate(it->first, it->second.index, buffer);
             lock.unlock();
             return parse_xml(std::move(buffer), where(name));
         }
     }
-    return parse_xml(it->second.bytes, where(name));
+    return parse_xml(im.loaded(it->first, it->second), where(name));
 }
 
 std::string_view Package::read_once(std::string_view name, std::string& scratch) const {
     const Impl& im = *impl_;
-    if (im.is_deflated(name)) return part(name);
     const auto it = im.entry(name);
     if (it == im.parts.end()) throw Error(where(name) + ": the part is missing");
+    if (it->second.inflated || it->second.deflated) return im.loaded(it->first, it->second);
     std::lock_guard lock(im.inflating);
-    if (it->second.inflated) return it->second.bytes;
     im.inflate(it->first, it->second.index, scratch);
     return scratch;
 }
@@ -766,8 +756,8 @@ void Package::write_zip(const std::function<void(std::uint64_t)>& size,
     add(std::string(kContentTypesPart), content_types);
     for (const auto& name : im.order) {
         if (name == kContentTypesPart) continue;
-        if (auto d = im.deflated.find(name); d != im.deflated.end()) {
-            add_deflated(name, d->second);
+        if (const auto& d = im.parts.at(name).deflated) {
+            add_deflated(name, d);
         } else {
             add(name, *im.find(name));
         }

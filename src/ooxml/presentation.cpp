@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <functional>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>

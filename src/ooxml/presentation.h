@@ -246,8 +246,8 @@ private:
     static void start_deflating(const Copies& copies);
     // Those copies deflated (waiting for them), or empty when they are not deflated once.
     static std::shared_ptr<const DeflatedPiece> deflated_copies(const Copies& copies);
-    // Records copies and stands their placeholder in the tree after `before`, or on
-    // top when `before` is empty.
+    // Records copies and stands their placeholder in the tree after `after`, or on top
+    // when `after` is empty.
     void add_copies(std::shared_ptr<const CopyText> text, std::size_t count, std::vector<Place> places,
                     pugi::xml_node after);
 

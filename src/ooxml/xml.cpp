@@ -62,11 +62,6 @@ std::unique_ptr<pugi::xml_document> checked(std::unique_ptr<pugi::xml_document> 
 
 }  // namespace
 
-XmlBuffer::XmlBuffer(XmlBuffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
-
 XmlBuffer::~XmlBuffer() {
     if (data_) pugi::get_memory_deallocation_function()(data_);
 }

@@ -15,8 +15,8 @@ namespace velvane::ooxml {
 class XmlBuffer {
 public:
     XmlBuffer() = default;
-    XmlBuffer(XmlBuffer&& other) noexcept;
-    XmlBuffer& operator=(XmlBuffer&&) = delete;
+    XmlBuffer(const XmlBuffer&) = delete;
+    XmlBuffer& operator=(const XmlBuffer&) = delete;
     ~XmlBuffer();
     char* data() { return data_; }
     std::size_t size() const { return size_; }

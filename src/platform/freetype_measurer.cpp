@@ -18,6 +18,9 @@ namespace {
 
 // FreeType takes pixel sizes as 16-bit values.
 constexpr int kLargestPixelSize = 0xFFFF;
+// FreeType's fixed-point units: 26.6 for outlines and metrics, 16.16 for linear advances.
+constexpr double k26_6 = 64.0;
+constexpr double k16_16 = 65536.0;
 
 // What the measuring needs of one glyph at one size, in pixels: its ink's left and
 // right edges from the pen (when it has ink) and its advance.
@@ -36,8 +39,6 @@ struct SizedFace {
 // The ink and advance of `glyph`; nothing when it cannot be loaded.
 std::optional<GlyphInk> glyph_ink(SizedFace& sized, FT_UInt glyph) {
     if (auto it = sized.glyphs.find(glyph); it != sized.glyphs.end()) return it->second;
-    constexpr double k26_6 = 64.0;
-    constexpr double k16_16 = 65536.0;
     if (FT_Load_Glyph(sized.face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
     const FT_GlyphSlot slot = sized.face->glyph;
     GlyphInk ink;
@@ -62,7 +63,6 @@ std::optional<GlyphInk> glyph_ink(SizedFace& sized, FT_UInt glyph) {
 // Horizontal extent, in pixels, of one line of text set with the face; nothing when a
 // glyph cannot be loaded.
 std::optional<double> line_extent(SizedFace& sized, std::string_view line) {
-    constexpr double k26_6 = 64.0;
     const FT_Face face = sized.face;
     const bool kerning = FT_HAS_KERNING(face);
     double pen = 0.0;

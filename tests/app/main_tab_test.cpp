@@ -586,12 +586,6 @@ TEST(GenerationController, TheRealGenerationFromTheWindow) {
     EXPECT_TRUE(w.asked("ask")[0].text.startsWith("\u2713  Roadmap generated: roadmap_example.pptx"));
 }
 
-}  // namespace
-}  // namespace velvane::app
-
-namespace velvane::app {
-namespace {
-
 // Run in the MS Project tab with "Generate Roadmap after completing": the plan becomes a
 // template, the Main tab lists the template's sheets (the chosen sheet, which the
 // template lacks, gives way to "All sheets"), and the deck's done box reports the import.

@@ -9,14 +9,12 @@
 #include "support/kinds_print.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <map>
-#include <sstream>
 
 namespace velvane::generate {
 namespace {
@@ -24,13 +22,6 @@ namespace {
 using render::LegendItem;
 
 const std::string kEllipsis = "\xE2\x80\xA6";
-
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // What one run reported.
 struct Outcome {
@@ -459,7 +450,7 @@ TEST_F(GenerateRun, FailuresStopTheRunAndLeaveTheOldDeck) {
         ASSERT_EQ(o.errors.size(), 1u) << c.fixture;
         EXPECT_EQ(o.errors[0].rfind(c.error_start, 0), 0u) << o.errors[0];
         EXPECT_EQ(o.progress.size(), c.progress) << c.fixture;
-        EXPECT_EQ(read_file(deck), "the deck from before") << c.fixture;
+        EXPECT_EQ(test::file_text(deck), "the deck from before") << c.fixture;
     }
 }
 
@@ -565,7 +556,7 @@ TEST_F(GenerateRun, AReadOnlyDeckOrFolderIsNotMistakenForADeckOpenInPowerPoint) 
     Recorder rec;
     Outcome o = run(excel, {}, rec.components());
     EXPECT_EQ(o.errors, std::vector<std::string>{"Q3.plan.pptx: cannot be written: the file is read-only" + advice});
-    EXPECT_EQ(read_file(deck), "read-only deck");
+    EXPECT_EQ(test::file_text(deck), "read-only deck");
     std::filesystem::permissions(deck, std::filesystem::perms::owner_all);
     std::filesystem::remove(deck);
 

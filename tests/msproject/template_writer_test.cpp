@@ -193,8 +193,7 @@ TEST(TemplateWriter, AFileThatCannotBeWrittenStaysAsItWas) {
     EXPECT_EQ(std::vector<std::string>(out.lines.end() - 3, out.lines.end()),
               (std::vector<std::string>{"", "ERROR: Cannot save \xE2\x80\x94 'held.xlsx' is currently open in Excel.",
                                         "  Please close the file and try again."}));
-    std::ifstream in(file);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "original bytes");
+    EXPECT_EQ(test::file_text(file), "original bytes");
 }
 
 }  // namespace

@@ -465,6 +465,14 @@ TEST(SlideText, RunsAndParagraphsKeepTheirTextAndProperties) {
     EXPECT_EQ(child_names(frame.element().child("a:bodyPr")), (std::vector<std::string>{"a:spAutoFit"}));
 }
 
+// A slide's part as it is written, copies included.
+std::string written(const Slide& slide) {
+    std::string xml;
+    StringWriter writer(xml);
+    slide.write_xml(writer);
+    return xml;
+}
+
 TEST(SlideShapes, CopiesOfAnotherSlideAreAsIfDrawnHere) {
     // Draws a title, then the repeated part: straight onto the slide, or onto a slide of
     // its own copied over.
@@ -492,14 +500,6 @@ TEST(SlideShapes, CopiesOfAnotherSlideAreAsIfDrawnHere) {
     Slide& page = copied.add_slide();
     title(page);
     page.add_copies_of(header);
-    auto written = [](const Slide& slide) {
-        struct Collect : pugi::xml_writer {
-            std::string xml;
-            void write(const void* data, std::size_t size) override { xml.append(static_cast<const char*>(data), size); }
-        } collect;
-        slide.write_xml(collect);
-        return collect.xml;
-    };
     EXPECT_EQ(written(page), serialize_xml(direct.document()));
     EXPECT_EQ(page.relationships_xml(), direct.relationships_xml());
     // A second copy, then a shape drawn on top of both; a long text before the copies
@@ -576,12 +576,6 @@ TEST(SlideShapes, CopiesToPlacesAtTheBackAreAsIfEachWereCopiedAndSentBack) {
     Slide& as_text = as_text_deck.add_slide();
     draw(one_by_one, false);
     draw(as_text, true);
-    auto written = [](const Slide& slide) {
-        std::string xml;
-        StringWriter writer(xml);
-        slide.write_xml(writer);
-        return xml;
-    };
     EXPECT_EQ(written(as_text), written(one_by_one));
     EXPECT_EQ(as_text.relationships_xml(), one_by_one.relationships_xml());
     EXPECT_EQ(as_text.shape_count(), one_by_one.shape_count());

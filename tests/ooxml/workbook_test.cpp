@@ -366,6 +366,10 @@ TEST(WorkbookCells, ALargeSheetReadsAsWhenParsedWhole) {
     Package sliced = package_of(p);
     const std::string utf8 = sliced.part("xl/worksheets/sheet1.xml");
     ASSERT_GT(utf8.size(), 2'000'000u);
+    int slices = 0;
+    read_xml_in_slices(utf8, "plan.xlsx", "sheetData", [](pugi::xml_node) { return true; },
+                       [&](pugi::xml_node) { ++slices; });
+    EXPECT_GT(slices, 1) << "a UTF-8 sheet this large is not parsed whole";
     std::string utf16 = "\xFF\xFE";
     for (char c : utf8) utf16 += std::string{c, '\0'};
     Package whole = package_of(p);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace velvane::platform {
 namespace {
@@ -84,10 +83,7 @@ TEST_F(OpenWithProgram, PassesThePathAsOneArgumentWithoutAShell) {
 
     open_with_associated_program(deck);
 
-    std::ifstream in(record);
-    std::stringstream got;
-    got << in.rdbuf();
-    EXPECT_EQ(got.str(), "1\n" + deck.string() + "\n");
+    EXPECT_EQ(test::file_text(record), "1\n" + deck.string() + "\n");
     EXPECT_FALSE(fs::exists(dir_ / "pwned"));
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 }
