@@ -337,7 +337,7 @@ bool ConfigurationTab::_save_config_to_excel() {
     };
     std::vector<appcore::CellUpdate> updates;
     try {
-        updates = appcore::config_updates(appcore::config_fields_of(app_.main_tab()->_read_ui_config()), app_.context().dates, tmpl::local_today());
+        updates = appcore::config_updates(config_tab_values(app_.vars), app_.context().dates, tmpl::local_today());
     } catch (const appcore::ConfigSaveError& e) {
         show_box(appcore::save_failure_box(e), MessageKind::Error);
         return false;

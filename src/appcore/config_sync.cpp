@@ -135,27 +135,6 @@ std::optional<std::int64_t> parse_whole_number(std::string_view text) {
     return static_cast<std::int64_t>(magnitude);
 }
 
-ConfigFields config_fields_of(const UiConfigValues& ui) {
-    ConfigFields f;
-    f.cfg_asof_date = ui.cfg_asof_date;
-    f.cfg_stoplights = ui.cfg_stoplights;
-    f.cfg_date_override = ui.cfg_date_override;
-    f.cfg_override_start = ui.cfg_override_start;
-    f.cfg_override_end = ui.cfg_override_end;
-    f.cfg_status_glow = ui.cfg_status_glow;
-    f.cfg_parent_child = ui.cfg_parent_child;
-    f.cfg_show_title = ui.cfg_show_title;
-    f.cfg_show_baseline = ui.cfg_show_baseline;
-    f.cfg_show_dates = ui.cfg_show_dates;
-    f.cfg_font_size = ui.cfg_font_size;
-    f.cfg_bar_height = ui.cfg_bar_height;
-    f.cfg_font_color = ui.cfg_font_color;
-    f.cfg_enable_dependencies = ui.cfg_enable_dependencies;
-    f.cfg_baseline_overlap_pct = ui.cfg_baseline_overlap_pct;
-    f.cfg_enable_critical_path = ui.cfg_enable_critical_path;
-    return f;
-}
-
 LoadedConfig read_config_fields(const ooxml::WorksheetReader& sheet, const tmpl::LocaleDates& dates) {
     const SheetCells cells(sheet, dates);
     LoadedConfig loaded;

@@ -21,9 +21,6 @@ namespace velvane::appcore {
 // The sixteen values of the Configuration tab, as its window variables hold them.
 using ConfigFields = tmpl::ConfigTabValues;
 
-// The tab's values out of the values a generation takes from the window.
-ConfigFields config_fields_of(const UiConfigValues& ui);
-
 // What a load read, and the cells it could not read.
 struct LoadedConfig {
     ConfigFields fields;
