@@ -190,20 +190,28 @@ TEST(ConfigurationTab, SaveAndGenerate) {
     EXPECT_EQ(w.requests.size(), 2u);
 }
 
-TEST(ConfigurationTab, ButtonsComeOnForARestoredWorkbookOnceTheLoadingEnds) {
+TEST(ConfigurationTab, ARestoredWorkbookLoadsItsConfigButLeavesTheButtonsToAChoice) {
     TestAppContext ctx;
     const fs::path book = ctx.dir / "config_values.xlsx";
     fs::copy_file(test::fixture("appcore/config_values.xlsx"), book);
     ctx.settings._reg_save({{"main_excel_path", book.string()}});
     RoadmapApp app(ctx.context);
     QTest::qWait(80);  // the restore runs before the loading
-    EXPECT_FALSE(app.configuration_tab()->save_cfg_btn->isEnabled());
     begin_loading(app);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
+    ConfigurationTab& tab = *app.configuration_tab();
     EXPECT_TRUE(app.main_tab()->gen_btn->isEnabled());
-    EXPECT_TRUE(app.configuration_tab()->cfg_gen_btn->isEnabled());
-    EXPECT_TRUE(app.configuration_tab()->save_cfg_btn->isEnabled());
-    EXPECT_EQ(app.vars.cfg_font_size.get(), "8.5");
+    EXPECT_EQ(app.vars.cfg_font_size.get(), "8.5") << "the restored workbook's Config is shown";
+    EXPECT_FALSE(tab.cfg_gen_btn->isEnabled());
+    EXPECT_FALSE(tab.save_cfg_btn->isEnabled());
+    EXPECT_EQ(tab.cfg_hint->text(), QStringLiteral("\u2139  Open a file on the Main tab to load configuration"));
+
+    // Choosing it with "Browse…" turns them on.
+    ctx.ui.file_answers.push_back(book);
+    app.main_tab()->_browse();
+    EXPECT_TRUE(tab.cfg_gen_btn->isEnabled());
+    EXPECT_TRUE(tab.save_cfg_btn->isEnabled());
+    EXPECT_EQ(tab.cfg_hint->text(), QStringLiteral("\u2139  Config loaded from: config_values.xlsx"));
 }
 
 // ---- the date picker
