@@ -347,7 +347,7 @@ bool ConfigurationTab::_save_config_to_excel() {
         return false;
     }
     try {
-        appcore::save_config_fields(path_of(path), updates);
+        appcore::save_config(path_of(path), updates, app_.context().excel.get());
     } catch (const std::exception& e) {
         show_box(appcore::save_failure_box(e), MessageKind::Error);
         return true;

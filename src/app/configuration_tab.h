@@ -45,8 +45,9 @@ public:
     // cannot be read gives its field's default. Does nothing while workbooks cannot be
     // read yet. Returns whether the values were loaded.
     bool _load_config_from_excel(const QString& path);
-    // Writes the variables into the chosen workbook's Config sheet and says how that went
-    // in a message box. False only when a value cannot be written ("Save Failed" naming
+    // Writes the variables into the chosen workbook's Config sheet, through a hidden Excel
+    // where there is one and by editing the file elsewhere, and says how that went in a
+    // message box. False only when a value cannot be written ("Save Failed" naming
     // the field, nothing written): the generation that would follow must not start.
     bool _save_config_to_excel();
     // "Save Config to Excel & Generate": the save, then a generation, through the

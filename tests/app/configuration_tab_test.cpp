@@ -7,6 +7,7 @@
 #include "app_test_support.h"
 
 #include "ooxml/workbook.h"
+#include "support/excel_emulation.h"
 #include "support/paths.h"
 
 #include <QApplication>
@@ -187,6 +188,41 @@ TEST(ConfigurationTab, SaveAndGenerate) {
     EXPECT_EQ(w.messages()[2].title, "Save Failed");
     EXPECT_TRUE(w.messages()[2].text.contains("Config"));
     EXPECT_EQ(test::file_text(absent), absent_before);
+    EXPECT_EQ(w.requests.size(), 2u);
+}
+
+TEST(ConfigurationTab, SavesThroughExcelWhereThereIsOne) {
+    LoadedWindow w;
+    auto excel = std::make_shared<testing::EmulatedExcel>();
+    w.ctx.context.excel = excel;
+    const fs::path book = w.copy("config_template.xlsx");
+    w.choose(book);
+    w.app.vars.cfg_status_glow.set(true);
+    w.app.vars.cfg_font_color.set("Black");
+    w.tab().save_cfg_btn->click();
+    ASSERT_TRUE(w.idle());
+    ASSERT_EQ(w.messages().size(), 1u);
+    EXPECT_EQ(w.messages()[0].title, "Settings Saved");
+    EXPECT_EQ(excel->log().saves, 1);
+    EXPECT_EQ(excel->log().quit, 1);
+    {
+        const auto reader = ooxml::WorkbookReader::open(book);
+        EXPECT_EQ(reader.sheet("CONFIG")->value(11, 2), ooxml::CellValue{std::string("Yes")});
+        EXPECT_EQ(reader.sheet("CONFIG")->value(25, 2), ooxml::CellValue{std::string("Black")});
+    }
+    EXPECT_EQ(w.requests.size(), 1u) << "the generation follows the save";
+
+    // The workbook open in another program: "File In Use", the file as it was, and the
+    // generation still follows.
+    excel->hold_open(book);
+    const std::string before = test::file_text(book);
+    w.app.vars.cfg_font_size.set("12");
+    w.tab()._save_and_generate();
+    ASSERT_TRUE(w.idle());
+    ASSERT_EQ(w.messages().size(), 2u);
+    EXPECT_EQ(w.messages()[1].title, "File In Use");
+    EXPECT_EQ(test::file_text(book), before);
+    EXPECT_EQ(excel->log().quit, 2);
     EXPECT_EQ(w.requests.size(), 2u);
 }
 
