@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 
 namespace velvane::app {
@@ -356,6 +357,40 @@ TEST(DatePicker, SelectorsOffsetsAndManualInput) {
     picker->current = {2023, 2};
     EXPECT_THROW(picker->select_date(29), appcore::CalendarError);
     EXPECT_EQ(picker->get_date(), "03/07/2025");
+}
+
+TEST(DatePicker, LocalisedNamesFromTheNextBuild) {
+    test::qt_app();
+    const tmpl::LocaleDates dates = tmpl::LocaleDates::fallback();
+    QWidget window;
+    auto* picker = new DatePicker(dates, &window);
+    const auto shown = [picker] {
+        picker->open_calendar();
+        picker->current = {2025, 3};
+        picker->build_calendar();
+        QStringList texts{picker->calendar_frame->findChild<QLabel*>("month_title")->text()};
+        for (int column = 0; column < 7; ++column) {
+            texts << picker->calendar_frame->findChild<QLabel*>(QStringLiteral("weekday_%1").arg(column))->text();
+        }
+        return texts;
+    };
+    const struct {
+        const char* locale;
+        QStringList expected;
+    } rows[] = {
+        {"de_DE", {"M\u00e4rz, 2025", "Mon", "Die", "Mit", "Don", "Fre", "Sam", "Son"}},
+        {"fr_FR.UTF-8", {"Mars, 2025", "Lun", "Mar", "Mer", "Jeu", "Ven", "Sam", "Dim"}},
+        {"C", {"March, 2025", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}},
+    };
+    for (const auto& row : rows) {
+        picker->set_localization(row.locale);
+        EXPECT_EQ(shown(), row.expected) << row.locale;
+    }
+    const std::string process_locale = std::setlocale(LC_ALL, nullptr);
+    picker->set_localization("de_DE");
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), process_locale) << "the process locale stays as it was";
+    EXPECT_THROW(picker->set_localization("xx_NOWHERE"), appcore::CalendarError);
+    EXPECT_EQ(shown().front(), "M\u00e4rz, 2025") << "an unknown locale changes nothing";
 }
 
 }  // namespace
