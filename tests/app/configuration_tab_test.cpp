@@ -251,6 +251,27 @@ TEST(ConfigurationTab, ARestoredWorkbookLoadsItsConfigButLeavesTheButtonsToAChoi
     EXPECT_EQ(tab.cfg_hint->text(), QStringLiteral("\u2139  Config loaded from: config_values.xlsx"));
 }
 
+TEST(ConfigurationTab, AWorkbookChosenWhileLoadingEnablesTheButtonsWhenTheLoadingEnds) {
+    TestAppContext ctx;
+    const fs::path book = ctx.dir / "config_values.xlsx";
+    fs::copy_file(test::fixture("appcore/config_values.xlsx"), book);
+    RoadmapApp app(ctx.context);
+    test::Gate gate;
+    begin_loading(app, [&gate](LoadedComponents& c) {
+        gate.wait();
+        _load_imports(c);
+    });
+    ctx.ui.file_answers.push_back(book);
+    app.main_tab()->_browse();
+    ConfigurationTab& tab = *app.configuration_tab();
+    EXPECT_FALSE(tab.save_cfg_btn->isEnabled()) << "not while loading";
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
+    EXPECT_TRUE(tab.cfg_gen_btn->isEnabled());
+    EXPECT_TRUE(tab.save_cfg_btn->isEnabled());
+    EXPECT_EQ(tab.cfg_hint->text(), QStringLiteral("\u2139  Config loaded from: config_values.xlsx"));
+}
+
 // ---- the date picker
 
 struct PickerWindow {
