@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/excel_automation.h"
 #include "template/locale_date.h"
 
 #include <QString>
+
+#include <memory>
 
 class QApplication;
 
@@ -42,6 +45,9 @@ struct AppContext {
     tmpl::LocaleDates dates;
     SettingsStore& settings;
     UiServices& ui;
+    // Excel for the Configuration tab's save (the stand-in where there is none: the
+    // workbook file is edited then).
+    std::shared_ptr<platform::ExcelAutomation> excel = platform::make_excel_automation();
 };
 
 // The user's short-date pattern, read from the system (the fallback pattern when it

@@ -194,8 +194,12 @@ void ConfigurationTab::build() {
     body->addWidget(save_cfg_btn);
     body->addStretch(1);
 
-    // A chosen workbook, or one restored, enables the buttons once it has been read.
-    connect(&app_, &RoadmapApp::workbook_read, this, [this] { update_for_workbook(); });
+    // A workbook chosen with "Browse…" enables the buttons once it has been read; one
+    // restored at start-up or set by an import does not.
+    connect(app_.main_tab(), &MainTab::workbook_chosen, this, [this](const QString& path) {
+        chosen_path_ = path;
+        update_for_workbook();
+    });
 }
 
 void ConfigurationTab::_yn_row(QWidget* parent, QLayout* into, const QString& label, TextVariable& var) {
@@ -289,7 +293,7 @@ void ConfigurationTab::_toggle_timeline() {
 
 void ConfigurationTab::update_for_workbook() {
     const QString path = app_.vars.excel_path.get();
-    if (path.isEmpty() || !app_.components().workbooks_readable()) return;
+    if (path.isEmpty() || path != chosen_path_ || !app_.components().workbooks_readable()) return;
     cfg_hint->setText(qtext(appcore::config_hint_text(QFileInfo(path).fileName().toStdString(), config_loaded_)));
     if (!app_.loading_ended()) return;
     cfg_gen_btn->setEnabled(true);
@@ -337,13 +341,13 @@ bool ConfigurationTab::_save_config_to_excel() {
     };
     std::vector<appcore::CellUpdate> updates;
     try {
-        updates = appcore::config_updates(appcore::config_fields_of(app_.main_tab()->_read_ui_config()), app_.context().dates, tmpl::local_today());
+        updates = appcore::config_updates(config_tab_values(app_.vars), app_.context().dates, tmpl::local_today());
     } catch (const appcore::ConfigSaveError& e) {
         show_box(appcore::save_failure_box(e), MessageKind::Error);
         return false;
     }
     try {
-        appcore::save_config_fields(path_of(path), updates);
+        appcore::save_config(path_of(path), updates, app_.context().excel.get());
     } catch (const std::exception& e) {
         show_box(appcore::save_failure_box(e), MessageKind::Error);
         return true;

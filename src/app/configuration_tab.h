@@ -22,7 +22,8 @@ class TextVariable;
 // The "Configuration" tab: the Dates, Display and Formatting groups bound to the
 // window's sixteen cfg_ variables, the custom-range group that follows "Use Custom
 // Timeline Range", and the buttons "Generate Roadmap" and "Save Config to Excel &
-// Generate", both disabled until a workbook is chosen and the loading has ended. The tab
+// Generate", both disabled until a workbook is chosen with "Browse…" and the loading has
+// ended (a workbook restored at start-up leaves them disabled). The tab
 // reads and writes the workbook only through the load and the save below. UI thread only.
 class ConfigurationTab : public QWidget {
     Q_OBJECT
@@ -44,8 +45,9 @@ public:
     // cannot be read gives its field's default. Does nothing while workbooks cannot be
     // read yet. Returns whether the values were loaded.
     bool _load_config_from_excel(const QString& path);
-    // Writes the variables into the chosen workbook's Config sheet and says how that went
-    // in a message box. False only when a value cannot be written ("Save Failed" naming
+    // Writes the variables into the chosen workbook's Config sheet, through a hidden Excel
+    // where there is one and by editing the file elsewhere, and says how that went in a
+    // message box. False only when a value cannot be written ("Save Failed" naming
     // the field, nothing written): the generation that would follow must not start.
     bool _save_config_to_excel();
     // "Save Config to Excel & Generate": the save, then a generation, through the
@@ -53,7 +55,8 @@ public:
     void _save_and_generate();
     // Applies "Use Custom Timeline Range" to the timeline group (the overlay's yes rule).
     void _toggle_timeline();
-    // Both buttons on when a workbook is set and the loading has ended, and the hint names it.
+    // When the workbook set is the one last chosen with "Browse…" and has been read: the
+    // hint names it, and both buttons come on once the loading has ended.
     void update_for_workbook();
 
 private:
@@ -67,6 +70,8 @@ private:
     StyleImages style_images_;
     // Whether the last load read a Config sheet, for the hint.
     bool config_loaded_ = false;
+    // The workbook last chosen with "Browse…" (empty before any choice).
+    QString chosen_path_;
 };
 
 }  // namespace velvane::app

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 
@@ -62,6 +63,30 @@ DatePicker::~DatePicker() { close_popup(); }
 void DatePicker::set_allow_manual_input(bool value) {
     allow_manual_input_ = value;
     date_entry->setEnabled(value);
+}
+
+void DatePicker::set_localization(const QString& localization) {
+    const QLocale locale(localization);
+    const QString lowered = localization.trimmed().toLower();
+    const bool english_by_name = lowered == QLatin1String("c") || lowered == QLatin1String("posix");
+    if (locale.language() == QLocale::C && !english_by_name) {
+        throw appcore::CalendarError("Unknown locale: " + localization.toStdString());
+    }
+    if (english_by_name) {
+        names_ = appcore::english_calendar_names();
+        return;
+    }
+    const auto capitalised = [&locale](const QString& name) {
+        return locale.toUpper(name.left(1)) + locale.toLower(name.mid(1));
+    };
+    appcore::CalendarNames names;
+    for (int month = 1; month <= 12; ++month) {
+        names.months[month - 1] = capitalised(locale.standaloneMonthName(month)).toStdString();
+    }
+    for (int day = 1; day <= 7; ++day) {  // Monday 1 … Sunday 7
+        names.weekdays[day - 1] = capitalised(locale.standaloneDayName(day).left(3)).toStdString();
+    }
+    names_ = std::move(names);
 }
 
 void DatePicker::set_change_months(const QString& add_or_sub, int value) {
@@ -132,7 +157,7 @@ void DatePicker::build_calendar(bool opening) {
     grid->setHorizontalSpacing(2);
     grid->setVerticalSpacing(2);
 
-    auto* title = new QLabel(qtext(appcore::month_title(current)), frame);
+    auto* title = new QLabel(qtext(appcore::month_title(current, names_)), frame);
     title->setObjectName(QStringLiteral("month_title"));
     title->setFont(ui_font(QStringLiteral("Segoe UI"), 14, true));
     title->setAlignment(Qt::AlignCenter);
@@ -152,7 +177,8 @@ void DatePicker::build_calendar(bool opening) {
         grid->addWidget(forward, 0, 6);
     }
     for (int column = 0; column < 7; ++column) {
-        auto* heading = new QLabel(qtext(appcore::weekday_headings()[column]), frame);
+        auto* heading = new QLabel(qtext(names_.weekdays[column]), frame);
+        heading->setObjectName(QStringLiteral("weekday_%1").arg(column));
         heading->setAlignment(Qt::AlignCenter);
         heading->setFont(ui_font(QStringLiteral("Segoe UI"), 12));
         grid->addWidget(heading, 1, column);

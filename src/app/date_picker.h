@@ -18,7 +18,8 @@ namespace velvane::app {
 // A single-line entry and a "▼" button that opens a month calendar titled "Select
 // Date" below the widget. A click on a day writes that date into the entry in
 // `date_format` and closes the calendar; the entry can also be typed into. Dates are
-// written through the user's date settings, never the process locale. UI thread only.
+// written through the user's date settings, never the process locale; the calendar's
+// names are English until the picker is given a locale. UI thread only.
 class DatePicker : public QFrame {
     Q_OBJECT
 public:
@@ -44,6 +45,14 @@ public:
     void set_allow_manual_input(bool value);
     // Whether the calendar shows "<" and ">"; from the next build.
     void set_allow_change_month(bool value) { allow_change_month_ = value; }
+    // The month and weekday names of the named locale ("de_DE", "fr-FR", "de_DE.UTF-8";
+    // "C" and "POSIX" give English), from the next build on: each name capitalised (its
+    // first character upper case, the rest lower case), a weekday cut to its first three
+    // characters. Only this picker's names change: the process locale, which every
+    // thread shares, is left as it is. appcore::CalendarError for a name no locale answers
+    // to; nothing changes then.
+    void set_localization(const QString& localization);
+    const appcore::CalendarNames& names() const { return names_; }
     // "add" sets the months to move forward on opening, "sub" back; any other selector
     // throws appcore::CalendarError "Invalid value for add_or_sub. Must be 'add' or
     // 'sub'" and changes nothing. A negative value is refused by the next opening.
@@ -82,6 +91,7 @@ private:
     bool allow_change_month_ = true;
     int add_months_ = 0;
     int subtract_months_ = 0;
+    appcore::CalendarNames names_ = appcore::english_calendar_names();
 };
 
 // The picker of the Configuration tab's date rows: the calendar opens on the month of

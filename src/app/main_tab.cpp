@@ -447,8 +447,6 @@ appcore::UiConfigValues MainTab::_read_ui_config() const {
     ui.legend_enabled = v.legend_enabled.get();
     ui.legend_label = text(v.legend_label);
     ui.legend_placement = text(v.legend_placement);
-    ui.cfg_status_glow = v.cfg_status_glow.get();
-    ui.cfg_font_color = text(v.cfg_font_color);
     return ui;
 }
 

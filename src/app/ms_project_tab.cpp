@@ -655,27 +655,7 @@ msproject::MspTabState MsProjectTab::current_state() const {
     return t;
 }
 
-msproject::ConfigTabValues MsProjectTab::config_values() const {
-    const WindowVariables& v = app_.vars;
-    msproject::ConfigTabValues c;
-    c.cfg_asof_date = s(v.cfg_asof_date.get());
-    c.cfg_stoplights = v.cfg_stoplights.get();
-    c.cfg_date_override = s(v.cfg_date_override.get());
-    c.cfg_override_start = s(v.cfg_override_start.get());
-    c.cfg_override_end = s(v.cfg_override_end.get());
-    c.cfg_status_glow = v.cfg_status_glow.get();
-    c.cfg_parent_child = v.cfg_parent_child.get();
-    c.cfg_show_title = v.cfg_show_title.get();
-    c.cfg_show_baseline = v.cfg_show_baseline.get();
-    c.cfg_show_dates = v.cfg_show_dates.get();
-    c.cfg_font_size = s(v.cfg_font_size.get());
-    c.cfg_bar_height = s(v.cfg_bar_height.get());
-    c.cfg_font_color = s(v.cfg_font_color.get());
-    c.cfg_enable_dependencies = v.cfg_enable_dependencies.get();
-    c.cfg_baseline_overlap_pct = s(v.cfg_baseline_overlap_pct.get());
-    c.cfg_enable_critical_path = v.cfg_enable_critical_path.get();
-    return c;
-}
+msproject::ConfigTabValues MsProjectTab::config_values() const { return config_tab_values(app_.vars); }
 
 void MsProjectTab::_load_msp_state() {
     WindowVariables& v = app_.vars;

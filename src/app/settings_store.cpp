@@ -15,6 +15,9 @@
 namespace velvane::app {
 namespace {
 
+// The value that makes an empty store exist; it never stays.
+constexpr const char* kStoreProbe = "velvane_store_created";
+
 std::unique_ptr<QSettings> open_store(const QString& ini_file) {
     if (ini_file.isEmpty()) return std::make_unique<QSettings>(kSettingsOrganization, kSettingsApplication);
     return std::make_unique<QSettings>(ini_file, QSettings::IniFormat);
@@ -42,6 +45,13 @@ void SettingsStore::_reg_save(const SettingValues& values) const {
         auto store = open_store(ini_file_);
         if (!store->isWritable()) return;
         const QStringList keys = store->childKeys();
+        if (values.empty() && keys.isEmpty()) {
+            // Nothing to write, and the store may not exist yet: a value written out and
+            // taken away again makes it, holding no value.
+            store->setValue(QString::fromLatin1(kStoreProbe), QString());
+            store->sync();
+            store->remove(QString::fromLatin1(kStoreProbe));
+        }
         for (const auto& [name, value] : values) {
             if (!usable_name(name)) break;
             store->setValue(stored_key(keys, name), QString::fromStdString(value.text()));

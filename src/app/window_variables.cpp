@@ -103,4 +103,26 @@ std::vector<WindowVariable*> WindowVariables::all() {
             &msp_upd_path};
 }
 
+tmpl::ConfigTabValues config_tab_values(const WindowVariables& v) {
+    const auto s = [](const TextVariable& var) { return var.get().toStdString(); };
+    tmpl::ConfigTabValues c;
+    c.cfg_asof_date = s(v.cfg_asof_date);
+    c.cfg_stoplights = v.cfg_stoplights.get();
+    c.cfg_date_override = s(v.cfg_date_override);
+    c.cfg_override_start = s(v.cfg_override_start);
+    c.cfg_override_end = s(v.cfg_override_end);
+    c.cfg_status_glow = v.cfg_status_glow.get();
+    c.cfg_parent_child = v.cfg_parent_child.get();
+    c.cfg_show_title = v.cfg_show_title.get();
+    c.cfg_show_baseline = v.cfg_show_baseline.get();
+    c.cfg_show_dates = v.cfg_show_dates.get();
+    c.cfg_font_size = s(v.cfg_font_size);
+    c.cfg_bar_height = s(v.cfg_bar_height);
+    c.cfg_font_color = s(v.cfg_font_color);
+    c.cfg_enable_dependencies = v.cfg_enable_dependencies.get();
+    c.cfg_baseline_overlap_pct = s(v.cfg_baseline_overlap_pct);
+    c.cfg_enable_critical_path = v.cfg_enable_critical_path.get();
+    return c;
+}
+
 }  // namespace velvane::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "template/config_tab_values.h"
+
 #include <QObject>
 #include <QString>
 
@@ -124,5 +126,8 @@ struct WindowVariables {
     // All of them, in the order above.
     std::vector<WindowVariable*> all();
 };
+
+// The Configuration tab's sixteen values as the variables hold them now.
+tmpl::ConfigTabValues config_tab_values(const WindowVariables& v);
 
 }  // namespace velvane::app

@@ -55,14 +55,16 @@ MonthGrid month_grid(CalendarMonth month) {
     return grid;
 }
 
-std::string month_title(CalendarMonth month) {
-    const tmpl::Date first = year{month.year} / std::chrono::month{month.month} / 1;
-    return tmpl::format_with(first, "%B") + ", " + std::to_string(month.year);
+const CalendarNames& english_calendar_names() {
+    static const CalendarNames kEnglish{
+        {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
+         "November", "December"},
+        {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}};
+    return kEnglish;
 }
 
-const std::array<std::string_view, 7>& weekday_headings() {
-    static constexpr std::array<std::string_view, 7> kHeadings{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    return kHeadings;
+std::string month_title(CalendarMonth month, const CalendarNames& names) {
+    return names.months.at(month.month - 1) + ", " + std::to_string(month.year);
 }
 
 std::string picked_date_text(CalendarMonth month, unsigned day, const tmpl::LocaleDates& dates, std::string_view pattern) {

@@ -46,10 +46,18 @@ MonthGrid month_grid(CalendarMonth month);
 unsigned days_in_month(CalendarMonth month);
 unsigned first_weekday(CalendarMonth month);
 
-// The title of the grid: the month's full name and the year, "March, 2025".
-std::string month_title(CalendarMonth month);
-// The weekday headings, Monday first: "Mon" … "Sun".
-const std::array<std::string_view, 7>& weekday_headings();
+// The names the calendar shows, as they stand: each month's full name, January first,
+// and each weekday's heading, Monday first.
+struct CalendarNames {
+    std::array<std::string, 12> months;
+    std::array<std::string, 7> weekdays;
+    bool operator==(const CalendarNames&) const = default;
+};
+// "January" … "December" and "Mon" … "Sun".
+const CalendarNames& english_calendar_names();
+
+// The title of the grid: the month's name and the year, "March, 2025".
+std::string month_title(CalendarMonth month, const CalendarNames& names = english_calendar_names());
 
 // The day picked in the shown month, as the entry shows it in `pattern` (strftime).
 // CalendarError for a day the month does not have.

@@ -1,5 +1,6 @@
 #include "appcore/config_sync.h"
 
+#include "msproject/live_update.h"
 #include "ooxml/cell_ref.h"
 #include "ooxml/error.h"
 #include "ooxml/workbook_editor.h"
@@ -135,27 +136,6 @@ std::optional<std::int64_t> parse_whole_number(std::string_view text) {
     return static_cast<std::int64_t>(magnitude);
 }
 
-ConfigFields config_fields_of(const UiConfigValues& ui) {
-    ConfigFields f;
-    f.cfg_asof_date = ui.cfg_asof_date;
-    f.cfg_stoplights = ui.cfg_stoplights;
-    f.cfg_date_override = ui.cfg_date_override;
-    f.cfg_override_start = ui.cfg_override_start;
-    f.cfg_override_end = ui.cfg_override_end;
-    f.cfg_status_glow = ui.cfg_status_glow;
-    f.cfg_parent_child = ui.cfg_parent_child;
-    f.cfg_show_title = ui.cfg_show_title;
-    f.cfg_show_baseline = ui.cfg_show_baseline;
-    f.cfg_show_dates = ui.cfg_show_dates;
-    f.cfg_font_size = ui.cfg_font_size;
-    f.cfg_bar_height = ui.cfg_bar_height;
-    f.cfg_font_color = ui.cfg_font_color;
-    f.cfg_enable_dependencies = ui.cfg_enable_dependencies;
-    f.cfg_baseline_overlap_pct = ui.cfg_baseline_overlap_pct;
-    f.cfg_enable_critical_path = ui.cfg_enable_critical_path;
-    return f;
-}
-
 LoadedConfig read_config_fields(const ooxml::WorksheetReader& sheet, const tmpl::LocaleDates& dates) {
     const SheetCells cells(sheet, dates);
     LoadedConfig loaded;
@@ -226,6 +206,59 @@ void save_config_fields(const std::filesystem::path& path, const std::vector<Cel
         sheet.set_value(cell->row, cell->column, update.value);
     }
     workbook.save(path);
+}
+
+void save_config_through_excel(const std::filesystem::path& path, const std::vector<CellUpdate>& updates,
+                               platform::ExcelAutomation& excel) {
+    std::unique_ptr<platform::ExcelApplication> app = excel.start_hidden();
+    std::unique_ptr<platform::ExcelWorkbook> book;
+    try {
+        book = app->open(path);
+        if (book->read_only()) {
+            throw platform::AutomationError(path.filename().string() +
+                                            " is locked: another program has it open, so Excel can only read it.");
+        }
+        std::unique_ptr<platform::ExcelSheet> config;
+        {
+            std::vector<std::unique_ptr<platform::ExcelSheet>> sheets = book->worksheets();
+            std::vector<std::string> names;
+            for (const auto& sheet : sheets) names.push_back(sheet->name());
+            if (const auto index = tmpl::find_config_sheet(names)) config = std::move(sheets[*index]);
+        }
+        if (!config) throw tmpl::MissingConfigSheetError();
+        for (const CellUpdate& update : updates) {
+            config->set_value(update.address, msproject::live::excel_value(update.value));
+        }
+        config.reset();
+        book->save();
+        const auto closing = std::move(book);
+        closing->close_without_saving();  // saved already: closing changes nothing
+    } catch (...) {
+        // The first failure is the one reported; Excel's answers while it is closed
+        // and quit after it add nothing.
+        if (book) {
+            try {
+                book->close_without_saving();
+            } catch (const std::exception&) {
+            }
+            book.reset();
+        }
+        try {
+            app->quit();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    app->quit();
+}
+
+void save_config(const std::filesystem::path& path, const std::vector<CellUpdate>& updates,
+                 platform::ExcelAutomation* excel) {
+    if (excel && excel->available()) {
+        save_config_through_excel(path, updates, *excel);
+    } else {
+        save_config_fields(path, updates);
+    }
 }
 
 MessageText save_failure_box(const std::exception& error) {

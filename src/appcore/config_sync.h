@@ -6,6 +6,7 @@
 #include "appcore/ui_config.h"
 #include "ooxml/cell_value.h"
 #include "ooxml/workbook.h"
+#include "platform/excel_automation.h"
 #include "template/config_tab_values.h"
 #include "template/locale_date.h"
 
@@ -20,9 +21,6 @@ namespace velvane::appcore {
 
 // The sixteen values of the Configuration tab, as its window variables hold them.
 using ConfigFields = tmpl::ConfigTabValues;
-
-// The tab's values out of the values a generation takes from the window.
-ConfigFields config_fields_of(const UiConfigValues& ui);
 
 // What a load read, and the cells it could not read.
 struct LoadedConfig {
@@ -83,6 +81,24 @@ std::optional<std::int64_t> parse_whole_number(std::string_view text);
 // ooxml::AccessDeniedError or ooxml::UnwritableTargetError when the file cannot be read
 // or replaced, ooxml::Error for any other failure; the file is unchanged after a throw.
 void save_config_fields(const std::filesystem::path& path, const std::vector<CellUpdate>& updates);
+
+// The same writing done by Excel: a hidden instance of our own is started (alerts off),
+// opens the workbook, finds the Config sheet among its worksheets, sets the cells in
+// order (a text kept as text, a date as an Excel date, an empty value emptying its cell),
+// saves the workbook in place and closes it; the instance is quit on every way out. A
+// failure before the save closes the workbook unsaved, so the file stays as it was.
+// Throws tmpl::MissingConfigSheetError when there is no Config sheet (nothing written),
+// platform::AutomationError when Excel cannot start or refuses a step; a workbook that
+// Excel could only open read-only, because another program holds it, is refused before
+// anything is set, with a text that speaks of the lock.
+void save_config_through_excel(const std::filesystem::path& path, const std::vector<CellUpdate>& updates,
+                               platform::ExcelAutomation& excel);
+
+// The Configuration tab's save: through Excel when `excel` can drive one, else the
+// workbook file edit of save_config_fields. Excel that is there but fails is reported,
+// never replaced by the file edit. Throws what the chosen way throws.
+void save_config(const std::filesystem::path& path, const std::vector<CellUpdate>& updates,
+                 platform::ExcelAutomation* excel);
 
 // The message boxes of a save.
 inline constexpr std::string_view kSavedTitle = "Settings Saved";

@@ -60,8 +60,6 @@ tmpl::Config apply_ui_config(tmpl::Config config, const UiConfigValues& ui, cons
     const std::string_view label = tmpl::trim(ui.legend_label);
     config.legend_label = label.empty() ? "General" : std::string(label);
     config.legend_placement = tmpl::parse_legend_placement(ui.legend_placement).value_or(config.legend_placement);
-    config.taskbar_status_on = ui.cfg_status_glow;
-    config.label_font_color = tmpl::to_lower(tmpl::trim(ui.cfg_font_color)) == "black" ? "black" : "white";
     return config;
 }
 

@@ -33,24 +33,21 @@ struct UiConfigValues {
     bool legend_enabled = false;
     std::string legend_label = "General";
     std::string legend_placement = "first";
-    // The status glow and the label font colour, so that what the Configuration tab
-    // shows is what the run draws with.
-    bool cfg_status_glow = false;
-    std::string cfg_font_color = "White";
 
     bool operator==(const UiConfigValues&) const = default;
 };
 
-// Lays the values over `config` and returns it. The holidays, the colour table and
-// `active_selection` stay as the workbook gave them. Never throws for any text:
+// Lays the values over `config` and returns it. The status glow, the label font colour,
+// the holidays, the colour table and `active_selection` stay as the workbook gave them:
+// the status glow and the font colour reach a generation once they are saved into the
+// workbook. Never throws for any text:
 // - dates: empty is no date, "today" (any case, blanks around) is `today`, any other
 //   text is read with the user's date patterns (no date when none reads it);
 // - the overlap: empty 50, not a number 50; the font size and the bar height: empty
 //   9 and 10, not a number keeps the workbook's value; no range check;
 // - the custom range is on for "yes", "y", "true" or "1" (trimmed, any case); its two
 //   dates are read only then and are no date otherwise;
-// - the legend label trimmed, "General" when nothing is left; the placement as given;
-// - the font colour "black" for "Black" in any case and blanks around, else "white".
+// - the legend label trimmed, "General" when nothing is left; the placement as given.
 tmpl::Config apply_ui_config(tmpl::Config config, const UiConfigValues& ui, const tmpl::LocaleDates& dates, Date today);
 
 // A field's text as a number: a decimal number with blanks around allowed. "nan",

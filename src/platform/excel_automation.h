@@ -1,8 +1,9 @@
-// Excel automation: the few parts of Excel's object model the template update uses, behind
-// small interfaces. On Windows they drive a hidden Excel instance of the update's own over
-// COM (late-bound, by member name); elsewhere make_excel_automation() gives a stand-in
-// that reports itself unavailable, so the workbook file is updated directly. Tests drive
-// the update through an emulation over our own spreadsheet layer.
+// Excel automation: the few parts of Excel's object model that the template update and the
+// Configuration tab's save use, behind small interfaces. On Windows they drive a hidden
+// Excel instance of the caller's own over COM (late-bound, by member name); elsewhere
+// make_excel_automation() gives a stand-in that reports itself unavailable, so the
+// workbook file is edited directly. Tests drive both callers through an emulation over
+// our own spreadsheet layer.
 //
 // Every call may throw AutomationError: a cell or sheet Excel cannot give, a command it
 // refuses, Excel not installed. Cells are addressed in A1 form ("E14", "A1:Q1", "2:2").
@@ -77,6 +78,9 @@ public:
     // Worksheets.Add(After:=after); with nullptr, Worksheets.Add with no position (Excel
     // puts it before the active sheet). The new sheet becomes the active one.
     virtual std::unique_ptr<ExcelSheet> add_worksheet(ExcelSheet* after) = 0;
+    // Workbook.ReadOnly: Excel, its alerts off, opens a workbook that another program
+    // holds open read-only instead of asking, and then cannot save it.
+    virtual bool read_only() = 0;
     // Workbook.Save over the file it was opened from.
     virtual void save() = 0;
     // Workbook.Close(SaveChanges:=False).

@@ -159,6 +159,11 @@ public:
         if (!sheet) throw AutomationError("Excel gave nothing for Worksheets.Add.");
         return std::make_unique<ComSheet>(std::move(sheet));
     }
+    bool read_only() override {
+        const AutomationValue v = value_of(book_.get(L"ReadOnly"), L"ReadOnly", kServer);
+        const auto* b = std::get_if<bool>(&v);
+        return b != nullptr && *b;
+    }
     void save() override { book_.call(L"Save"); }
     void close_without_saving() override {
         std::vector<Argument> args;

@@ -18,11 +18,12 @@ namespace velvane::test {
 QApplication& qt_app();
 
 // What one window under test is built with: settings in a file of a temporary folder,
-// the recording fake for dialogs, the fallback date pattern.
+// the recording fake for dialogs, the fallback date pattern, and no Excel (the
+// Configuration tab's save edits the file on every system; a test may set the emulation).
 struct TestAppContext {
     explicit TestAppContext(app::AppFlags flags = {})
         : settings(QString::fromStdString((dir / "settings.ini").string())),
-          context{flags, tmpl::LocaleDates::fallback(), settings, ui} {
+          context{flags, tmpl::LocaleDates::fallback(), settings, ui, nullptr} {
         qt_app();
     }
     TempDir dir;

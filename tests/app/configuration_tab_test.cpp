@@ -7,6 +7,7 @@
 #include "app_test_support.h"
 
 #include "ooxml/workbook.h"
+#include "support/excel_emulation.h"
 #include "support/paths.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 
 namespace velvane::app {
@@ -190,20 +192,84 @@ TEST(ConfigurationTab, SaveAndGenerate) {
     EXPECT_EQ(w.requests.size(), 2u);
 }
 
-TEST(ConfigurationTab, ButtonsComeOnForARestoredWorkbookOnceTheLoadingEnds) {
+TEST(ConfigurationTab, SavesThroughExcelWhereThereIsOne) {
+    LoadedWindow w;
+    auto excel = std::make_shared<testing::EmulatedExcel>();
+    w.ctx.context.excel = excel;
+    const fs::path book = w.copy("config_template.xlsx");
+    w.choose(book);
+    w.app.vars.cfg_status_glow.set(true);
+    w.app.vars.cfg_font_color.set("Black");
+    w.tab().save_cfg_btn->click();
+    ASSERT_TRUE(w.idle());
+    ASSERT_EQ(w.messages().size(), 1u);
+    EXPECT_EQ(w.messages()[0].title, "Settings Saved");
+    EXPECT_EQ(excel->log().saves, 1);
+    EXPECT_EQ(excel->log().quit, 1);
+    {
+        const auto reader = ooxml::WorkbookReader::open(book);
+        EXPECT_EQ(reader.sheet("CONFIG")->value(11, 2), ooxml::CellValue{std::string("Yes")});
+        EXPECT_EQ(reader.sheet("CONFIG")->value(25, 2), ooxml::CellValue{std::string("Black")});
+    }
+    EXPECT_EQ(w.requests.size(), 1u) << "the generation follows the save";
+
+    // The workbook open in another program: "File In Use", the file as it was, and the
+    // generation still follows.
+    excel->hold_open(book);
+    const std::string before = test::file_text(book);
+    w.app.vars.cfg_font_size.set("12");
+    w.tab()._save_and_generate();
+    ASSERT_TRUE(w.idle());
+    ASSERT_EQ(w.messages().size(), 2u);
+    EXPECT_EQ(w.messages()[1].title, "File In Use");
+    EXPECT_EQ(test::file_text(book), before);
+    EXPECT_EQ(excel->log().quit, 2);
+    EXPECT_EQ(w.requests.size(), 2u);
+}
+
+TEST(ConfigurationTab, ARestoredWorkbookLoadsItsConfigButLeavesTheButtonsToAChoice) {
     TestAppContext ctx;
     const fs::path book = ctx.dir / "config_values.xlsx";
     fs::copy_file(test::fixture("appcore/config_values.xlsx"), book);
     ctx.settings._reg_save({{"main_excel_path", book.string()}});
     RoadmapApp app(ctx.context);
     QTest::qWait(80);  // the restore runs before the loading
-    EXPECT_FALSE(app.configuration_tab()->save_cfg_btn->isEnabled());
     begin_loading(app);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
+    ConfigurationTab& tab = *app.configuration_tab();
     EXPECT_TRUE(app.main_tab()->gen_btn->isEnabled());
-    EXPECT_TRUE(app.configuration_tab()->cfg_gen_btn->isEnabled());
-    EXPECT_TRUE(app.configuration_tab()->save_cfg_btn->isEnabled());
-    EXPECT_EQ(app.vars.cfg_font_size.get(), "8.5");
+    EXPECT_EQ(app.vars.cfg_font_size.get(), "8.5") << "the restored workbook's Config is shown";
+    EXPECT_FALSE(tab.cfg_gen_btn->isEnabled());
+    EXPECT_FALSE(tab.save_cfg_btn->isEnabled());
+    EXPECT_EQ(tab.cfg_hint->text(), QStringLiteral("\u2139  Open a file on the Main tab to load configuration"));
+
+    // Choosing it with "Browse…" turns them on.
+    ctx.ui.file_answers.push_back(book);
+    app.main_tab()->_browse();
+    EXPECT_TRUE(tab.cfg_gen_btn->isEnabled());
+    EXPECT_TRUE(tab.save_cfg_btn->isEnabled());
+    EXPECT_EQ(tab.cfg_hint->text(), QStringLiteral("\u2139  Config loaded from: config_values.xlsx"));
+}
+
+TEST(ConfigurationTab, AWorkbookChosenWhileLoadingEnablesTheButtonsWhenTheLoadingEnds) {
+    TestAppContext ctx;
+    const fs::path book = ctx.dir / "config_values.xlsx";
+    fs::copy_file(test::fixture("appcore/config_values.xlsx"), book);
+    RoadmapApp app(ctx.context);
+    test::Gate gate;
+    begin_loading(app, [&gate](LoadedComponents& c) {
+        gate.wait();
+        _load_imports(c);
+    });
+    ctx.ui.file_answers.push_back(book);
+    app.main_tab()->_browse();
+    ConfigurationTab& tab = *app.configuration_tab();
+    EXPECT_FALSE(tab.save_cfg_btn->isEnabled()) << "not while loading";
+    gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
+    EXPECT_TRUE(tab.cfg_gen_btn->isEnabled());
+    EXPECT_TRUE(tab.save_cfg_btn->isEnabled());
+    EXPECT_EQ(tab.cfg_hint->text(), QStringLiteral("\u2139  Config loaded from: config_values.xlsx"));
 }
 
 // ---- the date picker
@@ -312,6 +378,40 @@ TEST(DatePicker, SelectorsOffsetsAndManualInput) {
     picker->current = {2023, 2};
     EXPECT_THROW(picker->select_date(29), appcore::CalendarError);
     EXPECT_EQ(picker->get_date(), "03/07/2025");
+}
+
+TEST(DatePicker, LocalisedNamesFromTheNextBuild) {
+    test::qt_app();
+    const tmpl::LocaleDates dates = tmpl::LocaleDates::fallback();
+    QWidget window;
+    auto* picker = new DatePicker(dates, &window);
+    const auto shown = [picker] {
+        picker->open_calendar();
+        picker->current = {2025, 3};
+        picker->build_calendar();
+        QStringList texts{picker->calendar_frame->findChild<QLabel*>("month_title")->text()};
+        for (int column = 0; column < 7; ++column) {
+            texts << picker->calendar_frame->findChild<QLabel*>(QStringLiteral("weekday_%1").arg(column))->text();
+        }
+        return texts;
+    };
+    const struct {
+        const char* locale;
+        QStringList expected;
+    } rows[] = {
+        {"de_DE", {"M\u00e4rz, 2025", "Mon", "Die", "Mit", "Don", "Fre", "Sam", "Son"}},
+        {"fr_FR.UTF-8", {"Mars, 2025", "Lun", "Mar", "Mer", "Jeu", "Ven", "Sam", "Dim"}},
+        {"C", {"March, 2025", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}},
+    };
+    for (const auto& row : rows) {
+        picker->set_localization(row.locale);
+        EXPECT_EQ(shown(), row.expected) << row.locale;
+    }
+    const std::string process_locale = std::setlocale(LC_ALL, nullptr);
+    picker->set_localization("de_DE");
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), process_locale) << "the process locale stays as it was";
+    EXPECT_THROW(picker->set_localization("xx_NOWHERE"), appcore::CalendarError);
+    EXPECT_EQ(shown().front(), "M\u00e4rz, 2025") << "an unknown locale changes nothing";
 }
 
 }  // namespace

@@ -44,6 +44,18 @@ TEST(SettingsStore, ValuesReadBackAsSavedText) {
     EXPECT_EQ(SettingsStore(ini(dir))._reg_load({"main_auto_paginate"}), (LoadedSettings{{"main_auto_paginate", "True"}}));
 }
 
+TEST(SettingsStore, SavingNothingMakesTheStoreWithoutValues) {
+    TempDir dir;
+    SettingsStore store(ini(dir));
+    store._reg_save({});
+    EXPECT_TRUE(std::filesystem::exists(dir / "settings.ini")) << "the store is made";
+    EXPECT_TRUE(QSettings(ini(dir), QSettings::IniFormat).allKeys().isEmpty()) << "and holds no value";
+    store._reg_save({{"main_view_mode", "weekly"}});
+    store._reg_save({});
+    EXPECT_EQ(QSettings(ini(dir), QSettings::IniFormat).allKeys(), QStringList{"main_view_mode"})
+        << "saving nothing into a store with values leaves them";
+}
+
 TEST(SettingsStore, NamesMatchIgnoringLetterCase) {
     TempDir dir;
     SettingsStore store(ini(dir));

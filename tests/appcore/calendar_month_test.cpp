@@ -92,8 +92,8 @@ TEST(CalendarMonth, OpensOnTheEntrysMonthReadInTheUsersPattern) {
 
 TEST(CalendarMonth, TitlesAndPickedDatesDoNotDependOnTheProcessLocale) {
     EXPECT_EQ(month_title({2025, 3}), "March, 2025");
-    EXPECT_EQ(weekday_headings().front(), "Mon");
-    EXPECT_EQ(weekday_headings().back(), "Sun");
+    EXPECT_EQ(english_calendar_names().weekdays.front(), "Mon");
+    EXPECT_EQ(english_calendar_names().weekdays.back(), "Sun");
     EXPECT_EQ(picked_date_text({2025, 3}, 7, kDayFirst, "%m/%d/%Y"), "03/07/2025");
     EXPECT_EQ(picked_date_text({2025, 3}, 7, kDayFirst, "%d.%m.%Y"), "07.03.2025");
     EXPECT_EQ(picked_date_text({2024, 2}, 29, kDayFirst, ""), "29/02/2024") << "no pattern: the user's";

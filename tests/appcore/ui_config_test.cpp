@@ -62,9 +62,9 @@ TEST(UiConfig, DefaultsOfTheWindowReplaceTheSheetAndLeaveTheRest) {
     EXPECT_FALSE(c.show_legend);
     EXPECT_EQ(c.legend_label, "General");
     EXPECT_EQ(c.legend_placement, tmpl::LegendPlacement::First);
-    EXPECT_FALSE(c.taskbar_status_on);
-    EXPECT_EQ(c.label_font_color, "white");
-    // Never touched.
+    // Never touched: the status glow and the font colour count once saved into the workbook.
+    EXPECT_TRUE(c.taskbar_status_on);
+    EXPECT_EQ(c.label_font_color, "black");
     EXPECT_EQ(c.holidays, sheet_config().holidays);
     EXPECT_EQ(c.color_table, sheet_config().color_table);
     EXPECT_TRUE(c.active_selection);
@@ -164,12 +164,6 @@ TEST(UiConfig, FieldRules) {
              return c.enable_stoplights && !c.parent_child_enabled && !c.show_header && c.show_baseline &&
                     c.show_dates && !c.enable_dependencies && !c.enable_critical_path;
          }},
-        {"status glow from the tab", [](auto& u) { u.cfg_status_glow = true; },
-         [](const auto& c) { return c.taskbar_status_on; }},
-        {"font colour Black", [](auto& u) { u.cfg_font_color = " Black "; },
-         [](const auto& c) { return c.label_font_color == "black"; }},
-        {"font colour other text", [](auto& u) { u.cfg_font_color = "Grey"; },
-         [](const auto& c) { return c.label_font_color == "white"; }},
     };
     for (const auto& row : cases) {
         EXPECT_TRUE(row.holds(apply(row.change))) << row.what;

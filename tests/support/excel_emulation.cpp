@@ -21,6 +21,7 @@ using platform::ExcelValue;
 struct Shared {
     std::shared_ptr<ExcelLog> log;
     EmulatedExcel::Fault fault;
+    std::shared_ptr<const std::vector<std::filesystem::path>> held_open;
     void op(std::string_view name) const {
         log->operations.emplace_back(name);
         if (fault) fault(name);
@@ -57,6 +58,7 @@ struct Book {
     ooxml::WorkbookEditor editor;
     std::string active;
     int added = 0;
+    bool read_only = false;
 };
 
 class Sheet final : public platform::ExcelSheet {
@@ -219,8 +221,15 @@ public:
         book_->active = name;
         return std::make_unique<Sheet>(book_, &added);
     }
+    bool read_only() override {
+        book_->shared.op("read_only");
+        return book_->read_only;
+    }
     void save() override {
         book_->shared.op("save");
+        if (book_->read_only) {
+            throw AutomationError("Cannot save: " + book_->path.filename().string() + " was opened read-only.");
+        }
         try {
             book_->editor.save(book_->path);
         } catch (const ooxml::Error& e) {
@@ -242,6 +251,8 @@ public:
         shared_.op("open");
         try {
             auto book = std::make_shared<Book>(Book{shared_, path, ooxml::WorkbookEditor::open(path), {}, 0});
+            const auto& held = *shared_.held_open;
+            book->read_only = std::find(held.begin(), held.end(), path) != held.end();
             const auto names = book->editor.sheet_names();
             book->active = names.empty() ? std::string() : names.front();
             return std::make_unique<Workbook>(book);
@@ -263,7 +274,7 @@ private:
 }  // namespace
 
 std::unique_ptr<platform::ExcelApplication> EmulatedExcel::start_hidden() {
-    Shared shared{log_, fault_};
+    Shared shared{log_, fault_, held_open_};
     shared.op("start");
     ++log_->started;
     return std::make_unique<Application>(std::move(shared));

@@ -7,10 +7,12 @@
 // fail; a log counts the instances started and quit. A text set as a value is taken as
 // Excel takes typed text: after an apostrophe it is kept as it is; else one that Excel
 // would read as a formula, a number or a truth value is logged, and a number kept as one.
+// A file held open by another program opens read-only and cannot be saved.
 #pragma once
 
 #include "platform/excel_automation.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,10 +39,15 @@ public:
     bool available() const override { return true; }
     std::unique_ptr<platform::ExcelApplication> start_hidden() override;
     const ExcelLog& log() const { return *log_; }
+    // From now on the file counts as open in another program: Excel opens it read-only
+    // and refuses to save it, as it does with its alerts off.
+    void hold_open(const std::filesystem::path& path) { held_open_->push_back(path); }
 
 private:
     std::shared_ptr<ExcelLog> log_;
     Fault fault_;
+    std::shared_ptr<std::vector<std::filesystem::path>> held_open_ =
+        std::make_shared<std::vector<std::filesystem::path>>();
 };
 
 // A fault hook that throws AutomationError(message) at the n-th call (from 1) of `operation`.

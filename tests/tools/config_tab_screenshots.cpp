@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     window.vars.excel_path.set(book);
     window.read_workbook(book);
     window.enable_generate_if_loaded();
+    emit window.main_tab()->workbook_chosen(book);  // as a choice with "Browse…" ends
     window.vars.cfg_date_override.set("Yes");
     window.tabs->setCurrentIndex(2);
     QTest::qWait(400);
