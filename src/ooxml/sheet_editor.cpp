@@ -47,7 +47,7 @@ void SheetEditor::Impl::index_cells() {
         auto it = rows.lower_bound(rn);
         if (it != rows.end() && it->first == rn) {
             take_cells(it->second, r, rn);
-            data.remove_child(r);
+            remove_node(data, r);
         } else {
             if (it != rows.end()) data.insert_move_before(r, it->second.node);
             take_cells(rows.emplace_hint(it, rn, RowEntry{r, {}})->second, r, rn);
@@ -73,7 +73,7 @@ void SheetEditor::Impl::take_cells(RowEntry& entry, pugi::xml_node from, int row
         auto at = entry.cells.lower_bound(col);
         if (at != entry.cells.end() && at->first == col) {
             entry.node.insert_move_before(c, at->second);
-            entry.node.remove_child(at->second);
+            remove_node(entry.node, at->second);
             at->second = c;
             continue;
         }
@@ -155,11 +155,11 @@ void SheetEditor::Impl::clear_value(pugi::xml_node c) {
             unshare(f.attribute("si").value());
             f = child_named(c, "f");
         }
-        c.remove_child(f);
+        remove_node(c, f);
         book.formulas_moved = true;  // the calculation chain no longer matches
     }
-    c.remove_child(child_named(c, "v"));
-    c.remove_child(child_named(c, "is"));
+    remove_node(c, child_named(c, "v"));
+    remove_node(c, child_named(c, "is"));
     c.remove_attribute("t");
 }
 
@@ -388,8 +388,8 @@ void SheetEditor::freeze_panes(int row, int column) {
         view = views.append_child(s.el("sheetView").c_str());
         view.append_attribute("workbookViewId") = 0;
     }
-    while (pugi::xml_node p = child_named(view, "pane")) view.remove_child(p);
-    while (pugi::xml_node p = child_named(view, "selection")) view.remove_child(p);
+    while (pugi::xml_node p = child_named(view, "pane")) remove_node(view, p);
+    while (pugi::xml_node p = child_named(view, "selection")) remove_node(view, p);
     const char* active = row > 1 && column > 1 ? "bottomRight" : (row > 1 ? "bottomLeft" : "topRight");
     pugi::xml_node pane = insert_in_order(view, "pane", kSheetViewOrder);
     if (column > 1) pane.append_attribute("xSplit") = column - 1;

@@ -66,6 +66,19 @@ void each_element(pugi::xml_node root, std::string_view local, const std::functi
     }
 }
 
+void remove_node(pugi::xml_node parent, pugi::xml_node child) {
+    if (!child) return;
+    pugi::xml_node n = child;
+    while (true) {
+        while (n.first_child()) n = n.first_child();
+        if (n == child) break;
+        pugi::xml_node up = n.parent();
+        up.remove_child(n);  // a node without children: nothing below it to free
+        n = up;
+    }
+    parent.remove_child(child);
+}
+
 // A sheet not yet loaded whose text holds no formula element and no link to a place in
 // the workbook cannot refer to another sheet, so it need not be parsed.
 bool may_hold_formulas(const std::string& bytes) {
@@ -466,7 +479,7 @@ void WorkbookEditor::Impl::flush() {
             for (pugi::xml_node r = d->document_element().first_child(); r;) {
                 pugi::xml_node next = r.next_sibling();
                 if (relationship_is(r.attribute("Type").value(), "calcChain")) {
-                    d->document_element().remove_child(r);
+                    remove_node(d->document_element(), r);
                 }
                 r = next;
             }

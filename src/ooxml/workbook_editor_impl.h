@@ -55,6 +55,11 @@ void set_text_preserving(pugi::xml_node t, const std::string& text);
 // keeps no stack of its own, so elements nested however deep cannot exhaust it; `fn`
 // may change the element it is given but not remove it.
 void each_element(pugi::xml_node root, std::string_view local, const std::function<void(pugi::xml_node)>& fn);
+// Removes `child` of `parent` with everything inside it; nothing for an empty node.
+// pugixml frees what a removed node holds by recursing once per level, so the deepest
+// nodes are removed first here, one at a time: nesting however deep cannot exhaust the
+// stack.
+void remove_node(pugi::xml_node parent, pugi::xml_node child);
 // Passes an element's text through `edit`; true when it changed.
 bool edit_text(pugi::xml_node n, const std::function<std::string(std::string_view)>& edit);
 // A sheet not yet loaded whose text holds no formula element and no link to a place in

@@ -9,6 +9,7 @@
 #include "support/ooxml_validator.h"
 #include "support/openpyxl.h"
 #include "support/paths.h"
+#include "support/small_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -413,6 +414,85 @@ TEST(WorkbookEdit, DeeplyNestedElementsOfAnotherProgramAreWalkedWithoutExhaustin
     wb.rename_sheet("Data", "Plan");
     wb.sheet("Plan")->insert_rows(1);
     EXPECT_NE(wb.package().part("xl/worksheets/sheet1.xml").find("<x:f>Plan!A2</x:f>"), std::string::npos);
+}
+
+TEST(WorkbookEdit, DeeplyNestedElementsAreDroppedAndFreedOnTheStackOfAWindowsMainThread) {
+    // Another program's elements may nest deeper than a stack can recurse. The editor
+    // drops them when a repeated row gives their cell again, when a value replaces an
+    // inline text and when an alignment replaces the one holding them, and frees what
+    // keeps them, all on a 1 MiB stack.
+    constexpr int kDepth = 200'000;
+    std::string deep;
+    for (int i = 0; i < kDepth; ++i) deep += "<x:n>";
+    for (int i = 0; i < kDepth; ++i) deep += "</x:n>";
+    const std::string in_extension =
+        R"(<extLst><ext uri="{00000000-0000-0000-0000-000000000001}" xmlns:x="urn:other">)" + deep + "</ext></extLst>";
+    const std::string alone = R"(<x:n xmlns:x="urn:other">)" + deep + "</x:n>";
+    Alignment left;
+    left.horizontal = "left";
+    CellStyle aligned;
+    aligned.alignment = left;
+    struct Case {
+        const char* what;
+        std::string rows;
+        std::string in_style;  // inside the alignment of the workbook's first cell style
+        std::function<void(SheetEditor&)> edit;
+        CellValue before;  // A1 as read from the file
+        CellValue after;   // A1 after the edit
+        bool nesting_stays;
+    };
+    const Case cases[] = {
+        {"a repeated row gives the cell again",
+         R"(<row r="1"><c r="A1"><v>1</v>)" + in_extension + R"(</c></row><row r="1"><c r="A1"><v>2</v></c></row>)", "",
+         [](SheetEditor& s) { s.set_value(2, 1, std::int64_t{5}); }, std::int64_t{2}, std::int64_t{2}, false},
+        {"a value replaces an inline text",
+         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>old</t>)" + alone + "</is></c></row>", "",
+         [](SheetEditor& s) { s.set_value(1, 1, std::int64_t{3}); }, std::string("old"), std::int64_t{3}, false},
+        {"an alignment replaces the one holding them", R"(<row r="1"><c r="A1"><v>6</v></c></row>)", alone,
+         [&](SheetEditor& s) { s.change_style(1, 1, aligned); }, std::int64_t{6}, std::int64_t{6}, true},
+        {"another cell changes and the nesting stays",
+         R"(<row r="1"><c r="A1"><v>4</v>)" + in_extension + "</c></row>", "",
+         [](SheetEditor& s) { s.set_value(2, 1, std::int64_t{5}); }, std::int64_t{4}, std::int64_t{4}, true},
+    };
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("S");
+    const std::string empty = made.to_bytes();
+    TempDir dir;
+    for (const auto& c : cases) {
+        test::run_with_stack(test::kWindowsMainStack, [&] {
+            Package pkg = Package::from_bytes(empty, "deep.xlsx");
+            pkg.set_part("xl/worksheets/sheet1.xml",
+                         R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+                             c.rows + "</sheetData></worksheet>");
+            if (!c.in_style.empty()) {
+                std::string styles = pkg.part("xl/styles.xml");
+                const std::string plain = R"(xfId="0"/></cellXfs>)";
+                const auto at = styles.find(plain);
+                ASSERT_NE(at, std::string::npos) << styles;
+                styles.replace(at, plain.size(), R"(xfId="0"><alignment vertical="top">)" + c.in_style +
+                                                     "</alignment></xf></cellXfs>");
+                pkg.set_part("xl/styles.xml", styles);
+            }
+            const std::string bytes = pkg.to_bytes();
+            // The reader takes the same file, so the editor must too.
+            const WorkbookReader reader = WorkbookReader::from_package(Package::from_bytes(bytes, "deep.xlsx"));
+            EXPECT_EQ(reader.sheet_at(0).value(1, 1), c.before) << c.what;
+            WorkbookEditor wb = WorkbookEditor::from_package(Package::from_bytes(bytes, "deep.xlsx"));
+            c.edit(wb.sheet_at(0));
+            const std::string saved = wb.to_bytes();
+            WorkbookEditor back = WorkbookEditor::from_package(Package::from_bytes(saved, "back.xlsx"));
+            EXPECT_EQ(wb.sheet_at(0).value(1, 1), c.after) << c.what;
+            EXPECT_EQ(back.sheet_at(0).value(1, 1), c.after) << c.what;
+            bool kept = false;
+            for (const auto& part : back.package().part_names()) kept |= back.package().part(part).find("<x:n") != std::string::npos;
+            EXPECT_EQ(kept, c.nesting_stays) << c.what;
+            if (!c.nesting_stays) {
+                const fs::path file = dir / "deep.xlsx";
+                write_file_atomically(file, saved);
+                EXPECT_TRUE(test::validate_package(file).empty()) << c.what << test::describe(test::validate_package(file));
+            }
+        });
+    }
 }
 
 TEST(WorkbookEdit, RowsThatWouldPushCellsOffTheSheetAreRefusedBeforeAnythingMoves) {
