@@ -24,11 +24,11 @@ void SheetEditor::Impl::load() {
     index_cells();
 }
 
-// Rows and cells are indexed as the reader places them: a row without a usable number
-// and a cell whose reference cannot be read or names another row stand at their
-// position (and get the reference they stand at); rows out of order are put in order,
-// and a row given in several elements becomes one, a cell given twice keeping its last
-// appearance.
+// Rows and cells are indexed as the reader places them, refusing what it refuses: a
+// row without a usable number and a cell whose reference cannot be read, is fixed with
+// "$" or names another row stand at their position (and get the reference they stand
+// at); rows out of order are put in order, and a row given in several elements becomes
+// one, a cell given twice keeping its last appearance.
 void SheetEditor::Impl::index_cells() {
     rows.clear();
     int previous = 0;
@@ -38,11 +38,9 @@ void SheetEditor::Impl::index_cells() {
             r = next;
             continue;
         }
-        int rn = r.attribute("r").as_int(0);
-        if (rn < 1 || rn > kMaxRows) {
-            rn = previous + 1;
-            set_attr(r, "r", std::to_string(rn));
-        }
+        const pugi::xml_attribute ra = r.attribute("r");
+        const int rn = row_number(ra ? ra.value() : nullptr, previous, where());
+        if (std::to_string(rn) != ra.value()) set_attr(r, "r", std::to_string(rn));
         previous = rn;
         auto it = rows.lower_bound(rn);
         if (it != rows.end() && it->first == rn) {
@@ -63,13 +61,9 @@ void SheetEditor::Impl::take_cells(RowEntry& entry, pugi::xml_node from, int row
     }
     int col = 0;
     for (pugi::xml_node c : cells) {
-        const auto ref = parse_cell(c.attribute("r").value());
-        if (ref && ref->row == row) {
-            col = ref->column;
-        } else {
-            col = std::min(col + 1, kMaxColumns);
-            if (c.attribute("r")) set_attr(c, "r", cell_name(row, col));
-        }
+        const pugi::xml_attribute ra = c.attribute("r");
+        col = cell_column(ra ? ra.value() : nullptr, row, col, where());
+        if (ra && cell_name(row, col) != ra.value()) set_attr(c, "r", cell_name(row, col));
         auto at = entry.cells.lower_bound(col);
         if (at != entry.cells.end() && at->first == col) {
             entry.node.insert_move_before(c, at->second);

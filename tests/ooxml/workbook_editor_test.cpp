@@ -5,6 +5,7 @@
 #include "ooxml/workbook.h"
 #include "ooxml/workbook_editor.h"
 #include "ooxml/xml.h"
+#include "support/error_text.h"
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
 #include "support/openpyxl.h"
@@ -547,6 +548,49 @@ TEST(WorkbookEdit, TheEditorReadsEveryCellAsTheReaderDoes) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const int row = static_cast<int>(i + 1);
         EXPECT_EQ(editor.sheet_at(0).value(row, 1), reader.sheet_at(0).value(row, 1)) << cells[i];
+    }
+}
+
+TEST(WorkbookEdit, TheEditorPlacesRowsAndCellsAsTheReaderDoesAndRefusesWhatItRefusesInItsWords) {
+    struct Case {
+        const char* what;
+        std::string rows;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"row numbers past the last row",
+         R"(<row r="5"><c r="A5"><v>1</v></c></row><row r="1048577"><c><v>2</v></c></row><row r="1048578"/>)", true},
+        {"a row without a number after the last row", R"(<row r="1048576"/><row><c><v>1</v></c></row>)", true},
+        {"a cell without a reference after the last column", R"(<row r="1"><c r="XFD1"/><c><v>2</v></c></row>)", true},
+        {"a fixed reference after the last column", R"(<row r="1"><c r="XFD1"/><c r="$A$1"><v>2</v></c></row>)", true},
+        {"a fixed reference stands where it comes", R"(<row r="1"><c r="A1"><v>1</v></c><c r="$C$1"><v>2</v></c></row>)",
+         false},
+        {"a row numbered 0 follows the one before",
+         R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="0"><c r="C2"><v>2</v></c></row>)", false},
+    };
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("S");
+    const std::string empty = made.to_bytes();
+    for (const auto& c : cases) {
+        Package pkg = Package::from_bytes(empty, "rows.xlsx");
+        pkg.set_part("xl/worksheets/sheet1.xml",
+                     R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+                         c.rows + "</sheetData></worksheet>");
+        const std::string bytes = pkg.to_bytes();
+        const std::string read_error = test::error_text<Error>(
+            [&] { WorkbookReader::from_package(Package::from_bytes(bytes, "rows.xlsx")).sheet_at(0); });
+        WorkbookEditor editor = WorkbookEditor::from_package(Package::from_bytes(bytes, "rows.xlsx"));
+        const std::string edit_error = test::error_text<Error>([&] { editor.sheet_at(0); });
+        EXPECT_EQ(read_error != "(no error)", c.refused) << c.what << ": " << read_error;
+        EXPECT_EQ(edit_error, read_error) << c.what;
+        if (c.refused) continue;
+        const WorkbookReader reader = WorkbookReader::from_package(Package::from_bytes(bytes, "rows.xlsx"));
+        for (int row = 1; row <= 3; ++row) {
+            for (int column = 1; column <= 3; ++column) {
+                EXPECT_EQ(editor.sheet_at(0).value(row, column), reader.sheet_at(0).value(row, column))
+                    << c.what << ": " << cell_name(row, column);
+            }
+        }
     }
 }
 
