@@ -115,19 +115,22 @@ pugi::xml_node SheetEditor::Impl::cell(int row, int column) {
     return node;
 }
 
-void SheetEditor::Impl::unshare(const std::string& si) {
-    pugi::xml_node master;
-    CellRef master_at;
-    for (auto& [rn, r] : rows) {
-        for (auto& [cn, c] : r.cells) {
+std::pair<pugi::xml_node, CellRef> SheetEditor::Impl::shared_master(std::string_view si) const {
+    std::pair<pugi::xml_node, CellRef> master;
+    for (const auto& [rn, r] : rows) {
+        for (const auto& [cn, c] : r.cells) {
             pugi::xml_node f = child_named(c, "f");
             if (f && std::string_view(f.attribute("t").value()) == "shared" && si == f.attribute("si").value() &&
                 f.attribute("ref")) {
-                master = f;
-                master_at = {rn, cn};
+                master = {f, CellRef{rn, cn}};
             }
         }
     }
+    return master;
+}
+
+void SheetEditor::Impl::unshare(const std::string& si) {
+    const auto [master, master_at] = shared_master(si);
     if (!master) return;
     const std::string text = master.text().get();
     for (auto& [rn, r] : rows) {
@@ -271,6 +274,12 @@ std::optional<std::string> SheetEditor::formula(int row, int column) const {
     pugi::xml_node c = impl_->find_cell(row, column);
     pugi::xml_node f = child_named(c, "f");
     if (!f) return std::nullopt;
+    // A cell sharing the formula of a first cell holds no text of its own: it reads as
+    // that formula copied here.
+    if (std::string_view(f.attribute("t").value()) == "shared" && !f.attribute("ref")) {
+        const auto [master, at] = impl_->shared_master(f.attribute("si").value());
+        if (master) return translate_formula(master.text().get(), row - at.row, column - at.column);
+    }
     return std::string(f.text().get());
 }
 

@@ -84,6 +84,8 @@ public:
     // The value as saved: a formula cell gives its last calculated value; a number with
     // a date or time format reads as a date kind.
     CellValue value(int row, int column) const;
+    // The cell's formula without its "="; nullopt when it holds none. A cell that shares
+    // the formula of another gives that formula as it reads in this cell.
     std::optional<std::string> formula(int row, int column) const;
     int style_of(int row, int column) const;  // 0 for a cell without a style
     // The last row (column) holding a cell, with a value or only formatting; 0 when none.

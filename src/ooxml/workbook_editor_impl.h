@@ -3,6 +3,7 @@
 // (row_insertion.cpp). Private to the ooxml layer: no caller outside it includes this.
 #pragma once
 
+#include "ooxml/cell_ref.h"
 #include "ooxml/workbook_editor.h"
 #include "ooxml/workbook_parts.h"
 #include "ooxml/xml.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velvane::ooxml {
@@ -155,6 +157,9 @@ struct SheetEditor::Impl {
     pugi::xml_node find_cell(int row, int column) const;
     RowEntry& row_entry(int row);
     pugi::xml_node cell(int row, int column);
+    // The formula element of the first cell of the shared formula `si`, which holds the
+    // formula's text, and where that cell stands; an empty node when the sheet has none.
+    std::pair<pugi::xml_node, CellRef> shared_master(std::string_view si) const;
     // A shared formula whose first cell is about to lose its formula: every other cell of
     // the group gets its own copy first.
     void unshare(const std::string& si);

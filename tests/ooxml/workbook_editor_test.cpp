@@ -284,22 +284,39 @@ TEST(WorkbookEdit, SharedFormulasStaySharedOnlyWhileTheyStillFollowOnePattern) {
         wb.sheet_at(0).insert_rows(c.insert_at);
         WorkbookEditor back = WorkbookEditor::from_package(Package::from_bytes(wb.to_bytes(), "back.xlsx"));
         const std::string sheet = back.package().part("xl/worksheets/sheet1.xml");
-        const auto master = back.sheet_at(0).formula(c.b_rows[0], 2);
-        ASSERT_TRUE(master) << sheet;
         for (std::size_t k = 0; k < c.b_rows.size(); ++k) {
             const int r = c.b_rows[k];
-            const auto f = back.sheet_at(0).formula(r, 2);
-            ASSERT_TRUE(f) << "insert at " << c.insert_at << ", B" << r;
-            // A cell that shares the first cell's formula holds no text of its own.
-            const std::string text = f->empty() ? translate_formula(*master, r - c.b_rows[0], 0) : *f;
-            EXPECT_EQ(text, c.b_after[k]) << "insert at " << c.insert_at << ", B" << r << "\n" << sheet;
-            const auto c_master = back.sheet_at(0).formula(c.b_rows[0], 3);
-            const auto own = back.sheet_at(0).formula(r, 3);
-            ASSERT_TRUE(c_master && own);
-            EXPECT_EQ(own->empty() ? translate_formula(*c_master, r - c.b_rows[0], 0) : *own,
-                      c.insert_at == 1 ? "$A$2" : "$A$1")
+            EXPECT_EQ(back.sheet_at(0).formula(r, 2), c.b_after[k])
+                << "insert at " << c.insert_at << ", B" << r << "\n" << sheet;
+            EXPECT_EQ(back.sheet_at(0).formula(r, 3), c.insert_at == 1 ? "$A$2" : "$A$1")
                 << "insert at " << c.insert_at << ", C" << r << "\n" << sheet;
         }
+    }
+}
+
+TEST(WorkbookEdit, ACellSharingAFormulaGivesItAsItReadsThere) {
+    // The first cell, B2, holds the text; the others of its block refer to it by "si".
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("S");
+    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
+    pkg.set_part("xl/worksheets/sheet1.xml",
+                 R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+                 R"(<row r="2"><c r="B2"><f t="shared" si="4" ref="B2:C3">A2*2+$A$1+A$1+SUM($A2:A9)</f><v>0</v></c>)"
+                 R"(<c r="C2"><f t="shared" si="4"/><v>0</v></c></row>)"
+                 R"(<row r="3"><c r="B3"><f t="shared" si="4"/><v>0</v></c><c r="C3"><f t="shared" si="4"/><v>0</v></c>)"
+                 R"(<c r="D3"><f>B3</f><v>0</v></c></row></sheetData></worksheet>)");
+    WorkbookEditor wb = WorkbookEditor::from_package(std::move(pkg));
+    struct Case { int row; int column; std::optional<std::string> formula; };
+    const Case cases[] = {
+        {2, 2, "A2*2+$A$1+A$1+SUM($A2:A9)"},  // the first cell
+        {2, 3, "B2*2+$A$1+B$1+SUM($A2:B9)"},  // one column right
+        {3, 2, "A3*2+$A$1+A$1+SUM($A3:A10)"}, // one row down
+        {3, 3, "B3*2+$A$1+B$1+SUM($A3:B10)"},
+        {3, 4, "B3"},                         // a formula of its own
+        {3, 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wb.sheet_at(0).formula(c.row, c.column), c.formula) << cell_name(c.row, c.column);
     }
 }
 
