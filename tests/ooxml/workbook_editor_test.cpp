@@ -49,6 +49,17 @@ fs::path fixture_copy(const TempDir& dir, const std::string& name = "book.xlsx")
     return file;
 }
 
+// A new workbook of one sheet, "S", whose worksheet element holds `inside`.
+Package one_sheet(std::string_view inside) {
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("S");
+    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
+    pkg.set_part("xl/worksheets/sheet1.xml",
+                 R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" + std::string(inside) +
+                     "</worksheet>");
+    return pkg;
+}
+
 constexpr std::string_view kDrawingRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing";
 
 // The text of every chart of a package.
@@ -296,16 +307,11 @@ TEST(WorkbookEdit, SharedFormulasStaySharedOnlyWhileTheyStillFollowOnePattern) {
 
 TEST(WorkbookEdit, ACellSharingAFormulaGivesItAsItReadsThere) {
     // The first cell, B2, holds the text; the others of its block refer to it by "si".
-    WorkbookEditor made = WorkbookEditor::create();
-    made.add_sheet("S");
-    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
-    pkg.set_part("xl/worksheets/sheet1.xml",
-                 R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
-                 R"(<row r="2"><c r="B2"><f t="shared" si="4" ref="B2:C3">A2*2+$A$1+A$1+SUM($A2:A9)</f><v>0</v></c>)"
-                 R"(<c r="C2"><f t="shared" si="4"/><v>0</v></c></row>)"
-                 R"(<row r="3"><c r="B3"><f t="shared" si="4"/><v>0</v></c><c r="C3"><f t="shared" si="4"/><v>0</v></c>)"
-                 R"(<c r="D3"><f>B3</f><v>0</v></c></row></sheetData></worksheet>)");
-    WorkbookEditor wb = WorkbookEditor::from_package(std::move(pkg));
+    WorkbookEditor wb = WorkbookEditor::from_package(one_sheet(
+        R"(<sheetData><row r="2"><c r="B2"><f t="shared" si="4" ref="B2:C3">A2*2+$A$1+A$1+SUM($A2:A9)</f><v>0</v></c>)"
+        R"(<c r="C2"><f t="shared" si="4"/><v>0</v></c></row>)"
+        R"(<row r="3"><c r="B3"><f t="shared" si="4"/><v>0</v></c><c r="C3"><f t="shared" si="4"/><v>0</v></c>)"
+        R"(<c r="D3"><f>B3</f><v>0</v></c></row></sheetData>)"));
     struct Case { int row; int column; std::optional<std::string> formula; };
     const Case cases[] = {
         {2, 2, "A2*2+$A$1+A$1+SUM($A2:A9)"},  // the first cell
@@ -321,15 +327,10 @@ TEST(WorkbookEdit, ACellSharingAFormulaGivesItAsItReadsThere) {
 }
 
 TEST(WorkbookEdit, OverwritingTheFirstCellOfASharedFormulaKeepsTheOthers) {
-    WorkbookEditor made = WorkbookEditor::create();
-    made.add_sheet("S");
-    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
-    pkg.set_part("xl/worksheets/sheet1.xml",
-                 R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
-                 R"(<row r="1"><c r="A1"><f t="shared" si="0" ref="A1:A3">B1+1</f><v>1</v></c></row>)"
-                 R"(<row r="2"><c r="A2"><f t="shared" si="0"/><v>1</v></c></row>)"
-                 R"(<row r="3"><c r="A3"><f t="shared" si="0"/><v>1</v></c></row></sheetData></worksheet>)");
-    WorkbookEditor wb = WorkbookEditor::from_package(std::move(pkg));
+    WorkbookEditor wb = WorkbookEditor::from_package(
+        one_sheet(R"(<sheetData><row r="1"><c r="A1"><f t="shared" si="0" ref="A1:A3">B1+1</f><v>1</v></c></row>)"
+                  R"(<row r="2"><c r="A2"><f t="shared" si="0"/><v>1</v></c></row>)"
+                  R"(<row r="3"><c r="A3"><f t="shared" si="0"/><v>1</v></c></row></sheetData>)"));
     wb.sheet_at(0).set_value(1, 1, std::string("now text"));
     EXPECT_EQ(wb.sheet_at(0).formula(1, 1), std::nullopt);
     EXPECT_EQ(wb.sheet_at(0).formula(2, 1), "B2+1");
@@ -472,16 +473,10 @@ TEST(WorkbookEdit, DeeplyNestedElementsAreDroppedAndFreedOnTheStackOfAWindowsMai
          R"(<row r="1"><c r="A1"><v>4</v>)" + in_extension + "</c></row>", "",
          [](SheetEditor& s) { s.set_value(2, 1, std::int64_t{5}); }, std::int64_t{4}, std::int64_t{4}, true},
     };
-    WorkbookEditor made = WorkbookEditor::create();
-    made.add_sheet("S");
-    const std::string empty = made.to_bytes();
     TempDir dir;
     for (const auto& c : cases) {
         test::run_with_stack(test::kWindowsMainStack, [&] {
-            Package pkg = Package::from_bytes(empty, "deep.xlsx");
-            pkg.set_part("xl/worksheets/sheet1.xml",
-                         R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
-                             c.rows + "</sheetData></worksheet>");
+            Package pkg = one_sheet("<sheetData>" + c.rows + "</sheetData>");
             if (!c.in_style.empty()) {
                 std::string styles = pkg.part("xl/styles.xml");
                 const std::string plain = R"(xfId="0"/></cellXfs>)";
@@ -585,15 +580,8 @@ TEST(WorkbookEdit, TheEditorPlacesRowsAndCellsAsTheReaderDoesAndRefusesWhatItRef
         {"a row numbered 0 follows the one before",
          R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="0"><c r="C2"><v>2</v></c></row>)", false},
     };
-    WorkbookEditor made = WorkbookEditor::create();
-    made.add_sheet("S");
-    const std::string empty = made.to_bytes();
     for (const auto& c : cases) {
-        Package pkg = Package::from_bytes(empty, "rows.xlsx");
-        pkg.set_part("xl/worksheets/sheet1.xml",
-                     R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
-                         c.rows + "</sheetData></worksheet>");
-        const std::string bytes = pkg.to_bytes();
+        const std::string bytes = one_sheet("<sheetData>" + c.rows + "</sheetData>").to_bytes();
         const std::string read_error = test::error_text<Error>(
             [&] { WorkbookReader::from_package(Package::from_bytes(bytes, "rows.xlsx")).sheet_at(0); });
         WorkbookEditor editor = WorkbookEditor::from_package(Package::from_bytes(bytes, "rows.xlsx"));
