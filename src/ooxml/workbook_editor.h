@@ -114,7 +114,9 @@ public:
     // Inserts empty rows before `row`: cells, merges, validations, conditional formats,
     // hyperlinks, tables, comments, drawings, data tables, pivot tables and the pivot
     // caches drawn from the sheet, defined names, charts and the formulas of every sheet
-    // move with them.
+    // move with them; the block of a shared formula that the rows go through grows. Error,
+    // the workbook unchanged, when cells would be pushed off the sheet or the rows would go
+    // through an array formula (Excel changes no part of one alone).
     void insert_rows(int row, int count = 1);
 
     struct Impl;

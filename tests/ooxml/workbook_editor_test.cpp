@@ -305,6 +305,69 @@ TEST(WorkbookEdit, SharedFormulasStaySharedOnlyWhileTheyStillFollowOnePattern) {
     }
 }
 
+TEST(WorkbookEdit, RowsGoingThroughAFormulaBlockGrowASharedOneAndAreRefusedInAnArrayOne) {
+    // B2:B5 share "A2*2" from B2; C3:C5 hold one array formula.
+    std::string rows;
+    for (int r = 1; r <= 6; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c>";
+        if (r >= 2 && r <= 5) {
+            rows += "<c r=\"B" + n + "\"><f t=\"shared\" si=\"0\"" + (r == 2 ? " ref=\"B2:B5\">A2*2" : ">") + "</f><v>" +
+                    std::to_string(2 * r) + "</v></c>";
+        }
+        if (r == 3) rows += R"(<c r="C3"><f t="array" ref="C3:C5">A3:A5*10</f><v>30</v></c>)";
+        if (r == 4 || r == 5) rows += "<c r=\"C" + n + "\"><v>" + std::to_string(10 * r) + "</v></c>";
+        rows += "</row>";
+    }
+    const std::string bytes = one_sheet("<sheetData>" + rows + "</sheetData>").to_bytes();
+    struct Case {
+        int insert_at;
+        const char* shared_ref;  // of the block's first cell, B2 or B3
+        const char* array_ref;   // nullptr: refused
+    };
+    const Case cases[] = {
+        {1, "B3:B6", "C4:C6"},   // above both: they move
+        {3, "B2:B6", "C4:C6"},   // through the shared block, above the array
+        {4, "B2:B6", nullptr},   // through both
+        {5, "B2:B6", nullptr},
+        {6, "B2:B5", "C3:C5"},   // below both
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        WorkbookEditor wb = WorkbookEditor::from_package(Package::from_bytes(bytes, "blocks.xlsx"));
+        if (!c.array_ref) {
+            EXPECT_EQ(test::error_text<Error>([&] { wb.sheet_at(0).insert_rows(c.insert_at); }),
+                      "blocks.xlsx: xl/worksheets/sheet1.xml: rows cannot be inserted at row " +
+                          std::to_string(c.insert_at) + ", which goes through the array formula of C3:C5");
+            EXPECT_TRUE(wb.to_bytes() == bytes) << "a refused insertion at " << c.insert_at << " changed the workbook";
+            continue;
+        }
+        wb.sheet_at(0).insert_rows(c.insert_at);
+        const fs::path file = dir / "blocks.xlsx";
+        wb.save(file);
+        EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
+        const Package saved = Package::open(file);
+        auto doc = parse_xml(saved.part("xl/worksheets/sheet1.xml"), "sheet");
+        std::map<std::string, std::string> refs;  // formula cell -> ref
+        for (pugi::xml_node row : doc->document_element().child("sheetData").children()) {
+            for (pugi::xml_node cell : row.children()) {
+                if (pugi::xml_attribute ref = cell.child("f").attribute("ref")) refs[cell.attribute("r").value()] = ref.value();
+            }
+        }
+        const int first = c.insert_at <= 2 ? 3 : 2;
+        const int array_first = c.insert_at <= 3 ? 4 : 3;
+        EXPECT_EQ(refs["B" + std::to_string(first)], c.shared_ref) << "insert at " << c.insert_at;
+        EXPECT_EQ(refs["C" + std::to_string(array_first)], c.array_ref) << "insert at " << c.insert_at;
+        EXPECT_EQ(refs.size(), 2u) << "insert at " << c.insert_at;
+        // Every cell of the shared block still reads as its own row's formula.
+        WorkbookEditor back = WorkbookEditor::open(file);
+        for (int was = 2; was <= 5; ++was) {
+            const int r = was + (was >= c.insert_at);
+            EXPECT_EQ(back.sheet_at(0).formula(r, 2), "A" + std::to_string(r) + "*2") << "insert at " << c.insert_at << ", B" << r;
+        }
+    }
+}
+
 TEST(WorkbookEdit, ACellSharingAFormulaGivesItAsItReadsThere) {
     // The first cell, B2, holds the text; the others of its block refer to it by "si".
     WorkbookEditor wb = WorkbookEditor::from_package(one_sheet(
