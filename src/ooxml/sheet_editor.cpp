@@ -163,6 +163,7 @@ void SheetEditor::Impl::clear_value(pugi::xml_node c) {
 void SheetEditor::Impl::write_value(pugi::xml_node c, const CellValue& value) {
     clear_value(c);
     changed = true;
+    book.values_changed = true;
     auto put = [&](const std::string& v) {
         insert_in_order(c, "v", kCellOrder).text().set(v.c_str());
     };

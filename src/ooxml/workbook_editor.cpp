@@ -86,6 +86,15 @@ bool may_hold_formulas(const std::string& bytes) {
            bytes.find("formula") != std::string::npos || bytes.find("location=") != std::string::npos;
 }
 
+bool may_hold_cell_formulas(std::string_view bytes) {
+    for (std::size_t at = bytes.find('f'); at != std::string_view::npos; at = bytes.find('f', at + 1)) {
+        if (at == 0 || at + 1 == bytes.size() || (bytes[at - 1] != '<' && bytes[at - 1] != ':')) continue;
+        const char next = bytes[at + 1];
+        if (next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' || next == '\n') return true;
+    }
+    return false;
+}
+
 bool is_chart_part(std::string_view part) {
     return part.rfind("xl/charts/", 0) == 0 && part.find('/', 10) == std::string_view::npos &&
            part.size() > 4 && part.substr(part.size() - 4) == ".xml";
@@ -485,6 +494,10 @@ void WorkbookEditor::Impl::flush() {
             }
             pkg.set_xml(rels, *d);
         }
+    }
+    // Cached results of formulas no longer hold: the program that opens the workbook
+    // calculates them all again.
+    if (formulas_moved || (values_changed && holds_cell_formulas())) {
         pugi::xml_node calc = child_in_order(wb_root, "calcPr", kWorkbookOrder);
         if (!calc.attribute("fullCalcOnLoad").as_bool(false)) {
             set_attr(calc, "fullCalcOnLoad", "1");
@@ -495,6 +508,22 @@ void WorkbookEditor::Impl::flush() {
         pkg.set_xml(wb_part, *wb_doc);
         wb_changed = false;
     }
+}
+
+bool WorkbookEditor::Impl::holds_cell_formulas() {
+    for (const EditedSheet& s : sheets) {
+        if (!s.problem.empty()) continue;
+        if (!s.editor) {
+            if (may_hold_cell_formulas(pkg.part(s.part))) return true;
+            continue;
+        }
+        for (const auto& [rn, r] : s.editor->impl().rows) {
+            for (const auto& [cn, c] : r.cells) {
+                if (child_named(c, "f")) return true;
+            }
+        }
+    }
+    return false;
 }
 
 const Package& WorkbookEditor::package() {

@@ -67,6 +67,9 @@ bool edit_text(pugi::xml_node n, const std::function<std::string(std::string_vie
 // A sheet not yet loaded whose text holds no formula element and no link to a place in
 // the workbook cannot refer to another sheet, so it need not be parsed.
 bool may_hold_formulas(const std::string& bytes);
+// A sheet not yet loaded whose text holds no element named "f", whatever its prefix,
+// holds no cell formula.
+bool may_hold_cell_formulas(std::string_view bytes);
 bool is_chart_part(std::string_view part);
 
 }  // namespace editing
@@ -101,6 +104,10 @@ struct WorkbookEditor::Impl {
     std::unique_ptr<SharedStrings> strings;
     std::string strings_part;
     bool formulas_moved = false;
+    bool values_changed = false;  // a cell's value was written
+
+    // Whether any sheet holds a cell formula, whose result a changed value may change.
+    bool holds_cell_formulas();
 
     std::string prefix() const { return name_prefix(wb_root); }
     std::string where(std::string_view part) const { return pkg.where(part); }

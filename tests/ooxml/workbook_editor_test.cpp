@@ -104,7 +104,8 @@ TEST(WorkbookEdit, UntouchedPartsStayByteIdenticalAndTheSheetKeepsWhatWeDoNotMod
         wb.save(file);
     }
     const Package after = Package::open(file);
-    const std::set<std::string> edited = {"xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/sharedStrings.xml"};
+    const std::set<std::string> edited = {"xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/sharedStrings.xml",
+                                          "xl/workbook.xml"};
     EXPECT_EQ(after.part_names().size(), before.part_names().size());
     for (const auto& part : before.part_names()) {
         if (edited.count(part)) continue;
@@ -116,6 +117,14 @@ TEST(WorkbookEdit, UntouchedPartsStayByteIdenticalAndTheSheetKeepsWhatWeDoNotMod
         expect_appended_only(before.part("xl/styles.xml"), after.part("xl/styles.xml"), list);
     }
     expect_appended_only(before.part("xl/sharedStrings.xml"), after.part("xl/sharedStrings.xml"), "");
+    // The workbook holds formulas, so changed values have them calculated again on opening;
+    // nothing else of the workbook part changes.
+    auto old_book = parse_xml(before.part("xl/workbook.xml"), "old");
+    auto new_book = parse_xml(after.part("xl/workbook.xml"), "new");
+    EXPECT_EQ(child_names(after.part("xl/workbook.xml")), child_names(before.part("xl/workbook.xml")));
+    new_book->document_element().child("calcPr").remove_attribute("fullCalcOnLoad");
+    EXPECT_EQ(node_text(*new_book), node_text(*old_book));
+    EXPECT_NE(after.part("xl/workbook.xml").find("fullCalcOnLoad=\"1\""), std::string::npos);
 
     // The edited sheet keeps its elements, in order, and those we do not model unchanged.
     const std::string old_sheet = before.part("xl/worksheets/sheet1.xml");
@@ -138,6 +147,64 @@ TEST(WorkbookEdit, UntouchedPartsStayByteIdenticalAndTheSheetKeepsWhatWeDoNotMod
     EXPECT_TRUE(facts.count("fill|Data|A2|solid|FFC6EFCE"));
     EXPECT_TRUE(facts.count("value|Data|A2|str|\"a\""));  // the value under the new fill stays
     EXPECT_NO_THROW(test::libreoffice_convert(file, "pdf", dir / "pdf"));
+}
+
+TEST(WorkbookEdit, AChangedValueHasEveryFormulaCalculatedAgainWhenTheWorkbookOpens) {
+    // Sheet S holds the values and, in some cases, A1 summing columns E and F (cached 0);
+    // sheet T holds a formula of its own in one case.
+    constexpr std::string_view kSum = R"(<row r="1"><c r="A1"><f>SUM(E:F)</f><v>0</v></c></row>)";
+    constexpr std::string_view kValue = R"(<row r="2"><c r="E2"><v>1</v></c></row>)";
+    const auto set_e2 = [](WorkbookEditor& wb) { wb.sheet("S")->set_value(2, 5, std::int64_t{5}); };
+    struct Case {
+        const char* what;
+        std::string s_rows;
+        std::string t_rows;
+        bool without_calc_settings;  // the workbook part has no calcPr, and an element after its place
+        std::function<void(WorkbookEditor&)> edit;
+        bool calculated_again;
+    };
+    const Case cases[] = {
+        {"a value under a formula of its sheet", std::string(kSum) + std::string(kValue), "", false, set_e2, true},
+        {"a value that a sheet not yet read refers to", std::string(kValue),
+         R"(<row r="1"><c r="A1"><f>S!E2*2</f><v>2</v></c></row>)", false, set_e2, true},
+        {"a value in a workbook without calculation settings", std::string(kSum) + std::string(kValue), "", true, set_e2,
+         true},
+        {"a value in a workbook without formulas", std::string(kValue), "", false, set_e2, false},
+        {"a fill only", std::string(kSum) + std::string(kValue), "", false,
+         [](WorkbookEditor& wb) { wb.sheet("S")->set_fill(2, 5, Fill{"FFC7CE"}); }, false},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        WorkbookEditor made = WorkbookEditor::create();
+        made.add_sheet("S");
+        made.add_sheet("T");
+        Package pkg = Package::from_bytes(made.to_bytes(), "calc.xlsx");
+        const std::string worksheet = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+        pkg.set_part("xl/worksheets/sheet1.xml", worksheet + "<sheetData>" + c.s_rows + "</sheetData></worksheet>");
+        pkg.set_part("xl/worksheets/sheet2.xml", worksheet + "<sheetData>" + c.t_rows + "</sheetData></worksheet>");
+        if (c.without_calc_settings) {
+            std::string book = pkg.part("xl/workbook.xml");
+            const std::string calc = R"(<calcPr calcId="191029"/>)";
+            ASSERT_NE(book.find(calc), std::string::npos) << book;
+            book.replace(book.find(calc), calc.size(), R"(<fileRecoveryPr repairLoad="1"/>)");
+            pkg.set_part("xl/workbook.xml", book);
+        }
+        const std::string book_before = pkg.part("xl/workbook.xml");
+        WorkbookEditor wb = WorkbookEditor::from_package(std::move(pkg));
+        c.edit(wb);
+        const fs::path file = dir / "calc.xlsx";
+        wb.save(file);
+        EXPECT_TRUE(test::validate_package(file).empty()) << c.what << test::describe(test::validate_package(file));
+        const std::string book = Package::open(file).part("xl/workbook.xml");
+        if (!c.calculated_again) {
+            EXPECT_EQ(book, book_before) << c.what;
+            continue;
+        }
+        auto doc = parse_xml(book, "workbook");
+        const pugi::xml_node calc = doc->document_element().child("calcPr");
+        EXPECT_STREQ(calc.attribute("fullCalcOnLoad").value(), "1") << c.what << "\n" << book;
+        EXPECT_STREQ(calc.attribute("calcId").value(), c.without_calc_settings ? "" : "191029") << c.what;
+    }
 }
 
 TEST(WorkbookEdit, InsertedRowKeepsEveryReferenceOnItsCell) {
@@ -247,7 +314,8 @@ TEST(WorkbookEdit, CalculationChainGoesOnlyWhenFormulaCellsMove) {
         wb.save(file);
         const Package pkg = Package::open(file);
         EXPECT_TRUE(pkg.has_part("xl/calcChain.xml"));
-        EXPECT_EQ(pkg.part("xl/workbook.xml").find("fullCalcOnLoad"), std::string::npos);
+        // The formulas are calculated again all the same, as a value changed.
+        EXPECT_NE(pkg.part("xl/workbook.xml").find("fullCalcOnLoad=\"1\""), std::string::npos);
     }
     {
         WorkbookEditor wb = WorkbookEditor::open(file);
