@@ -1,10 +1,14 @@
 #include "ooxml/cell_ref.h"
 
 #include "ooxml/case_fold.h"
+#include "ooxml/cell_text.h"
+#include "ooxml/error.h"
 
 #include "platform/utf8.h"
 
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <vector>
 
 namespace velvane::ooxml {
@@ -162,6 +166,31 @@ std::optional<CellRef> parse_cell(std::string_view text) {
     auto end = parse_end(text);
     if (!end || end->column == 0 || end->row == 0) return std::nullopt;
     return CellRef{end->row, end->column};
+}
+
+int row_number(const char* r, int previous, std::string_view where) {
+    if (r) {
+        const std::string_view text = r;
+        std::uint64_t n = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (!text.empty() && ec == std::errc() && end == text.data() + text.size() && n != 0) {
+            if (n > static_cast<std::uint64_t>(kMaxRows)) {
+                throw Error(std::string(where) + ": row number " + quoted(text) + " is not valid");
+            }
+            return static_cast<int>(n);
+        }
+    }
+    if (previous >= kMaxRows) throw Error(std::string(where) + ": more rows than a sheet can hold");
+    return previous + 1;
+}
+
+int cell_column(const char* r, int row, int previous, std::string_view where) {
+    const auto at = !r || r[0] == '$' ? std::nullopt : parse_cell(r);
+    if (at && at->row == row) return at->column;
+    if (previous >= kMaxColumns) {
+        throw Error(std::string(where) + ": row " + std::to_string(row) + " has more cells than a row can hold");
+    }
+    return previous + 1;
 }
 
 std::string formula_sheet_name(std::string_view name) {

@@ -27,6 +27,19 @@ std::string cell_name(const CellRef& ref);
 // Reads "B3" or "$B$3"; nullopt for anything else or a cell outside the sheet.
 std::optional<CellRef> parse_cell(std::string_view text);
 
+// Where a row element of a sheet stands, as spreadsheet programs place it: at the number
+// its "r" attribute gives (`r` is nullptr when it has none), or right after the row
+// element before it, numbered `previous` (0 for the first), when it gives none, 0 or no
+// number. Error "<where>: row number "<r>" is not valid" for a number past the last row
+// of a sheet, and "<where>: more rows than a sheet can hold" for a row that would stand
+// past it.
+int row_number(const char* r, int previous, std::string_view where);
+// Where a cell element of row `row` stands: in the column its reference `r` names, or
+// right after the cell before it, in column `previous` (0 for the first), when it has
+// none, one that cannot be read, one fixed with "$" or one naming another row. Error
+// "<where>: row <row> has more cells than a row can hold" for a cell past the last column.
+int cell_column(const char* r, int row, int previous, std::string_view where);
+
 // A sheet name as a formula must write it: quoted ('My sheet') unless it is a plain
 // name that cannot be mistaken for a reference.
 std::string formula_sheet_name(std::string_view name);

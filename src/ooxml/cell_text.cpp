@@ -95,4 +95,12 @@ std::string string_item_text(const pugi::xml_node& item) {
     return unescape_cell_text(text);
 }
 
+std::string quoted(std::string_view text) {
+    constexpr std::size_t kMost = 40;
+    if (text.size() <= kMost) return "\"" + std::string(text) + "\"";
+    std::size_t cut = kMost;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    return "\"" + std::string(text.substr(0, cut)) + "\u2026\"";
+}
+
 }  // namespace velvane::ooxml

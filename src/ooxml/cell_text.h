@@ -21,4 +21,7 @@ std::string unescape_cell_text(std::string_view text);
 // run in order, escapes decoded. Phonetic hints (<rPh>) are not part of the text.
 std::string string_item_text(const pugi::xml_node& item);
 
+// A text of the file in an error message, in quotes, cut short when long.
+std::string quoted(std::string_view text);
+
 }  // namespace velvane::ooxml

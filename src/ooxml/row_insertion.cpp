@@ -76,15 +76,20 @@ void SheetEditor::Impl::shift_own_rows(int row, int count) {
         set_attr(entry.node, "r", std::to_string(to));
         for (auto& [col, c] : entry.cells) {
             set_attr(c, "r", cell_name(to, col));
-            if (pugi::xml_node f = child_named(c, "f")) {
-                book.formulas_moved = true;
-                // A data table's range moves below, with the cells it names.
-                if (std::string_view(f.attribute("t").value()) != "dataTable") shift_attr(f, "ref", row, count);
-            }
+            if (child_named(c, "f")) book.formulas_moved = true;
         }
         moved.emplace(to, std::move(entry));
     }
     rows.merge(moved);
+    // The block of a shared or array formula moves with its cells, and one the rows go
+    // through grows, whether its first cell moves or not. A data table's range moves
+    // below, with the cells it names.
+    for (auto& [rn, r] : rows) {
+        for (auto& [col, c] : r.cells) {
+            pugi::xml_node f = child_named(c, "f");
+            if (f && std::string_view(f.attribute("t").value()) != "dataTable") shift_attr(f, "ref", row, count);
+        }
+    }
     // A data table keeps its range and its input cells in the attributes of its formula,
     // wherever the cell that holds it stands.
     each_element(root, "f", [&](pugi::xml_node n) {
@@ -181,6 +186,19 @@ void SheetEditor::insert_rows(int row, int count) {
         const int last = impl_->rows.rbegin()->first;
         if (last >= row && last > kMaxRows - count) {
             throw Error(impl_->where() + ": rows cannot be inserted, the sheet is full");
+        }
+    }
+    // Excel changes no part of an array formula alone.
+    for (const auto& [rn, r] : impl_->rows) {
+        for (const auto& [cn, c] : r.cells) {
+            const pugi::xml_node f = child_named(c, "f");
+            if (!f || std::string_view(f.attribute("t").value()) != "array") continue;
+            const std::string_view ref = f.attribute("ref").value();
+            const auto last = parse_cell(ref.substr(ref.find(':') + 1));
+            if (last && rn < row && row <= last->row) {
+                throw Error(impl_->where() + ": rows cannot be inserted at row " + std::to_string(row) +
+                            ", which goes through the array formula of " + std::string(ref));
+            }
         }
     }
     WorkbookEditor::Impl& book = impl_->book;

@@ -24,11 +24,11 @@ void SheetEditor::Impl::load() {
     index_cells();
 }
 
-// Rows and cells are indexed as the reader places them: a row without a usable number
-// and a cell whose reference cannot be read or names another row stand at their
-// position (and get the reference they stand at); rows out of order are put in order,
-// and a row given in several elements becomes one, a cell given twice keeping its last
-// appearance.
+// Rows and cells are indexed as the reader places them, refusing what it refuses: a
+// row without a usable number and a cell whose reference cannot be read, is fixed with
+// "$" or names another row stand at their position (and get the reference they stand
+// at); rows out of order are put in order, and a row given in several elements becomes
+// one, a cell given twice keeping its last appearance.
 void SheetEditor::Impl::index_cells() {
     rows.clear();
     int previous = 0;
@@ -38,16 +38,14 @@ void SheetEditor::Impl::index_cells() {
             r = next;
             continue;
         }
-        int rn = r.attribute("r").as_int(0);
-        if (rn < 1 || rn > kMaxRows) {
-            rn = previous + 1;
-            set_attr(r, "r", std::to_string(rn));
-        }
+        const pugi::xml_attribute ra = r.attribute("r");
+        const int rn = row_number(ra ? ra.value() : nullptr, previous, where());
+        if (std::to_string(rn) != ra.value()) set_attr(r, "r", std::to_string(rn));
         previous = rn;
         auto it = rows.lower_bound(rn);
         if (it != rows.end() && it->first == rn) {
             take_cells(it->second, r, rn);
-            data.remove_child(r);
+            remove_node(data, r);
         } else {
             if (it != rows.end()) data.insert_move_before(r, it->second.node);
             take_cells(rows.emplace_hint(it, rn, RowEntry{r, {}})->second, r, rn);
@@ -63,17 +61,13 @@ void SheetEditor::Impl::take_cells(RowEntry& entry, pugi::xml_node from, int row
     }
     int col = 0;
     for (pugi::xml_node c : cells) {
-        const auto ref = parse_cell(c.attribute("r").value());
-        if (ref && ref->row == row) {
-            col = ref->column;
-        } else {
-            col = std::min(col + 1, kMaxColumns);
-            if (c.attribute("r")) set_attr(c, "r", cell_name(row, col));
-        }
+        const pugi::xml_attribute ra = c.attribute("r");
+        col = cell_column(ra ? ra.value() : nullptr, row, col, where());
+        if (ra && cell_name(row, col) != ra.value()) set_attr(c, "r", cell_name(row, col));
         auto at = entry.cells.lower_bound(col);
         if (at != entry.cells.end() && at->first == col) {
             entry.node.insert_move_before(c, at->second);
-            entry.node.remove_child(at->second);
+            remove_node(entry.node, at->second);
             at->second = c;
             continue;
         }
@@ -121,19 +115,22 @@ pugi::xml_node SheetEditor::Impl::cell(int row, int column) {
     return node;
 }
 
-void SheetEditor::Impl::unshare(const std::string& si) {
-    pugi::xml_node master;
-    CellRef master_at;
-    for (auto& [rn, r] : rows) {
-        for (auto& [cn, c] : r.cells) {
+std::pair<pugi::xml_node, CellRef> SheetEditor::Impl::shared_master(std::string_view si) const {
+    std::pair<pugi::xml_node, CellRef> master;
+    for (const auto& [rn, r] : rows) {
+        for (const auto& [cn, c] : r.cells) {
             pugi::xml_node f = child_named(c, "f");
             if (f && std::string_view(f.attribute("t").value()) == "shared" && si == f.attribute("si").value() &&
                 f.attribute("ref")) {
-                master = f;
-                master_at = {rn, cn};
+                master = {f, CellRef{rn, cn}};
             }
         }
     }
+    return master;
+}
+
+void SheetEditor::Impl::unshare(const std::string& si) {
+    const auto [master, master_at] = shared_master(si);
     if (!master) return;
     const std::string text = master.text().get();
     for (auto& [rn, r] : rows) {
@@ -155,17 +152,18 @@ void SheetEditor::Impl::clear_value(pugi::xml_node c) {
             unshare(f.attribute("si").value());
             f = child_named(c, "f");
         }
-        c.remove_child(f);
+        remove_node(c, f);
         book.formulas_moved = true;  // the calculation chain no longer matches
     }
-    c.remove_child(child_named(c, "v"));
-    c.remove_child(child_named(c, "is"));
+    remove_node(c, child_named(c, "v"));
+    remove_node(c, child_named(c, "is"));
     c.remove_attribute("t");
 }
 
 void SheetEditor::Impl::write_value(pugi::xml_node c, const CellValue& value) {
     clear_value(c);
     changed = true;
+    book.values_changed = true;
     auto put = [&](const std::string& v) {
         insert_in_order(c, "v", kCellOrder).text().set(v.c_str());
     };
@@ -277,6 +275,12 @@ std::optional<std::string> SheetEditor::formula(int row, int column) const {
     pugi::xml_node c = impl_->find_cell(row, column);
     pugi::xml_node f = child_named(c, "f");
     if (!f) return std::nullopt;
+    // A cell sharing the formula of a first cell holds no text of its own: it reads as
+    // that formula copied here.
+    if (std::string_view(f.attribute("t").value()) == "shared" && !f.attribute("ref")) {
+        const auto [master, at] = impl_->shared_master(f.attribute("si").value());
+        if (master) return translate_formula(master.text().get(), row - at.row, column - at.column);
+    }
     return std::string(f.text().get());
 }
 
@@ -388,8 +392,8 @@ void SheetEditor::freeze_panes(int row, int column) {
         view = views.append_child(s.el("sheetView").c_str());
         view.append_attribute("workbookViewId") = 0;
     }
-    while (pugi::xml_node p = child_named(view, "pane")) view.remove_child(p);
-    while (pugi::xml_node p = child_named(view, "selection")) view.remove_child(p);
+    while (pugi::xml_node p = child_named(view, "pane")) remove_node(view, p);
+    while (pugi::xml_node p = child_named(view, "selection")) remove_node(view, p);
     const char* active = row > 1 && column > 1 ? "bottomRight" : (row > 1 ? "bottomLeft" : "topRight");
     pugi::xml_node pane = insert_in_order(view, "pane", kSheetViewOrder);
     if (column > 1) pane.append_attribute("xSplit") = column - 1;

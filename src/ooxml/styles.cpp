@@ -3,6 +3,7 @@
 #include "ooxml/cell_ref.h"
 #include "ooxml/error.h"
 #include "ooxml/number_format.h"
+#include "ooxml/workbook_editor_impl.h"
 #include "ooxml/xml.h"
 
 #include <charconv>
@@ -220,7 +221,7 @@ struct StyleSheet::Impl {
             set_attr(x, "applyBorder", 1);
         }
         if (s.alignment) {
-            x.remove_child(child_named(x, "alignment"));
+            editing::remove_node(x, child_named(x, "alignment"));
             const Alignment& a = *s.alignment;
             if (!a.horizontal.empty() || !a.vertical.empty() || a.wrap) {
                 pugi::xml_node al = insert_in_order(x, "alignment", kXfOrder);

@@ -19,7 +19,6 @@ namespace velvane::ooxml {
 
 namespace {
 
-constexpr std::uint32_t kMaxRow = 1'048'576;
 constexpr std::uint32_t kMaxColumn = 16'384;
 constexpr std::uint32_t kNoStyle = 0xFFFF'FFFF;  // a row or cell without a style of its own
 constexpr std::uint32_t kNoFill = 0xFFFF'FFFF;
@@ -212,15 +211,6 @@ void Sheet::fail(const std::string& where, std::uint32_t row, std::uint32_t colu
     throw Error(where + ": cell " + cell_name(static_cast<int>(row), static_cast<int>(column)) + ": " + what);
 }
 
-// A cell's text in an error message, in quotes, cut short when long.
-std::string quoted(std::string_view text) {
-    constexpr std::size_t kMost = 40;
-    if (text.size() <= kMost) return "\"" + std::string(text) + "\"";
-    std::size_t cut = kMost;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
-    return "\"" + std::string(text.substr(0, cut)) + "\u2026\"";
-}
-
 bool parse_number(std::string_view text, Cell& cell) {
     const std::optional<CellValue> number = parse_cell_number(text);
     if (!number) return false;
@@ -354,15 +344,9 @@ void Sheet::read_column_styles(pugi::xml_node cols) {
 }
 
 void Sheet::read_row(pugi::xml_node r, const std::string& where, RowState& state) {
-    std::uint32_t number = state.previous_row + 1;
-    std::uint64_t n = 0;
-    if (pugi::xml_attribute ra = r.attribute("r"); ra && parse_uint(ra.value(), n) && n != 0) {
-        // A row number of 0 or one that is no number: the row stands at its position.
-        if (n > kMaxRow) throw Error(where + ": row number " + quoted(ra.value()) + " is not valid");
-        number = static_cast<std::uint32_t>(n);
-    } else if (number > kMaxRow) {
-        throw Error(where + ": more rows than a sheet can hold");
-    }
+    const pugi::xml_attribute ra = r.attribute("r");
+    const auto number = static_cast<std::uint32_t>(
+        row_number(ra ? ra.value() : nullptr, static_cast<int>(state.previous_row), where));
     if (number <= state.previous_row) state.sorted = false;
     state.previous_row = number;
 
@@ -376,7 +360,6 @@ void Sheet::read_row(pugi::xml_node r, const std::string& where, RowState& state
     for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element || !has_local_name(c, "c")) continue;
         Cell cell{};
-        std::uint32_t column = previous_column + 1;
         const char* ref = nullptr;
         const char* style_text = "";
         std::string_view type;
@@ -387,14 +370,8 @@ void Sheet::read_row(pugi::xml_node r, const std::string& where, RowState& state
             else if (an[0] == 's') style_text = a.value();
             else if (an[0] == 't') type = a.value();
         }
-        // A reference that cannot be read, or that names another row, leaves the cell
-        // at its position in the row, as spreadsheet programs read it.
-        const auto at = !ref || ref[0] == '$' ? std::nullopt : parse_cell(ref);
-        if (at && static_cast<std::uint32_t>(at->row) == number) {
-            column = static_cast<std::uint32_t>(at->column);
-        } else if (column > kMaxColumn) {
-            throw Error(where + ": row " + std::to_string(number) + " has more cells than a row can hold");
-        }
+        const auto column = static_cast<std::uint32_t>(
+            cell_column(ref, static_cast<int>(number), static_cast<int>(previous_column), where));
         if (column <= previous_column) columns_sorted = false;
         previous_column = column;
         cell.column = static_cast<std::uint16_t>(column);

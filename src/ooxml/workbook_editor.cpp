@@ -66,11 +66,33 @@ void each_element(pugi::xml_node root, std::string_view local, const std::functi
     }
 }
 
+void remove_node(pugi::xml_node parent, pugi::xml_node child) {
+    if (!child) return;
+    pugi::xml_node n = child;
+    while (true) {
+        while (n.first_child()) n = n.first_child();
+        if (n == child) break;
+        pugi::xml_node up = n.parent();
+        up.remove_child(n);  // a node without children: nothing below it to free
+        n = up;
+    }
+    parent.remove_child(child);
+}
+
 // A sheet not yet loaded whose text holds no formula element and no link to a place in
 // the workbook cannot refer to another sheet, so it need not be parsed.
 bool may_hold_formulas(const std::string& bytes) {
     return bytes.find("<f") != std::string::npos || bytes.find(":f") != std::string::npos ||
            bytes.find("formula") != std::string::npos || bytes.find("location=") != std::string::npos;
+}
+
+bool may_hold_cell_formulas(std::string_view bytes) {
+    for (std::size_t at = bytes.find('f'); at != std::string_view::npos; at = bytes.find('f', at + 1)) {
+        if (at == 0 || at + 1 == bytes.size() || (bytes[at - 1] != '<' && bytes[at - 1] != ':')) continue;
+        const char next = bytes[at + 1];
+        if (next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' || next == '\n') return true;
+    }
+    return false;
 }
 
 bool is_chart_part(std::string_view part) {
@@ -466,12 +488,16 @@ void WorkbookEditor::Impl::flush() {
             for (pugi::xml_node r = d->document_element().first_child(); r;) {
                 pugi::xml_node next = r.next_sibling();
                 if (relationship_is(r.attribute("Type").value(), "calcChain")) {
-                    d->document_element().remove_child(r);
+                    remove_node(d->document_element(), r);
                 }
                 r = next;
             }
             pkg.set_xml(rels, *d);
         }
+    }
+    // Cached results of formulas no longer hold: the program that opens the workbook
+    // calculates them all again.
+    if (formulas_moved || (values_changed && holds_cell_formulas())) {
         pugi::xml_node calc = child_in_order(wb_root, "calcPr", kWorkbookOrder);
         if (!calc.attribute("fullCalcOnLoad").as_bool(false)) {
             set_attr(calc, "fullCalcOnLoad", "1");
@@ -482,6 +508,22 @@ void WorkbookEditor::Impl::flush() {
         pkg.set_xml(wb_part, *wb_doc);
         wb_changed = false;
     }
+}
+
+bool WorkbookEditor::Impl::holds_cell_formulas() {
+    for (const EditedSheet& s : sheets) {
+        if (!s.problem.empty()) continue;
+        if (!s.editor) {
+            if (may_hold_cell_formulas(pkg.part(s.part))) return true;
+            continue;
+        }
+        for (const auto& [rn, r] : s.editor->impl().rows) {
+            for (const auto& [cn, c] : r.cells) {
+                if (child_named(c, "f")) return true;
+            }
+        }
+    }
+    return false;
 }
 
 const Package& WorkbookEditor::package() {

@@ -84,6 +84,8 @@ public:
     // The value as saved: a formula cell gives its last calculated value; a number with
     // a date or time format reads as a date kind.
     CellValue value(int row, int column) const;
+    // The cell's formula without its "="; nullopt when it holds none. A cell that shares
+    // the formula of another gives that formula as it reads in this cell.
     std::optional<std::string> formula(int row, int column) const;
     int style_of(int row, int column) const;  // 0 for a cell without a style
     // The last row (column) holding a cell, with a value or only formatting; 0 when none.
@@ -112,7 +114,9 @@ public:
     // Inserts empty rows before `row`: cells, merges, validations, conditional formats,
     // hyperlinks, tables, comments, drawings, data tables, pivot tables and the pivot
     // caches drawn from the sheet, defined names, charts and the formulas of every sheet
-    // move with them.
+    // move with them; the block of a shared formula that the rows go through grows. Error,
+    // the workbook unchanged, when cells would be pushed off the sheet or the rows would go
+    // through an array formula (Excel changes no part of one alone).
     void insert_rows(int row, int count = 1);
 
     struct Impl;

@@ -3,6 +3,7 @@
 // (row_insertion.cpp). Private to the ooxml layer: no caller outside it includes this.
 #pragma once
 
+#include "ooxml/cell_ref.h"
 #include "ooxml/workbook_editor.h"
 #include "ooxml/workbook_parts.h"
 #include "ooxml/xml.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velvane::ooxml {
@@ -55,11 +57,19 @@ void set_text_preserving(pugi::xml_node t, const std::string& text);
 // keeps no stack of its own, so elements nested however deep cannot exhaust it; `fn`
 // may change the element it is given but not remove it.
 void each_element(pugi::xml_node root, std::string_view local, const std::function<void(pugi::xml_node)>& fn);
+// Removes `child` of `parent` with everything inside it; nothing for an empty node.
+// pugixml frees what a removed node holds by recursing once per level, so the deepest
+// nodes are removed first here, one at a time: nesting however deep cannot exhaust the
+// stack.
+void remove_node(pugi::xml_node parent, pugi::xml_node child);
 // Passes an element's text through `edit`; true when it changed.
 bool edit_text(pugi::xml_node n, const std::function<std::string(std::string_view)>& edit);
 // A sheet not yet loaded whose text holds no formula element and no link to a place in
 // the workbook cannot refer to another sheet, so it need not be parsed.
 bool may_hold_formulas(const std::string& bytes);
+// A sheet not yet loaded whose text holds no element named "f", whatever its prefix,
+// holds no cell formula.
+bool may_hold_cell_formulas(std::string_view bytes);
 bool is_chart_part(std::string_view part);
 
 }  // namespace editing
@@ -94,6 +104,10 @@ struct WorkbookEditor::Impl {
     std::unique_ptr<SharedStrings> strings;
     std::string strings_part;
     bool formulas_moved = false;
+    bool values_changed = false;  // a cell's value was written
+
+    // Whether any sheet holds a cell formula, whose result a changed value may change.
+    bool holds_cell_formulas();
 
     std::string prefix() const { return name_prefix(wb_root); }
     std::string where(std::string_view part) const { return pkg.where(part); }
@@ -150,6 +164,9 @@ struct SheetEditor::Impl {
     pugi::xml_node find_cell(int row, int column) const;
     RowEntry& row_entry(int row);
     pugi::xml_node cell(int row, int column);
+    // The formula element of the first cell of the shared formula `si`, which holds the
+    // formula's text, and where that cell stands; an empty node when the sheet has none.
+    std::pair<pugi::xml_node, CellRef> shared_master(std::string_view si) const;
     // A shared formula whose first cell is about to lose its formula: every other cell of
     // the group gets its own copy first.
     void unshare(const std::string& si);

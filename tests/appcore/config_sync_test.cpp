@@ -173,7 +173,8 @@ TEST(ConfigSyncSave, RefusesAValueItCannotWriteNamingTheField) {
 }
 
 // Saving writes the Config sheet's cells and nothing else: every other part of the
-// file keeps its bytes, formulas keep their cached values, and the result is valid.
+// file keeps its bytes, but for the workbook part asking for the formulas to be
+// calculated again on opening; formulas keep their cached values, and the result is valid.
 TEST(ConfigSyncSave, RoundTripChangesOnlyTheConfigSheet) {
     test::TempDir dir;
     const fs::path book = copy_fixture(dir, "config_template_lo.xlsx");
@@ -193,6 +194,12 @@ TEST(ConfigSyncSave, RoundTripChangesOnlyTheConfigSheet) {
     for (const std::string& part : before.part_names()) {
         if (part == config_part) {
             EXPECT_NE(after.part(part), before.part(part)) << part;
+        } else if (part == "xl/workbook.xml") {
+            std::string book_part = after.part(part);
+            const std::string calculate_again = R"( fullCalcOnLoad="1")";
+            const auto at = book_part.find(calculate_again);
+            ASSERT_NE(at, std::string::npos) << book_part;
+            EXPECT_EQ(book_part.erase(at, calculate_again.size()), before.part(part)) << part << " changed";
         } else {
             EXPECT_EQ(after.part(part), before.part(part)) << part << " changed";
         }

@@ -5,10 +5,12 @@
 #include "ooxml/workbook.h"
 #include "ooxml/workbook_editor.h"
 #include "ooxml/xml.h"
+#include "support/error_text.h"
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
 #include "support/openpyxl.h"
 #include "support/paths.h"
+#include "support/small_stack.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,17 @@ fs::path fixture_copy(const TempDir& dir, const std::string& name = "book.xlsx")
     const fs::path file = dir / name;
     pkg.save(file);
     return file;
+}
+
+// A new workbook of one sheet, "S", whose worksheet element holds `inside`.
+Package one_sheet(std::string_view inside) {
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("S");
+    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
+    pkg.set_part("xl/worksheets/sheet1.xml",
+                 R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" + std::string(inside) +
+                     "</worksheet>");
+    return pkg;
 }
 
 constexpr std::string_view kDrawingRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing";
@@ -91,7 +104,8 @@ TEST(WorkbookEdit, UntouchedPartsStayByteIdenticalAndTheSheetKeepsWhatWeDoNotMod
         wb.save(file);
     }
     const Package after = Package::open(file);
-    const std::set<std::string> edited = {"xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/sharedStrings.xml"};
+    const std::set<std::string> edited = {"xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/sharedStrings.xml",
+                                          "xl/workbook.xml"};
     EXPECT_EQ(after.part_names().size(), before.part_names().size());
     for (const auto& part : before.part_names()) {
         if (edited.count(part)) continue;
@@ -103,6 +117,14 @@ TEST(WorkbookEdit, UntouchedPartsStayByteIdenticalAndTheSheetKeepsWhatWeDoNotMod
         expect_appended_only(before.part("xl/styles.xml"), after.part("xl/styles.xml"), list);
     }
     expect_appended_only(before.part("xl/sharedStrings.xml"), after.part("xl/sharedStrings.xml"), "");
+    // The workbook holds formulas, so changed values have them calculated again on opening;
+    // nothing else of the workbook part changes.
+    auto old_book = parse_xml(before.part("xl/workbook.xml"), "old");
+    auto new_book = parse_xml(after.part("xl/workbook.xml"), "new");
+    EXPECT_EQ(child_names(after.part("xl/workbook.xml")), child_names(before.part("xl/workbook.xml")));
+    new_book->document_element().child("calcPr").remove_attribute("fullCalcOnLoad");
+    EXPECT_EQ(node_text(*new_book), node_text(*old_book));
+    EXPECT_NE(after.part("xl/workbook.xml").find("fullCalcOnLoad=\"1\""), std::string::npos);
 
     // The edited sheet keeps its elements, in order, and those we do not model unchanged.
     const std::string old_sheet = before.part("xl/worksheets/sheet1.xml");
@@ -125,6 +147,64 @@ TEST(WorkbookEdit, UntouchedPartsStayByteIdenticalAndTheSheetKeepsWhatWeDoNotMod
     EXPECT_TRUE(facts.count("fill|Data|A2|solid|FFC6EFCE"));
     EXPECT_TRUE(facts.count("value|Data|A2|str|\"a\""));  // the value under the new fill stays
     EXPECT_NO_THROW(test::libreoffice_convert(file, "pdf", dir / "pdf"));
+}
+
+TEST(WorkbookEdit, AChangedValueHasEveryFormulaCalculatedAgainWhenTheWorkbookOpens) {
+    // Sheet S holds the values and, in some cases, A1 summing columns E and F (cached 0);
+    // sheet T holds a formula of its own in one case.
+    constexpr std::string_view kSum = R"(<row r="1"><c r="A1"><f>SUM(E:F)</f><v>0</v></c></row>)";
+    constexpr std::string_view kValue = R"(<row r="2"><c r="E2"><v>1</v></c></row>)";
+    const auto set_e2 = [](WorkbookEditor& wb) { wb.sheet("S")->set_value(2, 5, std::int64_t{5}); };
+    struct Case {
+        const char* what;
+        std::string s_rows;
+        std::string t_rows;
+        bool without_calc_settings;  // the workbook part has no calcPr, and an element after its place
+        std::function<void(WorkbookEditor&)> edit;
+        bool calculated_again;
+    };
+    const Case cases[] = {
+        {"a value under a formula of its sheet", std::string(kSum) + std::string(kValue), "", false, set_e2, true},
+        {"a value that a sheet not yet read refers to", std::string(kValue),
+         R"(<row r="1"><c r="A1"><f>S!E2*2</f><v>2</v></c></row>)", false, set_e2, true},
+        {"a value in a workbook without calculation settings", std::string(kSum) + std::string(kValue), "", true, set_e2,
+         true},
+        {"a value in a workbook without formulas", std::string(kValue), "", false, set_e2, false},
+        {"a fill only", std::string(kSum) + std::string(kValue), "", false,
+         [](WorkbookEditor& wb) { wb.sheet("S")->set_fill(2, 5, Fill{"FFC7CE"}); }, false},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        WorkbookEditor made = WorkbookEditor::create();
+        made.add_sheet("S");
+        made.add_sheet("T");
+        Package pkg = Package::from_bytes(made.to_bytes(), "calc.xlsx");
+        const std::string worksheet = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+        pkg.set_part("xl/worksheets/sheet1.xml", worksheet + "<sheetData>" + c.s_rows + "</sheetData></worksheet>");
+        pkg.set_part("xl/worksheets/sheet2.xml", worksheet + "<sheetData>" + c.t_rows + "</sheetData></worksheet>");
+        if (c.without_calc_settings) {
+            std::string book = pkg.part("xl/workbook.xml");
+            const std::string calc = R"(<calcPr calcId="191029"/>)";
+            ASSERT_NE(book.find(calc), std::string::npos) << book;
+            book.replace(book.find(calc), calc.size(), R"(<fileRecoveryPr repairLoad="1"/>)");
+            pkg.set_part("xl/workbook.xml", book);
+        }
+        const std::string book_before = pkg.part("xl/workbook.xml");
+        WorkbookEditor wb = WorkbookEditor::from_package(std::move(pkg));
+        c.edit(wb);
+        const fs::path file = dir / "calc.xlsx";
+        wb.save(file);
+        EXPECT_TRUE(test::validate_package(file).empty()) << c.what << test::describe(test::validate_package(file));
+        const std::string book = Package::open(file).part("xl/workbook.xml");
+        if (!c.calculated_again) {
+            EXPECT_EQ(book, book_before) << c.what;
+            continue;
+        }
+        auto doc = parse_xml(book, "workbook");
+        const pugi::xml_node calc = doc->document_element().child("calcPr");
+        EXPECT_STREQ(calc.attribute("fullCalcOnLoad").value(), "1") << c.what << "\n" << book;
+        EXPECT_STREQ(calc.attribute("calcId").value(), c.without_calc_settings ? "" : "191029") << c.what;
+    }
 }
 
 TEST(WorkbookEdit, InsertedRowKeepsEveryReferenceOnItsCell) {
@@ -234,7 +314,8 @@ TEST(WorkbookEdit, CalculationChainGoesOnlyWhenFormulaCellsMove) {
         wb.save(file);
         const Package pkg = Package::open(file);
         EXPECT_TRUE(pkg.has_part("xl/calcChain.xml"));
-        EXPECT_EQ(pkg.part("xl/workbook.xml").find("fullCalcOnLoad"), std::string::npos);
+        // The formulas are calculated again all the same, as a value changed.
+        EXPECT_NE(pkg.part("xl/workbook.xml").find("fullCalcOnLoad=\"1\""), std::string::npos);
     }
     {
         WorkbookEditor wb = WorkbookEditor::open(file);
@@ -282,35 +363,105 @@ TEST(WorkbookEdit, SharedFormulasStaySharedOnlyWhileTheyStillFollowOnePattern) {
         wb.sheet_at(0).insert_rows(c.insert_at);
         WorkbookEditor back = WorkbookEditor::from_package(Package::from_bytes(wb.to_bytes(), "back.xlsx"));
         const std::string sheet = back.package().part("xl/worksheets/sheet1.xml");
-        const auto master = back.sheet_at(0).formula(c.b_rows[0], 2);
-        ASSERT_TRUE(master) << sheet;
         for (std::size_t k = 0; k < c.b_rows.size(); ++k) {
             const int r = c.b_rows[k];
-            const auto f = back.sheet_at(0).formula(r, 2);
-            ASSERT_TRUE(f) << "insert at " << c.insert_at << ", B" << r;
-            // A cell that shares the first cell's formula holds no text of its own.
-            const std::string text = f->empty() ? translate_formula(*master, r - c.b_rows[0], 0) : *f;
-            EXPECT_EQ(text, c.b_after[k]) << "insert at " << c.insert_at << ", B" << r << "\n" << sheet;
-            const auto c_master = back.sheet_at(0).formula(c.b_rows[0], 3);
-            const auto own = back.sheet_at(0).formula(r, 3);
-            ASSERT_TRUE(c_master && own);
-            EXPECT_EQ(own->empty() ? translate_formula(*c_master, r - c.b_rows[0], 0) : *own,
-                      c.insert_at == 1 ? "$A$2" : "$A$1")
+            EXPECT_EQ(back.sheet_at(0).formula(r, 2), c.b_after[k])
+                << "insert at " << c.insert_at << ", B" << r << "\n" << sheet;
+            EXPECT_EQ(back.sheet_at(0).formula(r, 3), c.insert_at == 1 ? "$A$2" : "$A$1")
                 << "insert at " << c.insert_at << ", C" << r << "\n" << sheet;
         }
     }
 }
 
+TEST(WorkbookEdit, RowsGoingThroughAFormulaBlockGrowASharedOneAndAreRefusedInAnArrayOne) {
+    // B2:B5 share "A2*2" from B2; C3:C5 hold one array formula.
+    std::string rows;
+    for (int r = 1; r <= 6; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c>";
+        if (r >= 2 && r <= 5) {
+            rows += "<c r=\"B" + n + "\"><f t=\"shared\" si=\"0\"" + (r == 2 ? " ref=\"B2:B5\">A2*2" : ">") + "</f><v>" +
+                    std::to_string(2 * r) + "</v></c>";
+        }
+        if (r == 3) rows += R"(<c r="C3"><f t="array" ref="C3:C5">A3:A5*10</f><v>30</v></c>)";
+        if (r == 4 || r == 5) rows += "<c r=\"C" + n + "\"><v>" + std::to_string(10 * r) + "</v></c>";
+        rows += "</row>";
+    }
+    const std::string bytes = one_sheet("<sheetData>" + rows + "</sheetData>").to_bytes();
+    struct Case {
+        int insert_at;
+        const char* shared_ref;  // of the block's first cell, B2 or B3
+        const char* array_ref;   // nullptr: refused
+    };
+    const Case cases[] = {
+        {1, "B3:B6", "C4:C6"},   // above both: they move
+        {3, "B2:B6", "C4:C6"},   // through the shared block, above the array
+        {4, "B2:B6", nullptr},   // through both
+        {5, "B2:B6", nullptr},
+        {6, "B2:B5", "C3:C5"},   // below both
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        WorkbookEditor wb = WorkbookEditor::from_package(Package::from_bytes(bytes, "blocks.xlsx"));
+        if (!c.array_ref) {
+            EXPECT_EQ(test::error_text<Error>([&] { wb.sheet_at(0).insert_rows(c.insert_at); }),
+                      "blocks.xlsx: xl/worksheets/sheet1.xml: rows cannot be inserted at row " +
+                          std::to_string(c.insert_at) + ", which goes through the array formula of C3:C5");
+            EXPECT_TRUE(wb.to_bytes() == bytes) << "a refused insertion at " << c.insert_at << " changed the workbook";
+            continue;
+        }
+        wb.sheet_at(0).insert_rows(c.insert_at);
+        const fs::path file = dir / "blocks.xlsx";
+        wb.save(file);
+        EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
+        const Package saved = Package::open(file);
+        auto doc = parse_xml(saved.part("xl/worksheets/sheet1.xml"), "sheet");
+        std::map<std::string, std::string> refs;  // formula cell -> ref
+        for (pugi::xml_node row : doc->document_element().child("sheetData").children()) {
+            for (pugi::xml_node cell : row.children()) {
+                if (pugi::xml_attribute ref = cell.child("f").attribute("ref")) refs[cell.attribute("r").value()] = ref.value();
+            }
+        }
+        const int first = c.insert_at <= 2 ? 3 : 2;
+        const int array_first = c.insert_at <= 3 ? 4 : 3;
+        EXPECT_EQ(refs["B" + std::to_string(first)], c.shared_ref) << "insert at " << c.insert_at;
+        EXPECT_EQ(refs["C" + std::to_string(array_first)], c.array_ref) << "insert at " << c.insert_at;
+        EXPECT_EQ(refs.size(), 2u) << "insert at " << c.insert_at;
+        // Every cell of the shared block still reads as its own row's formula.
+        WorkbookEditor back = WorkbookEditor::open(file);
+        for (int was = 2; was <= 5; ++was) {
+            const int r = was + (was >= c.insert_at);
+            EXPECT_EQ(back.sheet_at(0).formula(r, 2), "A" + std::to_string(r) + "*2") << "insert at " << c.insert_at << ", B" << r;
+        }
+    }
+}
+
+TEST(WorkbookEdit, ACellSharingAFormulaGivesItAsItReadsThere) {
+    // The first cell, B2, holds the text; the others of its block refer to it by "si".
+    WorkbookEditor wb = WorkbookEditor::from_package(one_sheet(
+        R"(<sheetData><row r="2"><c r="B2"><f t="shared" si="4" ref="B2:C3">A2*2+$A$1+A$1+SUM($A2:A9)</f><v>0</v></c>)"
+        R"(<c r="C2"><f t="shared" si="4"/><v>0</v></c></row>)"
+        R"(<row r="3"><c r="B3"><f t="shared" si="4"/><v>0</v></c><c r="C3"><f t="shared" si="4"/><v>0</v></c>)"
+        R"(<c r="D3"><f>B3</f><v>0</v></c></row></sheetData>)"));
+    struct Case { int row; int column; std::optional<std::string> formula; };
+    const Case cases[] = {
+        {2, 2, "A2*2+$A$1+A$1+SUM($A2:A9)"},  // the first cell
+        {2, 3, "B2*2+$A$1+B$1+SUM($A2:B9)"},  // one column right
+        {3, 2, "A3*2+$A$1+A$1+SUM($A3:A10)"}, // one row down
+        {3, 3, "B3*2+$A$1+B$1+SUM($A3:B10)"},
+        {3, 4, "B3"},                         // a formula of its own
+        {3, 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wb.sheet_at(0).formula(c.row, c.column), c.formula) << cell_name(c.row, c.column);
+    }
+}
+
 TEST(WorkbookEdit, OverwritingTheFirstCellOfASharedFormulaKeepsTheOthers) {
-    WorkbookEditor made = WorkbookEditor::create();
-    made.add_sheet("S");
-    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
-    pkg.set_part("xl/worksheets/sheet1.xml",
-                 R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
-                 R"(<row r="1"><c r="A1"><f t="shared" si="0" ref="A1:A3">B1+1</f><v>1</v></c></row>)"
-                 R"(<row r="2"><c r="A2"><f t="shared" si="0"/><v>1</v></c></row>)"
-                 R"(<row r="3"><c r="A3"><f t="shared" si="0"/><v>1</v></c></row></sheetData></worksheet>)");
-    WorkbookEditor wb = WorkbookEditor::from_package(std::move(pkg));
+    WorkbookEditor wb = WorkbookEditor::from_package(
+        one_sheet(R"(<sheetData><row r="1"><c r="A1"><f t="shared" si="0" ref="A1:A3">B1+1</f><v>1</v></c></row>)"
+                  R"(<row r="2"><c r="A2"><f t="shared" si="0"/><v>1</v></c></row>)"
+                  R"(<row r="3"><c r="A3"><f t="shared" si="0"/><v>1</v></c></row></sheetData>)"));
     wb.sheet_at(0).set_value(1, 1, std::string("now text"));
     EXPECT_EQ(wb.sheet_at(0).formula(1, 1), std::nullopt);
     EXPECT_EQ(wb.sheet_at(0).formula(2, 1), "B2+1");
@@ -415,6 +566,79 @@ TEST(WorkbookEdit, DeeplyNestedElementsOfAnotherProgramAreWalkedWithoutExhaustin
     EXPECT_NE(wb.package().part("xl/worksheets/sheet1.xml").find("<x:f>Plan!A2</x:f>"), std::string::npos);
 }
 
+TEST(WorkbookEdit, DeeplyNestedElementsAreDroppedAndFreedOnTheStackOfAWindowsMainThread) {
+    // Another program's elements may nest deeper than a stack can recurse. The editor
+    // drops them when a repeated row gives their cell again, when a value replaces an
+    // inline text and when an alignment replaces the one holding them, and frees what
+    // keeps them, all on a 1 MiB stack.
+    constexpr int kDepth = 200'000;
+    std::string deep;
+    for (int i = 0; i < kDepth; ++i) deep += "<x:n>";
+    for (int i = 0; i < kDepth; ++i) deep += "</x:n>";
+    const std::string in_extension =
+        R"(<extLst><ext uri="{00000000-0000-0000-0000-000000000001}" xmlns:x="urn:other">)" + deep + "</ext></extLst>";
+    const std::string alone = R"(<x:n xmlns:x="urn:other">)" + deep + "</x:n>";
+    Alignment left;
+    left.horizontal = "left";
+    CellStyle aligned;
+    aligned.alignment = left;
+    struct Case {
+        const char* what;
+        std::string rows;
+        std::string in_style;  // inside the alignment of the workbook's first cell style
+        std::function<void(SheetEditor&)> edit;
+        CellValue before;  // A1 as read from the file
+        CellValue after;   // A1 after the edit
+        bool nesting_stays;
+    };
+    const Case cases[] = {
+        {"a repeated row gives the cell again",
+         R"(<row r="1"><c r="A1"><v>1</v>)" + in_extension + R"(</c></row><row r="1"><c r="A1"><v>2</v></c></row>)", "",
+         [](SheetEditor& s) { s.set_value(2, 1, std::int64_t{5}); }, std::int64_t{2}, std::int64_t{2}, false},
+        {"a value replaces an inline text",
+         R"(<row r="1"><c r="A1" t="inlineStr"><is><t>old</t>)" + alone + "</is></c></row>", "",
+         [](SheetEditor& s) { s.set_value(1, 1, std::int64_t{3}); }, std::string("old"), std::int64_t{3}, false},
+        {"an alignment replaces the one holding them", R"(<row r="1"><c r="A1"><v>6</v></c></row>)", alone,
+         [&](SheetEditor& s) { s.change_style(1, 1, aligned); }, std::int64_t{6}, std::int64_t{6}, true},
+        {"another cell changes and the nesting stays",
+         R"(<row r="1"><c r="A1"><v>4</v>)" + in_extension + "</c></row>", "",
+         [](SheetEditor& s) { s.set_value(2, 1, std::int64_t{5}); }, std::int64_t{4}, std::int64_t{4}, true},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        test::run_with_stack(test::kWindowsMainStack, [&] {
+            Package pkg = one_sheet("<sheetData>" + c.rows + "</sheetData>");
+            if (!c.in_style.empty()) {
+                std::string styles = pkg.part("xl/styles.xml");
+                const std::string plain = R"(xfId="0"/></cellXfs>)";
+                const auto at = styles.find(plain);
+                ASSERT_NE(at, std::string::npos) << styles;
+                styles.replace(at, plain.size(), R"(xfId="0"><alignment vertical="top">)" + c.in_style +
+                                                     "</alignment></xf></cellXfs>");
+                pkg.set_part("xl/styles.xml", styles);
+            }
+            const std::string bytes = pkg.to_bytes();
+            // The reader takes the same file, so the editor must too.
+            const WorkbookReader reader = WorkbookReader::from_package(Package::from_bytes(bytes, "deep.xlsx"));
+            EXPECT_EQ(reader.sheet_at(0).value(1, 1), c.before) << c.what;
+            WorkbookEditor wb = WorkbookEditor::from_package(Package::from_bytes(bytes, "deep.xlsx"));
+            c.edit(wb.sheet_at(0));
+            const std::string saved = wb.to_bytes();
+            WorkbookEditor back = WorkbookEditor::from_package(Package::from_bytes(saved, "back.xlsx"));
+            EXPECT_EQ(wb.sheet_at(0).value(1, 1), c.after) << c.what;
+            EXPECT_EQ(back.sheet_at(0).value(1, 1), c.after) << c.what;
+            bool kept = false;
+            for (const auto& part : back.package().part_names()) kept |= back.package().part(part).find("<x:n") != std::string::npos;
+            EXPECT_EQ(kept, c.nesting_stays) << c.what;
+            if (!c.nesting_stays) {
+                const fs::path file = dir / "deep.xlsx";
+                write_file_atomically(file, saved);
+                EXPECT_TRUE(test::validate_package(file).empty()) << c.what << test::describe(test::validate_package(file));
+            }
+        });
+    }
+}
+
 TEST(WorkbookEdit, RowsThatWouldPushCellsOffTheSheetAreRefusedBeforeAnythingMoves) {
     WorkbookEditor made = WorkbookEditor::create();
     made.add_sheet("Data");
@@ -467,6 +691,42 @@ TEST(WorkbookEdit, TheEditorReadsEveryCellAsTheReaderDoes) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const int row = static_cast<int>(i + 1);
         EXPECT_EQ(editor.sheet_at(0).value(row, 1), reader.sheet_at(0).value(row, 1)) << cells[i];
+    }
+}
+
+TEST(WorkbookEdit, TheEditorPlacesRowsAndCellsAsTheReaderDoesAndRefusesWhatItRefusesInItsWords) {
+    struct Case {
+        const char* what;
+        std::string rows;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"row numbers past the last row",
+         R"(<row r="5"><c r="A5"><v>1</v></c></row><row r="1048577"><c><v>2</v></c></row><row r="1048578"/>)", true},
+        {"a row without a number after the last row", R"(<row r="1048576"/><row><c><v>1</v></c></row>)", true},
+        {"a cell without a reference after the last column", R"(<row r="1"><c r="XFD1"/><c><v>2</v></c></row>)", true},
+        {"a fixed reference after the last column", R"(<row r="1"><c r="XFD1"/><c r="$A$1"><v>2</v></c></row>)", true},
+        {"a fixed reference stands where it comes", R"(<row r="1"><c r="A1"><v>1</v></c><c r="$C$1"><v>2</v></c></row>)",
+         false},
+        {"a row numbered 0 follows the one before",
+         R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="0"><c r="C2"><v>2</v></c></row>)", false},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = one_sheet("<sheetData>" + c.rows + "</sheetData>").to_bytes();
+        const std::string read_error = test::error_text<Error>(
+            [&] { WorkbookReader::from_package(Package::from_bytes(bytes, "rows.xlsx")).sheet_at(0); });
+        WorkbookEditor editor = WorkbookEditor::from_package(Package::from_bytes(bytes, "rows.xlsx"));
+        const std::string edit_error = test::error_text<Error>([&] { editor.sheet_at(0); });
+        EXPECT_EQ(read_error != "(no error)", c.refused) << c.what << ": " << read_error;
+        EXPECT_EQ(edit_error, read_error) << c.what;
+        if (c.refused) continue;
+        const WorkbookReader reader = WorkbookReader::from_package(Package::from_bytes(bytes, "rows.xlsx"));
+        for (int row = 1; row <= 3; ++row) {
+            for (int column = 1; column <= 3; ++column) {
+                EXPECT_EQ(editor.sheet_at(0).value(row, column), reader.sheet_at(0).value(row, column))
+                    << c.what << ": " << cell_name(row, column);
+            }
+        }
     }
 }
 
