@@ -51,6 +51,22 @@ std::string extension_of(std::string_view part) {
     return lower(part.substr(dot + 1));
 }
 
+// True for an element of the namespace. Writers may give a package's namespaces a
+// prefix ("ns0:Types", "ns0:Relationship"): the namespace and the local name decide,
+// not the name as written.
+bool in_namespace(const pugi::xml_node& n, std::string_view ns) {
+    return n.type() == pugi::node_element && element_namespace(n) == ns;
+}
+
+// The relationship elements of a relationships part.
+std::vector<pugi::xml_node> relationship_elements(pugi::xml_node root) {
+    std::vector<pugi::xml_node> out;
+    for (pugi::xml_node n : root.children()) {
+        if (in_namespace(n, kRelationshipsNs) && has_local_name(n, "Relationship")) out.push_back(n);
+    }
+    return out;
+}
+
 struct ZipCloser {
     void operator()(zip_t* z) const { if (z) zip_discard(z); }
 };
@@ -331,13 +347,11 @@ struct Package::Impl {
     void load_content_types(const std::string& bytes) {
         auto doc = parse_xml(bytes, display_name + ": " + std::string(kContentTypesPart));
         pugi::xml_node types = doc->document_element();
-        // Writers may give the namespace a prefix ("ns0:Types"): the namespace and the
-        // local name decide, not the name as written.
-        if (!has_local_name(types, "Types") || element_namespace(types) != kContentTypesNs) {
+        if (!in_namespace(types, kContentTypesNs) || !has_local_name(types, "Types")) {
             throw Error(display_name + ": " + std::string(kContentTypesPart) + ": the root element is not Types");
         }
         for (pugi::xml_node n : types.children()) {
-            if (n.type() != pugi::node_element || element_namespace(n) != kContentTypesNs) continue;
+            if (!in_namespace(n, kContentTypesNs)) continue;
             std::string_view el = local_name(n);
             if (el == "Default") {
                 defaults[lower(n.attribute("Extension").value())] = n.attribute("ContentType").value();
@@ -645,7 +659,7 @@ std::vector<Relationship> Package::relationships(std::string_view source_part) c
     const std::string rels_name = rels_part_name(source_part);
     if (!has_part(rels_name)) return rels;
     auto doc = xml(rels_name);
-    for (pugi::xml_node n : doc->document_element().children("Relationship")) {
+    for (pugi::xml_node n : relationship_elements(doc->document_element())) {
         Relationship r;
         r.id = n.attribute("Id").value();
         r.type = n.attribute("Type").value();
@@ -684,7 +698,7 @@ std::string Package::add_relationship(std::string_view source_part, std::string_
     }
     pugi::xml_node root = doc->document_element();
     int next = 1;
-    for (pugi::xml_node n : root.children("Relationship")) {
+    for (pugi::xml_node n : relationship_elements(root)) {
         std::string_view id = n.attribute("Id").value();
         if (id.size() > 3 && id.substr(0, 3) == "rId") {
             int v = 0;
@@ -697,7 +711,7 @@ std::string Package::add_relationship(std::string_view source_part, std::string_
         }
     }
     const std::string id = "rId" + std::to_string(next);
-    pugi::xml_node rel = root.append_child("Relationship");
+    pugi::xml_node rel = root.append_child((name_prefix(root) + "Relationship").c_str());
     rel.append_attribute("Id") = id.c_str();
     rel.append_attribute("Type") = std::string(type).c_str();
     rel.append_attribute("Target") = xml_safe_text(target).c_str();

@@ -62,6 +62,7 @@ TEST(ProducerWorkbooks, WhatOtherProgramsReadOpensInTheReaderAndTheEditor) {
         {"prefixed_content_types.xlsx", "Data", std::int64_t{1}},     // ns0:Types
         {"strict_root.xlsx", "Plan", ymd(1900, 1, 1)},                  // Strict, workbook part at the root
         {"pivot_and_data_table.xlsx", "Data", std::string("Rate")},
+        {"prefixed_parts.xlsx", "Data", std::string("Task")},          // ns0:Relationship, x:workbook, x:sst
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -70,6 +71,34 @@ TEST(ProducerWorkbooks, WhatOtherProgramsReadOpensInTheReaderAndTheEditor) {
     const Package pkg = Package::open(producer("prefixed_content_types.xlsx"));
     EXPECT_EQ(pkg.content_type("xl/workbook.xml"),
               "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
+}
+
+TEST(ProducerWorkbooks, RelationshipsOnAPrefixAreReadAndNumberedOn) {
+    Package pkg = Package::open(producer("prefixed_parts.xlsx"));
+    EXPECT_EQ(pkg.related_part("", reltype::kOfficeDocument), "xl/workbook.xml");
+    ASSERT_EQ(pkg.relationships("xl/workbook.xml").size(), 2u);
+    // A new relationship takes the next id and the prefix of the part it joins.
+    EXPECT_EQ(pkg.add_relationship("xl/workbook.xml", reltype::kHyperlink, "https://example.com", true), "rId2");
+    const auto rels = pkg.relationships("xl/workbook.xml");
+    ASSERT_EQ(rels.size(), 3u);
+    EXPECT_EQ(rels[2].id, "rId2");
+    EXPECT_NE(pkg.part("xl/_rels/workbook.xml.rels").find("<ns0:Relationship Id=\"rId2\""), std::string::npos);
+
+    // The editor writes into the workbook and adds a sheet; both read back.
+    test::TempDir dir;
+    const fs::path file = dir / "prefixed.xlsx";
+    {
+        WorkbookEditor wb = WorkbookEditor::open(producer("prefixed_parts.xlsx"));
+        wb.sheet("Data")->set_value(2, 1, std::string("Added"));
+        wb.add_sheet("More").set_value(1, 1, std::int64_t{5});
+        wb.save(file);
+    }
+    const WorkbookReader back = WorkbookReader::open(file);
+    EXPECT_EQ(back.sheet_names(), (std::vector<std::string>{"Data", "More"}));
+    EXPECT_EQ(back.sheet("Data")->value(1, 1), CellValue{std::string("Task")});
+    EXPECT_EQ(back.sheet("Data")->value(1, 2), CellValue{std::int64_t{2}});
+    EXPECT_EQ(back.sheet("Data")->value(2, 1), CellValue{std::string("Added")});
+    EXPECT_EQ(back.sheet("More")->value(1, 1), CellValue{std::int64_t{5}});
 }
 
 TEST(ProducerWorkbooks, OddCellsReadAsSpreadsheetProgramsReadThem) {
