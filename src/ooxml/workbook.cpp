@@ -46,8 +46,7 @@ struct CellStyle {
 struct Shared {
     std::string display_name;
     bool date1904 = false;
-    // Dates of `t="d"` cells count early days as serials do (Strict, 1900 system).
-    bool serial_days = false;
+    bool serial_days = false;  // WorkbookParts::serial_days
     std::vector<std::string> strings;
     std::vector<CellStyle> styles;  // cellXfs, by index
     std::vector<CellFill> fills;
@@ -588,7 +587,7 @@ WorkbookReader WorkbookReader::read(Package package) {
 
     const WorkbookParts parts = find_workbook_parts(pkg);
     shared.date1904 = parts.date1904;
-    shared.serial_days = parts.strict && !parts.date1904;
+    shared.serial_days = parts.serial_days;
     if (!parts.shared_strings.empty()) read_shared_strings(pkg, parts.shared_strings, shared);
     if (!parts.styles.empty()) read_styles(pkg, parts.styles, shared);
     for (const SheetPart& s : parts.sheets) {

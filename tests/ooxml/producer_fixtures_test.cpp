@@ -133,6 +133,17 @@ TEST(ProducerWorkbooks, StrictDatesBeforeMarch1900ShowTheDayTheirSerialShows) {
                        });
 }
 
+TEST(ProducerWorkbooks, StrictDatesAreTheDaysTheyNameWhenTheWorkbookDropsDateCompatibility) {
+    expect_cells_alike(producer("strict_true_dates.xlsx"), "Plan",
+                       {
+                           {"A1", ymd(1899, 12, 31)},
+                           {"B1", ymd(1900, 2, 27)},
+                           {"C1", ymd(1900, 2, 28)},
+                           {"D1", ymd(1900, 3, 1)},
+                           {"E1", DateTime{ymd(2024, 5, 6), hours(12)}},
+                       });
+}
+
 TEST(ProducerWorkbooks, TheEditorWritesIntoAStrictWorkbookAtThePackageRoot) {
     test::TempDir dir;
     const fs::path file = dir / "strict.xlsx";
