@@ -727,21 +727,27 @@ void Package::write_zip(const std::function<void(std::uint64_t)>& size,
     const std::string content_types =
         im.content_types_dirty || !im.find(kContentTypesPart) ? im.content_types_xml() : *im.find(kContentTypesPart);
 
+    // The archive being built, freed on every way out: libzip's handle until it is
+    // closed, and our own reference to the bytes it is written into.
+    struct Building {
+        zip_source_t* src = nullptr;
+        zip_t* za = nullptr;
+        bool opened = false;  // the bytes, opened for reading
+        ~Building() {
+            if (za) zip_discard(za);
+            if (opened) zip_source_close(src);
+            if (src) zip_source_free(src);
+        }
+    } b;
+    const auto fail = [&](const std::string& what) { throw Error(im.display_name + ": " + what); };
     zip_error_t err;
     zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
-    if (!src) throw Error(im.display_name + ": cannot prepare the zip package");
-    zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &err);
-    if (!za) {
-        zip_source_free(src);
-        throw Error(im.display_name + ": cannot prepare the zip package");
-    }
-    zip_source_keep(src);
-    auto fail = [&](const std::string& what) {
-        zip_discard(za);
-        zip_source_free(src);
-        throw Error(im.display_name + ": " + what);
-    };
+    b.src = zip_source_buffer_create(nullptr, 0, 0, &err);
+    if (!b.src) fail("cannot prepare the zip package");
+    b.za = zip_open_from_source(b.src, ZIP_TRUNCATE, &err);
+    if (!b.za) fail("cannot prepare the zip package");
+    zip_source_keep(b.src);  // the archive holds a reference now, and we keep ours
+    zip_t* za = b.za;
     auto add = [&](const std::string& name, const std::string& bytes) {
         zip_source_t* s = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
         if (!s) fail(name + ": cannot be added to the package");
@@ -777,26 +783,17 @@ void Package::write_zip(const std::function<void(std::uint64_t)>& size,
         }
     }
     if (zip_close(za) < 0) fail("cannot write the zip package");
+    b.za = nullptr;
 
     // The zip in memory, passed on a piece at a time.
-    struct Opened {
-        zip_source_t* src;
-        ~Opened() {
-            zip_source_close(src);
-            zip_source_free(src);
-        }
-    };
     zip_stat_t st;
-    if (zip_source_stat(src, &st) < 0 || zip_source_open(src) < 0) {
-        zip_source_free(src);
-        throw Error(im.display_name + ": cannot write the zip package");
-    }
-    const Opened opened{src};
+    if (zip_source_stat(b.src, &st) < 0 || zip_source_open(b.src) < 0) fail("cannot write the zip package");
+    b.opened = true;
     size(st.size);
     std::string buffer(std::min<zip_uint64_t>(st.size, 1 << 20), '\0');
     for (zip_uint64_t done = 0; done < st.size;) {
-        const zip_int64_t got = zip_source_read(src, buffer.data(), buffer.size());
-        if (got <= 0) throw Error(im.display_name + ": cannot write the zip package");
+        const zip_int64_t got = zip_source_read(b.src, buffer.data(), buffer.size());
+        if (got <= 0) fail("cannot write the zip package");
         piece(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
         done += static_cast<zip_uint64_t>(got);
     }

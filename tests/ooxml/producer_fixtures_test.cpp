@@ -229,6 +229,24 @@ TEST(ProducerWorkbooks, PartsNothingReadsAreNeverInflated) {
               "unread_bomb.xlsx: the package unpacks to more than 200 MiB");
 }
 
+TEST(ProducerWorkbooks, ASaveThatCannotReadAPartFailsAndLeavesNothingBehind) {
+    // A part compressed by a method no reader knows cannot be written on. The save fails
+    // with the part named, the target stays as it was, and the archive being built is
+    // freed (the sanitizer build reports any leak).
+    const std::string message = "unknown_method.xlsx: xl/media/packed.bin: the part cannot be read (damaged or encrypted)";
+    const Package pkg = Package::open(producer("unknown_method.xlsx"));
+    EXPECT_EQ(error_of([&] { (void)pkg.to_bytes(); }), message);
+    test::TempDir dir;
+    const fs::path target = dir / "saved.xlsx";
+    write_file_atomically(target, std::string_view("old"));
+    EXPECT_EQ(error_of([&] { pkg.save(target); }), message);
+    EXPECT_EQ(read_file(target), "old");
+    WorkbookEditor wb = WorkbookEditor::open(producer("unknown_method.xlsx"));
+    wb.sheet("Data")->set_value(1, 1, std::int64_t{2});
+    EXPECT_EQ(error_of([&] { wb.save(target); }), message);
+    EXPECT_EQ(read_file(target), "old");
+}
+
 TEST(ProducerWorkbooks, InsertedRowsMoveDataTablesAndPivotCacheSources) {
     struct Case { int at; int count; const char* table_cell; const char* table_ref; const char* source; };
     const Case cases[] = {
