@@ -240,7 +240,10 @@ DeflatedPiece deflate_piece(std::string_view bytes) {
 struct StoredPart {
     std::string bytes;
     bool inflated = true;        // false while the bytes are still compressed in the zip
-    zip_uint64_t index = 0;      // the entry in the zip, while not inflated
+    zip_uint64_t index = 0;      // the entry in the zip, while not inflated or `original`
+    // The part is the zip's entry as read, never replaced: a save copies the entry's
+    // compressed bytes as they are.
+    bool original = false;
     // Set deflated (a finished slide): saved as it is, inflated from here when read.
     std::shared_ptr<const DeflatedPart> deflated{};
 };
@@ -281,6 +284,20 @@ struct Package::Impl {
         if (parts.count(key)) return key;
         if (auto f = folded.find(lower(key)); f != folded.end()) return f->second;
         return key;
+    }
+
+    // True when the entry of an original part can be copied into a new zip as it is
+    // compressed: stored or deflated (what every reader of these files reads), and not
+    // encrypted. Others are inflated and deflated again.
+    bool copyable(const StoredPart& part) const {
+        if (!part.original || !zip) return false;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip.get(), part.index, 0, &st) != 0) return false;
+        const bool stored_or_deflated = (st.valid & ZIP_STAT_COMP_METHOD) &&
+                                        (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE);
+        const bool plain = !(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE;
+        return stored_or_deflated && plain;
     }
 
     // The part's bytes, inflated now when they are still in the zip, and kept.
@@ -472,7 +489,7 @@ Package Package::read_zip(std::string zip_bytes, std::string display_name, const
         }
         im.folded.emplace(key, part_name);
         im.order.push_back(part_name);
-        im.parts.emplace(std::move(part_name), StoredPart{{}, false, index});
+        im.parts.emplace(std::move(part_name), StoredPart{{}, false, index, true});
     }
 
     const std::string* types = im.find(kContentTypesPart);
@@ -773,16 +790,33 @@ void Package::write_zip(const std::function<void(std::uint64_t)>& size,
             fail(name + ": cannot be added to the package");
         }
     };
+    // A part read from the zip and never replaced is copied as it is compressed, without
+    // inflating it: parts nothing reads cost neither time nor memory.
+    auto add_copied = [&](const std::string& name, zip_uint64_t index) {
+        zip_source_t* s = zip_source_zip(za, im.zip.get(), index, ZIP_FL_COMPRESSED, 0, -1);
+        if (!s) fail(name + ": cannot be added to the package");
+        if (zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(s);
+            fail(name + ": cannot be added to the package");
+        }
+    };
     add(std::string(kContentTypesPart), content_types);
     for (const auto& name : im.order) {
         if (name == kContentTypesPart) continue;
-        if (const auto& d = im.parts.at(name).deflated) {
-            add_deflated(name, d);
+        const StoredPart& part = im.parts.at(name);
+        if (part.deflated) {
+            add_deflated(name, part.deflated);
+        } else if (im.copyable(part)) {
+            add_copied(name, part.index);
         } else {
             add(name, *im.find(name));
         }
     }
-    if (zip_close(za) < 0) fail("cannot write the zip package");
+    {
+        // Copied entries are read from the package's zip, which readers share.
+        std::lock_guard lock(im.inflating);
+        if (zip_close(za) < 0) fail("cannot write the zip package");
+    }
     b.za = nullptr;
 
     // The zip in memory, passed on a piece at a time.

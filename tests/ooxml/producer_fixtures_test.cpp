@@ -229,6 +229,26 @@ TEST(ProducerWorkbooks, PartsNothingReadsAreNeverInflated) {
               "unread_bomb.xlsx: the package unpacks to more than 200 MiB");
 }
 
+TEST(ProducerWorkbooks, PartsNothingChangedAreSavedAsTheyAreCompressed) {
+    // With a cap of 1 MiB a part, a cell is written and the workbook saved: the four
+    // 64 MiB parts are copied compressed, never inflated, and stay as they were.
+    ReadLimits small;
+    small.max_part_bytes = 1 << 20;
+    test::TempDir dir;
+    const fs::path file = dir / "bomb.xlsx";
+    {
+        WorkbookEditor wb = WorkbookEditor::open(producer("unread_bomb.xlsx"), small);
+        wb.sheet("Data")->set_value(1, 1, std::int64_t{2});
+        wb.save(file);
+    }
+    EXPECT_EQ(WorkbookReader::open(file, small).sheet("Data")->value(1, 1), CellValue{std::int64_t{2}});
+    const Package saved = Package::open(file);
+    const Package original = Package::open(producer("unread_bomb.xlsx"));
+    EXPECT_EQ(saved.part_names(), original.part_names());
+    EXPECT_EQ(saved.part("xl/media/filler4.bin"), std::string(64 << 20, '\0'));
+    EXPECT_EQ(saved.part("xl/_rels/workbook.xml.rels"), original.part("xl/_rels/workbook.xml.rels"));
+}
+
 TEST(ProducerWorkbooks, ASaveThatCannotReadAPartFailsAndLeavesNothingBehind) {
     // A part compressed by a method no reader knows cannot be written on. The save fails
     // with the part named, the target stays as it was, and the archive being built is
