@@ -30,8 +30,9 @@ private:
 };
 
 // Parses an XML part. A part holding a document type declaration is refused, so no
-// entity can be defined or expanded. Errors read "<where>: <what>", where `where`
-// names the file and the part; running out of memory is such an Error too.
+// entity can be defined or expanded, and so is a UTF-8 part holding bytes that are not
+// UTF-8. Errors read "<where>: <what>", where `where` names the file and the part;
+// running out of memory is such an Error too.
 std::unique_ptr<pugi::xml_document> parse_xml(std::string_view bytes, std::string_view where);
 // The same, parsing the bytes in place: the document owns them.
 std::unique_ptr<pugi::xml_document> parse_xml(XmlBuffer&& bytes, std::string_view where);

@@ -199,6 +199,23 @@ TEST(ProducerWorkbooks, SheetsWithoutARelationshipAreTheOnlyOnesUnreadable) {
     EXPECT_EQ(error_of([&] { editor.add_sheet("dangling"); }), "A sheet named \"dangling\" already exists");
 }
 
+TEST(ProducerWorkbooks, TextThatIsNotUtf8IsRefusedNamingThePart) {
+    // A byte that is not UTF-8 would be written on into decks and templates as it
+    // stands, making them malformed: the reader and the editor refuse it alike.
+    struct Case { const char* file; std::string message; };
+    const std::string damaged = "; the file is damaged";
+    const Case cases[] = {
+        {"bad_utf8_string.xlsx", "bad_utf8_string.xlsx: xl/sharedStrings.xml: the text is not valid UTF-8 (at byte 137)" + damaged},
+        {"bad_utf8_inline.xlsx", "bad_utf8_inline.xlsx: xl/worksheets/sheet1.xml: the text is not valid UTF-8 (at byte 189)" + damaged},
+        {"bad_utf8_sheet_name.xlsx", "bad_utf8_sheet_name.xlsx: xl/workbook.xml: the text is not valid UTF-8 (at byte 239)" + damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(error_of([&] { (void)WorkbookReader::open(producer(c.file)).sheet_at(0).value(1, 1); }), c.message);
+        EXPECT_EQ(error_of([&] { (void)WorkbookEditor::open(producer(c.file)).sheet_at(0).value(1, 1); }), c.message);
+    }
+}
+
 TEST(ProducerWorkbooks, ABinaryWorkbookIsNamedAsSuch) {
     const std::string message =
         "binary_workbook.xlsb: is an Excel binary workbook (.xlsb), a format that is not supported; save it in "
