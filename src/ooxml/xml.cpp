@@ -207,7 +207,7 @@ std::optional<Slices> find_slices(std::string_view s, std::string_view container
         if (lt == npos || (p = past_markup(s, lt, kind)) == npos) return std::nullopt;
         if (kind == Markup::end && --depth <= 0) return std::nullopt;  // the root ended first
         if (kind != Markup::start && kind != Markup::empty) continue;
-        if (depth == 1 && tag_local_name(s, lt) == container) {
+        if (container.empty() ? depth == 0 : depth == 1 && tag_local_name(s, lt) == container) {
             if (kind == Markup::empty) return std::nullopt;
             out.content_begin = p;
             break;
@@ -246,7 +246,7 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
         auto doc = parse_checked(bytes, where);
         pugi::xml_node root = doc->document_element();
         if (!outline(root)) return;
-        if (pugi::xml_node c = child_named(root, container)) children(c);
+        if (pugi::xml_node c = container.empty() ? root : child_named(root, container)) children(c);
         return;
     }
     // Where a piece is malformed, the whole part is parsed for the error a whole parse gives.
