@@ -293,7 +293,10 @@ struct Package::Impl {
         if (!part.original || !zip) return false;
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(zip.get(), part.index, 0, &st) != 0) return false;
+        {
+            std::lock_guard lock(inflating);
+            if (zip_stat_index(zip.get(), part.index, 0, &st) != 0) return false;
+        }
         const bool stored_or_deflated = (st.valid & ZIP_STAT_COMP_METHOD) &&
                                         (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE);
         const bool plain = !(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE;
