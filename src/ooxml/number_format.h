@@ -44,7 +44,7 @@ std::optional<CellValue> parse_iso_date_time(std::string_view text);
 
 // What a `t="d"` cell holds: an ISO 8601 date or date-time, a time of day
 // ("10:59:59.99") or a duration ("PT0H11M0.000S"); nullopt for anything else. With
-// `serial_days` (a Strict workbook in the 1900 date system, as Excel writes it) a date
+// `serial_days` (WorkbookParts::serial_days: a Strict workbook as Excel writes it) a date
 // before 1 March 1900 counts its days as a serial does, from 30 December 1899 over the
 // 29 February 1900 that never was, and reads as the day that serial shows.
 std::optional<CellValue> parse_date_cell(std::string_view text, bool serial_days);

@@ -51,6 +51,22 @@ std::string extension_of(std::string_view part) {
     return lower(part.substr(dot + 1));
 }
 
+// True for an element of the namespace. Writers may give a package's namespaces a
+// prefix ("ns0:Types", "ns0:Relationship"): the namespace and the local name decide,
+// not the name as written.
+bool in_namespace(const pugi::xml_node& n, std::string_view ns) {
+    return n.type() == pugi::node_element && element_namespace(n) == ns;
+}
+
+// The relationship elements of a relationships part.
+std::vector<pugi::xml_node> relationship_elements(pugi::xml_node root) {
+    std::vector<pugi::xml_node> out;
+    for (pugi::xml_node n : root.children()) {
+        if (in_namespace(n, kRelationshipsNs) && has_local_name(n, "Relationship")) out.push_back(n);
+    }
+    return out;
+}
+
 struct ZipCloser {
     void operator()(zip_t* z) const { if (z) zip_discard(z); }
 };
@@ -224,7 +240,10 @@ DeflatedPiece deflate_piece(std::string_view bytes) {
 struct StoredPart {
     std::string bytes;
     bool inflated = true;        // false while the bytes are still compressed in the zip
-    zip_uint64_t index = 0;      // the entry in the zip, while not inflated
+    zip_uint64_t index = 0;      // the entry in the zip, while not inflated or `original`
+    // The part is the zip's entry as read, never replaced: a save copies the entry's
+    // compressed bytes as they are.
+    bool original = false;
     // Set deflated (a finished slide): saved as it is, inflated from here when read.
     std::shared_ptr<const DeflatedPart> deflated{};
 };
@@ -265,6 +284,23 @@ struct Package::Impl {
         if (parts.count(key)) return key;
         if (auto f = folded.find(lower(key)); f != folded.end()) return f->second;
         return key;
+    }
+
+    // True when the entry of an original part can be copied into a new zip as it is
+    // compressed: stored or deflated (what every reader of these files reads), and not
+    // encrypted. Others are inflated and deflated again.
+    bool copyable(const StoredPart& part) const {
+        if (!part.original || !zip) return false;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        {
+            std::lock_guard lock(inflating);
+            if (zip_stat_index(zip.get(), part.index, 0, &st) != 0) return false;
+        }
+        const bool stored_or_deflated = (st.valid & ZIP_STAT_COMP_METHOD) &&
+                                        (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE);
+        const bool plain = !(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE;
+        return stored_or_deflated && plain;
     }
 
     // The part's bytes, inflated now when they are still in the zip, and kept.
@@ -331,13 +367,11 @@ struct Package::Impl {
     void load_content_types(const std::string& bytes) {
         auto doc = parse_xml(bytes, display_name + ": " + std::string(kContentTypesPart));
         pugi::xml_node types = doc->document_element();
-        // Writers may give the namespace a prefix ("ns0:Types"): the namespace and the
-        // local name decide, not the name as written.
-        if (!has_local_name(types, "Types") || element_namespace(types) != kContentTypesNs) {
+        if (!in_namespace(types, kContentTypesNs) || !has_local_name(types, "Types")) {
             throw Error(display_name + ": " + std::string(kContentTypesPart) + ": the root element is not Types");
         }
         for (pugi::xml_node n : types.children()) {
-            if (n.type() != pugi::node_element || element_namespace(n) != kContentTypesNs) continue;
+            if (!in_namespace(n, kContentTypesNs)) continue;
             std::string_view el = local_name(n);
             if (el == "Default") {
                 defaults[lower(n.attribute("Extension").value())] = n.attribute("ContentType").value();
@@ -458,7 +492,7 @@ Package Package::read_zip(std::string zip_bytes, std::string display_name, const
         }
         im.folded.emplace(key, part_name);
         im.order.push_back(part_name);
-        im.parts.emplace(std::move(part_name), StoredPart{{}, false, index});
+        im.parts.emplace(std::move(part_name), StoredPart{{}, false, index, true});
     }
 
     const std::string* types = im.find(kContentTypesPart);
@@ -645,7 +679,7 @@ std::vector<Relationship> Package::relationships(std::string_view source_part) c
     const std::string rels_name = rels_part_name(source_part);
     if (!has_part(rels_name)) return rels;
     auto doc = xml(rels_name);
-    for (pugi::xml_node n : doc->document_element().children("Relationship")) {
+    for (pugi::xml_node n : relationship_elements(doc->document_element())) {
         Relationship r;
         r.id = n.attribute("Id").value();
         r.type = n.attribute("Type").value();
@@ -684,7 +718,7 @@ std::string Package::add_relationship(std::string_view source_part, std::string_
     }
     pugi::xml_node root = doc->document_element();
     int next = 1;
-    for (pugi::xml_node n : root.children("Relationship")) {
+    for (pugi::xml_node n : relationship_elements(root)) {
         std::string_view id = n.attribute("Id").value();
         if (id.size() > 3 && id.substr(0, 3) == "rId") {
             int v = 0;
@@ -697,7 +731,7 @@ std::string Package::add_relationship(std::string_view source_part, std::string_
         }
     }
     const std::string id = "rId" + std::to_string(next);
-    pugi::xml_node rel = root.append_child("Relationship");
+    pugi::xml_node rel = root.append_child((name_prefix(root) + "Relationship").c_str());
     rel.append_attribute("Id") = id.c_str();
     rel.append_attribute("Type") = std::string(type).c_str();
     rel.append_attribute("Target") = xml_safe_text(target).c_str();
@@ -713,21 +747,27 @@ void Package::write_zip(const std::function<void(std::uint64_t)>& size,
     const std::string content_types =
         im.content_types_dirty || !im.find(kContentTypesPart) ? im.content_types_xml() : *im.find(kContentTypesPart);
 
+    // The archive being built, freed on every way out: libzip's handle until it is
+    // closed, and our own reference to the bytes it is written into.
+    struct Building {
+        zip_source_t* src = nullptr;
+        zip_t* za = nullptr;
+        bool opened = false;  // the bytes, opened for reading
+        ~Building() {
+            if (za) zip_discard(za);
+            if (opened) zip_source_close(src);
+            if (src) zip_source_free(src);
+        }
+    } b;
+    const auto fail = [&](const std::string& what) { throw Error(im.display_name + ": " + what); };
     zip_error_t err;
     zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &err);
-    if (!src) throw Error(im.display_name + ": cannot prepare the zip package");
-    zip_t* za = zip_open_from_source(src, ZIP_TRUNCATE, &err);
-    if (!za) {
-        zip_source_free(src);
-        throw Error(im.display_name + ": cannot prepare the zip package");
-    }
-    zip_source_keep(src);
-    auto fail = [&](const std::string& what) {
-        zip_discard(za);
-        zip_source_free(src);
-        throw Error(im.display_name + ": " + what);
-    };
+    b.src = zip_source_buffer_create(nullptr, 0, 0, &err);
+    if (!b.src) fail("cannot prepare the zip package");
+    b.za = zip_open_from_source(b.src, ZIP_TRUNCATE, &err);
+    if (!b.za) fail("cannot prepare the zip package");
+    zip_source_keep(b.src);  // the archive holds a reference now, and we keep ours
+    zip_t* za = b.za;
     auto add = [&](const std::string& name, const std::string& bytes) {
         zip_source_t* s = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
         if (!s) fail(name + ": cannot be added to the package");
@@ -753,36 +793,44 @@ void Package::write_zip(const std::function<void(std::uint64_t)>& size,
             fail(name + ": cannot be added to the package");
         }
     };
+    // A part read from the zip and never replaced is copied as it is compressed, without
+    // inflating it: parts nothing reads cost neither time nor memory.
+    auto add_copied = [&](const std::string& name, zip_uint64_t index) {
+        zip_source_t* s = zip_source_zip(za, im.zip.get(), index, ZIP_FL_COMPRESSED, 0, -1);
+        if (!s) fail(name + ": cannot be added to the package");
+        if (zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(s);
+            fail(name + ": cannot be added to the package");
+        }
+    };
     add(std::string(kContentTypesPart), content_types);
     for (const auto& name : im.order) {
         if (name == kContentTypesPart) continue;
-        if (const auto& d = im.parts.at(name).deflated) {
-            add_deflated(name, d);
+        const StoredPart& part = im.parts.at(name);
+        if (part.deflated) {
+            add_deflated(name, part.deflated);
+        } else if (im.copyable(part)) {
+            add_copied(name, part.index);
         } else {
             add(name, *im.find(name));
         }
     }
-    if (zip_close(za) < 0) fail("cannot write the zip package");
+    {
+        // Copied entries are read from the package's zip, which readers share.
+        std::lock_guard lock(im.inflating);
+        if (zip_close(za) < 0) fail("cannot write the zip package");
+    }
+    b.za = nullptr;
 
     // The zip in memory, passed on a piece at a time.
-    struct Opened {
-        zip_source_t* src;
-        ~Opened() {
-            zip_source_close(src);
-            zip_source_free(src);
-        }
-    };
     zip_stat_t st;
-    if (zip_source_stat(src, &st) < 0 || zip_source_open(src) < 0) {
-        zip_source_free(src);
-        throw Error(im.display_name + ": cannot write the zip package");
-    }
-    const Opened opened{src};
+    if (zip_source_stat(b.src, &st) < 0 || zip_source_open(b.src) < 0) fail("cannot write the zip package");
+    b.opened = true;
     size(st.size);
     std::string buffer(std::min<zip_uint64_t>(st.size, 1 << 20), '\0');
     for (zip_uint64_t done = 0; done < st.size;) {
-        const zip_int64_t got = zip_source_read(src, buffer.data(), buffer.size());
-        if (got <= 0) throw Error(im.display_name + ": cannot write the zip package");
+        const zip_int64_t got = zip_source_read(b.src, buffer.data(), buffer.size());
+        if (got <= 0) fail("cannot write the zip package");
         piece(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
         done += static_cast<zip_uint64_t>(got);
     }

@@ -154,7 +154,10 @@ public:
     // Resolves a relative target against the folder of a source part.
     static std::string resolve_target(std::string_view source_part, std::string_view target);
 
-    // Serialises the package as zip bytes, [Content_Types].xml first.
+    // Serialises the package as zip bytes, [Content_Types].xml first. A part read from
+    // the zip and never replaced is copied as it is compressed, without inflating it
+    // (when stored or deflated, unencrypted); other parts are deflated. Throws Error
+    // naming the part when one cannot be read or added.
     std::string to_bytes() const;
     // Writes the package to a temporary file beside `file` and renames it into place;
     // the zip goes to the file in pieces, never held whole a second time.

@@ -246,7 +246,7 @@ CellValue SheetEditor::Impl::read(const pugi::xml_node& c) const {
     if (t == "e") return CellError{text};
     if (text.empty()) return std::monostate{};
     if (t == "d") {
-        if (auto date = parse_date_cell(text, book.strict && !book.date1904)) return *date;
+        if (auto date = parse_date_cell(text, book.serial_days)) return *date;
         return text;
     }
     const std::optional<CellValue> plain = parse_cell_number(text);

@@ -42,12 +42,38 @@ struct CellStyle {
     std::uint32_t fill = 0;
 };
 
+// The shared strings, end to end in one buffer: a table of millions of short strings
+// costs four bytes a string beyond its text.
+class StringTable {
+public:
+    void reserve(std::size_t count) { ends_.reserve(count); }
+    // Throws Error (naming `where`) past 4 GiB of text, which no part within the caps holds.
+    void add(std::string_view text, const std::string& where) {
+        if (text.size() > kMaxBytes - bytes_.size()) throw Error(where + ": the shared strings are too large");
+        bytes_.append(text);
+        ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    }
+    std::size_t size() const { return ends_.size(); }
+    std::string_view operator[](std::size_t i) const {
+        const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+    }
+    void shrink() {
+        bytes_.shrink_to_fit();
+        ends_.shrink_to_fit();
+    }
+
+private:
+    static constexpr std::size_t kMaxBytes = 0xFFFF'FFFF;
+    std::string bytes_;
+    std::vector<std::uint32_t> ends_;
+};
+
 struct Shared {
     std::string display_name;
     bool date1904 = false;
-    // Dates of `t="d"` cells count early days as serials do (Strict, 1900 system).
-    bool serial_days = false;
-    std::vector<std::string> strings;
+    bool serial_days = false;  // WorkbookParts::serial_days
+    StringTable strings;
     std::vector<CellStyle> styles;  // cellXfs, by index
     std::vector<CellFill> fills;
 };
@@ -121,12 +147,27 @@ void read_styles(const Package& pkg, const std::string& part, Shared& shared) {
     }
 }
 
+// The strings are parsed a slice at a time: the table grows with the part's text, never
+// with the parsed nodes of the whole part. Room is set aside for the count the part
+// declares, but for no more items than its bytes can hold (<si/> is five bytes).
 void read_shared_strings(const Package& pkg, const std::string& part, Shared& shared) {
-    auto doc = pkg.xml(part);
-    pugi::xml_node root = doc->document_element();
-    for (pugi::xml_node si = root.first_child(); si; si = si.next_sibling()) {
-        if (si.type() == pugi::node_element && has_local_name(si, "si")) shared.strings.push_back(string_item_text(si));
-    }
+    const std::string where = pkg.where(part);
+    std::string scratch;
+    const std::string_view bytes = pkg.read_once(part, scratch);
+    const auto outline = [&](pugi::xml_node root) {
+        std::uint64_t count = 0;
+        if (parse_uint(root.attribute("uniqueCount").value(), count)) {
+            shared.strings.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes.size() / 5)));
+        }
+        return true;
+    };
+    const auto items = [&](pugi::xml_node parent) {
+        for (pugi::xml_node si = parent.first_child(); si; si = si.next_sibling()) {
+            if (si.type() == pugi::node_element && has_local_name(si, "si")) shared.strings.add(string_item_text(si), where);
+        }
+    };
+    read_xml_in_slices(bytes, where, "", outline, items);
+    shared.strings.shrink();
 }
 
 // ---------------------------------------------------------------------------------
@@ -448,7 +489,7 @@ CellValue Sheet::value(int row, int column) const {
                                                                 : NumberKind::plain;
     switch (cell->kind) {
         case CellKind::empty: return {};
-        case CellKind::shared_text: return shared_.strings[cell->index];
+        case CellKind::shared_text: return std::string(shared_.strings[cell->index]);
         case CellKind::text: return texts_[cell->index];
         case CellKind::boolean: return cell->flag;
         case CellKind::error: return CellError{texts_[cell->index]};
@@ -565,7 +606,7 @@ WorkbookReader WorkbookReader::read(Package package) {
 
     const WorkbookParts parts = find_workbook_parts(pkg);
     shared.date1904 = parts.date1904;
-    shared.serial_days = parts.strict && !parts.date1904;
+    shared.serial_days = parts.serial_days;
     if (!parts.shared_strings.empty()) read_shared_strings(pkg, parts.shared_strings, shared);
     if (!parts.styles.empty()) read_styles(pkg, parts.styles, shared);
     for (const SheetPart& s : parts.sheets) {

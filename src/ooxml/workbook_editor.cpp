@@ -143,6 +143,7 @@ void WorkbookEditor::Impl::load() {
     wb_root = parts.root;
     date1904 = parts.date1904;
     strict = parts.strict;
+    serial_days = parts.serial_days;
     for (SheetPart& s : parts.sheets) {
         std::string problem = std::move(s.problem);
         if (problem.empty() && s.kind != SheetPart::Kind::worksheet) {

@@ -98,6 +98,7 @@ struct WorkbookEditor::Impl {
     bool wb_changed = false;
     bool date1904 = false;
     bool strict = false;  // new parts and relationships take the Strict names
+    bool serial_days = false;  // WorkbookParts::serial_days
     std::vector<EditedSheet> sheets;
     std::unique_ptr<StyleSheet> styles;
     std::string styles_part;

@@ -62,7 +62,13 @@ WorkbookParts find_workbook_parts(const Package& pkg) {
     out.root = out.doc->document_element();
     if (!has_local_name(out.root, "workbook")) throw Error(where + ": is not a workbook part");
     out.strict = element_namespace(out.root) == kStrictMainNs;
-    if (pugi::xml_node pr = child_named(out.root, "workbookPr")) out.date1904 = truthy(pr.attribute("date1904").value());
+    bool date_compatibility = true;
+    if (pugi::xml_node pr = child_named(out.root, "workbookPr")) {
+        out.date1904 = truthy(pr.attribute("date1904").value());
+        const std::string_view compatibility = pr.attribute("dateCompatibility").value();
+        date_compatibility = compatibility != "0" && compatibility != "false";
+    }
+    out.serial_days = out.strict && !out.date1904 && date_compatibility;
 
     const std::vector<Relationship> rels = pkg.relationships(out.workbook);
     for (const auto& r : rels) {

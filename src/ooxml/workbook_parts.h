@@ -32,6 +32,10 @@ struct WorkbookParts {
     // The workbook is written in the Strict flavour: its namespaces and relationship
     // types are the purl.oclc.org ones.
     bool strict = false;
+    // `t="d"` dates before 1 March 1900 count their days as serials do, over the
+    // 29 February 1900 that never was: a Strict workbook in the 1900 date system that
+    // keeps that compatibility (its dateCompatibility, true unless it says otherwise).
+    bool serial_days = false;
     std::string styles;          // the styles part, "" when the workbook has none
     std::string shared_strings;  // the shared-strings part, "" when none
     std::vector<SheetPart> sheets;  // in workbook order

@@ -31,11 +31,40 @@ bool contains_doctype(std::string_view bytes) {
     return false;
 }
 
+// True when the part is UTF-8 as far as its first bytes and its declaration tell.
+bool is_utf8(std::string_view s) {
+    if (s.size() >= 2 && (s[0] == '\0' || s[1] == '\0' || s[0] == '\xFE' || s[0] == '\xFF')) return false;
+    if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
+    if (!s.starts_with("<?xml")) return true;
+    std::string_view declaration = s.substr(0, s.find("?>"));
+    const auto at = declaration.find("encoding");
+    if (at == std::string_view::npos) return true;
+    const auto open = declaration.find_first_of("\"'", at);
+    if (open == std::string_view::npos) return false;
+    const auto close = declaration.find(declaration[open], open + 1);
+    if (close == std::string_view::npos) return false;
+    std::string name(declaration.substr(open + 1, close - open - 1));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "utf-8" || name == "utf8";
+}
+
 constexpr unsigned kParseOptions =
     pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration | pugi::parse_doctype;
 
 [[noreturn]] void refuse_doctype(std::string_view where) {
     throw Error(std::string(where) + ": document type declarations are not allowed");
+}
+
+// The checks made once on a part's bytes before they are parsed: no document type
+// declaration, and text of a UTF-8 part that is UTF-8 throughout (a byte that is not
+// would pass through every reader and make whatever is written from it malformed).
+void check_bytes(std::string_view bytes, std::string_view where) {
+    if (contains_doctype(bytes)) refuse_doctype(where);
+    if (!is_utf8(bytes)) return;  // pugixml converts other encodings as it parses
+    if (const std::size_t at = platform::first_malformed_utf8(bytes); at != std::string_view::npos) {
+        throw Error(std::string(where) + ": the text is not valid UTF-8 (at byte " + std::to_string(at) +
+                    "); the file is damaged");
+    }
 }
 
 std::string out_of_memory(std::string_view where) {
@@ -58,6 +87,17 @@ std::unique_ptr<pugi::xml_document> checked(std::unique_ptr<pugi::xml_document> 
         throw Error(std::string(where) + ": the part holds no XML element");
     }
     return doc;
+}
+
+// Parses bytes check_bytes has passed.
+std::unique_ptr<pugi::xml_document> parse_checked(std::string_view bytes, std::string_view where) {
+    try {
+        auto doc = std::make_unique<pugi::xml_document>();
+        const pugi::xml_parse_result result = doc->load_buffer(bytes.data(), bytes.size(), kParseOptions);
+        return checked(std::move(doc), result, where);
+    } catch (const std::bad_alloc&) {
+        throw Error(out_of_memory(where));
+    }
 }
 
 }  // namespace
@@ -84,18 +124,12 @@ char* XmlBuffer::release() {
 }
 
 std::unique_ptr<pugi::xml_document> parse_xml(std::string_view bytes, std::string_view where) {
-    if (contains_doctype(bytes)) refuse_doctype(where);
-    try {
-        auto doc = std::make_unique<pugi::xml_document>();
-        const pugi::xml_parse_result result = doc->load_buffer(bytes.data(), bytes.size(), kParseOptions);
-        return checked(std::move(doc), result, where);
-    } catch (const std::bad_alloc&) {
-        throw Error(out_of_memory(where));
-    }
+    check_bytes(bytes, where);
+    return parse_checked(bytes, where);
 }
 
 std::unique_ptr<pugi::xml_document> parse_xml(XmlBuffer&& bytes, std::string_view where) {
-    if (contains_doctype({bytes.data(), bytes.size()})) refuse_doctype(where);
+    check_bytes({bytes.data(), bytes.size()}, where);
     try {
         auto doc = std::make_unique<pugi::xml_document>();
         const std::size_t size = bytes.size();
@@ -152,23 +186,6 @@ std::string_view tag_local_name(std::string_view s, std::size_t lt) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-// True when the part is UTF-8 as far as its first bytes and its declaration tell.
-bool is_utf8(std::string_view s) {
-    if (s.size() >= 2 && (s[0] == '\0' || s[1] == '\0' || s[0] == '\xFE' || s[0] == '\xFF')) return false;
-    if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
-    if (!s.starts_with("<?xml")) return true;
-    std::string_view declaration = s.substr(0, s.find("?>"));
-    const auto at = declaration.find("encoding");
-    if (at == std::string_view::npos) return true;
-    const auto open = declaration.find_first_of("\"'", at);
-    if (open == std::string_view::npos) return false;
-    const auto close = declaration.find(declaration[open], open + 1);
-    if (close == std::string_view::npos) return false;
-    std::string name(declaration.substr(open + 1, close - open - 1));
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name == "utf-8" || name == "utf8";
-}
-
 struct Slices {
     std::size_t content_begin = 0;  // past the container's start tag
     std::size_t content_end = 0;    // at the container's end tag
@@ -190,7 +207,7 @@ std::optional<Slices> find_slices(std::string_view s, std::string_view container
         if (lt == npos || (p = past_markup(s, lt, kind)) == npos) return std::nullopt;
         if (kind == Markup::end && --depth <= 0) return std::nullopt;  // the root ended first
         if (kind != Markup::start && kind != Markup::empty) continue;
-        if (depth == 1 && tag_local_name(s, lt) == container) {
+        if (container.empty() ? depth == 0 : depth == 1 && tag_local_name(s, lt) == container) {
             if (kind == Markup::empty) return std::nullopt;
             out.content_begin = p;
             break;
@@ -223,25 +240,25 @@ std::optional<Slices> find_slices(std::string_view s, std::string_view container
 void read_xml_in_slices(std::string_view bytes, std::string_view where, std::string_view container,
                         const std::function<bool(pugi::xml_node root)>& outline,
                         const std::function<void(pugi::xml_node parent)>& children) {
-    if (contains_doctype(bytes)) refuse_doctype(where);
+    check_bytes(bytes, where);
     const std::optional<Slices> found = find_slices(bytes, container);
     if (!found) {
-        auto doc = parse_xml(bytes, where);
+        auto doc = parse_checked(bytes, where);
         pugi::xml_node root = doc->document_element();
         if (!outline(root)) return;
-        if (pugi::xml_node c = child_named(root, container)) children(c);
+        if (pugi::xml_node c = container.empty() ? root : child_named(root, container)) children(c);
         return;
     }
     // Where a piece is malformed, the whole part is parsed for the error a whole parse gives.
     const auto fail = [&](const Error& error) {
-        (void)parse_xml(bytes, where);
+        (void)parse_checked(bytes, where);
         throw error;
     };
     std::unique_ptr<pugi::xml_document> skeleton;
     try {
-        skeleton = parse_xml(std::string(bytes.substr(0, found->content_begin)) +
-                                 std::string(bytes.substr(found->content_end)),
-                             where);
+        skeleton = parse_checked(std::string(bytes.substr(0, found->content_begin)) +
+                                     std::string(bytes.substr(found->content_end)),
+                                 where);
     } catch (const Error& e) {
         fail(e);
     }

@@ -30,8 +30,9 @@ private:
 };
 
 // Parses an XML part. A part holding a document type declaration is refused, so no
-// entity can be defined or expanded. Errors read "<where>: <what>", where `where`
-// names the file and the part; running out of memory is such an Error too.
+// entity can be defined or expanded, and so is a UTF-8 part holding bytes that are not
+// UTF-8. Errors read "<where>: <what>", where `where` names the file and the part;
+// running out of memory is such an Error too.
 std::unique_ptr<pugi::xml_document> parse_xml(std::string_view bytes, std::string_view where);
 // The same, parsing the bytes in place: the document owns them.
 std::unique_ptr<pugi::xml_document> parse_xml(XmlBuffer&& bytes, std::string_view where);
@@ -41,8 +42,10 @@ std::unique_ptr<pugi::xml_document> parse_xml(XmlBuffer&& bytes, std::string_vie
 // directly inside the root, such as a worksheet's sheetData) is parsed and its root
 // given to `outline`. The container's children are then parsed a few hundred kilobytes
 // at a time and, when `outline` returned true, each slice is handed in order to
-// `children` as a node whose children they are. A part not in UTF-8, or without the container, is parsed
-// whole and handed over the same way. Throws the Error parse_xml throws for the part.
+// `children` as a node whose children they are. An empty `container` names the root
+// itself (the children of a shared-strings part's root). A part not in UTF-8, or
+// without the container, is parsed whole and handed over the same way. Throws the
+// Error parse_xml throws for the part.
 void read_xml_in_slices(std::string_view bytes, std::string_view where, std::string_view container,
                         const std::function<bool(pugi::xml_node root)>& outline,
                         const std::function<void(pugi::xml_node parent)>& children);

@@ -5,6 +5,8 @@
 // without linking the platform library.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -45,6 +47,32 @@ inline char32_t next_code_point(std::string_view text, std::size_t& pos, bool* v
     }
     pos += length;
     return cp;
+}
+
+// The offset of the first malformed sequence of UTF-8 text (as next_code_point tells
+// them), or npos when the whole text is well formed. Runs of ASCII are passed over
+// eight bytes at a time, so that a large part is checked at the speed of a copy.
+inline std::size_t first_malformed_utf8(std::string_view text) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::uint64_t word = 0;
+        while (text.size() - pos >= sizeof word) {
+            std::memcpy(&word, text.data() + pos, sizeof word);
+            if (word & kHighBits) break;
+            pos += sizeof word;
+        }
+        if (pos == text.size()) break;
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const std::size_t start = pos;
+        bool valid = true;
+        next_code_point(text, pos, &valid);
+        if (!valid) return start;
+    }
+    return std::string_view::npos;
 }
 
 // Appends a code point (at most U+10FFFF) as UTF-8.

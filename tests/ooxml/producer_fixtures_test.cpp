@@ -62,6 +62,7 @@ TEST(ProducerWorkbooks, WhatOtherProgramsReadOpensInTheReaderAndTheEditor) {
         {"prefixed_content_types.xlsx", "Data", std::int64_t{1}},     // ns0:Types
         {"strict_root.xlsx", "Plan", ymd(1900, 1, 1)},                  // Strict, workbook part at the root
         {"pivot_and_data_table.xlsx", "Data", std::string("Rate")},
+        {"prefixed_parts.xlsx", "Data", std::string("Task")},          // ns0:Relationship, x:workbook, x:sst
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -70,6 +71,34 @@ TEST(ProducerWorkbooks, WhatOtherProgramsReadOpensInTheReaderAndTheEditor) {
     const Package pkg = Package::open(producer("prefixed_content_types.xlsx"));
     EXPECT_EQ(pkg.content_type("xl/workbook.xml"),
               "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
+}
+
+TEST(ProducerWorkbooks, RelationshipsOnAPrefixAreReadAndNumberedOn) {
+    Package pkg = Package::open(producer("prefixed_parts.xlsx"));
+    EXPECT_EQ(pkg.related_part("", reltype::kOfficeDocument), "xl/workbook.xml");
+    ASSERT_EQ(pkg.relationships("xl/workbook.xml").size(), 2u);
+    // A new relationship takes the next id and the prefix of the part it joins.
+    EXPECT_EQ(pkg.add_relationship("xl/workbook.xml", reltype::kHyperlink, "https://example.com", true), "rId2");
+    const auto rels = pkg.relationships("xl/workbook.xml");
+    ASSERT_EQ(rels.size(), 3u);
+    EXPECT_EQ(rels[2].id, "rId2");
+    EXPECT_NE(pkg.part("xl/_rels/workbook.xml.rels").find("<ns0:Relationship Id=\"rId2\""), std::string::npos);
+
+    // The editor writes into the workbook and adds a sheet; both read back.
+    test::TempDir dir;
+    const fs::path file = dir / "prefixed.xlsx";
+    {
+        WorkbookEditor wb = WorkbookEditor::open(producer("prefixed_parts.xlsx"));
+        wb.sheet("Data")->set_value(2, 1, std::string("Added"));
+        wb.add_sheet("More").set_value(1, 1, std::int64_t{5});
+        wb.save(file);
+    }
+    const WorkbookReader back = WorkbookReader::open(file);
+    EXPECT_EQ(back.sheet_names(), (std::vector<std::string>{"Data", "More"}));
+    EXPECT_EQ(back.sheet("Data")->value(1, 1), CellValue{std::string("Task")});
+    EXPECT_EQ(back.sheet("Data")->value(1, 2), CellValue{std::int64_t{2}});
+    EXPECT_EQ(back.sheet("Data")->value(2, 1), CellValue{std::string("Added")});
+    EXPECT_EQ(back.sheet("More")->value(1, 1), CellValue{std::int64_t{5}});
 }
 
 TEST(ProducerWorkbooks, OddCellsReadAsSpreadsheetProgramsReadThem) {
@@ -101,6 +130,17 @@ TEST(ProducerWorkbooks, StrictDatesBeforeMarch1900ShowTheDayTheirSerialShows) {
                            {"D1", ymd(1900, 3, 1)},
                            {"E1", DateTime{ymd(2024, 5, 6), hours(12)}},
                            {"F1", std::int64_t{3}},
+                       });
+}
+
+TEST(ProducerWorkbooks, StrictDatesAreTheDaysTheyNameWhenTheWorkbookDropsDateCompatibility) {
+    expect_cells_alike(producer("strict_true_dates.xlsx"), "Plan",
+                       {
+                           {"A1", ymd(1899, 12, 31)},
+                           {"B1", ymd(1900, 2, 27)},
+                           {"C1", ymd(1900, 2, 28)},
+                           {"D1", ymd(1900, 3, 1)},
+                           {"E1", DateTime{ymd(2024, 5, 6), hours(12)}},
                        });
 }
 
@@ -159,6 +199,23 @@ TEST(ProducerWorkbooks, SheetsWithoutARelationshipAreTheOnlyOnesUnreadable) {
     EXPECT_EQ(error_of([&] { editor.add_sheet("dangling"); }), "A sheet named \"dangling\" already exists");
 }
 
+TEST(ProducerWorkbooks, TextThatIsNotUtf8IsRefusedNamingThePart) {
+    // A byte that is not UTF-8 would be written on into decks and templates as it
+    // stands, making them malformed: the reader and the editor refuse it alike.
+    struct Case { const char* file; std::string message; };
+    const std::string damaged = "; the file is damaged";
+    const Case cases[] = {
+        {"bad_utf8_string.xlsx", "bad_utf8_string.xlsx: xl/sharedStrings.xml: the text is not valid UTF-8 (at byte 137)" + damaged},
+        {"bad_utf8_inline.xlsx", "bad_utf8_inline.xlsx: xl/worksheets/sheet1.xml: the text is not valid UTF-8 (at byte 189)" + damaged},
+        {"bad_utf8_sheet_name.xlsx", "bad_utf8_sheet_name.xlsx: xl/workbook.xml: the text is not valid UTF-8 (at byte 239)" + damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(error_of([&] { (void)WorkbookReader::open(producer(c.file)).sheet_at(0).value(1, 1); }), c.message);
+        EXPECT_EQ(error_of([&] { (void)WorkbookEditor::open(producer(c.file)).sheet_at(0).value(1, 1); }), c.message);
+    }
+}
+
 TEST(ProducerWorkbooks, ABinaryWorkbookIsNamedAsSuch) {
     const std::string message =
         "binary_workbook.xlsb: is an Excel binary workbook (.xlsb), a format that is not supported; save it in "
@@ -187,6 +244,44 @@ TEST(ProducerWorkbooks, PartsNothingReadsAreNeverInflated) {
     total.max_total_bytes = 200ull << 20;
     EXPECT_EQ(error_of([&] { Package::open(producer("unread_bomb.xlsx"), total); }),
               "unread_bomb.xlsx: the package unpacks to more than 200 MiB");
+}
+
+TEST(ProducerWorkbooks, PartsNothingChangedAreSavedAsTheyAreCompressed) {
+    // With a cap of 1 MiB a part, a cell is written and the workbook saved: the four
+    // 64 MiB parts are copied compressed, never inflated, and stay as they were.
+    ReadLimits small;
+    small.max_part_bytes = 1 << 20;
+    test::TempDir dir;
+    const fs::path file = dir / "bomb.xlsx";
+    {
+        WorkbookEditor wb = WorkbookEditor::open(producer("unread_bomb.xlsx"), small);
+        wb.sheet("Data")->set_value(1, 1, std::int64_t{2});
+        wb.save(file);
+    }
+    EXPECT_EQ(WorkbookReader::open(file, small).sheet("Data")->value(1, 1), CellValue{std::int64_t{2}});
+    const Package saved = Package::open(file);
+    const Package original = Package::open(producer("unread_bomb.xlsx"));
+    EXPECT_EQ(saved.part_names(), original.part_names());
+    EXPECT_EQ(saved.part("xl/media/filler4.bin"), std::string(64 << 20, '\0'));
+    EXPECT_EQ(saved.part("xl/_rels/workbook.xml.rels"), original.part("xl/_rels/workbook.xml.rels"));
+}
+
+TEST(ProducerWorkbooks, ASaveThatCannotReadAPartFailsAndLeavesNothingBehind) {
+    // A part compressed by a method no reader knows cannot be written on. The save fails
+    // with the part named, the target stays as it was, and the archive being built is
+    // freed (the sanitizer build reports any leak).
+    const std::string message = "unknown_method.xlsx: xl/media/packed.bin: the part cannot be read (damaged or encrypted)";
+    const Package pkg = Package::open(producer("unknown_method.xlsx"));
+    EXPECT_EQ(error_of([&] { (void)pkg.to_bytes(); }), message);
+    test::TempDir dir;
+    const fs::path target = dir / "saved.xlsx";
+    write_file_atomically(target, std::string_view("old"));
+    EXPECT_EQ(error_of([&] { pkg.save(target); }), message);
+    EXPECT_EQ(read_file(target), "old");
+    WorkbookEditor wb = WorkbookEditor::open(producer("unknown_method.xlsx"));
+    wb.sheet("Data")->set_value(1, 1, std::int64_t{2});
+    EXPECT_EQ(error_of([&] { wb.save(target); }), message);
+    EXPECT_EQ(read_file(target), "old");
 }
 
 TEST(ProducerWorkbooks, InsertedRowsMoveDataTablesAndPivotCacheSources) {

@@ -38,6 +38,27 @@ TEST(Utf8Decoding, ValidAndMalformedSequences) {
     for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.expected) << c.name;
 }
 
+TEST(Utf8Decoding, TheFirstMalformedSequenceOfAText) {
+    constexpr auto kNone = std::string_view::npos;
+    const std::string ascii(21, 'a');  // longer than a word of eight bytes, not a multiple of it
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"empty", "", kNone},
+        {"ascii only", ascii, kNone},
+        {"well formed, after and between runs of ascii", ascii + "\xC3\xA9" + ascii + "\xF0\x9F\x98\x80", kNone},
+        {"a stray byte after a run of ascii", ascii + "\xC3" + ascii, 21},
+        {"at the very start", "\x80" + ascii, 0},
+        {"in the last bytes, after a word", ascii.substr(0, 8) + "ab\xE2\x82", 10},
+        {"a surrogate after a well-formed character", "\xC3\xA9\xED\xA0\x80", 2},
+        {"overlong", ascii + "\xC0\xAF", 21},
+    };
+    for (const Case& c : cases) EXPECT_EQ(first_malformed_utf8(c.bytes), c.expected) << c.name;
+}
+
 TEST(Utf8Decoding, AWrittenReplacementCharacterIsValidAndEveryCodePointEncodesBack) {
     bool valid = false;
     std::size_t pos = 0;
