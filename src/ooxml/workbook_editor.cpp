@@ -512,10 +512,11 @@ void WorkbookEditor::Impl::flush() {
 }
 
 bool WorkbookEditor::Impl::holds_cell_formulas() {
+    std::string scratch;  // a sheet not opened for editing is inflated to be scanned, not kept
     for (const EditedSheet& s : sheets) {
         if (!s.problem.empty()) continue;
         if (!s.editor) {
-            if (may_hold_cell_formulas(pkg.part(s.part))) return true;
+            if (may_hold_cell_formulas(pkg.read_once(s.part, scratch))) return true;
             continue;
         }
         for (const auto& [rn, r] : s.editor->impl().rows) {
