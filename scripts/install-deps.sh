@@ -23,6 +23,8 @@ packages=(
   xvfb xauth
   # fonts the text measurer and the tests rely on
   fontconfig fonts-crosextra-carlito fonts-liberation2 fonts-dejavu-core
+  # the window's signs (🔒, 🚫 and the like), which no font above draws
+  fonts-noto-color-emoji
 )
 
 missing=()

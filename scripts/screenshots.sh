@@ -3,7 +3,8 @@
 # enough for the tallest tab), in build/screenshots/: each tab (main.png, ms_project.png,
 # configuration.png), the Main tab during and after a run, and the MS Project tab
 # (msp_create.png, msp_update.png, msp_card.png, and after a real import of the fixture
-# plan msp_run_box.png and msp_run_done.png).
+# plan msp_run_box.png and msp_run_done.png), the keyboard's focus mark (focus_card.png,
+# focus_combo.png, focus_calendar.png) and the signs of a failure (signs.png, signs_box.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

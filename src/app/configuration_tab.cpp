@@ -295,7 +295,7 @@ void ConfigurationTab::update_for_workbook() {
     const QString path = app_.vars.excel_path.get();
     if (path.isEmpty() || path != chosen_path_ || !app_.components().workbooks_readable()) return;
     cfg_hint->setText(qtext(appcore::config_hint_text(QFileInfo(path).fileName().toStdString(), config_loaded_)));
-    if (!app_.loading_ended()) return;
+    if (!app_.loading_ended() || app_.main_tab()->generation().busy()) return;
     cfg_gen_btn->setEnabled(true);
     save_cfg_btn->setEnabled(true);
 }

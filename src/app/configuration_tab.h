@@ -56,7 +56,8 @@ public:
     // Applies "Use Custom Timeline Range" to the timeline group (the overlay's yes rule).
     void _toggle_timeline();
     // When the workbook set is the one last chosen with "Browse…" and has been read: the
-    // hint names it, and both buttons come on once the loading has ended.
+    // hint names it, and both buttons come on once the loading has ended and while no
+    // generation runs.
     void update_for_workbook();
 
 private:

@@ -96,6 +96,7 @@ void GenerationController::start_generation(appcore::PendingImport report) {
     };
     events.error = [this](const std::string& message) { _on_error(qtext(message)); };
     runner_.start(take_request(path), std::move(events));
+    emit busy_changed(true);
 }
 
 void GenerationController::_start_generate_after(const std::function<bool()>& prepare) {
@@ -139,6 +140,7 @@ void GenerationController::_msp_generate_selection(const QString& excel_path, co
 }
 
 void GenerationController::_on_done(const std::filesystem::path& output_path, const std::vector<std::string>& warnings) {
+    emit busy_changed(false);
     tab_.set_generate_enabled(true);
     const std::string deck_name = file_name_of(output_path);
     tab_._set_status(qtext(appcore::saved_status_text(deck_name)), qtext(appcore::kStatusSuccess));
@@ -151,6 +153,7 @@ void GenerationController::_on_done(const std::filesystem::path& output_path, co
 
 void GenerationController::_on_error(const QString& msg) {
     pending_ = {};
+    emit busy_changed(false);
     tab_.set_generate_enabled(true);
     tab_._set_status(qtext(appcore::kErrorStatusText), qtext(appcore::kStatusFailure));
     const appcore::MessageText box = appcore::error_box(msg.toStdString());

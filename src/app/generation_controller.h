@@ -73,6 +73,12 @@ public:
     void _on_done(const std::filesystem::path& output_path, const std::vector<std::string>& warnings);
     void _on_error(const QString& msg);
 
+signals:
+    // A generation has started on its worker (true), or has ended and the guard is free
+    // again (false, before its done or error box shows). The buttons that start a
+    // generation follow it.
+    void busy_changed(bool busy);
+
 private:
     // Refuses with the status-line note when a generation is under way.
     bool refuse_when_busy();

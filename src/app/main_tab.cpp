@@ -22,12 +22,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace velvane::app {
 
@@ -82,6 +85,7 @@ ModeCard::ModeCard(QWidget* parent, QString value, const QString& title, const Q
     : QFrame(parent), value_(std::move(value)) {
     setObjectName(QStringLiteral("mode_card_") + value_);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     auto* inner = new QVBoxLayout(this);
     inner->setContentsMargins(12, 10, 12, 10);
     inner->setSpacing(0);
@@ -117,6 +121,27 @@ void ModeCard::set_selected(bool selected) {
 void ModeCard::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit pressed(value_);
     QFrame::mousePressEvent(event);
+}
+
+void ModeCard::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Select:
+            emit pressed(value_);
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            emit step(-1);
+            return;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            emit step(1);
+            return;
+        default:
+            QFrame::keyPressEvent(event);
+    }
 }
 
 // ---- the tab
@@ -180,13 +205,25 @@ void MainTab::build() {
         const char* description;
     } cards[] = {{"monthly", "Monthly / quarterly", "Year + month or quarter rows\nBest for longer date ranges"},
                  {"weekly", "Weekly", "Day-by-day columns\nBest for short sprints"}};
-    int column = 0;
+    std::vector<ModeCard*> in_order;
     for (const auto& card : cards) {
         auto* made = new ModeCard(this, QString::fromLatin1(card.value), QString::fromUtf8(card.title),
                                   QString::fromUtf8(card.description));
         connect(made, &ModeCard::pressed, this, [this](const QString& value) { _select_mode(value); });
-        mode_frame->addWidget(made, 0, column++);
+        mode_frame->addWidget(made, 0, static_cast<int>(in_order.size()));
         _mode_cards.emplace(made->value(), made);
+        in_order.push_back(made);
+    }
+    // The arrow keys choose the card beside, as in a group of radio buttons, and take
+    // the focus there; the first and the last card go no further.
+    for (std::size_t i = 0; i < in_order.size(); ++i) {
+        connect(in_order[i], &ModeCard::step, this, [this, in_order, i](int by) {
+            const auto next = static_cast<std::ptrdiff_t>(i) + by;
+            if (next < 0 || next >= static_cast<std::ptrdiff_t>(in_order.size())) return;
+            ModeCard* card = in_order[static_cast<std::size_t>(next)];
+            _select_mode(card->value());
+            card->setFocus(Qt::OtherFocusReason);
+        });
     }
     _update_card_styles();
     body->addLayout(mode_frame);
@@ -299,6 +336,15 @@ void MainTab::_toggle_legend() {
 }
 
 void MainTab::_set_status(const QString& msg, const QString& color) {
+    if (!status_held_) show_status(msg, color);
+}
+
+void MainTab::hold_status(const QString& msg) {
+    status_held_ = true;
+    show_status(msg, QStringLiteral("gray50"));
+}
+
+void MainTab::show_status(const QString& msg, const QString& color) {
     status_lbl->setText(msg);
     status_lbl->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(style_color(color.toStdString())));
     status_lbl->repaint();

@@ -24,7 +24,9 @@ class GenerationController;
 class RoadmapApp;
 
 // One view-mode card: a clickable panel with a radio glyph, a title and a two-line
-// description. A press anywhere on it selects its mode.
+// description. A press anywhere on it selects its mode. It takes the keyboard focus
+// (Tab) like a radio button: Space or Enter selects it, an arrow key the card before
+// (left, up) or after it (right, down).
 class ModeCard : public QFrame {
     Q_OBJECT
 public:
@@ -38,9 +40,12 @@ public:
 
 signals:
     void pressed(const QString& value);
+    // An arrow key: -1 for the card before, +1 for the card after.
+    void step(int by);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString value_;
@@ -80,8 +85,13 @@ public:
     // The generation controller every start of a generation goes through.
     GenerationController& generation() { return *generation_; }
 
-    // Shows `msg` on the status line in `color` (a hex colour or an X11 name), drawn at once.
+    // Shows `msg` on the status line in `color` (a hex colour or an X11 name), drawn at
+    // once; does nothing once the line is held.
     void _set_status(const QString& msg, const QString& color = QStringLiteral("gray50"));
+    // Shows `msg` in gray50 and holds it: later `_set_status` calls (a run's progress
+    // lines, its end) leave the line as it is. For the note a closing window shows until
+    // it has closed; a later hold replaces the note.
+    void hold_status(const QString& msg);
     // Enables or disables Generate; never enables it while a generation is under way.
     void set_generate_enabled(bool enabled);
 
@@ -119,9 +129,12 @@ private:
     void _toggle_legend();
 
 
+    void show_status(const QString& msg, const QString& color);
+
     RoadmapApp& app_;
     StyleImages style_images_;
     GenerationController* generation_ = nullptr;
+    bool status_held_ = false;
 };
 
 }  // namespace velvane::app

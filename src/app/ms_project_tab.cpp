@@ -13,7 +13,6 @@
 #include "app/main_tab.h"
 #include "msproject/import_launch.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -28,6 +27,8 @@
 #include <QScrollArea>
 #include <QSpacerItem>
 #include <QStyleOption>
+#include <QStylePainter>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -211,15 +212,15 @@ void show_in_stack(QBoxLayout* layout, QWidget* widget, Qt::Alignment alignment 
 
 // Binds radio buttons to a text variable: each button stands for one value; choosing it
 // writes that value, and every write checks the button of the value (none for another).
+// The buttons are in no button group, which would take all but the focused one out of
+// the Tab order and leave the arrow keys nowhere to go: each is a Tab stop of its own.
 class RadioBinding : public QObject {
 public:
-    RadioBinding(TextVariable& var, QWidget* owner) : QObject(owner), var_(var), group_(new QButtonGroup(this)) {
-        group_->setExclusive(false);
+    RadioBinding(TextVariable& var, QWidget* owner) : QObject(owner), var_(var) {
         connect(&var_, &WindowVariable::written, this, [this] { show(); });
     }
     void add(QRadioButton* button, const QString& value) {
         button->setAutoExclusive(false);
-        group_->addButton(button);
         values_.emplace_back(button, value);
         connect(button, &QAbstractButton::clicked, this, [this, value] { var_.set(value); });
         show();
@@ -230,8 +231,57 @@ private:
         for (const auto& [button, value] : values_) button->setChecked(var_.get() == value);
     }
     TextVariable& var_;
-    QButtonGroup* group_;
     std::vector<std::pair<QRadioButton*, QString>> values_;
+};
+
+// A radio button whose label wraps at word boundaries to the width the layout gives it,
+// growing in height, instead of being cut at the column's edge. Its text stays as set.
+class WrappingRadioButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QString lines = wrapped(width);
+        const QSize text = fontMetrics().size(0, lines);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = lines;
+        return style()->sizeFromContents(QStyle::CT_RadioButton, &option, text, this).height();
+    }
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = wrapped(width());
+        painter.drawControl(QStyle::CE_RadioButton, option);
+    }
+
+private:
+    // The text with a line break wherever it must wrap to fit beside the indicator in
+    // `width` pixels.
+    QString wrapped(int width) const {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.rect = QRect(0, 0, width, height());
+        const int room = style()->subElementRect(QStyle::SE_RadioButtonContents, &option, this).width();
+        if (room <= 0) return text();
+        QTextLayout layout(text(), font());
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(wrap);
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            lines << text().mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return lines.join(QLatin1Char('\n'));
+    }
 };
 
 // A combo box that shows "Monthly" and "Weekly" for the view keys "monthly" and "weekly".
@@ -322,8 +372,10 @@ void MsProjectTab::_build_msp_tab() {
         return box;
     };
     const auto radio = [&](const QString& text, RadioBinding* binding, const QString& value, QWidget* parent, int size) {
-        auto* button = new QRadioButton(text, parent);
+        auto* button = new WrappingRadioButton(text, parent);
         style_choice(button, size);
+        // A label wider than the column wraps there instead.
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         binding->add(button, value);
         return button;
     };

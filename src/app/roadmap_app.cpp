@@ -4,6 +4,8 @@
 
 #include "app/colors.h"
 #include "app/configuration_tab.h"
+#include "app/focus_ring.h"
+#include "app/generation_controller.h"
 #include "app/main_tab.h"
 #include "app/ms_project_tab.h"
 #include "app/shell_widgets.h"
@@ -14,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -61,6 +64,7 @@ RoadmapApp::RoadmapApp(AppContext& context, QWidget* parent) : QMainWindow(paren
     _set_icon();
     _pending_sheet_filter.reset();
     _build_ui();
+    focus_ring_ = new FocusRing(*this);
     ms_project_tab_->_load_msp_state();
     QTimer::singleShot(50, this, [this] { main_tab_->_load_main_state(); });
     _center_window(W, tab_height(QStringLiteral("Main")));
@@ -115,6 +119,17 @@ void RoadmapApp::_build_ui() {
     tabs->addTab(ms_project_tab_, QStringLiteral("MS Project"));
     tabs->addTab(configuration_tab_, QStringLiteral("Configuration"));
     tabs->setCurrentIndex(0);
+
+    // The Configuration tab's buttons start generations too: off while one runs, back
+    // on (when a workbook is set) once it has ended.
+    connect(&main_tab_->generation(), &GenerationController::busy_changed, configuration_tab_, [this](bool busy) {
+        if (!busy) {
+            configuration_tab_->update_for_workbook();
+            return;
+        }
+        configuration_tab_->cfg_gen_btn->setEnabled(false);
+        configuration_tab_->save_cfg_btn->setEnabled(false);
+    });
 
     // A press on a segment recolours the segments and resizes the window once the tab
     // view has switched; so does any other way of switching.
@@ -214,24 +229,25 @@ void RoadmapApp::_on_imports_failed(const QString& what) {
 }
 
 void RoadmapApp::closeEvent(QCloseEvent* event) {
-    if (workers_.running()) {
-        // A worker may be writing a file: close once it is done, so nothing is left
-        // half-written.
-        event->ignore();
-        if (!close_requested_) {
-            close_requested_ = true;
-            const QString writing = workers_.writing();
-            if (!writing.isEmpty()) _set_status(QStringLiteral("Waiting for %1 to be written before closing\u2026").arg(writing));
-            connect(&workers_, &WorkerThreads::finished, this, [this] { _close_when_workers_done(); });
-        }
+    const QString writing = workers_.writing();
+    if (writing.isEmpty()) {
+        // Nothing is being written: a worker still running (the loading) is left behind,
+        // and the program ends without it.
+        event->accept();
         return;
     }
-    workers_.join_all();
-    event->accept();
+    // A worker is writing a file: close once it is done, so nothing is left half-written.
+    // The note stays on the status line until then; asking again shows it again.
+    event->ignore();
+    main_tab_->hold_status(QStringLiteral("Waiting for %1 to be written before closing\u2026").arg(writing));
+    if (!close_requested_) {
+        close_requested_ = true;
+        connect(&workers_, &WorkerThreads::finished, this, [this] { _close_when_workers_done(); });
+    }
 }
 
 void RoadmapApp::_close_when_workers_done() {
-    if (!workers_.running()) close();
+    if (workers_.writing().isEmpty()) close();
 }
 
 }  // namespace velvane::app

@@ -20,6 +20,7 @@ class QTabWidget;
 namespace velvane::app {
 
 class ConfigurationTab;
+class FocusRing;
 class MsProjectTab;
 
 // The one window: a brand header bar over a tab view with the tabs "Main", "MS Project"
@@ -53,6 +54,8 @@ public:
     MsProjectTab* ms_project_tab() { return ms_project_tab_; }
     ConfigurationTab* configuration_tab() { return configuration_tab_; }
     WorkerThreads& workers() { return workers_; }
+    // The mark on the control that has the keyboard focus.
+    FocusRing& focus_ring() { return *focus_ring_; }
 
     // ---- the background loading
 
@@ -101,8 +104,11 @@ signals:
     void workbook_read(const QString& path);
 
 protected:
-    // Closing waits for running workers (the status line says what is being written),
-    // then joins them; a worker never outlives the window.
+    // Closing waits for a worker writing a file: the status line says what is being
+    // written, keeps saying it until the window closes (asking again shows it again), and
+    // the window closes once the file is written. A worker that writes nothing (the
+    // loading) is not waited for: the window closes at once and the program ends without
+    // it; the destructor still joins whatever runs.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -118,6 +124,7 @@ private:
     MainTab* main_tab_ = nullptr;
     MsProjectTab* ms_project_tab_ = nullptr;
     ConfigurationTab* configuration_tab_ = nullptr;
+    FocusRing* focus_ring_ = nullptr;
     bool loading_ended_ = false;
     std::optional<QString> last_read_path_;
     bool close_requested_ = false;

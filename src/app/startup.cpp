@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QtGlobal>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -47,7 +48,7 @@ void begin_loading(RoadmapApp& app, ImportLoader loader) {
     app.workers().start([&app, loader = std::move(loader)] { _do_import(app, loader); });
 }
 
-int run_velvane(int& argc, char** argv) {
+int run_velvane(int& argc, char** argv, ImportLoader loader) {
     qInstallMessageHandler(startup_message_handler);
     try {
         QApplication qapp(argc, argv);
@@ -56,10 +57,17 @@ int run_velvane(int& argc, char** argv) {
         const std::unique_ptr<UiServices> ui = make_qt_ui_services();
         AppContext context{AppFlags{}, read_system_dates(), settings, *ui};
         RoadmapApp window(context);
-        begin_loading(window);
+        begin_loading(window, std::move(loader));
         window.show();
         qInstallMessageHandler(nullptr);  // Qt's own handling from here on
         qapp.exec();
+        if (window.workers().running()) {
+            // The window closes only once no file is being written, so what still runs
+            // (the loading) writes nothing: end now rather than wait for it. The settings
+            // are already on disk; each save writes them through.
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "Velvane could not start: " << e.what() << '\n';

@@ -19,9 +19,10 @@ void _do_import(RoadmapApp& app, const ImportLoader& loader);
 void begin_loading(RoadmapApp& app, ImportLoader loader = _load_imports);
 
 // The whole program: sets up the application, builds and shows the window, starts the
-// loading and runs the event loop. Returns the exit status: 0 once the window has been
-// closed, 1 when the start-up fails before the event loop runs (the reason goes to the
-// standard error stream).
-int run_velvane(int& argc, char** argv);
+// loading (`loader` on its thread) and runs the event loop. Returns the exit status: 0
+// once the window has been closed, 1 when the start-up fails before the event loop runs
+// (the reason goes to the standard error stream). A window closed while the loading
+// still runs ends the process at once with status 0, without waiting for the loading.
+int run_velvane(int& argc, char** argv, ImportLoader loader = _load_imports);
 
 }  // namespace velvane::app

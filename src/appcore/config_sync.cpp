@@ -1,5 +1,6 @@
 #include "appcore/config_sync.h"
 
+#include "generate/generate.h"
 #include "msproject/live_update.h"
 #include "ooxml/cell_ref.h"
 #include "ooxml/error.h"
@@ -262,9 +263,15 @@ void save_config(const std::filesystem::path& path, const std::vector<CellUpdate
 }
 
 MessageText save_failure_box(const std::exception& error) {
-    const bool refused = dynamic_cast<const ooxml::AccessDeniedError*>(&error) != nullptr ||
-                         dynamic_cast<const ooxml::UnwritableTargetError*>(&error) != nullptr;
-    if (refused || names_a_lock(error)) return {std::string(kFileInUseTitle), std::string(kFileInUseText)};
+    // As the generation tells them apart: a file held by another program is in use; a
+    // read-only file or folder is not, and closing Excel would not help.
+    const bool in_use = dynamic_cast<const ooxml::AccessDeniedError*>(&error) != nullptr ||
+                        dynamic_cast<const ooxml::FileInUseError*>(&error) != nullptr;
+    if (!in_use && dynamic_cast<const ooxml::UnwritableTargetError*>(&error) != nullptr) {
+        return {std::string(kSaveFailedTitle),
+                "Could not save configuration:\n" + generate::unwritable_target_text(error.what(), "workbook")};
+    }
+    if (in_use || names_a_lock(error)) return {std::string(kFileInUseTitle), std::string(kFileInUseText)};
     return {std::string(kSaveFailedTitle), "Could not save configuration:\n" + std::string(error.what())};
 }
 

@@ -109,9 +109,11 @@ inline constexpr std::string_view kFileInUseText =
     "Please close the file in Excel and try again.";
 inline constexpr std::string_view kSaveFailedTitle = "Save Failed";
 
-// The box for a save that failed: "File In Use" when access was refused or the text
-// speaks of a lock or of access, otherwise "Save Failed" with "Could not save
-// configuration:\n" and the error's text.
+// The box for a save that failed: "File In Use" when the file is held by another program
+// (access refused, a target in use, or a text that speaks of a lock or of access);
+// "Save Failed" with "Could not save configuration:\n" and the generation's text for an
+// unwritable target when the file or its folder cannot be written (read-only); otherwise
+// "Save Failed" with "Could not save configuration:\n" and the error's text.
 MessageText save_failure_box(const std::exception& error);
 
 }  // namespace velvane::appcore

@@ -153,9 +153,7 @@ public:
             throw RunStopped(deck_locked_text(out_path.filename().string()));
         } catch (const ooxml::UnwritableTargetError& e) {
             // A read-only folder or deck is no deck open in PowerPoint, and may be no deck at all.
-            throw RunStopped(std::string(e.what()) +
-                             ".\n\nPlease make the folder and the presentation writable, or copy the workbook to a "
-                             "folder you can write to, and try again.");
+            throw RunStopped(unwritable_target_text(e.what(), "presentation"));
         }
         trail_.step = "reporting the result";
         return {out_path, std::move(warnings)};
@@ -354,6 +352,11 @@ private:
 std::string deck_locked_text(std::string_view file_name) {
     return "\xF0\x9F\x94\x92  The PowerPoint file is currently open in PowerPoint.\n\nPlease close  " +
            std::string(file_name) + "  and try again.";
+}
+
+std::string unwritable_target_text(std::string_view reason, std::string_view file_kind) {
+    return std::string(reason) + ".\n\nPlease make the folder and the " + std::string(file_kind) +
+           " writable, or copy the workbook to a folder you can write to, and try again.";
 }
 
 std::filesystem::path output_path_for(const std::filesystem::path& excel_path) {

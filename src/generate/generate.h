@@ -27,6 +27,11 @@ inline constexpr std::string_view kWorkbookLockedText =
     "  \xE2\x80\xA2  Or copy the file to a local folder first";
 inline constexpr std::string_view kNoDataSheetsText = "No data sheets found in the workbook.";
 std::string deck_locked_text(std::string_view file_name);
+// The text for a save refused by a target that is not held by another program (a
+// read-only file or folder, no permission): `reason`, the error that names the file and
+// the cause, then the advice to make the folder and the `file_kind` ("presentation",
+// "workbook") writable or to work on a copy elsewhere.
+std::string unwritable_target_text(std::string_view reason, std::string_view file_kind);
 
 using ProgressCallback = std::function<void(const std::string& message)>;
 using DoneCallback = std::function<void(const std::filesystem::path& out_path, const std::vector<std::string>& warnings)>;

@@ -1,3 +1,4 @@
+#include "app/configuration_tab.h"
 #include "app/generation_controller.h"
 #include "app/main_tab.h"
 #include "app/ms_project_tab.h"
@@ -17,10 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 namespace velvane::app {
 namespace {
@@ -389,6 +393,75 @@ TEST(GenerationController, OneGenerationAtATime) {
     EXPECT_TRUE(saved);
     ASSERT_TRUE(wait_until_idle(w));
     EXPECT_EQ(fake.requests.size(), 2u);
+}
+
+// A close asked for while a run writes its deck waits for it; the note says so until the
+// window has closed, whatever the run reports meanwhile, and asking again keeps it shown.
+TEST(GenerationController, ClosingDuringARunKeepsItsNoteUntilTheWindowCloses) {
+    LoadedWindow w;
+    std::atomic<bool> release{false};
+    std::atomic<int> lines{0};
+    w.generation().set_generate_function([&](const appcore::GenerationRequest& request, const auto& progress,
+                                             const auto& done, const auto&) {
+        while (!release) {
+            progress("Processing sheet: Launch\u2026");
+            ++lines;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        done(generate::output_path_for(request.excel_path), {});
+    });
+    w.app.show();
+    w.choose(w.workbook);
+    w.generation()._start_generate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.status() == "Processing sheet: Launch" + kEllipsis; }, 5000));
+
+    const QString note = "Waiting for the roadmap deck to be written before closing" + kEllipsis;
+    EXPECT_FALSE(w.app.close());
+    EXPECT_EQ(w.status().toStdString(), note.toStdString());
+    for (int ask = 1; ask <= 2; ++ask) {
+        const int seen = lines;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lines > seen + 10; }, 5000));
+        QTest::qWait(20);
+        EXPECT_EQ(w.status().toStdString(), note.toStdString()) << "progress lines leave the note, after close request " << ask;
+        EXPECT_TRUE(w.app.isVisible());
+        if (ask == 1) {
+            EXPECT_FALSE(w.app.close()) << "asked again: still waiting";
+            EXPECT_EQ(w.status().toStdString(), note.toStdString());
+        }
+    }
+
+    release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.app.isVisible(); }, 5000)) << "closes once the deck is written";
+    EXPECT_EQ(w.status().toStdString(), note.toStdString()) << "to the end";
+}
+
+// The Configuration tab's buttons start generations too: off while one runs (also when
+// a workbook is chosen meanwhile), on again after it, however it ended.
+TEST(GenerationController, TheConfigurationButtonsAreOffDuringARun) {
+    for (const bool fails : {false, true}) {
+        LoadedWindow w;
+        Gate gate;
+        FakeGeneration fake;
+        fake.gate = &gate;
+        if (fails) fake.error = "the deck could not be drawn";
+        w.generation().set_generate_function(fake.function());
+        ConfigurationTab& cfg = *w.app.configuration_tab();
+        w.choose(w.workbook);
+        ASSERT_TRUE(cfg.cfg_gen_btn->isEnabled() && cfg.save_cfg_btn->isEnabled()) << fails;
+
+        w.generation()._start_generate();
+        ASSERT_TRUE(w.generation().busy());
+        EXPECT_FALSE(cfg.cfg_gen_btn->isEnabled()) << fails;
+        EXPECT_FALSE(cfg.save_cfg_btn->isEnabled()) << fails;
+        w.choose(w.workbook);
+        EXPECT_FALSE(cfg.cfg_gen_btn->isEnabled()) << "a workbook chosen during the run " << fails;
+        EXPECT_FALSE(cfg.save_cfg_btn->isEnabled()) << "a workbook chosen during the run " << fails;
+
+        gate.open();
+        ASSERT_TRUE(wait_until_idle(w));
+        EXPECT_TRUE(cfg.cfg_gen_btn->isEnabled()) << fails;
+        EXPECT_TRUE(cfg.save_cfg_btn->isEnabled()) << fails;
+    }
 }
 
 TEST(GenerationController, TheWeeklyQuestion) {

@@ -3,6 +3,7 @@
 #include "app/roadmap_app.h"
 #include "app_test_support.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -225,6 +229,41 @@ TEST(MsProjectTab, EachSourceAndActionShowsItsOwnPath) {
         EXPECT_EQ(tab.msp_out_entry->text(), s.template_entry) << s.mode;
         EXPECT_FALSE(tab.msp_src_entry->isEnabled()) << "display only";
     }
+}
+
+// Every choice shows its whole label in the tab's column: a label longer than the column
+// wraps under itself instead of being cut at the edge.
+TEST(MsProjectTab, EveryChoiceShowsItsWholeLabel) {
+    TabUnderTest t;
+    t.app.tabs->setCurrentWidget(&t.tab);
+    t.app.show();
+    for (const char* input : {"tagged", "sel_update", "sel_add"}) {
+        t.v.msp_mode.set("update");
+        t.v.msp_source.set("active");
+        t.v.msp_input_mode.set(input);
+        QTest::qWait(30);
+        int checked = 0;
+        for (QAbstractButton* button : t.tab.findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || !(qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button))) continue;
+            ++checked;
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.rect = button->rect();
+            const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+            const QRect room = button->style()->subElementRect(
+                radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
+            QString shown = button->text();
+            shown.replace(QStringLiteral("&&"), QStringLiteral("&"));  // "&&" shows one "&"
+            const QRect needed =
+                button->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, shown);
+            const std::string what = input + std::string(": \"") + button->text().toStdString() + "\"";
+            EXPECT_LE(needed.height(), button->height()) << what << " is cut";
+            EXPECT_LE(needed.width(), room.width()) << what << " is cut";
+            EXPECT_LE(button->mapTo(&t.tab, QPoint(button->width(), 0)).x(), t.tab.width()) << what;
+        }
+        EXPECT_GE(checked, 8) << input;
+    }
+    EXPECT_GT(t.tab.msp_rb_sel_add->height(), t.tab.msp_rb_sel_update->height()) << "the long label takes two lines";
 }
 
 TEST(MsProjectTab, ShownAgainGoesToTheEndOfItsColumn) {

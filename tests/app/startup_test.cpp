@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -166,6 +167,19 @@ TEST(Startup, ClosingWaitsForAWorkerWritingAFile) {
     EXPECT_EQ(text, "the whole deck");
 }
 
+TEST(Startup, ClosingWhileLoadingIsImmediate) {
+    TestAppContext ctx;
+    RoadmapApp app(ctx.context);
+    Gate gate;
+    begin_loading(app, [&gate](LoadedComponents&) { gate.wait(); });
+    app.show();
+    ASSERT_EQ(status_text(app), "Loading\u2026");
+    EXPECT_TRUE(app.close()) << "the loading writes nothing: nothing to wait for";
+    EXPECT_FALSE(app.isVisible());
+    EXPECT_TRUE(app.workers().running()) << "the loading is left behind";
+    gate.open();  // the window's end joins it
+}
+
 TEST(Startup, ClosingWithoutWorkersIsImmediate) {
     TestAppContext ctx;
     RoadmapApp app(ctx.context);
@@ -176,7 +190,7 @@ TEST(Startup, ClosingWithoutWorkersIsImmediate) {
 
 // The whole program in this process: the window is closed a little after the event
 // loop starts; exits with run_velvane's status.
-[[noreturn]] void run_program_and_close_it() {
+[[noreturn]] void run_program_and_close_it(ImportLoader loader = _load_imports) {
     int argc = 1;
     char name[] = "velvane";
     char* argv[] = {name, nullptr};
@@ -186,13 +200,23 @@ TEST(Startup, ClosingWithoutWorkersIsImmediate) {
             QCoreApplication::instance(), [] { QTimer::singleShot(300, [] { QApplication::closeAllWindows(); }); },
             Qt::QueuedConnection);
     });
-    const int status = run_velvane(argc, argv);
+    const int status = run_velvane(argc, argv, std::move(loader));
     closer.join();
     std::exit(status);
 }
 
 TEST(StartupProgram, ExitsWithZeroOnceTheWindowIsClosed) {
     EXPECT_EXIT(run_program_and_close_it(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(StartupProgram, ClosedWhileLoadingEndsAtOnce) {
+    // A loading that would take longer than the test: the program must not wait for it.
+    // Should it outlive the closed window, it ends the process with status 3.
+    const ImportLoader endless = [](LoadedComponents&) {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        std::_Exit(3);
+    };
+    EXPECT_EXIT(run_program_and_close_it(endless), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(StartupProgram, ExitsWithOneWhenStartUpFails) {

@@ -225,20 +225,32 @@ TEST(ConfigSyncSave, WithoutAConfigSheetNothingIsWritten) {
     EXPECT_EQ(test::file_text(book), before);
 }
 
-TEST(ConfigSyncSave, AFileThatCannotBeReplacedIsLeftAsItWas) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    test::TempDir dir;
-    const fs::path book = copy_fixture(dir, "config_template.xlsx");
-    const std::string before = test::file_text(book);
-    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    try {
-        save_config_fields(book, config_updates({}, kDayFirst, kToday));
-        ADD_FAILURE() << "the save went through";
-    } catch (const ooxml::Error& e) {
-        EXPECT_EQ(save_failure_box(e).title, kFileInUseTitle) << e.what();
+TEST(ConfigSyncSave, AReadOnlyWorkbookOrFolderIsLeftAsItWasAndSaidToBeReadOnly) {
+    const std::string advice =
+        ".\n\nPlease make the folder and the workbook writable, or copy the workbook to a folder you can write to, "
+        "and try again.";
+    for (const bool folder : {false, true}) {
+        if (folder && ::geteuid() == 0) continue;  // root writes into read-only folders
+        test::TempDir dir;
+        const fs::path book = copy_fixture(dir, "config_template.xlsx");
+        const std::string before = test::file_text(book);
+        const fs::path locked = folder ? dir.path() : book;
+        const auto kept = fs::status(locked).permissions();
+        fs::permissions(locked, fs::perms::owner_read | (folder ? fs::perms::owner_exec : fs::perms::none));
+        try {
+            save_config_fields(book, config_updates({}, kDayFirst, kToday));
+            ADD_FAILURE() << "the save went through " << folder;
+        } catch (const ooxml::Error& e) {
+            const MessageText expected{"Save Failed", std::string("Could not save configuration:\nconfig_template.xlsx: "
+                                                                  "cannot be written: the ") +
+                                                          (folder ? "folder" : "file") + " is read-only" + advice};
+            const MessageText box = save_failure_box(e);
+            EXPECT_EQ(box.title, expected.title) << e.what();
+            EXPECT_EQ(box.text, expected.text) << "not \"close it in Excel\"";
+        }
+        fs::permissions(locked, kept);
+        EXPECT_EQ(test::file_text(book), before) << folder;
     }
-    fs::permissions(dir.path(), fs::perms::owner_all);
-    EXPECT_EQ(test::file_text(book), before);
 }
 
 TEST(ConfigSyncSave, FailureBoxes) {
@@ -246,8 +258,12 @@ TEST(ConfigSyncSave, FailureBoxes) {
         std::exception_ptr error;
         MessageText expected;
     } rows[] = {
-        {std::make_exception_ptr(ooxml::UnwritableTargetError("plan.xlsx: cannot replace")),
+        {std::make_exception_ptr(ooxml::FileInUseError("plan.xlsx: cannot be written: in use by another program")),
          {"File In Use", std::string(kFileInUseText)}},
+        {std::make_exception_ptr(ooxml::UnwritableTargetError("plan.xlsx: cannot be written: access denied")),
+         {"Save Failed", "Could not save configuration:\nplan.xlsx: cannot be written: access denied.\n\nPlease make the "
+                         "folder and the workbook writable, or copy the workbook to a folder you can write to, and "
+                         "try again."}},
         {std::make_exception_ptr(ooxml::AccessDeniedError("plan.xlsx: denied")), {"File In Use", std::string(kFileInUseText)}},
         {std::make_exception_ptr(std::runtime_error("The file is LOCKED for editing")),
          {"File In Use", std::string(kFileInUseText)}},

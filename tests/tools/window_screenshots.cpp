@@ -5,19 +5,26 @@
 // the running Microsoft Project (msp_update.png) and after an update has filled the
 // results card (msp_card.png; made-up paths and counts); then a real import of the
 // fixture plan tests/fixtures/msproject/launch_plan.xml into a new template: its
-// completion box (msp_run_box.png) and the tab it leaves (msp_run_done.png). Run it on a virtual display
+// completion box (msp_run_box.png) and the tab it leaves (msp_run_done.png); then the
+// keyboard's focus mark (focus_card.png, focus_combo.png, focus_calendar.png) and the
+// signs of a failure (signs.png, signs_box.png). Run it on a virtual display
 // (scripts/screenshots.sh). Settings come from an empty temporary file,
 // so the screenshots do not depend on the user's saved choices.
 #include "app/app_setup.h"
+#include "app/configuration_tab.h"
+#include "app/main_tab.h"
 #include "app/ms_project_tab.h"
 #include "app/roadmap_app.h"
 #include "app/settings_store.h"
 #include "app/startup.h"
 #include "app/ui_services.h"
+#include "generate/generate.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -135,6 +142,45 @@ int main(int argc, char** argv) {
     poll.stop();
     QTest::qWait(400);
     if (!shoot("msp_run_done.png")) return 1;
+
+    // The keyboard's focus mark on a view card chosen with an arrow key (focus_card.png),
+    // on the sheet combo box (focus_combo.png) and on a date row's calendar button
+    // (focus_calendar.png).
+    window.tabs->setCurrentIndex(0);
+    window.activateWindow();  // the keyboard goes to the active window only
+    if (!QTest::qWaitForWindowActive(&window)) std::cerr << "the window is not active: no focus to show\n";
+    QTest::qWait(400);
+    MainTab& main_tab = *window.main_tab();
+    main_tab._mode_cards.at("monthly")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(main_tab._mode_cards.at("monthly"), Qt::Key_Right);
+    QTest::qWait(200);
+    if (!shoot("focus_card.png")) return 1;
+    main_tab.sheet_combo->setFocus(Qt::TabFocusReason);
+    QTest::qWait(200);
+    if (!shoot("focus_combo.png")) return 1;
+    window.tabs->setCurrentIndex(2);
+    QTest::qWait(400);
+    if (auto* calendar = window.configuration_tab()->findChild<QPushButton*>("calendar_button")) {
+        calendar->setFocus(Qt::TabFocusReason);
+        QTest::qWait(200);
+        if (!shoot("focus_calendar.png")) return 1;
+    }
+
+    // The signs a failure shows, on the status line (signs.png) and in a message box
+    // (signs_box.png): they need a font with emoji.
+    window.tabs->setCurrentIndex(0);
+    QTest::qWait(400);
+    window._set_status(QStringLiteral("\U0001F512  The workbook is open  \u2014  \U0001F6AB  Could not read the file"),
+                       QStringLiteral("#c0392b"));
+    QTest::qWait(200);
+    if (!shoot("signs.png")) return 1;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Velvane"),
+                    QString::fromUtf8(velvane::generate::kWorkbookLockedText.data(),
+                                      static_cast<qsizetype>(velvane::generate::kWorkbookLockedText.size())));
+    box.show();
+    QTest::qWait(400);
+    if (!shoot("signs_box.png", &box)) return 1;
+    box.close();
     window.close();
     return 0;
 }

@@ -1,0 +1,164 @@
+// Working the window from the keyboard: every control of a tab is reached with Tab and
+// shows the focus mark there; the view-mode cards are chosen with Space, Enter and the
+// arrow keys.
+#include "app/focus_ring.h"
+#include "app/main_tab.h"
+#include "app/roadmap_app.h"
+#include "app/startup.h"
+#include "app_test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velvane::app {
+namespace {
+
+using test::TestAppContext;
+namespace fs = std::filesystem;
+
+// A shown, active window whose loading has ended, with the example workbook chosen, so
+// that every button is enabled.
+struct KeyboardWindow {
+    KeyboardWindow() : app(ctx.context) {
+        const fs::path workbook = ctx.dir / "roadmap_example.xlsx";
+        fs::copy_file(fs::path(VELVANE_FIXTURES_DIR) / ".." / ".." / "examples" / "roadmap_example.xlsx", workbook);
+        begin_loading(app);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
+        QTest::qWait(60);  // past the restore
+        ctx.ui.file_answers.push_back(workbook);
+        app.main_tab()->_browse();
+        app.show();
+        app.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&app));
+    }
+    TestAppContext ctx;
+    RoadmapApp app;
+};
+
+bool is_control(QWidget* w) {
+    return qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
+           qobject_cast<ModeCard*>(w);
+}
+
+std::string describe(QWidget* w) {
+    if (!w) return "nothing";
+    std::string text = w->metaObject()->className();
+    if (!w->objectName().isEmpty()) text += " " + w->objectName().toStdString();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) text += " \"" + b->text().toStdString() + "\"";
+    return text;
+}
+
+TEST(Keyboard, TabReachesEveryControlOfEachTabAndMarksIt) {
+    KeyboardWindow w;
+    for (int page = 0; page < w.app.tabs->count(); ++page) {
+        const std::string tab = w.app.tabs->tabText(page).toStdString();
+        w.app.tabs->setCurrentIndex(page);
+        QTest::qWait(80);
+        QTabBar* bar = w.app.tabs->tabBar();
+        bar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bar, Qt::Key_Tab);  // a key press: the user now works with the keyboard
+
+        std::set<QWidget*> reached;
+        for (int press = 0; press < 200 && QApplication::focusWidget() != bar; ++press) {
+            QWidget* now = QApplication::focusWidget();
+            ASSERT_NE(now, nullptr) << tab;
+            reached.insert(now);
+            EXPECT_EQ(w.app.focus_ring().shown_on(), now) << tab << ": no focus mark on " << describe(now);
+            if (QWidget* ring = w.app.focus_ring().ring()) {
+                EXPECT_TRUE(ring->isVisible() && ring->geometry() == now->rect()) << tab << ": " << describe(now);
+            }
+            QTest::keyClick(now, Qt::Key_Tab);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), bar) << tab << ": the Tab round comes back to the tabs";
+
+        const QWidget* shown = w.app.tabs->widget(page);
+        for (QWidget* control : shown->findChildren<QWidget*>()) {
+            if (!is_control(control) || !control->isVisible() || !control->isEnabled()) continue;
+            if (reached.count(control)) continue;
+            // A radio button of a group: Tab reaches the group, the arrow keys the button.
+            auto* button = qobject_cast<QAbstractButton*>(control);
+            QWidget* entry = nullptr;
+            if (button && button->group()) {
+                for (QAbstractButton* member : button->group()->buttons()) {
+                    if (reached.count(member)) entry = member;
+                }
+            }
+            ASSERT_NE(entry, nullptr) << tab << ": Tab never reaches " << describe(control);
+            bool arrived = false;
+            for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+                entry->setFocus(Qt::TabFocusReason);
+                for (int press = 0; press < 10 && !arrived; ++press) {
+                    QTest::keyClick(QApplication::focusWidget(), key);
+                    arrived = QApplication::focusWidget() == control;
+                }
+            }
+            EXPECT_TRUE(arrived) << tab << ": neither Tab nor an arrow key reaches " << describe(control);
+            if (arrived) {
+                EXPECT_EQ(w.app.focus_ring().shown_on(), control) << tab << ": " << describe(control);
+            }
+        }
+    }
+}
+
+TEST(Keyboard, TheMarkShowsOnlyWhileTheKeyboardIsUsed) {
+    KeyboardWindow w;
+    QWidget* browse = w.app.main_tab()->browse_btn;
+    QTest::mouseClick(browse, Qt::LeftButton, {}, QPoint(-5, -5));  // a press beside it: no browse dialog
+    browse->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(w.app.focus_ring().shown_on(), nullptr) << "after a mouse press";
+    QTest::keyClick(browse, Qt::Key_Tab);
+    EXPECT_EQ(w.app.focus_ring().shown_on(), QApplication::focusWidget()) << "after Tab";
+    QTest::mouseClick(w.app.main_tab()->status_lbl, Qt::LeftButton);
+    EXPECT_EQ(w.app.focus_ring().shown_on(), nullptr) << "after the next mouse press";
+}
+
+TEST(Keyboard, TheViewCardsAreChosenWithSpaceEnterAndTheArrows) {
+    KeyboardWindow w;
+    MainTab& tab = *w.app.main_tab();
+    const struct {
+        const char* start;  // the card that has the focus and the view chosen before
+        const char* before;
+        Qt::Key key;
+        const char* view;     // the view chosen after
+        const char* focused;  // the card that has the focus after
+    } rows[] = {
+        {"monthly", "weekly", Qt::Key_Space, "monthly", "monthly"},
+        {"weekly", "monthly", Qt::Key_Space, "weekly", "weekly"},
+        {"weekly", "monthly", Qt::Key_Return, "weekly", "weekly"},
+        {"monthly", "monthly", Qt::Key_Right, "weekly", "weekly"},
+        {"monthly", "monthly", Qt::Key_Down, "weekly", "weekly"},
+        {"weekly", "weekly", Qt::Key_Left, "monthly", "monthly"},
+        {"weekly", "weekly", Qt::Key_Up, "monthly", "monthly"},
+        {"weekly", "weekly", Qt::Key_Right, "weekly", "weekly"},
+        {"monthly", "monthly", Qt::Key_Left, "monthly", "monthly"},
+    };
+    for (const auto& row : rows) {
+        const std::string what = std::string(row.start) + ", key " + std::to_string(static_cast<int>(row.key));
+        tab._select_mode(row.before);
+        ModeCard* card = tab._mode_cards.at(row.start);
+        EXPECT_TRUE(card->focusPolicy() & Qt::TabFocus) << what;
+        card->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(card, row.key);
+        EXPECT_EQ(w.app.vars.view_mode.get().toStdString(), row.view) << what;
+        EXPECT_EQ(QApplication::focusWidget(), tab._mode_cards.at(row.focused)) << what;
+        EXPECT_TRUE(tab._mode_cards.at(row.view)->selected()) << what;
+    }
+}
+
+}  // namespace
+}  // namespace velvane::app
