@@ -4,6 +4,7 @@
 #include "ooxml/workbook_editor.h"
 #include "ooxml/xml.h"
 #include "support/error_text.h"
+#include "support/file_permissions.h"
 #include "support/paths.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,6 @@
 #include <map>
 #include <sstream>
 #include <thread>
-
-#include <unistd.h>
 
 namespace velvane::ooxml {
 
@@ -634,7 +633,7 @@ TEST(WorkbookErrors, DamagedPackagesNameTheFile) {
 }
 
 TEST(WorkbookErrors, AFileWithoutReadAccessIsToldApart) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    const test::FilePermissionsHold as_any_user;  // root too
     test::TempDir dir;
     std::filesystem::copy_file(fixture("reader_openpyxl.xlsx"), dir / "plan.xlsx");
     std::filesystem::permissions(dir / "plan.xlsx", std::filesystem::perms::none);
