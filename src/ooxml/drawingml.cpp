@@ -1,5 +1,7 @@
 #include "ooxml/drawingml.h"
 
+#include "ooxml/xml.h"
+
 #include <initializer_list>
 #include <map>
 #include <stdexcept>
@@ -164,7 +166,7 @@ pugi::xml_node get_or_insert(pugi::xml_node parent, std::string_view child_name)
 
 void remove_children(pugi::xml_node parent, std::string_view child_name) {
     const std::string name(child_name);
-    while (pugi::xml_node n = parent.child(name.c_str())) parent.remove_child(n);
+    while (pugi::xml_node n = parent.child(name.c_str())) remove_node(parent, n);
 }
 
 pugi::xml_node replace_fill(pugi::xml_node parent, std::string_view fill_name) {
@@ -172,7 +174,7 @@ pugi::xml_node replace_fill(pugi::xml_node parent, std::string_view fill_name) {
     for (pugi::xml_node child : parent.children()) {
         if (is_fill(child.name())) old.push_back(child);
     }
-    for (pugi::xml_node n : old) parent.remove_child(n);
+    for (pugi::xml_node n : old) remove_node(parent, n);
     return insert_in_schema_order(parent, fill_name);
 }
 

@@ -28,7 +28,8 @@ pugi::xml_node insert_in_schema_order(pugi::xml_node parent, std::string_view ch
 // The first child of that name, or a new one at its schema position.
 pugi::xml_node get_or_insert(pugi::xml_node parent, std::string_view child_name);
 
-// Removes every direct child of that name.
+// Removes every direct child of that name with everything inside it, without
+// recursing once per level of what it holds (remove_node).
 void remove_children(pugi::xml_node parent, std::string_view child_name);
 
 // Replaces whatever fill the parent holds (no fill, solid, gradient, picture, pattern or

@@ -221,7 +221,7 @@ struct StyleSheet::Impl {
             set_attr(x, "applyBorder", 1);
         }
         if (s.alignment) {
-            editing::remove_node(x, child_named(x, "alignment"));
+            remove_node(x, child_named(x, "alignment"));
             const Alignment& a = *s.alignment;
             if (!a.horizontal.empty() || !a.vertical.empty() || a.wrap) {
                 pugi::xml_node al = insert_in_order(x, "alignment", kXfOrder);

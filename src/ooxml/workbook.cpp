@@ -4,6 +4,7 @@
 #include "ooxml/cell_text.h"
 #include "ooxml/error.h"
 #include "ooxml/number_format.h"
+#include "ooxml/string_table.h"
 #include "ooxml/workbook_parts.h"
 #include "ooxml/xml.h"
 
@@ -40,33 +41,6 @@ bool truthy(std::string_view v) { return v == "1" || v == "true"; }
 struct CellStyle {
     NumberKind number_kind = NumberKind::plain;
     std::uint32_t fill = 0;
-};
-
-// The shared strings, end to end in one buffer: a table of millions of short strings
-// costs four bytes a string beyond its text.
-class StringTable {
-public:
-    void reserve(std::size_t count) { ends_.reserve(count); }
-    // Throws Error (naming `where`) past 4 GiB of text, which no part within the caps holds.
-    void add(std::string_view text, const std::string& where) {
-        if (text.size() > kMaxBytes - bytes_.size()) throw Error(where + ": the shared strings are too large");
-        bytes_.append(text);
-        ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
-    }
-    std::size_t size() const { return ends_.size(); }
-    std::string_view operator[](std::size_t i) const {
-        const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(bytes_).substr(begin, ends_[i] - begin);
-    }
-    void shrink() {
-        bytes_.shrink_to_fit();
-        ends_.shrink_to_fit();
-    }
-
-private:
-    static constexpr std::size_t kMaxBytes = 0xFFFF'FFFF;
-    std::string bytes_;
-    std::vector<std::uint32_t> ends_;
 };
 
 struct Shared {
@@ -147,27 +121,9 @@ void read_styles(const Package& pkg, const std::string& part, Shared& shared) {
     }
 }
 
-// The strings are parsed a slice at a time: the table grows with the part's text, never
-// with the parsed nodes of the whole part. Room is set aside for the count the part
-// declares, but for no more items than its bytes can hold (<si/> is five bytes).
 void read_shared_strings(const Package& pkg, const std::string& part, Shared& shared) {
-    const std::string where = pkg.where(part);
     std::string scratch;
-    const std::string_view bytes = pkg.read_once(part, scratch);
-    const auto outline = [&](pugi::xml_node root) {
-        std::uint64_t count = 0;
-        if (parse_uint(root.attribute("uniqueCount").value(), count)) {
-            shared.strings.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes.size() / 5)));
-        }
-        return true;
-    };
-    const auto items = [&](pugi::xml_node parent) {
-        for (pugi::xml_node si = parent.first_child(); si; si = si.next_sibling()) {
-            if (si.type() == pugi::node_element && has_local_name(si, "si")) shared.strings.add(string_item_text(si), where);
-        }
-    };
-    read_xml_in_slices(bytes, where, "", outline, items);
-    shared.strings.shrink();
+    read_string_items(pkg.read_once(part, scratch), pkg.where(part), shared.strings);
 }
 
 // ---------------------------------------------------------------------------------

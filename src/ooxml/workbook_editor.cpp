@@ -9,6 +9,7 @@
 #include "ooxml/workbook_editor_impl.h"
 #include "ooxml/xml.h"
 
+#include <algorithm>
 #include <charconv>
 #include <new>
 
@@ -64,19 +65,6 @@ void each_element(pugi::xml_node root, std::string_view local, const std::functi
         if (!n || n == root) break;
         n = n.next_sibling();
     }
-}
-
-void remove_node(pugi::xml_node parent, pugi::xml_node child) {
-    if (!child) return;
-    pugi::xml_node n = child;
-    while (true) {
-        while (n.first_child()) n = n.first_child();
-        if (n == child) break;
-        pugi::xml_node up = n.parent();
-        up.remove_child(n);  // a node without children: nothing below it to free
-        n = up;
-    }
-    parent.remove_child(child);
 }
 
 // A sheet not yet loaded whose text holds no formula element and no link to a place in
@@ -187,23 +175,25 @@ StyleSheet& WorkbookEditor::Impl::style_sheet() {
 
 SharedStrings& WorkbookEditor::Impl::shared_strings() {
     if (!strings) {
-        strings = std::make_unique<SharedStrings>();
-        if (!strings_part.empty() && pkg.has_part(strings_part)) {
-            strings->doc = pkg.xml(strings_part);
-        } else {
+        if (strings_part.empty() || !pkg.has_part(strings_part)) {
             const std::string bytes = std::string("<sst xmlns=\"") + std::string(spreadsheet_namespace(strict)) +
                                       "\" count=\"0\" uniqueCount=\"0\"/>";
             strings_part = add_workbook_part("sharedStrings.xml", bytes, kSharedStringsType, "sharedStrings");
-            strings->doc = parse_xml(bytes, where(strings_part));
         }
-        strings->root = strings->doc->document_element();
-        for (pugi::xml_node si : strings->root.children()) {
-            if (local_name(si) != "si") continue;
-            const int i = static_cast<int>(strings->items.size());
-            strings->items.push_back(si);
+        auto ss = std::make_unique<SharedStrings>();
+        std::string scratch;
+        const auto root = [&](pugi::xml_node r) {
+            ss->prefix = name_prefix(r);
+            ss->count = r.attribute("count").as_ullong(0);
+        };
+        const auto item = [&](pugi::xml_node si, std::size_t i) {
             const pugi::xml_node t = si.first_child();
-            if (t && !t.next_sibling() && local_name(t) == "t") strings->index.try_emplace(string_item_text(si), i);
-        }
+            if (t && !t.next_sibling() && local_name(t) == "t") {
+                ss->index.try_emplace(std::string(ss->texts[i]), static_cast<int>(i));
+            }
+        };
+        read_string_items(pkg.read_once(strings_part, scratch), where(strings_part), ss->texts, root, item);
+        strings = std::move(ss);
     }
     return *strings;
 }
@@ -211,23 +201,21 @@ SharedStrings& WorkbookEditor::Impl::shared_strings() {
 int WorkbookEditor::Impl::string_index(const std::string& escaped_text, const std::string& original) {
     SharedStrings& ss = shared_strings();
     if (auto it = ss.index.find(original); it != ss.index.end()) return it->second;
-    const std::string prefix = name_prefix(ss.root);
-    pugi::xml_node si = ss.root.append_child((prefix + "si").c_str());
-    set_text_preserving(si.append_child((prefix + "t").c_str()), escaped_text);
-    const int i = static_cast<int>(ss.items.size());
-    ss.items.push_back(si);
+    pugi::xml_document item;
+    pugi::xml_node si = item.append_child((ss.prefix + "si").c_str());
+    set_text_preserving(si.append_child((ss.prefix + "t").c_str()), escaped_text);
+    StringWriter writer(ss.added);
+    si.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    ss.texts.add(string_item_text(si), where(strings_part));
+    const int i = static_cast<int>(ss.texts.size() - 1);
     ss.index.emplace(original, i);
-    const int unique = i + 1;
-    set_attr(ss.root, "uniqueCount", std::to_string(unique));
-    if (ss.root.attribute("count").as_int(0) < unique) set_attr(ss.root, "count", std::to_string(unique));
-    ss.changed = true;
     return i;
 }
 
 std::string WorkbookEditor::Impl::string_at(int i) {
     SharedStrings& ss = shared_strings();
-    if (i < 0 || i >= static_cast<int>(ss.items.size())) return {};
-    return string_item_text(ss.items[static_cast<std::size_t>(i)]);
+    if (i < 0 || i >= static_cast<int>(ss.texts.size())) return {};
+    return std::string(ss.texts[static_cast<std::size_t>(i)]);
 }
 
 SheetEditor& WorkbookEditor::Impl::editor(std::size_t i) {
@@ -472,9 +460,19 @@ void WorkbookEditor::Impl::flush() {
         }
     }
     if (styles && styles->changed()) pkg.set_xml(styles_part, styles->document());
-    if (strings && strings->changed) {
-        pkg.set_xml(strings_part, *strings->doc);
-        strings->changed = false;
+    if (strings && !strings->added.empty()) {
+        SharedStrings& ss = *strings;
+        const std::string unique = std::to_string(ss.texts.size());
+        ss.count = std::max<unsigned long long>(ss.count, ss.texts.size());
+        const auto counts = [&](pugi::xml_node root) {
+            set_attr(root, "uniqueCount", unique);
+            set_attr(root, "count", std::to_string(ss.count));
+        };
+        std::string scratch;
+        std::string bytes = append_to_root(pkg.read_once(strings_part, scratch), where(strings_part), counts, ss.added);
+        scratch = std::string();
+        pkg.set_part(strings_part, std::move(bytes));
+        ss.added.clear();
     }
     if (formulas_moved) {
         // Excel rebuilds the calculation chain; a stale one makes it report damage.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ooxml/cell_ref.h"
+#include "ooxml/string_table.h"
 #include "ooxml/workbook_editor.h"
 #include "ooxml/workbook_parts.h"
 #include "ooxml/xml.h"
@@ -57,11 +58,6 @@ void set_text_preserving(pugi::xml_node t, const std::string& text);
 // keeps no stack of its own, so elements nested however deep cannot exhaust it; `fn`
 // may change the element it is given but not remove it.
 void each_element(pugi::xml_node root, std::string_view local, const std::function<void(pugi::xml_node)>& fn);
-// Removes `child` of `parent` with everything inside it; nothing for an empty node.
-// pugixml frees what a removed node holds by recursing once per level, so the deepest
-// nodes are removed first here, one at a time: nesting however deep cannot exhaust the
-// stack.
-void remove_node(pugi::xml_node parent, pugi::xml_node child);
 // Passes an element's text through `edit`; true when it changed.
 bool edit_text(pugi::xml_node n, const std::function<std::string(std::string_view)>& edit);
 // A sheet not yet loaded whose text holds no formula element and no link to a place in
@@ -74,12 +70,14 @@ bool is_chart_part(std::string_view part);
 
 }  // namespace editing
 
+// The shared strings as the editor holds them: their texts, not the part parsed, so
+// that memory follows the part's text. Items are only appended, at the part's end.
 struct SharedStrings {
-    std::unique_ptr<pugi::xml_document> doc;
-    pugi::xml_node root;
-    std::vector<pugi::xml_node> items;
+    StringTable texts;                           // every item's text, in order
     std::unordered_map<std::string, int> index;  // plain items by text
-    bool changed = false;
+    std::string prefix;                          // the root's namespace prefix ("x:" or "")
+    unsigned long long count = 0;                // the root's count of cells using them
+    std::string added;                           // items appended since the last save, as XML
 };
 
 struct EditedSheet {

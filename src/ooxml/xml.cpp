@@ -3,7 +3,9 @@
 #include "ooxml/error.h"
 #include "platform/utf8.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -48,6 +50,8 @@ bool is_utf8(std::string_view s) {
     return name == "utf-8" || name == "utf8";
 }
 
+constexpr std::string_view kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n";
+
 constexpr unsigned kParseOptions =
     pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration | pugi::parse_doctype;
 
@@ -55,13 +59,53 @@ constexpr unsigned kParseOptions =
     throw Error(std::string(where) + ": document type declarations are not allowed");
 }
 
+// Whether `at` lies inside markup that opens with `open` and closes with `close` (a
+// comment, a CDATA section), where "&#" is text and no reference.
+bool inside(std::string_view s, std::size_t at, std::string_view open, std::string_view close) {
+    const std::size_t begin = s.rfind(open, at);
+    if (begin == std::string_view::npos) return false;
+    const std::size_t end = s.find(close, begin + open.size());
+    return end == std::string_view::npos || end > at;
+}
+
+// The offset of the first character reference naming a code point that has no UTF-8
+// form (a surrogate, as "&#xD800;", or a number past U+10FFFF): pugixml writes such a
+// reference into the text as the malformed bytes it would encode to. npos when none.
+std::size_t first_unencodable_reference(std::string_view s) {
+    constexpr auto npos = std::string_view::npos;
+    for (std::size_t at = s.find("&#"); at != npos; at = s.find("&#", at + 2)) {
+        std::size_t i = at + 2;
+        const bool hex = i < s.size() && s[i] == 'x';
+        if (hex) ++i;
+        const std::size_t digits = i;
+        std::uint32_t value = 0;
+        for (; i < s.size(); ++i) {
+            const char c = s[i];
+            int d = -1;
+            if (c >= '0' && c <= '9') d = c - '0';
+            else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            if (d < 0) break;
+            value = std::min<std::uint32_t>(value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d), 0x110000);
+        }
+        if (i == digits || i == s.size() || s[i] != ';') continue;
+        if ((value < 0xD800 || value > 0xDFFF) && value <= 0x10FFFF) continue;
+        if (inside(s, at, "<!--", "-->") || inside(s, at, "<![CDATA[", "]]>") || inside(s, at, "<?", "?>")) continue;
+        return at;
+    }
+    return npos;
+}
+
 // The checks made once on a part's bytes before they are parsed: no document type
-// declaration, and text of a UTF-8 part that is UTF-8 throughout (a byte that is not
-// would pass through every reader and make whatever is written from it malformed).
+// declaration, and text of a UTF-8 part that is UTF-8 throughout, its character
+// references included (text that is not would pass through every reader and make
+// whatever is written from it malformed).
 void check_bytes(std::string_view bytes, std::string_view where) {
     if (contains_doctype(bytes)) refuse_doctype(where);
     if (!is_utf8(bytes)) return;  // pugixml converts other encodings as it parses
-    if (const std::size_t at = platform::first_malformed_utf8(bytes); at != std::string_view::npos) {
+    std::size_t at = platform::first_malformed_utf8(bytes);
+    if (at == std::string_view::npos) at = first_unencodable_reference(bytes);
+    if (at != std::string_view::npos) {
         throw Error(std::string(where) + ": the text is not valid UTF-8 (at byte " + std::to_string(at) +
                     "); the file is damaged");
     }
@@ -283,6 +327,63 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
     }
 }
 
+std::string append_to_root(std::string_view bytes, std::string_view where,
+                           const std::function<void(pugi::xml_node root)>& edit_root, std::string_view children) {
+    check_bytes(bytes, where);
+    const std::optional<Slices> found = find_slices(bytes, "");
+    if (!found) {
+        auto doc = parse_checked(bytes, where);
+        pugi::xml_node root = doc->document_element();
+        edit_root(root);
+        pugi::xml_document added;
+        if (!children.empty()) {
+            const pugi::xml_parse_result result = added.load_buffer(
+                children.data(), children.size(), kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
+            if (!result) throw Error(std::string(where) + ": malformed XML added: " + result.description());
+        }
+        for (pugi::xml_node c = added.first_child(); c; c = c.next_sibling()) root.append_copy(c);
+        return serialize_xml(*doc);
+    }
+    // The part without the root's content: its declaration, its root's start tag, and
+    // the comments and instructions around the root.
+    auto skeleton = parse_checked(std::string(bytes.substr(0, found->content_begin)) +
+                                      std::string(bytes.substr(found->content_end)),
+                                  where);
+    pugi::xml_node root = skeleton->document_element();
+    edit_root(root);
+    std::string out;
+    StringWriter writer(out);
+    out.reserve(kDeclaration.size() + bytes.size() + children.size());
+    out += kDeclaration;
+    for (pugi::xml_node c = skeleton->first_child(); c != root; c = c.next_sibling()) {
+        if (c.type() != pugi::node_declaration) c.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    }
+    // The root printed empty as <name ...></name>, its end tag kept back.
+    const std::string end_tag = std::string("</") + root.name() + ">";
+    root.print(writer, "", pugi::format_raw | pugi::format_no_empty_element_tags, pugi::encoding_utf8);
+    out.resize(out.size() - end_tag.size());
+    out += bytes.substr(found->content_begin, found->content_end - found->content_begin);
+    out += children;
+    out += end_tag;
+    for (pugi::xml_node c = root.next_sibling(); c; c = c.next_sibling()) {
+        c.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    }
+    return out;
+}
+
+void remove_node(pugi::xml_node parent, pugi::xml_node child) {
+    if (!child) return;
+    pugi::xml_node n = child;
+    while (true) {
+        while (n.first_child()) n = n.first_child();
+        if (n == child) break;
+        pugi::xml_node up = n.parent();
+        up.remove_child(n);  // a node without children: nothing below it to free
+        n = up;
+    }
+    parent.remove_child(child);
+}
+
 std::string serialize_xml(const pugi::xml_document& doc) {
     std::string out;
     StringWriter writer(out);
@@ -291,7 +392,6 @@ std::string serialize_xml(const pugi::xml_document& doc) {
 }
 
 void serialize_xml(const pugi::xml_document& doc, pugi::xml_writer& out) {
-    static constexpr std::string_view kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n";
     out.write(kDeclaration.data(), kDeclaration.size());
     for (pugi::xml_node child = doc.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_declaration) continue;

@@ -50,6 +50,14 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
                         const std::function<bool(pugi::xml_node root)>& outline,
                         const std::function<void(pugi::xml_node parent)>& children);
 
+// The part `bytes` with `children` (serialised elements, on the prefixes the root
+// declares) added at the end of its root element, once `edit_root` has changed the
+// root's attributes. The root's content is copied as it is, without holding the part
+// parsed; a part whose content cannot be cut out of its bytes is parsed whole. Throws
+// the Error parse_xml throws for the part.
+std::string append_to_root(std::string_view bytes, std::string_view where,
+                           const std::function<void(pugi::xml_node root)>& edit_root, std::string_view children);
+
 // A pugixml writer that appends what it is given to a string.
 class StringWriter : public pugi::xml_writer {
 public:
@@ -69,6 +77,11 @@ void serialize_xml(const pugi::xml_document& doc, pugi::xml_writer& out);
 // and carriage return, lone surrogates, U+FFFE and U+FFFF) and any malformed UTF-8.
 std::string xml_safe_text(std::string_view text);
 
+// Removes `child` of `parent` with everything inside it; nothing for an empty node.
+// pugixml frees what a removed node holds by recursing once per level, so the deepest
+// nodes are removed first here, one at a time: nesting however deep cannot exhaust the
+// stack.
+void remove_node(pugi::xml_node parent, pugi::xml_node child);
 // The name of an element without its namespace prefix ("worksheet" for "x:worksheet").
 std::string_view local_name(const pugi::xml_node& node);
 // The prefix of an element's name with its colon ("x:"), or "" for the default namespace.

@@ -116,7 +116,7 @@ void apply_shadow(const Shape& shape) {
     const pugi::xml_node glow = effects.child("a:glow");
     for (pugi::xml_node child = effects.first_child(); child;) {
         pugi::xml_node next = child.next_sibling();
-        if (child != glow) effects.remove_child(child);
+        if (child != glow) ooxml::remove_node(effects, child);
         child = next;
     }
     _build_inner_shadow_element(effects);
@@ -132,7 +132,7 @@ void apply_glow(const Shape& shape, std::uint8_t r, std::uint8_t g, std::uint8_t
     const pugi::xml_node shadow = effects.child("a:innerShdw");
     for (pugi::xml_node child = effects.first_child(); child;) {
         pugi::xml_node next = child.next_sibling();
-        if (child != shadow) effects.remove_child(child);
+        if (child != shadow) ooxml::remove_node(effects, child);
         child = next;
     }
     pugi::xml_node glow = ooxml::insert_in_schema_order(effects, "a:glow");

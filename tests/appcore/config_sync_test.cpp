@@ -3,6 +3,7 @@
 #include "ooxml/error.h"
 #include "ooxml/package.h"
 #include "ooxml/workbook.h"
+#include "support/file_permissions.h"
 #include "support/ooxml_validator.h"
 #include "support/openpyxl.h"
 #include "support/paths.h"
@@ -230,7 +231,7 @@ TEST(ConfigSyncSave, AReadOnlyWorkbookOrFolderIsLeftAsItWasAndSaidToBeReadOnly) 
         ".\n\nPlease make the folder and the workbook writable, or copy the workbook to a folder you can write to, "
         "and try again.";
     for (const bool folder : {false, true}) {
-        if (folder && ::geteuid() == 0) continue;  // root writes into read-only folders
+        const test::FilePermissionsHold as_any_user;  // root too
         test::TempDir dir;
         const fs::path book = copy_fixture(dir, "config_template.xlsx");
         const std::string before = test::file_text(book);

@@ -4,6 +4,7 @@
 
 #include "ooxml/package.h"
 
+#include "support/file_permissions.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 #include "support/kinds_print.h"
@@ -617,8 +618,9 @@ TEST_F(GenerateRun, AWeeklyRangeBeyondTwoYearsIsRefusedBeforeAnythingIsDrawn) {
 TEST_F(GenerateRun, LockedWorkbookGetsItsOwnMessage) {
     const auto excel = workbook("runs.xlsx");
     Recorder rec;
+    const test::FilePermissionsHold as_any_user;  // root too
     std::filesystem::permissions(excel, std::filesystem::perms::none);
-    if (std::ifstream(excel).good()) GTEST_SKIP() << "this user reads any file; the workbook lock cannot be shown";
+    ASSERT_FALSE(std::ifstream(excel).good()) << "the workbook can still be read";
     const Outcome locked = run(excel, {}, rec.components());
     EXPECT_EQ(locked.errors, std::vector<std::string>{std::string(kWorkbookLockedText)});
 }

@@ -7,10 +7,12 @@
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/small_stack.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -321,6 +323,38 @@ TEST(SchemaOrder, FillsReplaceEachOtherInPlace) {
     pugi::xml_node ln = sp_pr.child("a:ln");
     EXPECT_EQ(child_names(ln), (std::vector<std::string>{"a:noFill", "a:prstDash"}));
     EXPECT_EQ(ln.attribute("w").as_llong(), 100);  // the width stays recorded
+}
+
+TEST(SchemaOrder, DeeplyNestedMarkupOfATemplateIsReplacedOnTheStackOfAWindowsMainThread) {
+    // A user's template may hold elements nested deeper than a stack can recurse; the
+    // fills, colours and children replaced in it are dropped a node at a time.
+    constexpr int kDepth = 200'000;
+    std::string deep;
+    for (int i = 0; i < kDepth; ++i) deep += "<x:n>";
+    for (int i = 0; i < kDepth; ++i) deep += "</x:n>";
+    struct Case {
+        const char* what;
+        std::string inside;  // the children of <p:spPr>
+        std::function<void(pugi::xml_node sp_pr)> edit;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"children of a name removed", "<a:effectLst>" + deep + "</a:effectLst><a:ln/>",
+         [](pugi::xml_node sp_pr) { remove_children(sp_pr, "a:effectLst"); }, {"a:ln"}},
+        {"a fill replaced", "<a:gradFill>" + deep + "</a:gradFill>",
+         [](pugi::xml_node sp_pr) { set_solid_fill(sp_pr, {1, 2, 3}); }, {"a:solidFill"}},
+        {"a colour replaced", "<a:solidFill><a:schemeClr val=\"accent1\">" + deep + "</a:schemeClr></a:solidFill>",
+         [](pugi::xml_node sp_pr) { set_color_child(sp_pr.child("a:solidFill"), {1, 2, 3}); }, {"a:solidFill"}},
+    };
+    for (const auto& c : cases) {
+        test::run_with_stack(test::kWindowsMainStack, [&] {
+            const auto doc = parse_xml(R"(<p:spPr xmlns:p="p" xmlns:a="a" xmlns:x="x">)" + c.inside + "</p:spPr>", "deep");
+            pugi::xml_node sp_pr = doc->document_element();
+            c.edit(sp_pr);
+            EXPECT_EQ(child_names(sp_pr), c.after) << c.what;
+            EXPECT_EQ(serialize_xml(*doc).find("<x:n"), std::string::npos) << c.what;
+        });
+    }
 }
 
 TEST(SlideShapes, IdsAreUniquePerSlideAndNewShapesGoOnTop) {

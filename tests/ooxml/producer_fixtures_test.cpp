@@ -216,6 +216,59 @@ TEST(ProducerWorkbooks, TextThatIsNotUtf8IsRefusedNamingThePart) {
     }
 }
 
+TEST(ProducerWorkbooks, CharacterReferencesWithoutAUtf8FormAreRefusedAsTextThatIsNotUtf8) {
+    // "&#xD800;" would be decoded into bytes that are not UTF-8 and written on as they
+    // stand; in a comment or a CDATA section it is only text.
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("Data").set_value(1, 1, std::string("x"));
+    const std::string base = made.to_bytes();
+    struct Case {
+        const char* what;
+        const char* part;
+        std::string from, to;
+        CellValue a1;  // when the workbook is read
+    };
+    const std::string inline_cell = R"(<c r="A1" t="inlineStr"><is><t>)";
+    const Case cases[] = {
+        {"a surrogate in a shared string", "xl/sharedStrings.xml", "<t>x</t>", "<t>a&#xD800;b</t>", {}},
+        {"a decimal surrogate in a shared string", "xl/sharedStrings.xml", "<t>x</t>", "<t>&#56320;</t>", {}},
+        {"a surrogate pair as two references", "xl/sharedStrings.xml", "<t>x</t>", "<t>&#xD83D;&#xDE00;</t>", {}},
+        {"a number past U+10FFFF", "xl/sharedStrings.xml", "<t>x</t>", "<t>&#x110000;</t>", {}},
+        {"a number that wraps to a surrogate", "xl/sharedStrings.xml", "<t>x</t>", "<t>&#x10000D800;</t>", {}},
+        {"a surrogate in an inline string", "xl/worksheets/sheet1.xml", R"(<c r="A1" t="s"><v>0</v>)",
+         inline_cell + "&#xDBFF;</t></is>", {}},
+        {"a surrogate in a sheet name", "xl/workbook.xml", R"(name="Data")", R"(name="Data&#xD800;")", {}},
+        {"a character beyond the first plane", "xl/sharedStrings.xml", "<t>x</t>", "<t>&#x1F600;</t>",
+         std::string("\U0001F600")},
+        {"a surrogate in a comment", "xl/sharedStrings.xml", "<t>x</t>", "<!-- &#xD800; --><t>x</t>", std::string("x")},
+        {"a surrogate in a CDATA section", "xl/sharedStrings.xml", "<t>x</t>", "<t><![CDATA[&#xD800;]]></t>",
+         std::string("&#xD800;")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Package pkg = Package::from_bytes(base, "refs.xlsx");
+        std::string part = pkg.part(c.part);
+        const auto at = part.find(c.from);
+        ASSERT_NE(at, std::string::npos) << part;
+        part.replace(at, c.from.size(), c.to);
+        const std::string bytes = (pkg.set_part(c.part, part), pkg.to_bytes());
+        const std::string refused = std::string("refs.xlsx: ") + c.part + ": the text is not valid UTF-8 (at byte " +
+                                    std::to_string(part.find("&#")) + "); the file is damaged";
+        const std::string expected = c.a1 == CellValue{} ? refused : "(no error)";
+        CellValue read_by_reader, read_by_editor;
+        EXPECT_EQ(error_of([&] {
+                      read_by_reader = WorkbookReader::from_package(Package::from_bytes(bytes, "refs.xlsx")).sheet_at(0).value(1, 1);
+                  }),
+                  expected);
+        EXPECT_EQ(error_of([&] {
+                      read_by_editor = WorkbookEditor::from_package(Package::from_bytes(bytes, "refs.xlsx")).sheet_at(0).value(1, 1);
+                  }),
+                  expected);
+        EXPECT_EQ(read_by_reader, c.a1);
+        EXPECT_EQ(read_by_editor, c.a1);
+    }
+}
+
 TEST(ProducerWorkbooks, ABinaryWorkbookIsNamedAsSuch) {
     const std::string message =
         "binary_workbook.xlsb: is an Excel binary workbook (.xlsb), a format that is not supported; save it in "

@@ -9,6 +9,7 @@
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
 #include "support/openpyxl.h"
+#include "support/parser_memory_budget.h"
 #include "support/paths.h"
 #include "support/small_stack.h"
 
@@ -292,6 +293,46 @@ TEST(WorkbookEdit, AWorkbookWithoutSharedStringsGetsThemWhenTextIsWritten) {
                              "value|Other|A1|str|\"=Data!B5\"", "name|Total|Data!$B$9"}) {
         EXPECT_TRUE(facts.count(fact)) << fact;
     }
+}
+
+TEST(WorkbookEdit, SharedStringsAreEditedWithoutHoldingTheirWholePartParsed) {
+    // A million empty strings on a prefix, a part of 17 MB: held parsed whole it would
+    // take some 150 MB of nodes; the editor reads their texts a slice at a time and
+    // appends new items to the part as it is.
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("S").set_value(1, 1, std::string("placeholder"));
+    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
+    std::string strings = R"(<x:sst xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+                          R"(count="1000003" uniqueCount="1000001"><!-- kept -->)";
+    strings.reserve(18'000'000);
+    for (int i = 0; i < 1'000'000; ++i) strings += "<x:si><x:t/></x:si>";
+    strings += "<x:si><x:r><x:t>ri</x:t></x:r><x:r><x:t>ch</x:t></x:r></x:si></x:sst>";
+    pkg.set_part("xl/sharedStrings.xml", strings);
+    pkg.set_part("xl/worksheets/sheet1.xml",
+                 R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+                 R"(<row r="1"><c r="A1" t="s"><v>1000000</v></c><c r="B1" t="s"><v>7</v></c></row>)"
+                 "</sheetData></worksheet>");
+    const std::string bytes = pkg.to_bytes();
+    std::string saved;
+    {
+        const test::ParserMemoryBudget budget(32 << 20);
+        WorkbookEditor wb = WorkbookEditor::from_package(Package::from_bytes(bytes, "plan.xlsx"));
+        SheetEditor& s = wb.sheet_at(0);
+        EXPECT_EQ(s.value(1, 1), CellValue{std::string("rich")});
+        EXPECT_EQ(s.value(1, 2), CellValue{std::string()});
+        s.set_value(2, 1, std::string("new"));
+        s.set_value(2, 2, std::string("new"));
+        s.set_value(2, 3, std::string(""));
+        saved = wb.to_bytes();
+    }
+    const std::string part = Package::from_bytes(saved, "saved.xlsx").part("xl/sharedStrings.xml");
+    EXPECT_NE(part.find(R"(count="1000003" uniqueCount="1000002"><!-- kept --><x:si><x:t/></x:si>)"), std::string::npos)
+        << part.substr(0, 300);
+    EXPECT_TRUE(part.ends_with("<x:si><x:r><x:t>ri</x:t></x:r><x:r><x:t>ch</x:t></x:r></x:si><x:si><x:t>new</x:t></x:si></x:sst>"))
+        << part.substr(part.size() - 300);
+    const WorkbookReader back = WorkbookReader::from_package(Package::from_bytes(saved, "saved.xlsx"));
+    const CellValue row2[] = {std::string("new"), std::string("new"), CellValue{}};
+    for (int column = 1; column <= 3; ++column) EXPECT_EQ(back.sheet_at(0).value(2, column), row2[column - 1]) << column;
 }
 
 TEST(WorkbookEdit, CalculationChainGoesOnlyWhenFormulaCellsMove) {

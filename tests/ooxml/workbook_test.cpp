@@ -4,6 +4,8 @@
 #include "ooxml/workbook_editor.h"
 #include "ooxml/xml.h"
 #include "support/error_text.h"
+#include "support/file_permissions.h"
+#include "support/parser_memory_budget.h"
 #include "support/paths.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +18,6 @@
 #include <map>
 #include <sstream>
 #include <thread>
-
-#include <unistd.h>
 
 namespace velvane::ooxml {
 
@@ -409,39 +409,6 @@ TEST(WorkbookCells, ALargeSheetReadsAsWhenParsedWhole) {
     EXPECT_EQ(test::error_text<Error>([&] { c.sheet("S"); }), expected);
 }
 
-// The XML parser's memory, counted while it lives: an allocation that would hold more
-// than `budget` bytes at once fails, as running out of memory would.
-class ParserMemoryBudget {
-public:
-    explicit ParserMemoryBudget(std::size_t budget) {
-        budget_ = budget;
-        held_ = 0;
-        pugi::set_memory_management_functions(allocate, deallocate);
-    }
-    ~ParserMemoryBudget() { pugi::set_memory_management_functions(std::malloc, std::free); }
-
-private:
-    static constexpr std::size_t kHeader = alignof(std::max_align_t);
-    static void* allocate(std::size_t n) {
-        if (held_ + n > budget_) return nullptr;
-        auto* p = static_cast<char*>(std::malloc(n + kHeader));
-        if (!p) return nullptr;
-        std::memcpy(p, &n, sizeof n);
-        held_ += n;
-        return p + kHeader;
-    }
-    static void deallocate(void* p) {
-        if (!p) return;
-        char* block = static_cast<char*>(p) - kHeader;
-        std::size_t n = 0;
-        std::memcpy(&n, block, sizeof n);
-        held_ -= n;
-        std::free(block);
-    }
-    static inline std::size_t budget_ = 0;
-    static inline std::size_t held_ = 0;
-};
-
 TEST(WorkbookCells, SharedStringsAreReadWithoutHoldingTheirWholePartParsed) {
     // A million empty strings, a part of 13 MB: parsed whole it would take some 150 MB
     // of nodes; read a slice at a time it takes a few.
@@ -452,7 +419,7 @@ TEST(WorkbookCells, SharedStringsAreReadWithoutHoldingTheirWholePartParsed) {
     p.sheets["S"] = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1000000</v></c>"
                     "<c r=\"B1\" t=\"s\"><v>999999</v></c></row></sheetData>";
     const std::string bytes = package_of(p).to_bytes();
-    const ParserMemoryBudget budget(32 << 20);
+    const test::ParserMemoryBudget budget(32 << 20);
     const WorkbookReader wb = WorkbookReader::from_package(Package::from_bytes(bytes, "plan.xlsx"));
     const WorksheetReader& ws = *wb.sheet("S");
     EXPECT_EQ(ws.value(1, 1), CellValue{std::string("last")});
@@ -634,7 +601,7 @@ TEST(WorkbookErrors, DamagedPackagesNameTheFile) {
 }
 
 TEST(WorkbookErrors, AFileWithoutReadAccessIsToldApart) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    const test::FilePermissionsHold as_any_user;  // root too
     test::TempDir dir;
     std::filesystem::copy_file(fixture("reader_openpyxl.xlsx"), dir / "plan.xlsx");
     std::filesystem::permissions(dir / "plan.xlsx", std::filesystem::perms::none);
