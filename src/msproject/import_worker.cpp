@@ -58,12 +58,19 @@ std::string skipped_links_line(std::size_t n) {
            " skipped \u2014 the predecessor task was not tagged for the roadmap.";
 }
 
-// Gives each row the dependency text the remap made for its template row; a row whose
-// task has no predecessors keeps what it had.
-void apply_remap_to_linked_rows(std::vector<RoadmapRow>& rows, const DependencyRemap& remap) {
-    for (RoadmapRow& row : rows) {
-        if (row.uid.empty() || row.pred_uids.empty()) continue;
-        if (const auto text = remapped_dep_text(remap, row.uid)) row.dep_str = DepStr::of(*text);
+// The dependency remap of an update, whichever road: the rows get the texts that name
+// the rows where the template holds their tasks and predecessors. A failure leaves the
+// rows as they were; its text is returned.
+std::optional<std::string> remap_from_template(const ImportServices& svc, const std::string& template_path,
+                                               const std::vector<MSPTask>& tasks, Roadmaps& roadmaps,
+                                               const DiagnosticSink& sink) {
+    try {
+        const DependencyRemap remap = svc.remap_deps_from_template(template_path, tasks);
+        for (Roadmap& r : roadmaps) attach_remapped_deps(r.rows, remap);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        emit(sink, std::string("  Dep remap warning: ") + e.what());
+        return std::string(e.what());
     }
 }
 
@@ -105,28 +112,23 @@ void run_whole_plan(const ImportOptions& o, ParsedPlan& plan, const ImportReport
         sm_warn = std::move(d.warnings);
     }
 
-    // 3-4. Dependencies: exactly one of three ways.
+    // 3-4. Dependencies. An update that remaps them takes the template's own rows (new
+    // sheets keep the texts of the fresh rows).
     std::vector<std::string> dep_warn;
     if (o.include_deps && !o.dates_only) {
         const std::size_t skipped = resolve_dependencies(roadmaps).size();
         if (skipped > 0) dep_warn.push_back(skipped_links_line(skipped));
-    } else if (o.remap_deps && o.dates_only) {
-        try {
-            const DependencyRemap remap = svc.remap_deps_from_template(o.out_path, plan.tasks);
-            for (RoadmapRow& row : roadmaps.front().rows) {
-                const auto text = remapped_dep_text(remap, row.uid);
-                row.dep_str = text ? DepStr::of(*text) : DepStr::none();
-            }
-        } catch (const std::exception& e) {
-            emit(sink, std::string("  Dep remap warning: ") + e.what());
-            dep_warn.push_back(std::string("Dependencies could not be remapped: ") + e.what());
-        }
     } else if (!o.dates_only) {
         for (Roadmap& r : roadmaps) {
             for (RoadmapRow& row : r.rows) {
                 row.pred_uids.clear();
                 if (row.dep_str.is_set()) row.dep_str = DepStr::of("");
             }
+        }
+    }
+    if (o.remap_deps && o.mode == "update") {
+        if (const auto failure = remap_from_template(svc, o.out_path, plan.tasks, roadmaps, sink)) {
+            dep_warn.push_back("Dependencies could not be remapped: " + *failure);
         }
     }
 
@@ -182,30 +184,28 @@ void run_selection(const ImportOptions& o, const ImportReport& report, const Imp
         input.template_path = o.out_path;
         input.remap_deps = o.remap_deps;
         input.dates_only = true;
-        std::vector<RoadmapRow> rows = sel.rows;
+        Roadmaps selected{Roadmap{std::string(DATES_ONLY_KEY), sel.rows}};
         if (o.remap_deps) {
             // The dependency texts name the rows where the template holds the tasks.
             std::vector<MSPTask> linked;
-            for (const RoadmapRow& row : rows) {
+            for (const RoadmapRow& row : sel.rows) {
                 if (row.uid.empty() || row.pred_uids.empty()) continue;
                 MSPTask t;
                 t.uid = row.uid;
                 t.predecessors = row.pred_uids;
                 linked.push_back(std::move(t));
             }
-            try {
-                if (!linked.empty()) apply_remap_to_linked_rows(rows, svc.remap_deps_from_template(o.out_path, linked));
-            } catch (const std::exception& e) {
-                emit(sink, std::string("  Dep remap warning: ") + e.what());
-                post_status(report, std::string(kWarningSign) + "  Dependencies could not be remapped: " + e.what());
+            if (const auto failure = remap_from_template(svc, o.out_path, linked, selected, sink)) {
+                post_status(report, std::string(kWarningSign) + "  Dependencies could not be remapped: " + *failure);
             }
         }
+        const std::vector<RoadmapRow>& rows = selected.front().rows;
         for (const RoadmapRow& row : rows) {
             if (row.uid.empty()) continue;
             input.all_task_uids.insert(row.uid);
             input.all_tasks_map.insert_or_assign(row.uid, row);
         }
-        input.roadmaps.push_back(Roadmap{std::string(DATES_ONLY_KEY), rows});
+        input.roadmaps = std::move(selected);
         stats = svc.update_excel(std::move(input), UpdateContext{ctx, {}}).first;
         if (o.input_mode == "sel_add") stats.new_ += svc.append_selection(o.out_path, sel.rows, ctx);
     }

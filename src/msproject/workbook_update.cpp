@@ -129,7 +129,7 @@ private:
         }
         claimed_.insert(ws);
         const bool inserted = ensure_title_row(*ws, roadmap.name);
-        row_phase(*ws, xml_by_uid, inserted && in_.dates_only);
+        row_phase(*ws, xml_by_uid, inserted && in_.remap_deps);
     }
 
     // A2 := the roadmap's name, the title row inserted first when the sheet has none;

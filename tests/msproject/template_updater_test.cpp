@@ -494,19 +494,15 @@ TEST(TemplateUpdate, DependencyRemap) {
     EXPECT_FALSE(remap.uid_to_row.count("1")) << "Config holds no rows";
 
     std::vector<RoadmapRow> rows = {rec("z", "11"), rec("x", "10"), rec("y", "42"), rec("new", "77"), rec("none", "")};
-    attach_remapped_deps(rows, file, tasks, {});
+    rows[3].dep_str = DepStr::of("2FS");  // a fresh row's text, for a row the template lacks
+    attach_remapped_deps(rows, remap);
     EXPECT_EQ(rows[0].dep_str, DepStr::of("3FS,5SF"));
     EXPECT_EQ(rows[1].dep_str, DepStr::of(""));
-    EXPECT_EQ(rows[2].dep_str, DepStr::none());
-    EXPECT_EQ(rows[3].dep_str, DepStr::none());
+    EXPECT_EQ(rows[2].dep_str, DepStr::none()) << "held, but no text: M is left";
+    EXPECT_EQ(rows[3].dep_str, DepStr::of("2FS")) << "a row the template lacks keeps its text";
     EXPECT_EQ(rows[4].dep_str, DepStr()) << "a row without UID is not touched";
 
-    Lines out;
-    std::vector<RoadmapRow> kept = {rec("z", "11")};
-    attach_remapped_deps(kept, dir / "absent.xlsx", tasks, out.ctx().writer.diagnostics);
-    ASSERT_EQ(out.lines.size(), 1u);
-    EXPECT_TRUE(out.lines[0].starts_with("  Dep remap warning: ")) << out.lines[0];
-    EXPECT_EQ(kept[0].dep_str, DepStr());
+    EXPECT_ANY_THROW(remap_deps_from_template(dir / "absent.xlsx", tasks));
 }
 
 TEST(TemplateUpdate, EntryUsesTheLiveUpdateWhenThereIsOne) {
