@@ -5,6 +5,7 @@
 #include "msproject/derivation.h"
 #include "msproject/field_ids.h"
 #include "msproject/msp_tab_rules.h"
+#include "msproject/template_fit.h"
 #include "msproject/template_updater.h"
 #include "msproject/template_writer.h"
 #include "msproject/xml_reader.h"
@@ -196,6 +197,7 @@ void run_import(Arguments args, std::ostream& out) {
     const msproject::WriterContext ctx{dates.excel_date_fmt(), sink};
     out << "Step 3: Resolving dependencies...\n";
     std::vector<std::string> all_warnings = derived.warnings;
+    for (auto& w : msproject::fit_rows_to_template(derived.roadmaps)) all_warnings.push_back(std::move(w));
     for (auto& w : msproject::resolve_dependencies(derived.roadmaps)) all_warnings.push_back(std::move(w));
 
     if (update) {

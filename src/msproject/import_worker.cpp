@@ -4,6 +4,7 @@
 #include "msproject/config_push.h"
 #include "msproject/field_ids.h"
 #include "msproject/live_update.h"
+#include "msproject/template_fit.h"
 #include "msproject/template_lookup.h"
 #include "msproject/uid_form.h"
 #include "ooxml/error.h"
@@ -111,6 +112,9 @@ void run_whole_plan(const ImportOptions& o, ParsedPlan& plan, const ImportReport
         roadmaps = std::move(d.roadmaps);
         sm_warn = std::move(d.warnings);
     }
+    for (std::string& w : fit_rows_to_template(roadmaps, o.dates_only ? FitColumns::dates_only : FitColumns::all)) {
+        sm_warn.push_back(std::move(w));
+    }
 
     // 3-4. Dependencies. An update that remaps them takes the template's own rows (new
     // sheets keep the texts of the fresh rows).
@@ -142,9 +146,11 @@ void run_whole_plan(const ImportOptions& o, ParsedPlan& plan, const ImportReport
         input.remap_deps = o.remap_deps;
         input.dates_only = o.dates_only;
         for (const MSPTask& t : plan.tasks) {
-            if (t.uid.empty()) continue;
-            input.all_task_uids.insert(t.uid);
-            if (o.dates_only) input.all_tasks_map.insert_or_assign(t.uid, dates_only_row(t));
+            if (!t.uid.empty()) input.all_task_uids.insert(t.uid);
+        }
+        // The flat list holds a row for every task with a UID, made fit for the template.
+        if (o.dates_only) {
+            for (const RoadmapRow& row : roadmaps.front().rows) input.all_tasks_map.insert_or_assign(row.uid, row);
         }
         input.roadmaps = std::move(roadmaps);
         update_stats = svc.update_excel(std::move(input), UpdateContext{ctx, {}}).first;
@@ -175,6 +181,10 @@ void run_selection(const ImportOptions& o, const ImportReport& report, const Imp
     SelectionRows sel = through_automation(
         [&] { return svc.read_selection(o.roadmap_name, o.include_deps || o.remap_deps, sink); });
     if (o.roadmap_name.empty() && !sel.roadmap_name.empty() && report.roadmap_name) report.roadmap_name(sel.roadmap_name);
+
+    const std::vector<std::string> fit_warn =
+        fit_rows_to_template(sel.rows, o.mode == "create" ? FitColumns::all : FitColumns::dates_only);
+    for (const std::string& w : fit_warn) emit(sink, w);
 
     ImportStats stats;
     if (o.mode == "create") {
@@ -210,6 +220,10 @@ void run_selection(const ImportOptions& o, const ImportReport& report, const Imp
         if (o.input_mode == "sel_add") stats.new_ += svc.append_selection(o.out_path, sel.rows, ctx);
     }
     if (report.summary) report.summary(stats, o.mode, o.out_path);
+    if (!fit_warn.empty()) {
+        post_status(report, std::string(kWarningSign) + "  " + std::string(tmpl::trim(fit_warn.front())) +
+                                (fit_warn.size() > 1 ? " (and " + std::to_string(fit_warn.size() - 1) + " more)" : ""));
+    }
     // The rows are in; a push that fails is a warning on the status line, not a failed import.
     std::vector<std::string> push_warning;
     push_with_warning(o, svc, sink, push_warning);

@@ -4,6 +4,7 @@
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 #include "support/process.h"
+#include "template/date_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,27 @@ TEST(ImportCommand, WritesTheTemplateAndItsSummary) {
         << refused.output;
     std::ifstream in(held);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+}
+
+TEST(ImportCommand, WritesOnlyWhatTheGenerationCanDrawAndSaysWhatWasLeftOut) {
+    test::TempDir dir;
+    const auto file = dir / "old.xlsx";
+    const auto r = run({plan("refused_rows_plan.xml"), file.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(has(r.output,
+                    "\nWarnings (3):\n"
+                    "  Warning: Task 'Half baseline' (UID 3): baseline has only a start \u2014 baseline left out\n"
+                    "  Warning: Task 'Ancient start' (UID 4): start 1899-12-30 is a date Excel cannot hold \u2014 left blank\n"
+                    "  Warning: Task 'Ancient baseline' (UID 5): baseline finish 1850-03-28 is a date Excel cannot hold "
+                    "\u2014 left blank; baseline has only a start \u2014 baseline left out\n"))
+        << r.output;
+    const auto wb = ooxml::WorkbookReader::open(file);
+    const auto& ws = *wb.sheet("Programme");
+    EXPECT_EQ(ws.value(4, 1), ooxml::CellValue(std::string("Ancient start")));
+    EXPECT_TRUE(ooxml::is_empty(ws.value(4, 3))) << "no serial 0 or below";
+    // The only fault left for the generation is the start the plan could not give.
+    EXPECT_EQ(tmpl::check_dates(ws),
+              std::vector<std::string>{"Invalid blanks in Start Date or Finish Date\nSheet: \"Programme\"\nRows: row 4 (one blank)"});
 }
 
 }  // namespace

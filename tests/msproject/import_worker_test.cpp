@@ -63,6 +63,7 @@ struct Fakes {
     std::vector<MSPTask> tasks;
     std::vector<std::string> calls;
     std::function<void()> fail_write;
+    std::optional<Date> picked_bl_start;  // of the one selected row
     ImportServices services() {
         ImportServices s;
         s.parse_xml = [this](const std::filesystem::path& p, const DiagnosticSink&) {
@@ -86,6 +87,7 @@ struct Fakes {
             RoadmapRow row;
             row.task_name = "Picked";
             row.uid = "7";
+            row.bl_start = picked_bl_start;
             return SelectionRows{name.empty() ? "Chosen" : std::string(name), {row}};
         };
         s.write_excel = [this](const Roadmaps& r, const std::filesystem::path& p, const WriterContext&) {
@@ -94,7 +96,7 @@ struct Fakes {
         };
         s.write_excel_from_selection = [this](std::string_view name, std::vector<RoadmapRow> rows,
                                               const std::filesystem::path&, bool, const WriterContext&) {
-            calls.push_back("write_selection:" + std::string(name));
+            calls.push_back("write_selection:" + std::string(name) + (rows[0].bl_start ? ":baseline" : ""));
             ImportStats st;
             st.new_ = static_cast<int>(rows.size());
             return std::pair{st, std::vector<std::string>{}};
@@ -236,6 +238,30 @@ TEST(ImportWorker, ASelectionImportWhosePushFailsStillSucceeds) {
             << ::testing::PrintToString(r.events);
         EXPECT_TRUE(r.events.back().starts_with("generate_selection:" + out)) << r.events.back();
     }
+}
+
+TEST(ImportWorker, ASelectedRowTheGenerationWouldRefuseIsWrittenAsFarAsItCanBeDrawn) {
+    Fakes fakes;
+    fakes.picked_bl_start = Date(std::chrono::year{2025} / 3 / 3);
+    ImportOptions o;
+    o.source = "active";
+    o.input_mode = "selection";
+    Recorder r;
+    run_import(o, r.report(), fakes.services());
+    EXPECT_EQ(fakes.calls, (std::vector<std::string>{"read_selection::deps", "write_selection:Chosen"}));
+    EXPECT_EQ(r.events.back(),
+              "status:\u26A0\uFE0F  Warning: Task 'Picked' (UID 7): baseline has only a start \u2014 baseline left out");
+
+    // The whole plan: the warning joins the box's list.
+    fakes.tasks = {tagged("1", "Programme", "Roadmap"), tagged("2", "Lane", "Swimlane"), tagged("3", "Work", "Task")};
+    fakes.tasks[2].bl_start = fakes.picked_bl_start;
+    ImportOptions whole;
+    whole.out_path = "T.xlsx";
+    Recorder box;
+    run_import(whole, box.report(), fakes.services());
+    EXPECT_TRUE(box.events.back().ends_with(
+        "1 warning:\n  Warning: Task 'Work' (UID 3): baseline has only a start \u2014 baseline left out"))
+        << box.events.back();
 }
 
 TEST(ImportWorker, FailureClasses) {
