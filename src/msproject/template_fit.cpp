@@ -2,6 +2,7 @@
 #include "msproject/template_fit.h"
 
 #include "template/format.h"
+#include "template/text.h"
 
 #include <cstdio>
 
@@ -27,10 +28,22 @@ void blank_unholdable(std::optional<Date>& date, std::string_view what, std::vec
     date.reset();
 }
 
-std::string shown_task_name(const RoadmapRow& row) {
-    std::string_view name = row.task_name;
+// Cuts a text longer than a cell holds to `limit` UTF-16 units (as Excel counts); says
+// so in `notes`.
+void cut_long_text(std::string& text, std::string_view what, std::size_t limit, std::vector<std::string>& notes) {
+    const std::size_t length = tmpl::utf16_length(text);
+    if (length <= limit) return;
+    notes.push_back(std::string(what) + " of " + std::to_string(length) + " characters cut to the " +
+                    std::to_string(kMaxCellText) + " a cell holds");
+    text = std::string(tmpl::utf16_prefix(text, limit));
+}
+
+// The task's name as the warning shows it: without the inactive mark, a long one cut.
+std::string shown_task_name(std::string_view name) {
     if (name.starts_with(tmpl::kPrefixInactive)) name.remove_prefix(tmpl::kPrefixInactive.size());
-    return std::string(name);
+    constexpr std::size_t kShown = 80;
+    if (tmpl::utf16_length(name) <= kShown) return std::string(name);
+    return std::string(tmpl::utf16_prefix(name, kShown)) + "\u2026";
 }
 
 }  // namespace
@@ -39,6 +52,14 @@ std::vector<std::string> fit_rows_to_template(std::vector<RoadmapRow>& rows, Fit
     std::vector<std::string> warnings;
     for (RoadmapRow& row : rows) {
         std::vector<std::string> notes;
+        const std::string full_name = row.task_name;
+        // An inactive row's name gets the inactive mark in front when it is written.
+        const bool marked = !row.active && !row.task_name.starts_with(tmpl::kPrefixInactive);
+        cut_long_text(row.task_name, "name", kMaxCellText - (marked ? tmpl::kPrefixInactive.size() : 0), notes);
+        cut_long_text(row.duration, "duration", kMaxCellText, notes);
+        cut_long_text(row.swimlane, "swimlane", kMaxCellText, notes);
+        cut_long_text(row.flag, "flag", kMaxCellText, notes);
+        cut_long_text(row.notes, "notes", kMaxCellText, notes);
         blank_unholdable(row.start, "start", notes);
         blank_unholdable(row.finish, "finish", notes);
         if (columns == FitColumns::all) {
@@ -52,7 +73,7 @@ std::vector<std::string> fit_rows_to_template(std::vector<RoadmapRow>& rows, Fit
             }
         }
         if (notes.empty()) continue;
-        std::string line = "  Warning: Task '" + shown_task_name(row) + "' (UID " + row.uid + "): ";
+        std::string line = "  Warning: Task '" + shown_task_name(full_name) + "' (UID " + row.uid + "): ";
         for (std::size_t i = 0; i < notes.size(); ++i) line += (i ? "; " : "") + notes[i];
         warnings.push_back(std::move(line));
     }

@@ -65,5 +65,30 @@ TEST(TemplateFit, DatesExcelCannotHoldAndHalfBaselines) {
     EXPECT_EQ(rows[0].bl_start, jan);
 }
 
+TEST(TemplateFit, TextsLongerThanACellHoldsAreCut) {
+    RoadmapRow row;
+    row.task_name = "Long";
+    row.uid = "9";
+    row.notes = std::string(32760, 'n') + "\U0001F600\U0001F600\U0001F600\U0001F600";  // 32,768 units
+    row.swimlane = std::string(kMaxCellText, 's');                                    // just fits
+    std::vector<RoadmapRow> rows = {row};
+    EXPECT_EQ(fit_rows_to_template(rows),
+              std::vector<std::string>{"  Warning: Task 'Long' (UID 9): notes of 32768 characters cut to the 32767 a cell holds"});
+    EXPECT_EQ(rows[0].notes, std::string(32760, 'n') + "\U0001F600\U0001F600\U0001F600") << "no character split";
+    EXPECT_EQ(rows[0].swimlane, row.swimlane);
+
+    // An inactive task's name leaves room for the mark the update puts in front; the
+    // warning shows the name cut short.
+    row = RoadmapRow{};
+    row.uid = "10";
+    row.active = false;
+    row.task_name = std::string(40000, 'x');
+    rows = {row};
+    const std::vector<std::string> warnings = fit_rows_to_template(rows);
+    EXPECT_EQ(rows[0].task_name.size(), kMaxCellText - std::string_view("_INACTIVE_ ").size());
+    EXPECT_EQ(warnings, std::vector<std::string>{"  Warning: Task '" + std::string(80, 'x') +
+                                                 "\u2026' (UID 10): name of 40000 characters cut to the 32767 a cell holds"});
+}
+
 }  // namespace
 }  // namespace velvane::msproject
