@@ -30,6 +30,12 @@ test::ProcessResult run_stdout_only(std::vector<std::string> args) {
 
 bool has(const std::string& output, const std::string& text) { return output.find(text) != std::string::npos; }
 
+std::size_t count_of(const std::string& output, const std::string& text) {
+    std::size_t n = 0;
+    for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) ++n;
+    return n;
+}
+
 TEST(ImportCommand, RejectedCommandLinesGiveUsageAndStatusTwo) {
     struct Case {
         std::vector<std::string> args;
@@ -87,6 +93,13 @@ TEST(ImportCommand, ChecksComeInOrderAndEndWithStatusOne) {
          {"Step 1: Parsing XML...", "ERROR: Could not parse XML file: malformed.xml: "},
          "Step 2:"},
         {{plan("no_namespace.xml"), (dir / "n.xlsx").string()}, {"ERROR: No Tasks element found in XML."}, "Step 2:"},
+        // Tags the state machine cannot read: the warnings say why, before the error.
+        {{plan("launch_plan.xml"), (dir / "t.xlsx").string(), "--flag-field", "Text3"},
+         {"Step 2: Running state machine...\n\nWarnings (5):\n"
+          "  Warning: Task 'Platform programme' (UID 1) has unknown token(s) 'platform launch 2025'",
+          "  Warning: Task 'Release' (UID 14) has unknown token(s) 'release'",
+          "\nERROR: No roadmap data found. Make sure tasks are flagged correctly.\n"},
+         "Step 3:"},
     };
     for (const auto& c : cases) {
         const auto r = run(c.args);
@@ -98,6 +111,7 @@ TEST(ImportCommand, ChecksComeInOrderAndEndWithStatusOne) {
             if (found != std::string::npos) at = found + text.size();
         }
         EXPECT_FALSE(has(r.output, c.absent)) << r.output;
+        EXPECT_EQ(count_of(r.output, "ERROR:"), 1u) << "one error line, printed once\n" << r.output;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no check writes anything";
 }
@@ -139,6 +153,7 @@ TEST(ImportCommand, WritesTheTemplateAndItsSummary) {
     EXPECT_TRUE(has(refused.output, "\nERROR: Cannot save \xE2\x80\x94 'held.xlsx' is currently open in Excel.\n"
                                     "  Please close the file and try again.\n"))
         << refused.output;
+    EXPECT_EQ(count_of(refused.output, "ERROR:"), 1u) << refused.output;
     std::ifstream in(held);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
 }
