@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <tuple>
 
 namespace velvane::msproject {
 namespace {
@@ -138,6 +139,7 @@ void run_whole_plan(const ImportOptions& o, ParsedPlan& plan, const ImportReport
 
     // 5. The template.
     ImportStats update_stats;
+    std::vector<std::string> update_warn;
     if (o.mode == "create") {
         svc.write_excel(roadmaps, o.out_path, ctx);
     } else {
@@ -153,12 +155,13 @@ void run_whole_plan(const ImportOptions& o, ParsedPlan& plan, const ImportReport
             for (const RoadmapRow& row : roadmaps.front().rows) input.all_tasks_map.insert_or_assign(row.uid, row);
         }
         input.roadmaps = std::move(roadmaps);
-        update_stats = svc.update_excel(std::move(input), UpdateContext{ctx, {}}).first;
+        std::tie(update_stats, update_warn) = svc.update_excel(std::move(input), UpdateContext{ctx, {}});
     }
 
     // 7. The warnings the user sees; the push's failure joins them.
     std::vector<std::string> all_warn = std::move(sm_warn);
     all_warn.insert(all_warn.end(), dep_warn.begin(), dep_warn.end());
+    all_warn.insert(all_warn.end(), update_warn.begin(), update_warn.end());
     push_with_warning(o, svc, sink, all_warn);
 
     // 8-11. Status line, card, then the generation or the completion box.

@@ -157,9 +157,9 @@ UpdateResult update_excel(UpdateInput input, const UpdateContext& ctx) {
 
 UpdateResult update_excel_file(const UpdateInput& input, const UpdateContext& ctx) {
     FileBook book(input, ctx);
-    const ImportStats stats = apply_update(input, ctx, book);
+    UpdateResult result = apply_update(input, ctx, book);
     book.save();
-    return {stats, {}};
+    return result;
 }
 
 Roadmaps expand_dates_only_roadmaps(const std::vector<RoadmapRow>& all_rows, const std::filesystem::path& template_path,

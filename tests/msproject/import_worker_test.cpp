@@ -64,6 +64,7 @@ struct Fakes {
     std::vector<std::string> calls;
     std::function<void()> fail_write;
     std::optional<Date> picked_bl_start;  // of the one selected row
+    std::vector<std::string> update_warnings;
     ImportServices services() {
         ImportServices s;
         s.parse_xml = [this](const std::filesystem::path& p, const DiagnosticSink&) {
@@ -106,7 +107,7 @@ struct Fakes {
                             std::to_string(in.all_task_uids.size()));
             ImportStats st;
             st.updated = 2;
-            return UpdateResult{st, {"never shown"}};
+            return UpdateResult{st, update_warnings};
         };
         s.remap_deps_from_template = [this](const std::filesystem::path&, const std::vector<MSPTask>&) -> DependencyRemap {
             calls.push_back("remap");
@@ -160,6 +161,19 @@ TEST(ImportWorker, WholePlanPostsStatusCardThenBoxOrGeneration) {
     EXPECT_NE(std::find(gen.diagnostics.begin(), gen.diagnostics.end(),
                         "  Warning: could not push config: Baseline Overlap % must be a whole number: 'x'"),
               gen.diagnostics.end());
+}
+
+TEST(ImportWorker, TheUpdatesWarningsJoinTheSummary) {
+    Fakes fakes;
+    fakes.tasks = {tagged("1", "Programme", "Roadmap"), tagged("2", "Lane", "Swimlane")};
+    fakes.update_warnings = {"  Warning: Sheet 'Old' was left as it was"};
+    ImportOptions o;
+    o.mode = "update";
+    o.out_path = "T.xlsx";
+    Recorder r;
+    run_import(o, r.report(), fakes.services());
+    EXPECT_EQ(r.events[1], "status:Done  \u2014  1 warning(s)");
+    EXPECT_TRUE(r.events.back().ends_with("1 warning:\n  Warning: Sheet 'Old' was left as it was")) << r.events.back();
 }
 
 TEST(ImportWorker, RoadsAndUpdates) {
