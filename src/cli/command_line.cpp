@@ -3,8 +3,10 @@
 #include "command_line.h"
 
 #include "msproject/derivation.h"
+#include "msproject/errors.h"
 #include "msproject/field_ids.h"
 #include "msproject/msp_tab_rules.h"
+#include "msproject/template_fit.h"
 #include "msproject/template_updater.h"
 #include "msproject/template_writer.h"
 #include "msproject/xml_reader.h"
@@ -160,75 +162,90 @@ void run_import(Arguments args, std::ostream& out) {
         << "  Swimlane field:" << *args.swimlane_field << "\n"
         << "  Name field:    " << *args.name_field << "\n\n";
 
-    const msproject::DiagnosticSink sink = [&out](std::string_view line) { print_lines(out, line); };
-    const auto picture = platform::read_short_date_picture();
-    const tmpl::LocaleDates dates =
-        picture ? tmpl::LocaleDates::from_windows_picture(*picture) : tmpl::LocaleDates::fallback();
+    // The layer prints a failure's lines before it throws: they are kept, so that the
+    // failure is not printed twice.
+    std::string printed;
+    const msproject::DiagnosticSink sink = [&out, &printed](std::string_view line) {
+        print_lines(out, line);
+        if (printed.size() > 16384) printed.erase(0, printed.size() - 8192);
+        printed.append(line).push_back('\n');
+    };
+    try {
+        const auto picture = platform::read_short_date_picture();
+        const tmpl::LocaleDates dates =
+            picture ? tmpl::LocaleDates::from_windows_picture(*picture) : tmpl::LocaleDates::fallback();
 
-    out << "Step 1: Parsing XML...\n";
-    // The parsed document is only needed for the field map: the plan goes once the
-    // roadmaps are derived, before the workbook is built.
-    auto plan = std::make_unique<msproject::ParsedPlan>(msproject::parse_xml(args.xml_file, sink, dates));
-    const msproject::FieldIdMap fields = msproject::build_field_id_map(plan->root(), sink);
-    const std::string flag_id = *msproject::field_id_for(fields, args.flag_field);
-    const std::string swimlane_id = *msproject::field_id_for(fields, *args.swimlane_field);
-    const std::string name_id = *msproject::field_id_for(fields, *args.name_field);
-    out << "  Flag field ID:     " << flag_id << " (" << args.flag_field << ")\n"
-        << "  Swimlane field ID: " << swimlane_id << " (" << *args.swimlane_field << ")\n"
-        << "  Name field ID:     " << name_id << " (" << *args.name_field << ")\n";
+        out << "Step 1: Parsing XML...\n";
+        // The parsed document is only needed for the field map: the plan goes once the
+        // roadmaps are derived, before the workbook is built.
+        auto plan = std::make_unique<msproject::ParsedPlan>(msproject::parse_xml(args.xml_file, sink, dates));
+        const msproject::FieldIdMap fields = msproject::build_field_id_map(plan->root(), sink);
+        const std::string flag_id = *msproject::field_id_for(fields, args.flag_field);
+        const std::string swimlane_id = *msproject::field_id_for(fields, *args.swimlane_field);
+        const std::string name_id = *msproject::field_id_for(fields, *args.name_field);
+        out << "  Flag field ID:     " << flag_id << " (" << args.flag_field << ")\n"
+            << "  Swimlane field ID: " << swimlane_id << " (" << *args.swimlane_field << ")\n"
+            << "  Name field ID:     " << name_id << " (" << *args.name_field << ")\n";
 
-    out << "Step 2: Running state machine...\n";
-    msproject::Derivation derived = msproject::run_state_machine(plan->tasks, flag_id, swimlane_id, name_id);
-    // An update tells rows whose task left the plan from those that only left their roadmap.
-    std::set<std::string> all_task_uids;
-    for (const auto& task : plan->tasks) {
-        if (!task.uid.empty()) all_task_uids.insert(task.uid);
-    }
-    plan.reset();
-    if (derived.roadmaps.empty()) {
-        throw ExitRequest(1, "ERROR: No roadmap data found. Make sure tasks are flagged correctly.");
-    }
-    std::size_t total_rows = 0;
-    for (const auto& r : derived.roadmaps) total_rows += r.rows.size();
-    out << "  Found " << derived.roadmaps.size() << " roadmap(s), " << total_rows << " task rows\n";
-    for (const auto& r : derived.roadmaps) out << "    '" << r.name << "': " << r.rows.size() << " rows\n";
-
-    const msproject::WriterContext ctx{dates.excel_date_fmt(), sink};
-    out << "Step 3: Resolving dependencies...\n";
-    std::vector<std::string> all_warnings = derived.warnings;
-    for (auto& w : msproject::resolve_dependencies(derived.roadmaps)) all_warnings.push_back(std::move(w));
-
-    if (update) {
-        out << "Step 4: Updating existing template...\n";
-        if (!std::filesystem::exists(*args.update, ec)) {
-            throw ExitRequest(1, "ERROR: Existing template not found: " + *args.update);
+        out << "Step 2: Running state machine...\n";
+        msproject::Derivation derived = msproject::run_state_machine(plan->tasks, flag_id, swimlane_id, name_id);
+        // An update tells rows whose task left the plan from those that only left their roadmap.
+        std::set<std::string> all_task_uids;
+        for (const auto& task : plan->tasks) {
+            if (!task.uid.empty()) all_task_uids.insert(task.uid);
         }
-        msproject::UpdateInput input;
-        input.roadmaps = std::move(derived.roadmaps);
-        input.template_path = *args.update;
-        input.all_task_uids = std::move(all_task_uids);
-        const auto [stats, update_warnings] = msproject::update_excel(std::move(input), {ctx, {}});
-        for (const auto& w : update_warnings) all_warnings.push_back(w);
+        plan.reset();
+        if (derived.roadmaps.empty()) {
+            // The tag warnings say why no task made a roadmap.
+            if (!derived.warnings.empty()) print_warnings(out, derived.warnings);
+            throw ExitRequest(1, "ERROR: No roadmap data found. Make sure tasks are flagged correctly.");
+        }
+        std::size_t total_rows = 0;
+        for (const auto& r : derived.roadmaps) total_rows += r.rows.size();
+        out << "  Found " << derived.roadmaps.size() << " roadmap(s), " << total_rows << " task rows\n";
+        for (const auto& r : derived.roadmaps) out << "    '" << r.name << "': " << r.rows.size() << " rows\n";
+
+        const msproject::WriterContext ctx{dates.excel_date_fmt(), sink};
+        out << "Step 3: Resolving dependencies...\n";
+        std::vector<std::string> all_warnings = derived.warnings;
+        for (auto& w : msproject::fit_rows_to_template(derived.roadmaps)) all_warnings.push_back(std::move(w));
+        for (auto& w : msproject::resolve_dependencies(derived.roadmaps)) all_warnings.push_back(std::move(w));
+
+        if (update) {
+            out << "Step 4: Updating existing template...\n";
+            if (!std::filesystem::exists(*args.update, ec)) {
+                throw ExitRequest(1, "ERROR: Existing template not found: " + *args.update);
+            }
+            msproject::UpdateInput input;
+            input.roadmaps = std::move(derived.roadmaps);
+            input.template_path = *args.update;
+            input.all_task_uids = std::move(all_task_uids);
+            const auto [stats, update_warnings] = msproject::update_excel(std::move(input), {ctx, {}});
+            for (const auto& w : update_warnings) all_warnings.push_back(w);
+            print_warnings(out, all_warnings);
+            out << "\nDone.\n"
+                << "  Updated:             " << stats.updated << "\n"
+                << "  New (green):         " << stats.new_ << "\n"
+                << "  Removed/red (unflagged): " << stats.removed << "\n"
+                << "  Deleted/red (gone):  " << stats.deleted << "\n"
+                << "  Inactive (yellow):   " << stats.inactive << "\n"
+                << "  Skipped (no UID):    " << stats.skipped << "\n"
+                << "\nOpen '" << *args.update << "' in Velvane to generate.\n";
+            return;
+        }
+        out << "Step 4: Writing Excel template...\n";
+        msproject::write_excel(derived.roadmaps, *args.output_file, ctx);
+
         print_warnings(out, all_warnings);
         out << "\nDone.\n"
-            << "  Updated:             " << stats.updated << "\n"
-            << "  New (green):         " << stats.new_ << "\n"
-            << "  Removed/red (unflagged): " << stats.removed << "\n"
-            << "  Deleted/red (gone):  " << stats.deleted << "\n"
-            << "  Inactive (yellow):   " << stats.inactive << "\n"
-            << "  Skipped (no UID):    " << stats.skipped << "\n"
-            << "\nOpen '" << *args.update << "' in Velvane to generate.\n";
-        return;
+            << "  Roadmaps:     " << derived.roadmaps.size() << "\n"
+            << "  Total rows:   " << total_rows << "\n"
+            << "  Warnings:     " << all_warnings.size() << "\n"
+            << "\nOpen '" << *args.output_file << "' in Velvane to generate.\n";
+    } catch (const msproject::ImportError& e) {
+        if (printed.ends_with(std::string(e.what()) + "\n")) throw ExitRequest(1, "");
+        throw;
     }
-    out << "Step 4: Writing Excel template...\n";
-    msproject::write_excel(derived.roadmaps, *args.output_file, ctx);
-
-    print_warnings(out, all_warnings);
-    out << "\nDone.\n"
-        << "  Roadmaps:     " << derived.roadmaps.size() << "\n"
-        << "  Total rows:   " << total_rows << "\n"
-        << "  Warnings:     " << all_warnings.size() << "\n"
-        << "\nOpen '" << *args.output_file << "' in Velvane to generate.\n";
 }
 
 }  // namespace velvane::cli

@@ -37,8 +37,9 @@ struct Arguments {
 Arguments parse_arguments(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // Runs the import: progress, warnings and the summary go to `out`. The checks throw
-// ExitRequest(1) with their "ERROR: " line; failures of reading or writing throw the
-// import layer's errors.
+// ExitRequest(1) with their "ERROR: " line (no roadmap found: after the tag warnings);
+// a failure of reading or writing that the import layer has printed to `out` throws
+// ExitRequest(1) with no text, any other its own error.
 void run_import(Arguments args, std::ostream& out);
 
 }  // namespace velvane::cli

@@ -112,8 +112,9 @@ void ignoring_failure(Step&& step) noexcept {
 }
 
 // The temporary files of one call: a private folder made on first need, the export in
-// it, and the diagnostics file beside the export. The export is deleted when the call
-// ends; the folder stays only while it holds the diagnostics.
+// it, and the diagnostics file beside the export. All of them go when the call ends,
+// except the diagnostics (and so the folder) of a failed call whose message names the
+// folder, for the user to look at.
 class ExportFiles {
 public:
     explicit ExportFiles(ExportHost& host) : host_(host) {}
@@ -146,6 +147,12 @@ public:
     }
     const fs::path& export_path() const { return export_; }
 
+    // The call fails with `message`: its diagnostics stay when the message names the
+    // folder.
+    void failing_with(std::string_view message) {
+        if (folder_ && message.find(path_text(*folder_)) != std::string_view::npos) keep_diagnostics_ = true;
+    }
+
     // Deletes the export: up to three tries, each failed one followed by a pause; an
     // export that will not go is left without a message. Then drops the folder when
     // nothing else is in it.
@@ -160,8 +167,9 @@ public:
                 }
             }
         }
-        if (folder_) {
+        if (folder_ && !keep_diagnostics_) {
             std::error_code ec;
+            fs::remove(*folder_ / kDiagnosticsFileName, ec);
             fs::remove(*folder_, ec);  // only an empty folder goes
         }
     }
@@ -170,7 +178,19 @@ private:
     ExportHost& host_;
     std::optional<fs::path> folder_;
     fs::path export_;
+    bool keep_diagnostics_ = false;
 };
+
+// Runs one reader's course; a failure tells the files its message before it passes on.
+template <class Course>
+ParsedPlan failing_through(ExportFiles& files, Course&& course) {
+    try {
+        return course();
+    } catch (const std::exception& e) {
+        files.failing_with(e.what());
+        throw;
+    }
+}
 
 // Runs the call's clean-up however the call ends.
 template <class Fn>
@@ -383,7 +403,8 @@ ParsedPlan parse_mpp(const fs::path& mpp_file, ComExportContext& ctx) {
         throw ImportError("Could not open the MPP file after 30 seconds. Check the file is a valid .mpp file.");
     emit(ctx.diagnostics, "  Opened: " + value_text(project->get(ProjectField::Name)));
 
-    return export_and_parse(*app, *project, files, false, ctx);
+    // The diagnostics are written on the export's course: only its failure can leave them.
+    return failing_through(files, [&] { return export_and_parse(*app, *project, files, false, ctx); });
 }
 
 std::string automation_unavailable_text(std::string_view what) {
@@ -434,7 +455,7 @@ ParsedPlan parse_active_project(ComExportContext& ctx) {
     ignoring_failure([&] { name = value_text(project->get(ProjectField::Name)); });
     emit(ctx.diagnostics, "  Reading active project: " + name);
 
-    return export_and_parse(*app, *project, files, true, ctx);
+    return failing_through(files, [&] { return export_and_parse(*app, *project, files, true, ctx); });
 }
 
 }  // namespace velvane::msproject

@@ -68,8 +68,9 @@ std::filesystem::path export_root(const ExportHost& host);
 // extension aside) is open already, waits up to 30 s for it to be active, writes the
 // diagnostics file, exports the active project to XML in a private folder of its own,
 // checks the export and reads it. Then it closes only a file it opened itself, quits
-// only an instance it started itself, and deletes the export (three tries). Lines go
-// to the context's sink.
+// only an instance it started itself, and deletes the export (three tries), the
+// diagnostics file and the private folder; a failure whose message names the folder
+// leaves it with the diagnostics file. Lines go to the context's sink.
 //
 // Throws ImportError with the user's text when automation is not available here, the
 // file never becomes active, FileSaveAs fails, or the export is missing or not XML;

@@ -19,6 +19,22 @@ const std::array<std::pair<std::string_view, std::string_view>, 30> TEXT_FIELD_I
     {"Text29", "188744015"}, {"Text30", "188744016"},
 }};
 
+namespace {
+
+// Project numbers task fields from 0x0B400000, resource fields from 0x0C400000 and
+// assignment fields from 0x0F400000, and names all three kinds Text1 to Text30; a plan's
+// definitions list them side by side. Only a task field's id keys task values.
+constexpr unsigned long kTaskFieldBase = 0x0B400000UL;
+constexpr unsigned long kFieldKindSpan = 0x00010000UL;
+
+bool is_task_field_id(const std::string& id) {
+    if (id.empty() || id.size() > 10 || id.find_first_not_of("0123456789") != std::string::npos) return false;
+    const unsigned long value = std::stoul(id);
+    return value >= kTaskFieldBase && value < kTaskFieldBase + kFieldKindSpan;
+}
+
+}  // namespace
+
 std::optional<std::string> base_field_id(std::string_view field_name) {
     for (const auto& [name, id] : TEXT_FIELD_IDS_BASE) {
         if (name == field_name) return std::string(id);
@@ -41,7 +57,7 @@ FieldIdMap build_field_id_map(const pugi::xml_node& xml_root, const DiagnosticSi
         if (!is_msp_element(def, "ExtendedAttribute")) continue;
         const std::string id = msp_text(def, "FieldID");
         const std::string name = msp_text(def, "FieldName");
-        if (id.empty() || name.empty() || !name.starts_with("Text")) continue;
+        if (name.empty() || !name.starts_with("Text") || !is_task_field_id(id)) continue;
         map.name_to_id[name] = id;
         map.id_to_name[id] = name;
     }

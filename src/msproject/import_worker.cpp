@@ -4,6 +4,7 @@
 #include "msproject/config_push.h"
 #include "msproject/field_ids.h"
 #include "msproject/live_update.h"
+#include "msproject/template_fit.h"
 #include "msproject/template_lookup.h"
 #include "msproject/uid_form.h"
 #include "ooxml/error.h"
@@ -19,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <tuple>
 
 namespace velvane::msproject {
 namespace {
@@ -58,12 +60,19 @@ std::string skipped_links_line(std::size_t n) {
            " skipped \u2014 the predecessor task was not tagged for the roadmap.";
 }
 
-// Gives each row the dependency text the remap made for its template row; a row whose
-// task has no predecessors keeps what it had.
-void apply_remap_to_linked_rows(std::vector<RoadmapRow>& rows, const DependencyRemap& remap) {
-    for (RoadmapRow& row : rows) {
-        if (row.uid.empty() || row.pred_uids.empty()) continue;
-        if (const auto text = remapped_dep_text(remap, row.uid)) row.dep_str = DepStr::of(*text);
+// The dependency remap of an update, whichever road: the rows get the texts that name
+// the rows where the template holds their tasks and predecessors. A failure leaves the
+// rows as they were; its text is returned.
+std::optional<std::string> remap_from_template(const ImportServices& svc, const std::string& template_path,
+                                               const std::vector<MSPTask>& tasks, Roadmaps& roadmaps,
+                                               const DiagnosticSink& sink) {
+    try {
+        const DependencyRemap remap = svc.remap_deps_from_template(template_path, tasks);
+        for (Roadmap& r : roadmaps) attach_remapped_deps(r.rows, remap);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        emit(sink, std::string("  Dep remap warning: ") + e.what());
+        return std::string(e.what());
     }
 }
 
@@ -104,23 +113,16 @@ void run_whole_plan(const ImportOptions& o, ParsedPlan& plan, const ImportReport
         roadmaps = std::move(d.roadmaps);
         sm_warn = std::move(d.warnings);
     }
+    for (std::string& w : fit_rows_to_template(roadmaps, o.dates_only ? FitColumns::dates_only : FitColumns::all)) {
+        sm_warn.push_back(std::move(w));
+    }
 
-    // 3-4. Dependencies: exactly one of three ways.
+    // 3-4. Dependencies. An update that remaps them takes the template's own rows (new
+    // sheets keep the texts of the fresh rows).
     std::vector<std::string> dep_warn;
     if (o.include_deps && !o.dates_only) {
         const std::size_t skipped = resolve_dependencies(roadmaps).size();
         if (skipped > 0) dep_warn.push_back(skipped_links_line(skipped));
-    } else if (o.remap_deps && o.dates_only) {
-        try {
-            const DependencyRemap remap = svc.remap_deps_from_template(o.out_path, plan.tasks);
-            for (RoadmapRow& row : roadmaps.front().rows) {
-                const auto text = remapped_dep_text(remap, row.uid);
-                row.dep_str = text ? DepStr::of(*text) : DepStr::none();
-            }
-        } catch (const std::exception& e) {
-            emit(sink, std::string("  Dep remap warning: ") + e.what());
-            dep_warn.push_back(std::string("Dependencies could not be remapped: ") + e.what());
-        }
     } else if (!o.dates_only) {
         for (Roadmap& r : roadmaps) {
             for (RoadmapRow& row : r.rows) {
@@ -129,9 +131,15 @@ void run_whole_plan(const ImportOptions& o, ParsedPlan& plan, const ImportReport
             }
         }
     }
+    if (o.remap_deps && o.mode == "update") {
+        if (const auto failure = remap_from_template(svc, o.out_path, plan.tasks, roadmaps, sink)) {
+            dep_warn.push_back("Dependencies could not be remapped: " + *failure);
+        }
+    }
 
     // 5. The template.
     ImportStats update_stats;
+    std::vector<std::string> update_warn;
     if (o.mode == "create") {
         svc.write_excel(roadmaps, o.out_path, ctx);
     } else {
@@ -140,17 +148,20 @@ void run_whole_plan(const ImportOptions& o, ParsedPlan& plan, const ImportReport
         input.remap_deps = o.remap_deps;
         input.dates_only = o.dates_only;
         for (const MSPTask& t : plan.tasks) {
-            if (t.uid.empty()) continue;
-            input.all_task_uids.insert(t.uid);
-            if (o.dates_only) input.all_tasks_map.insert_or_assign(t.uid, dates_only_row(t));
+            if (!t.uid.empty()) input.all_task_uids.insert(t.uid);
+        }
+        // The flat list holds a row for every task with a UID, made fit for the template.
+        if (o.dates_only) {
+            for (const RoadmapRow& row : roadmaps.front().rows) input.all_tasks_map.insert_or_assign(row.uid, row);
         }
         input.roadmaps = std::move(roadmaps);
-        update_stats = svc.update_excel(std::move(input), UpdateContext{ctx, {}}).first;
+        std::tie(update_stats, update_warn) = svc.update_excel(std::move(input), UpdateContext{ctx, {}});
     }
 
     // 7. The warnings the user sees; the push's failure joins them.
     std::vector<std::string> all_warn = std::move(sm_warn);
     all_warn.insert(all_warn.end(), dep_warn.begin(), dep_warn.end());
+    all_warn.insert(all_warn.end(), update_warn.begin(), update_warn.end());
     push_with_warning(o, svc, sink, all_warn);
 
     // 8-11. Status line, card, then the generation or the completion box.
@@ -174,6 +185,10 @@ void run_selection(const ImportOptions& o, const ImportReport& report, const Imp
         [&] { return svc.read_selection(o.roadmap_name, o.include_deps || o.remap_deps, sink); });
     if (o.roadmap_name.empty() && !sel.roadmap_name.empty() && report.roadmap_name) report.roadmap_name(sel.roadmap_name);
 
+    const std::vector<std::string> fit_warn =
+        fit_rows_to_template(sel.rows, o.mode == "create" ? FitColumns::all : FitColumns::dates_only);
+    for (const std::string& w : fit_warn) emit(sink, w);
+
     ImportStats stats;
     if (o.mode == "create") {
         stats = svc.write_excel_from_selection(sel.roadmap_name, sel.rows, o.out_path, o.include_deps, ctx).first;
@@ -182,34 +197,36 @@ void run_selection(const ImportOptions& o, const ImportReport& report, const Imp
         input.template_path = o.out_path;
         input.remap_deps = o.remap_deps;
         input.dates_only = true;
-        std::vector<RoadmapRow> rows = sel.rows;
+        Roadmaps selected{Roadmap{std::string(DATES_ONLY_KEY), sel.rows}};
         if (o.remap_deps) {
             // The dependency texts name the rows where the template holds the tasks.
             std::vector<MSPTask> linked;
-            for (const RoadmapRow& row : rows) {
+            for (const RoadmapRow& row : sel.rows) {
                 if (row.uid.empty() || row.pred_uids.empty()) continue;
                 MSPTask t;
                 t.uid = row.uid;
                 t.predecessors = row.pred_uids;
                 linked.push_back(std::move(t));
             }
-            try {
-                if (!linked.empty()) apply_remap_to_linked_rows(rows, svc.remap_deps_from_template(o.out_path, linked));
-            } catch (const std::exception& e) {
-                emit(sink, std::string("  Dep remap warning: ") + e.what());
-                post_status(report, std::string(kWarningSign) + "  Dependencies could not be remapped: " + e.what());
+            if (const auto failure = remap_from_template(svc, o.out_path, linked, selected, sink)) {
+                post_status(report, std::string(kWarningSign) + "  Dependencies could not be remapped: " + *failure);
             }
         }
+        const std::vector<RoadmapRow>& rows = selected.front().rows;
         for (const RoadmapRow& row : rows) {
             if (row.uid.empty()) continue;
             input.all_task_uids.insert(row.uid);
             input.all_tasks_map.insert_or_assign(row.uid, row);
         }
-        input.roadmaps.push_back(Roadmap{std::string(DATES_ONLY_KEY), rows});
+        input.roadmaps = std::move(selected);
         stats = svc.update_excel(std::move(input), UpdateContext{ctx, {}}).first;
         if (o.input_mode == "sel_add") stats.new_ += svc.append_selection(o.out_path, sel.rows, ctx);
     }
     if (report.summary) report.summary(stats, o.mode, o.out_path);
+    if (!fit_warn.empty()) {
+        post_status(report, std::string(kWarningSign) + "  " + std::string(tmpl::trim(fit_warn.front())) +
+                                (fit_warn.size() > 1 ? " (and " + std::to_string(fit_warn.size() - 1) + " more)" : ""));
+    }
     // The rows are in; a push that fails is a warning on the status line, not a failed import.
     std::vector<std::string> push_warning;
     push_with_warning(o, svc, sink, push_warning);

@@ -285,7 +285,7 @@ UpdateResult update_excel_live(const UpdateInput& input, const UpdateContext& ct
 
     std::string where = "starting Excel";
     bool saved = false;
-    ImportStats stats;
+    UpdateResult result;
     try {
         app = excel.start_hidden();
         where = "opening the template";
@@ -298,7 +298,7 @@ UpdateResult update_excel_live(const UpdateInput& input, const UpdateContext& ct
         }
         {
             LiveBook book(input, ctx, *wb, where);
-            stats = apply_update(input, ctx, book);
+            result = apply_update(input, ctx, book);
         }
         where = "saving the template";
         wb->save();
@@ -308,7 +308,7 @@ UpdateResult update_excel_live(const UpdateInput& input, const UpdateContext& ct
         wb.reset();
         emit(sink, "");
         emit(sink, "  Saved: " + input.template_path.string() + " (livebook)");
-        return {stats, {}};
+        return result;
     } catch (const FileInUseError&) {
         throw;
     } catch (const std::exception& e) {
@@ -317,7 +317,7 @@ UpdateResult update_excel_live(const UpdateInput& input, const UpdateContext& ct
             emit(sink, std::string("  Warning: after the livebook save, ") + where + " failed: " + e.what());
             emit(sink, "");
             emit(sink, "  Saved: " + input.template_path.string() + " (livebook)");
-            return {stats, {}};
+            return result;
         }
         emit(sink, std::string("ERROR in livebook update: ") + e.what() + "\n  while " + where);
         emit(sink, "  Falling back to filebook...");

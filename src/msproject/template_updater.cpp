@@ -157,9 +157,9 @@ UpdateResult update_excel(UpdateInput input, const UpdateContext& ctx) {
 
 UpdateResult update_excel_file(const UpdateInput& input, const UpdateContext& ctx) {
     FileBook book(input, ctx);
-    const ImportStats stats = apply_update(input, ctx, book);
+    UpdateResult result = apply_update(input, ctx, book);
     book.save();
-    return {stats, {}};
+    return result;
 }
 
 Roadmaps expand_dates_only_roadmaps(const std::vector<RoadmapRow>& all_rows, const std::filesystem::path& template_path,
@@ -240,17 +240,9 @@ DependencyRemap remap_deps_from_template(const std::filesystem::path& template_p
     return remap;
 }
 
-void attach_remapped_deps(std::vector<RoadmapRow>& rows, const std::filesystem::path& template_path,
-                          const std::vector<MSPTask>& tasks, const DiagnosticSink& diagnostics) {
-    DependencyRemap remap;
-    try {
-        remap = remap_deps_from_template(template_path, tasks);
-    } catch (const std::exception& e) {
-        emit(diagnostics, std::string("  Dep remap warning: ") + e.what());
-        return;
-    }
+void attach_remapped_deps(std::vector<RoadmapRow>& rows, const DependencyRemap& remap) {
     for (RoadmapRow& row : rows) {
-        if (row.uid.empty()) continue;
+        if (!remap.uid_to_row.contains(uid_normal_form(row.uid))) continue;
         const auto text = remapped_dep_text(remap, row.uid);
         row.dep_str = text ? DepStr::of(*text) : DepStr::none();
     }

@@ -110,14 +110,13 @@ struct DependencyRemap {
 // cannot be read.
 DependencyRemap remap_deps_from_template(const std::filesystem::path& template_path, const std::vector<MSPTask>& tasks);
 
-// The import's remap step for a dates-only list: each row with a UID gets the text the
-// remap made for its template row, or nothing. When the remap fails, "  Dep remap
-// warning: <reason>" goes to the sink and the rows are left as they were.
 // The dependency text the remap made for the template row holding `uid`; nothing when
 // the template lacks the UID or the remap gave its row no text.
 std::optional<std::string> remapped_dep_text(const DependencyRemap& remap, std::string_view uid);
 
-void attach_remapped_deps(std::vector<RoadmapRow>& rows, const std::filesystem::path& template_path,
-                          const std::vector<MSPTask>& tasks, const DiagnosticSink& diagnostics);
+// The remap step of every update road: each row whose UID the template holds gets the
+// text the remap made for its template row, or no text (its column M is then left as
+// it is); the other rows keep what they have.
+void attach_remapped_deps(std::vector<RoadmapRow>& rows, const DependencyRemap& remap);
 
 }  // namespace velvane::msproject

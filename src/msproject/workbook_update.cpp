@@ -8,6 +8,7 @@
 #include "msproject/update_rules.h"
 #include "template/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -74,16 +75,18 @@ public:
         }
     }
 
-    ImportStats run() {
+    UpdateResult run() {
         data_sheets_ = book_.data_sheets();
         std::unordered_map<std::string, SheetPlace<UpdateSheet>> global;
         if (!in_.dates_only) {
             book_.doing("reading the UIDs of the workbook");
             global = build_global_uid_map(data_sheets_);
         }
+        roadmap_sheets_.resize(in_.roadmaps.size());
         for (std::size_t i = 0; i < in_.roadmaps.size(); ++i) update_roadmap(i);
+        if (!in_.dates_only) warn_of_left_sheets();
         if (!in_.dates_only && !global.empty()) swimlane_pass(global);
-        return stats_;
+        return {stats_, warnings_};
     }
 
 private:
@@ -95,7 +98,9 @@ private:
     std::vector<UpdateSheet*> data_sheets_;       // in tab order as opened
     std::unordered_set<UpdateSheet*> claimed_;    // matched by a roadmap of this update
     std::unordered_set<UpdateSheet*> title_inserted_;
+    std::vector<std::string> roadmap_sheets_;     // the sheet each roadmap went to
     ImportStats stats_;
+    std::vector<std::string> warnings_;
 
     const DiagnosticSink& sink() const { return ctx_.writer.diagnostics; }
 
@@ -123,13 +128,42 @@ private:
         if (!ws) ws = match_by_uids(i);
         if (!ws) {
             emit(sink(), "  Sheet '" + roadmap.name + "' not found \xE2\x80\x94 creating new sheet");
+            roadmap_sheets_[i] = sheet_name;
             book_.add_roadmap_sheet(i);
             stats_.new_ += static_cast<int>(roadmap.rows.size());
             return;
         }
         claimed_.insert(ws);
+        roadmap_sheets_[i] = ws->name();
         const bool inserted = ensure_title_row(*ws, roadmap.name);
-        row_phase(*ws, xml_by_uid, inserted && in_.dates_only);
+        row_phase(*ws, xml_by_uid, inserted && in_.remap_deps);
+    }
+
+    // A sheet that no roadmap matched is left as it was; when its tasks now stand on a
+    // roadmap's sheet (the task that opened its roadmap left the plan, or its tag), the
+    // user is told where they went.
+    void warn_of_left_sheets() {
+        std::unordered_map<std::string, std::size_t> roadmap_of;
+        for (std::size_t i = 0; i < in_.roadmaps.size(); ++i) {
+            for (const RoadmapRow& rec : in_.roadmaps[i].rows) roadmap_of.emplace(uid_normal_form(rec.uid), i);
+        }
+        for (UpdateSheet* ws : data_sheets_) {
+            if (claimed_.count(ws)) continue;
+            std::vector<std::size_t> moved_to;
+            for_each_uid_row(*ws, [&](const std::string& uid, int) {
+                const auto it = roadmap_of.find(uid);
+                if (it != roadmap_of.end() && std::find(moved_to.begin(), moved_to.end(), it->second) == moved_to.end()) {
+                    moved_to.push_back(it->second);
+                }
+            });
+            for (const std::size_t i : moved_to) {
+                std::string line = "  Warning: Sheet '" + ws->name() +
+                                   "' was left as it was: no roadmap of the plan opens it any more, and its tasks "
+                                   "now stand on sheet '" + roadmap_sheets_[i] + "'.";
+                emit(sink(), line);
+                warnings_.push_back(std::move(line));
+            }
+        }
     }
 
     // A2 := the roadmap's name, the title row inserted first when the sheet has none;
@@ -312,7 +346,7 @@ private:
 
 }  // namespace
 
-ImportStats apply_update(const UpdateInput& input, const UpdateContext& ctx, UpdateBook& book) {
+UpdateResult apply_update(const UpdateInput& input, const UpdateContext& ctx, UpdateBook& book) {
     return Update(input, ctx, book).run();
 }
 

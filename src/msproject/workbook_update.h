@@ -74,9 +74,12 @@ public:
     }
 };
 
-// Applies the update to `book`, unsaved, and gives its counts. Prints to the context's
-// sink the sheets matched by UID overlap, those not found and the title rows left as
-// they were. Whatever the adapters throw passes, the tolerated title-row failures aside.
-ImportStats apply_update(const UpdateInput& input, const UpdateContext& ctx, UpdateBook& book);
+// Applies the update to `book`, unsaved, and gives its counts and warnings: one for each
+// sheet that no roadmap matched while its tasks now stand on a roadmap's sheet (its
+// roadmap's opening task left the plan), naming both sheets. Prints to the context's
+// sink the sheets matched by UID overlap, those not found, the title rows left as they
+// were and the warnings. Whatever the adapters throw passes, the tolerated title-row
+// failures aside.
+UpdateResult apply_update(const UpdateInput& input, const UpdateContext& ctx, UpdateBook& book);
 
 }  // namespace velvane::msproject

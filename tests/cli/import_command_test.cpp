@@ -4,6 +4,7 @@
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 #include "support/process.h"
+#include "template/date_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,12 @@ test::ProcessResult run_stdout_only(std::vector<std::string> args) {
 }
 
 bool has(const std::string& output, const std::string& text) { return output.find(text) != std::string::npos; }
+
+std::size_t count_of(const std::string& output, const std::string& text) {
+    std::size_t n = 0;
+    for (auto at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size())) ++n;
+    return n;
+}
 
 TEST(ImportCommand, RejectedCommandLinesGiveUsageAndStatusTwo) {
     struct Case {
@@ -86,6 +93,13 @@ TEST(ImportCommand, ChecksComeInOrderAndEndWithStatusOne) {
          {"Step 1: Parsing XML...", "ERROR: Could not parse XML file: malformed.xml: "},
          "Step 2:"},
         {{plan("no_namespace.xml"), (dir / "n.xlsx").string()}, {"ERROR: No Tasks element found in XML."}, "Step 2:"},
+        // Tags the state machine cannot read: the warnings say why, before the error.
+        {{plan("launch_plan.xml"), (dir / "t.xlsx").string(), "--flag-field", "Text3"},
+         {"Step 2: Running state machine...\n\nWarnings (5):\n"
+          "  Warning: Task 'Platform programme' (UID 1) has unknown token(s) 'platform launch 2025'",
+          "  Warning: Task 'Release' (UID 14) has unknown token(s) 'release'",
+          "\nERROR: No roadmap data found. Make sure tasks are flagged correctly.\n"},
+         "Step 3:"},
     };
     for (const auto& c : cases) {
         const auto r = run(c.args);
@@ -97,6 +111,7 @@ TEST(ImportCommand, ChecksComeInOrderAndEndWithStatusOne) {
             if (found != std::string::npos) at = found + text.size();
         }
         EXPECT_FALSE(has(r.output, c.absent)) << r.output;
+        EXPECT_EQ(count_of(r.output, "ERROR:"), 1u) << "one error line, printed once\n" << r.output;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no check writes anything";
 }
@@ -138,8 +153,30 @@ TEST(ImportCommand, WritesTheTemplateAndItsSummary) {
     EXPECT_TRUE(has(refused.output, "\nERROR: Cannot save \xE2\x80\x94 'held.xlsx' is currently open in Excel.\n"
                                     "  Please close the file and try again.\n"))
         << refused.output;
+    EXPECT_EQ(count_of(refused.output, "ERROR:"), 1u) << refused.output;
     std::ifstream in(held);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+}
+
+TEST(ImportCommand, WritesOnlyWhatTheGenerationCanDrawAndSaysWhatWasLeftOut) {
+    test::TempDir dir;
+    const auto file = dir / "old.xlsx";
+    const auto r = run({plan("refused_rows_plan.xml"), file.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(has(r.output,
+                    "\nWarnings (3):\n"
+                    "  Warning: Task 'Half baseline' (UID 3): baseline has only a start \u2014 baseline left out\n"
+                    "  Warning: Task 'Ancient start' (UID 4): start 1899-12-30 is a date Excel cannot hold \u2014 left blank\n"
+                    "  Warning: Task 'Ancient baseline' (UID 5): baseline finish 1850-03-28 is a date Excel cannot hold "
+                    "\u2014 left blank; baseline has only a start \u2014 baseline left out\n"))
+        << r.output;
+    const auto wb = ooxml::WorkbookReader::open(file);
+    const auto& ws = *wb.sheet("Programme");
+    EXPECT_EQ(ws.value(4, 1), ooxml::CellValue(std::string("Ancient start")));
+    EXPECT_TRUE(ooxml::is_empty(ws.value(4, 3))) << "no serial 0 or below";
+    // The only fault left for the generation is the start the plan could not give.
+    EXPECT_EQ(tmpl::check_dates(ws),
+              std::vector<std::string>{"Invalid blanks in Start Date or Finish Date\nSheet: \"Programme\"\nRows: row 4 (one blank)"});
 }
 
 }  // namespace

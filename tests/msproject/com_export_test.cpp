@@ -32,6 +32,8 @@ public:
     bool undeletable = false;
     bool log_unwritable = false;
     int delete_attempts = 0;
+    std::map<fs::path, std::string> written;  // every file written, by path
+    unsigned folder_mode = 0;                  // the private folder's permissions when made
 
     std::optional<fs::path> environment(std::string_view name) const override {
         const auto it = env.find(std::string(name));
@@ -43,10 +45,17 @@ public:
         pauses.push_back(duration);
         clock += duration;
     }
+    fs::path make_private_folder(const fs::path& parent) override {
+        const fs::path folder = ExportHost::make_private_folder(parent);
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0) folder_mode = st.st_mode & 0777;
+        return folder;
+    }
     void write_new_file(const fs::path& path, std::string_view bytes) override {
         if (log_unwritable)
             throw fs::filesystem_error("cannot create file", path, std::make_error_code(std::errc::permission_denied));
         ExportHost::write_new_file(path, bytes);
+        written[path] = std::string(bytes);
     }
     void remove_file(const fs::path& path) override {
         ++delete_attempts;
@@ -144,7 +153,7 @@ TEST(ParseMpp, ClosesOnlyWhatItOpenedAndQuitsOnlyWhatItStarted) {
     }
 }
 
-TEST(ParseMpp, ReportsEachStepAndKeepsTheDiagnosticsInItsOwnFolder) {
+TEST(ParseMpp, ReportsEachStepWithTheDiagnosticsInItsOwnFolder) {
     ExportRun r;
     r.fake.running = true;
     r.fake.open_project("Other.mpp", "C:\\Other.mpp").values[platform::ProjectField::Dirty] = true;
@@ -155,9 +164,7 @@ TEST(ParseMpp, ReportsEachStepAndKeepsTheDiagnosticsInItsOwnFolder) {
     EXPECT_EQ(folder.parent_path(), r.temp / "tmp");
     EXPECT_EQ(folder.filename().string().rfind("vlv_msp_", 0), 0u) << folder;
     EXPECT_EQ(exported.filename(), "vlv_msp_1700000000.xml") << "named after the time in whole seconds";
-    struct stat st {};
-    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(r.host.folder_mode, 0700u);
 
     const fs::path log = folder / "vlv_msp_diag.txt";
     const std::string mpp = r.mpp.string();
@@ -179,9 +186,46 @@ TEST(ParseMpp, ReportsEachStepAndKeepsTheDiagnosticsInItsOwnFolder) {
         "  Tasks parsed: 3",
     };
     EXPECT_EQ(r.lines, expected);
-    EXPECT_EQ(test::file_text(log), "Velvane MS Project Diagnostics\n" + std::string(40, '=') + "\nfull_path: " + mpp +
-                                  "\nread_only: False\ndirty: False\ntemp_dir: " + folder.string() + "\n");
-    EXPECT_EQ(r.left_folders(), std::vector<fs::path>{folder}) << "the folder stays for its diagnostics";
+    EXPECT_EQ(r.host.written.at(log), "Velvane MS Project Diagnostics\n" + std::string(40, '=') + "\nfull_path: " +
+                                          mpp + "\nread_only: False\ndirty: False\ntemp_dir: " + folder.string() + "\n");
+    EXPECT_TRUE(r.left_folders().empty()) << "the folder goes with the export and the diagnostics";
+}
+
+TEST(ComExport, AFailedExportLeavesItsFolderOnlyWhenTheMessageNamesIt) {
+    struct Case {
+        const char* what;
+        FakeMsProject::Export kind;
+        std::string failing;  // a step that fails, or ""
+        bool named;           // the message names the folder, which stays with the diagnostics
+    };
+    const std::vector<Case> cases = {
+        {"not XML", FakeMsProject::Export::Junk, "", false},
+        {"no export", FakeMsProject::Export::Nothing, "", false},
+        {"the save refused", FakeMsProject::Export::Fixture, "FileSaveAs", false},
+        {"an export that cannot be read", FakeMsProject::Export::Unreadable, "", true},
+    };
+    for (const Case& c : cases) {
+        for (const bool active : {false, true}) {
+            ExportRun r;
+            r.fake.export_kind = c.kind;
+            if (!c.failing.empty()) r.fake.failing.insert(c.failing);
+            if (active) {
+                r.fake.running = true;
+                r.fake.open_project("Plan", "C:\\Plans\\Plan.mpp");
+            }
+            const std::string message =
+                test::error_text<ImportError>([&] { active ? parse_active_project(r.ctx) : parse_mpp(r.mpp, r.ctx); });
+            const fs::path folder = r.fake.last_export.parent_path();
+            EXPECT_EQ(message.find(folder.string()) != std::string::npos, c.named) << c.what << ": " << message;
+            EXPECT_FALSE(fs::exists(r.fake.last_export)) << c.what;
+            if (c.named) {
+                EXPECT_EQ(r.left_folders(), std::vector<fs::path>{folder}) << c.what;
+                EXPECT_EQ(fs::directory_iterator(folder)->path().filename(), "vlv_msp_diag.txt") << c.what;
+            } else {
+                EXPECT_TRUE(r.left_folders().empty()) << c.what << (active ? " (running project)" : " (.mpp)");
+            }
+        }
+    }
 }
 
 TEST(ParseMpp, AFailedFileOpenLeavesTheUsersProjectOpen) {

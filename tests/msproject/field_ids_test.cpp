@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace velvane::msproject {
 namespace {
 
@@ -56,7 +58,7 @@ TEST(FieldIds, DefinitionsInThePlanOverrideTheBase) {
     EXPECT_EQ(m.map.name_to_id.at("Text2"), "188743999");
     EXPECT_EQ(m.map.id_to_name.at("188743999"), "Text2") << "the base entry of that id (Text13) is replaced";
     EXPECT_EQ(m.map.id_to_name.at("188743734"), "Text2") << "the old id of Text2 stays";
-    EXPECT_EQ(m.map.name_to_id.at("Text31"), "190000001");
+    EXPECT_EQ(m.map.name_to_id.at("Text31"), "188744501");
     EXPECT_EQ(m.map.name_to_id.at("Text7"), "188744100") << "trimmed";
     EXPECT_EQ(m.map.name_to_id.at("Text8"), "188744201") << "the later definition wins";
     EXPECT_EQ(m.map.id_to_name.at("188744200"), "Text8");
@@ -68,6 +70,32 @@ TEST(FieldIds, DefinitionsInThePlanOverrideTheBase) {
     EXPECT_EQ(field_id_for(m.map, "Text2"), "188743999");
     EXPECT_EQ(field_id_for(FieldIdMap{}, "Text2"), "188743734") << "the base table is the fallback";
     EXPECT_EQ(field_id_for(FieldIdMap{}, "Number1"), std::nullopt);
+}
+
+TEST(FieldIds, OnlyTaskFieldDefinitionsCount) {
+    // Project 2010 writes the 30 task definitions, then the 30 resource ones and the
+    // assignment ones under the same names: the task ids stand.
+    const Mapped m = map_of("project2010_fields.xml");
+    EXPECT_EQ(m.map, base_map());
+    EXPECT_EQ(m.lines, std::vector<std::string>{"  Field map: 30 Text fields resolved from XML"});
+
+    // A plan defining only other kinds of field keeps the base ids; one moved task field
+    // among them is taken.
+    test::TempDir dir;
+    std::ofstream(dir / "kinds.xml") <<
+        "<Project xmlns='http://schemas.microsoft.com/project'><ExtendedAttributes>"
+        "<ExtendedAttribute><FieldID>205520904</FieldID><FieldName>Text1</FieldName></ExtendedAttribute>"
+        "<ExtendedAttribute><FieldID>255852547</FieldID><FieldName>Text2</FieldName></ExtendedAttribute>"
+        "<ExtendedAttribute><FieldID>188744500</FieldID><FieldName>Text3</FieldName></ExtendedAttribute>"
+        "<ExtendedAttribute><FieldID>Text4</FieldID><FieldName>Text4</FieldName></ExtendedAttribute>"
+        "</ExtendedAttributes><Tasks/></Project>";
+    const ParsedPlan plan = parse_xml(dir / "kinds.xml", {}, tmpl::LocaleDates::fallback());
+    const FieldIdMap map = build_field_id_map(plan.root(), {});
+    EXPECT_EQ(map.name_to_id.at("Text1"), "188743731");
+    EXPECT_EQ(map.name_to_id.at("Text2"), "188743734");
+    EXPECT_EQ(map.name_to_id.at("Text3"), "188744500");
+    EXPECT_EQ(map.name_to_id.at("Text4"), "188743740") << "an id that is no number is no task field";
+    EXPECT_EQ(map.id_to_name.count("205520904") + map.id_to_name.count("255852547"), 0u);
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ struct Fakes {
     std::vector<MSPTask> tasks;
     std::vector<std::string> calls;
     std::function<void()> fail_write;
+    std::optional<Date> picked_bl_start;  // of the one selected row
+    std::vector<std::string> update_warnings;
     ImportServices services() {
         ImportServices s;
         s.parse_xml = [this](const std::filesystem::path& p, const DiagnosticSink&) {
@@ -86,6 +88,7 @@ struct Fakes {
             RoadmapRow row;
             row.task_name = "Picked";
             row.uid = "7";
+            row.bl_start = picked_bl_start;
             return SelectionRows{name.empty() ? "Chosen" : std::string(name), {row}};
         };
         s.write_excel = [this](const Roadmaps& r, const std::filesystem::path& p, const WriterContext&) {
@@ -94,7 +97,7 @@ struct Fakes {
         };
         s.write_excel_from_selection = [this](std::string_view name, std::vector<RoadmapRow> rows,
                                               const std::filesystem::path&, bool, const WriterContext&) {
-            calls.push_back("write_selection:" + std::string(name));
+            calls.push_back("write_selection:" + std::string(name) + (rows[0].bl_start ? ":baseline" : ""));
             ImportStats st;
             st.new_ = static_cast<int>(rows.size());
             return std::pair{st, std::vector<std::string>{}};
@@ -104,7 +107,7 @@ struct Fakes {
                             std::to_string(in.all_task_uids.size()));
             ImportStats st;
             st.updated = 2;
-            return UpdateResult{st, {"never shown"}};
+            return UpdateResult{st, update_warnings};
         };
         s.remap_deps_from_template = [this](const std::filesystem::path&, const std::vector<MSPTask>&) -> DependencyRemap {
             calls.push_back("remap");
@@ -160,6 +163,19 @@ TEST(ImportWorker, WholePlanPostsStatusCardThenBoxOrGeneration) {
               gen.diagnostics.end());
 }
 
+TEST(ImportWorker, TheUpdatesWarningsJoinTheSummary) {
+    Fakes fakes;
+    fakes.tasks = {tagged("1", "Programme", "Roadmap"), tagged("2", "Lane", "Swimlane")};
+    fakes.update_warnings = {"  Warning: Sheet 'Old' was left as it was"};
+    ImportOptions o;
+    o.mode = "update";
+    o.out_path = "T.xlsx";
+    Recorder r;
+    run_import(o, r.report(), fakes.services());
+    EXPECT_EQ(r.events[1], "status:Done  \u2014  1 warning(s)");
+    EXPECT_TRUE(r.events.back().ends_with("1 warning:\n  Warning: Sheet 'Old' was left as it was")) << r.events.back();
+}
+
 TEST(ImportWorker, RoadsAndUpdates) {
     struct Case {
         const char* what;
@@ -177,10 +193,12 @@ TEST(ImportWorker, RoadsAndUpdates) {
          {"parse_xml:p.xml", "remap", "update:dates_only:2"}, "status:Parsing XML\u2026"},
         {"full update", "xml", "tagged", "update", false, false, {"parse_xml:p.xml", "update:full:2"},
          "status:Parsing XML\u2026"},
+        {"full update remap that fails still updates", "xml", "tagged", "update", false, true,
+         {"parse_xml:p.xml", "remap", "update:full:2"}, "status:Parsing XML\u2026"},
         {"selection create", "active", "selection", "create", false, false,
          {"read_selection::deps", "write_selection:Chosen"}, "status:Reading selected tasks from MS Project\u2026"},
         {"selection add", "active", "sel_add", "update", false, true,
-         {"read_selection::deps", "update:dates_only:1", "append"},
+         {"read_selection::deps", "remap", "update:dates_only:1", "append"},
          "status:Reading selected tasks from MS Project\u2026"},
     };
     for (const Case& c : cases) {
@@ -204,7 +222,9 @@ TEST(ImportWorker, RoadsAndUpdates) {
         }
         if (c.input_mode == "sel_add") {
             EXPECT_EQ(r.events[1], "name:Chosen") << c.what;
-            EXPECT_EQ(r.events[2], "card:update:T.xlsx:2/1") << c.what;
+            EXPECT_EQ(r.events[2], "status:\u26A0\uFE0F  Dependencies could not be remapped: template.xlsx: not a workbook")
+                << c.what;
+            EXPECT_EQ(r.events[3], "card:update:T.xlsx:2/1") << c.what;
         }
     }
 }
@@ -232,6 +252,30 @@ TEST(ImportWorker, ASelectionImportWhosePushFailsStillSucceeds) {
             << ::testing::PrintToString(r.events);
         EXPECT_TRUE(r.events.back().starts_with("generate_selection:" + out)) << r.events.back();
     }
+}
+
+TEST(ImportWorker, ASelectedRowTheGenerationWouldRefuseIsWrittenAsFarAsItCanBeDrawn) {
+    Fakes fakes;
+    fakes.picked_bl_start = Date(std::chrono::year{2025} / 3 / 3);
+    ImportOptions o;
+    o.source = "active";
+    o.input_mode = "selection";
+    Recorder r;
+    run_import(o, r.report(), fakes.services());
+    EXPECT_EQ(fakes.calls, (std::vector<std::string>{"read_selection::deps", "write_selection:Chosen"}));
+    EXPECT_EQ(r.events.back(),
+              "status:\u26A0\uFE0F  Warning: Task 'Picked' (UID 7): baseline has only a start \u2014 baseline left out");
+
+    // The whole plan: the warning joins the box's list.
+    fakes.tasks = {tagged("1", "Programme", "Roadmap"), tagged("2", "Lane", "Swimlane"), tagged("3", "Work", "Task")};
+    fakes.tasks[2].bl_start = fakes.picked_bl_start;
+    ImportOptions whole;
+    whole.out_path = "T.xlsx";
+    Recorder box;
+    run_import(whole, box.report(), fakes.services());
+    EXPECT_TRUE(box.events.back().ends_with(
+        "1 warning:\n  Warning: Task 'Work' (UID 3): baseline has only a start \u2014 baseline left out"))
+        << box.events.back();
 }
 
 TEST(ImportWorker, FailureClasses) {
@@ -320,16 +364,27 @@ std::map<std::string, ooxml::CellValue> finish_by_uid(const std::filesystem::pat
     return out;
 }
 
-TEST(ImportWorkerEndToEnd, XmlPlanToNewTemplateThenRefreshed) {
-    test::TempDir dir;
-    const auto automation = platform::make_msproject_automation();
+// The system's own services, with no Microsoft Project on this machine.
+struct SystemServices {
+    std::unique_ptr<platform::MspAutomation> automation = platform::make_msproject_automation();
     ExportHost host;
-    const tmpl::LocaleDates dates = tmpl::LocaleDates::fallback();
-    const ImportServices services = make_import_services(*automation, host, dates);
+    tmpl::LocaleDates dates = tmpl::LocaleDates::fallback();
+    ImportServices services = make_import_services(*automation, host, dates);
+};
 
+// A new template of the launch plan at "Launch.xlsx" in `dir`.
+ImportOptions launch_plan_into(const test::TempDir& dir) {
     ImportOptions o;
     o.xml_path = test::fixture("msproject/launch_plan.xml").string();
     o.out_path = (dir / "Launch.xlsx").string();
+    return o;
+}
+
+TEST(ImportWorkerEndToEnd, XmlPlanToNewTemplateThenRefreshed) {
+    test::TempDir dir;
+    SystemServices system;
+    const ImportServices& services = system.services;
+    ImportOptions o = launch_plan_into(dir);
     o.push_config = true;
     o.config_values.cfg_font_size = "11";
     Recorder created;
@@ -359,6 +414,42 @@ TEST(ImportWorkerEndToEnd, XmlPlanToNewTemplateThenRefreshed) {
     ASSERT_TRUE(second.contains("9"));
     EXPECT_NE(second.at("9"), first.at("9"));
     EXPECT_TRUE(second.contains("19"));
+}
+
+TEST(ImportWorkerEndToEnd, FullUpdateRemapsAgainstTheTemplatesOwnRows) {
+    test::TempDir dir;
+    SystemServices system;
+    const ImportServices& services = system.services;
+    ImportOptions o = launch_plan_into(dir);
+    Recorder created;
+    run_import(o, created.report(), services);
+    const std::string sheet = "Platform Launch 2025";
+    {
+        // The user puts a row of their own above "Architecture options" and mends M.
+        ooxml::WorkbookEditor wb = ooxml::WorkbookEditor::open(o.out_path);
+        auto& ws = *wb.sheet(sheet);
+        ASSERT_EQ(ws.value(5, 1), ooxml::CellValue(std::string("Discovery sign-off")));
+        ASSERT_EQ(ws.value(5, 13), ooxml::CellValue(std::string("4FS")));
+        ws.insert_rows(4);
+        ws.set_value(4, 1, std::string("My own note"));
+        ws.set_value(6, 13, std::string("5FS"));
+        wb.save(o.out_path);
+    }
+    o.mode = "update";
+    o.remap_deps = true;
+    o.include_deps = true;  // left ticked from the create
+    Recorder updated;
+    run_import(o, updated.report(), services);
+    ASSERT_TRUE(updated.events.back().starts_with("info:Template Updated:")) << ::testing::PrintToString(updated.events);
+    ooxml::WorkbookEditor wb = ooxml::WorkbookEditor::open(o.out_path);
+    const auto& ws = *wb.sheet(sheet);
+    EXPECT_EQ(ws.value(6, 1), ooxml::CellValue(std::string("Discovery sign-off")));
+    EXPECT_EQ(ws.value(6, 13), ooxml::CellValue(std::string("5FS"))) << "the template's row, not the fresh sheet's";
+    for (int row = 3; row <= ws.last_row(); ++row) {
+        if (ws.value(row, 1) == ooxml::CellValue(std::string("Core services"))) {
+            EXPECT_EQ(ws.value(row, 13), ooxml::CellValue(std::string("6FS"))) << "a later reference follows the rows";
+        }
+    }
 }
 
 TEST(ConfigPush, WritesCheckedValuesInPlace) {

@@ -465,6 +465,33 @@ TEST(TemplateUpdate, ATemplateThatCannotBeReadOrWrittenStaysAsItWas) {
     EXPECT_EQ(saved.lines, (std::vector<std::string>{"", "  Saved: " + file.string() + " (filebook)"}));
 }
 
+TEST(TemplateUpdate, ASheetWhoseRoadmapLostItsOpeningTaskIsNamedInAWarning) {
+    test::TempDir dir;
+    const auto file = dir / "left.xlsx";
+    make_workbook(file, {{"Config", {}},
+                         {"Alpha", {title_row("Alpha"), task("a1", n(1)), task("a2", n(2))}},
+                         {"Beta", {title_row("Beta"), task("b1", n(3)), task("b2", n(4))}},
+                         {"Gamma", {title_row("Gamma"), task("g1", n(5))}}});
+    // Beta's opening task left the plan: its tasks follow Alpha's in the plan. Gamma's
+    // tasks left the plan with it.
+    Lines out;
+    const auto [stats, warnings] = update_excel_file(
+        input(file, {{"Alpha", {rec("a1", "1"), rec("a2", "2"), rec("b1", "3"), rec("b2", "4")}}}, {"1", "2", "3", "4"}),
+        out.ctx());
+    const std::string line = "  Warning: Sheet 'Beta' was left as it was: no roadmap of the plan opens it any more, "
+                             "and its tasks now stand on sheet 'Alpha'.";
+    EXPECT_EQ(warnings, std::vector<std::string>{line});
+    EXPECT_TRUE(out.has(line));
+    const auto wb = ooxml::WorkbookReader::open(file);
+    EXPECT_EQ(wb.sheet("Beta")->value(3, 1), t("b1")) << "the old sheet is left as it was";
+    EXPECT_EQ(wb.sheet("Alpha")->value(5, 1), t("b1"));
+
+    // A dates-only update goes by the sheets themselves: nothing to say.
+    UpdateInput dates = input(file, {{"Alpha", {rec("b1", "3")}}});
+    dates.dates_only = true;
+    EXPECT_TRUE(update_excel_file(dates, out.ctx()).second.empty());
+}
+
 TEST(TemplateUpdate, DependencyRemap) {
     test::TempDir dir;
     const auto file = dir / "remap.xlsx";
@@ -494,19 +521,15 @@ TEST(TemplateUpdate, DependencyRemap) {
     EXPECT_FALSE(remap.uid_to_row.count("1")) << "Config holds no rows";
 
     std::vector<RoadmapRow> rows = {rec("z", "11"), rec("x", "10"), rec("y", "42"), rec("new", "77"), rec("none", "")};
-    attach_remapped_deps(rows, file, tasks, {});
+    rows[3].dep_str = DepStr::of("2FS");  // a fresh row's text, for a row the template lacks
+    attach_remapped_deps(rows, remap);
     EXPECT_EQ(rows[0].dep_str, DepStr::of("3FS,5SF"));
     EXPECT_EQ(rows[1].dep_str, DepStr::of(""));
-    EXPECT_EQ(rows[2].dep_str, DepStr::none());
-    EXPECT_EQ(rows[3].dep_str, DepStr::none());
+    EXPECT_EQ(rows[2].dep_str, DepStr::none()) << "held, but no text: M is left";
+    EXPECT_EQ(rows[3].dep_str, DepStr::of("2FS")) << "a row the template lacks keeps its text";
     EXPECT_EQ(rows[4].dep_str, DepStr()) << "a row without UID is not touched";
 
-    Lines out;
-    std::vector<RoadmapRow> kept = {rec("z", "11")};
-    attach_remapped_deps(kept, dir / "absent.xlsx", tasks, out.ctx().writer.diagnostics);
-    ASSERT_EQ(out.lines.size(), 1u);
-    EXPECT_TRUE(out.lines[0].starts_with("  Dep remap warning: ")) << out.lines[0];
-    EXPECT_EQ(kept[0].dep_str, DepStr());
+    EXPECT_ANY_THROW(remap_deps_from_template(dir / "absent.xlsx", tasks));
 }
 
 TEST(TemplateUpdate, EntryUsesTheLiveUpdateWhenThereIsOne) {

@@ -169,7 +169,9 @@ public:
         fake_.calls.push_back("FileSaveAs " + std::string(format_id) + " alerts=" + bool_text(fake_.display_alerts));
         fake_.last_export = path;
         fake_.step("FileSaveAs");
-        if (fake_.export_kind != FakeMsProject::Export::Nothing) {
+        if (fake_.export_kind == FakeMsProject::Export::Unreadable) {
+            std::filesystem::create_directory(path);
+        } else if (fake_.export_kind != FakeMsProject::Export::Nothing) {
             std::ofstream out(path, std::ios::binary);
             const std::string& bytes =
                 fake_.export_kind == FakeMsProject::Export::Fixture ? fake_.fixture_bytes : fake_.junk_bytes;

@@ -55,7 +55,8 @@ struct FakeProject {
 class FakeMsProject : public platform::MspAutomation {
 public:
     // What FileSaveAs leaves at the export path.
-    enum class Export { Fixture, Junk, Nothing };
+    // Unreadable: a folder in the file's place.
+    enum class Export { Fixture, Junk, Nothing, Unreadable };
     // What FileOpen does with a file that is not open yet.
     enum class Open { Opens, NeverActive };
 

@@ -1,0 +1,94 @@
+// Rows made fit for the template before they are written: what is blanked or left out,
+// and the warning that names the task.
+#include "msproject/template_fit.h"
+
+#include <gtest/gtest.h>
+
+namespace velvane::msproject {
+namespace {
+
+using namespace std::chrono;
+
+struct Dates {
+    std::optional<Date> start, finish, bl_start, bl_finish;
+    bool operator==(const Dates&) const = default;
+};
+
+RoadmapRow row_of(const Dates& d) {
+    RoadmapRow row;
+    row.task_name = "Build";
+    row.uid = "12";
+    row.start = d.start;
+    row.finish = d.finish;
+    row.bl_start = d.bl_start;
+    row.bl_finish = d.bl_finish;
+    return row;
+}
+
+TEST(TemplateFit, DatesExcelCannotHoldAndHalfBaselines) {
+    const Date jan = 2025y / January / 6, feb = 2025y / February / 28;
+    const Date zero = 1899y / December / 30, first = 1900y / January / 1;
+    struct Case {
+        const char* what;
+        Dates in, out;
+        std::string warning;  // "" for none
+    };
+    const std::vector<Case> cases = {
+        {"sound", {jan, feb, jan, feb}, {jan, feb, jan, feb}, ""},
+        {"no baseline", {jan, feb, {}, {}}, {jan, feb, {}, {}}, ""},
+        {"the first day Excel holds", {first, feb, {}, {}}, {first, feb, {}, {}}, ""},
+        {"only a baseline start", {jan, feb, jan, {}}, {jan, feb, {}, {}},
+         "  Warning: Task 'Build' (UID 12): baseline has only a start \u2014 baseline left out"},
+        {"only a baseline finish", {jan, feb, {}, feb}, {jan, feb, {}, {}},
+         "  Warning: Task 'Build' (UID 12): baseline has only a finish \u2014 baseline left out"},
+        {"start before 1900", {zero, feb, {}, {}}, {{}, feb, {}, {}},
+         "  Warning: Task 'Build' (UID 12): start 1899-12-30 is a date Excel cannot hold \u2014 left blank"},
+        {"a baseline date before 1900 takes the baseline with it", {jan, feb, jan, 1850y / March / 28},
+         {jan, feb, {}, {}},
+         "  Warning: Task 'Build' (UID 12): baseline finish 1850-03-28 is a date Excel cannot hold \u2014 left blank; "
+         "baseline has only a start \u2014 baseline left out"},
+    };
+    for (const Case& c : cases) {
+        std::vector<RoadmapRow> rows = {row_of(c.in)};
+        const std::vector<std::string> warnings = fit_rows_to_template(rows);
+        EXPECT_EQ((Dates{rows[0].start, rows[0].finish, rows[0].bl_start, rows[0].bl_finish}), c.out) << c.what;
+        EXPECT_EQ(warnings, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
+            << c.what;
+    }
+
+    // A dates-only update writes no baseline: it is neither checked nor changed.
+    std::vector<RoadmapRow> rows = {row_of({zero, feb, jan, {}})};
+    rows[0].task_name = "_INACTIVE_ Build";
+    EXPECT_EQ(fit_rows_to_template(rows, FitColumns::dates_only),
+              std::vector<std::string>{
+                  "  Warning: Task 'Build' (UID 12): start 1899-12-30 is a date Excel cannot hold \u2014 left blank"});
+    EXPECT_EQ(rows[0].bl_start, jan);
+}
+
+TEST(TemplateFit, TextsLongerThanACellHoldsAreCut) {
+    RoadmapRow row;
+    row.task_name = "Long";
+    row.uid = "9";
+    row.notes = std::string(32760, 'n') + "\U0001F600\U0001F600\U0001F600\U0001F600";  // 32,768 units
+    row.swimlane = std::string(kMaxCellText, 's');                                    // just fits
+    std::vector<RoadmapRow> rows = {row};
+    EXPECT_EQ(fit_rows_to_template(rows),
+              std::vector<std::string>{"  Warning: Task 'Long' (UID 9): notes of 32768 characters cut to the 32767 a cell holds"});
+    EXPECT_EQ(rows[0].notes, std::string(32760, 'n') + "\U0001F600\U0001F600\U0001F600") << "no character split";
+    EXPECT_EQ(rows[0].swimlane, row.swimlane);
+
+    // An inactive task's name leaves room for the mark the update puts in front; the
+    // warning shows the name cut short.
+    row = RoadmapRow{};
+    row.uid = "10";
+    row.active = false;
+    row.task_name = std::string(40000, 'x');
+    rows = {row};
+    const std::vector<std::string> warnings = fit_rows_to_template(rows);
+    EXPECT_EQ(rows[0].task_name.size(), kMaxCellText - std::string_view("_INACTIVE_ ").size());
+    EXPECT_EQ(warnings, std::vector<std::string>{"  Warning: Task '" + std::string(80, 'x') +
+                                                 "\u2026' (UID 10): name of 40000 characters cut to the 32767 a cell holds"});
+}
+
+}  // namespace
+}  // namespace velvane::msproject
