@@ -448,7 +448,14 @@ TEST(WorkbookEdit, RowsGoingThroughAFormulaBlockGrowASharedOneAndAreRefusedInAnA
             EXPECT_EQ(test::error_text<Error>([&] { wb.sheet_at(0).insert_rows(c.insert_at); }),
                       "blocks.xlsx: xl/worksheets/sheet1.xml: rows cannot be inserted at row " +
                           std::to_string(c.insert_at) + ", which goes through the array formula of C3:C5");
-            EXPECT_TRUE(wb.to_bytes() == bytes) << "a refused insertion at " << c.insert_at << " changed the workbook";
+            // Part by part: the zip entries of parts written again carry the time of writing.
+            const Package before = Package::from_bytes(bytes, "before.xlsx");
+            const Package after = Package::from_bytes(wb.to_bytes(), "after.xlsx");
+            ASSERT_EQ(after.part_names(), before.part_names());
+            for (const std::string& name : before.part_names()) {
+                EXPECT_TRUE(after.part(name) == before.part(name))
+                    << "a refused insertion at " << c.insert_at << " changed " << name;
+            }
             continue;
         }
         wb.sheet_at(0).insert_rows(c.insert_at);
