@@ -302,7 +302,7 @@ private:
             return;
         }
         Slide& legend_slide = prs.add_slide();
-        if (config.show_header) add_page_title(legend_slide, tmpl::to_upper_ascii(rm.slide_title));
+        if (config.show_header) add_page_title(legend_slide, page_title_text(rm.slide_title, 1, 1));
         parts_.draw_legend(legend_slide,
                            {rm.legend, rm.layout.grid.left, rm.layout.swimlane_top, rm.layout.timeline_width()});
     }

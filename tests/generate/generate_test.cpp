@@ -719,6 +719,13 @@ TEST(LegendPlacement, MergeKeepsTheFirstItemOfEachLabel) {
     EXPECT_EQ(merged, expected);
 }
 
+TEST(PageTitle, UpperCasesEveryScriptAndNumbersThePages) {
+    const std::string title = "\xC3\x9C" "berblick Caf\xC3\xA9 Stra\xC3\x9F" "e";
+    const std::string upper = "\xC3\x9C" "BERBLICK CAF\xC3\x89 STRASSE";
+    EXPECT_EQ(page_title_text(title, 1, 1), upper);
+    EXPECT_EQ(page_title_text(title, 2, 3), upper + "  \xE2\x80\x94  PAGE 2 OF 3");
+}
+
 TEST(OutputPath, ReplacesTheLastExtension) {
     EXPECT_EQ(output_path_for("/data/Q3.plan.xlsx"), std::filesystem::path("/data/Q3.plan.pptx"));
     EXPECT_EQ(output_path_for("/data/plan.xlsm"), std::filesystem::path("/data/plan.pptx"));
