@@ -130,7 +130,8 @@ public:
         const std::vector<std::string>& names = wb.sheet_names();
         for (std::size_t i = 0; i < names.size(); ++i) {
             const std::string& title = names[i];
-            if (tmpl::is_skipped_sheet(title)) continue;
+            // Chart, dialog and macro sheets hold no roadmap, like the sheets skipped by name.
+            if (tmpl::is_skipped_sheet(title) || !wb.is_worksheet(i)) continue;
             if (options_.sheet_filter && !options_.sheet_filter->empty() && title != *options_.sheet_filter)
                 continue;
             trail_ = Trail{title, 0, 0, "reading the sheet"};

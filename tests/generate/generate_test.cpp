@@ -3,6 +3,7 @@
 #include "example_workbook.h"
 
 #include "ooxml/package.h"
+#include "ooxml/workbook.h"
 
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
@@ -612,6 +613,31 @@ TEST_F(GenerateRun, AWeeklyRangeBeyondTwoYearsIsRefusedBeforeAnythingIsDrawn) {
             EXPECT_GT(timelines, 0);
         }
     }
+}
+
+// A chart, dialog or macro sheet holds no roadmap: it is passed over as the sheets skipped
+// by name are, and the roadmap among them is drawn with its title upper-cased in full.
+TEST_F(GenerateRun, ChartDialogAndMacroSheetsAreNoRoadmaps) {
+    const auto excel = workbook("odd_sheets.xlsx");
+    const ooxml::WorkbookReader wb = ooxml::WorkbookReader::open(excel);
+    ASSERT_EQ(wb.sheet_names(), (std::vector<std::string>{"Config", "Plan", "Dialog1", "Macro1", "Chart1"}));
+    std::vector<bool> worksheets;
+    for (std::size_t i = 0; i <= wb.sheet_names().size(); ++i) worksheets.push_back(wb.is_worksheet(i));
+    EXPECT_EQ(worksheets, (std::vector<bool>{true, true, false, false, false, false}));
+
+    Recorder rec;
+    const Outcome o = run(excel, {}, rec.components());
+    ASSERT_TRUE(o.errors.empty()) << o.errors.front();
+    EXPECT_EQ(o.progress, (std::vector<std::string>{"Opening Excel file" + kEllipsis,
+                                                    "Processing sheet: Plan" + kEllipsis,
+                                                    "Drawing Plan (1 page)" + kEllipsis}));
+    ASSERT_EQ(rec.slides.size(), 1u);
+    EXPECT_EQ(rec.slides[0].title, "\xC3\x9C" "BERBLICK CAF\xC3\x89 STRASSE");
+
+    GenerateOptions only_chart;
+    only_chart.sheet_filter = "Chart1";
+    const Outcome none = run(excel, only_chart, rec.components());
+    EXPECT_EQ(none.errors, std::vector<std::string>{std::string(kNoDataSheetsText)});
 }
 
 TEST_F(GenerateRun, LockedWorkbookGetsItsOwnMessage) {
