@@ -186,6 +186,7 @@ private:
         trail_.step = "reading the lanes";
         Roadmap rm{ws, title, title, snapped.min_d, snapped.max_d};
         render::TaskDict task_dict = render::build_task_dict(ws, last_row, ctx);
+        const bool has_tasks = !task_dict.empty();
         const render::SheetState& sheet = ctx.sheet();
         if (sheet.roadmap_title && !sheet.roadmap_title->empty()) rm.slide_title = *sheet.roadmap_title;
         rm.has_nested = config.parent_child_enabled &&
@@ -227,6 +228,14 @@ private:
             render::Page page;
             for (const render::Lane& lane : rm.lanes) page.push_back({lane.name, lane.rows, false});
             rm.pages.push_back(std::move(page));
+        }
+        if (rm.pages.empty()) {
+            ctx.add_data_warning("Sheet \"" + title + "\" gives no slide: " +
+                                 (!has_tasks ? std::string("it holds no task to draw (only significant dates "
+                                                                  "or deleted tasks).")
+                                                    : "none of its tasks falls between " +
+                                                          ctx.dates().format_date(rm.min_d) + " and " +
+                                                          ctx.dates().format_date(rm.max_d) + "."));
         }
         const int total_pages = static_cast<int>(rm.pages.size());
         on_progress_("Drawing " + title + " (" + std::to_string(total_pages) + " page" +

@@ -306,7 +306,9 @@ TEST_F(GenerateRun, LanesWithoutAVisibleTaskGiveNoPageUnlessPaginationIsOff) {
     ASSERT_TRUE(o.errors.empty()) << o.errors.front();
     EXPECT_EQ(o.progress.back(), "Drawing Plan (0 page)" + kEllipsis);
     EXPECT_TRUE(paged.slides.empty());
-    ASSERT_TRUE(o.out_path);  // a deck without roadmap slides is still saved
+    ASSERT_TRUE(o.out_path);  // a deck without roadmap slides is still saved, with a word on why
+    EXPECT_EQ(o.warnings, std::vector<std::string>{"Sheet \"Plan\" gives no slide: none of its tasks falls between "
+                                                   "2030-01-01 and 2030-12-31."});
 
     Recorder single;
     GenerateOptions options;
@@ -314,6 +316,22 @@ TEST_F(GenerateRun, LanesWithoutAVisibleTaskGiveNoPageUnlessPaginationIsOff) {
     run(excel, options, single.components());
     ASSERT_EQ(single.slides.size(), 1u);
     EXPECT_EQ(single.slides[0].title, "PLAN");
+}
+
+// A roadmap that gives no slide is no failure, but the user is told which one and why;
+// the deck is saved with the other roadmaps.
+TEST_F(GenerateRun, ARoadmapWithoutASlideIsNamedInTheWarnings) {
+    Recorder rec;
+    const Outcome o = run(workbook("no_tasks.xlsx"), {}, rec.components());
+    ASSERT_TRUE(o.errors.empty()) << o.errors.front();
+    ASSERT_TRUE(o.out_path);
+    ASSERT_EQ(rec.slides.size(), 1u);
+    EXPECT_EQ(rec.slides[0].title, "PLAN");
+    EXPECT_EQ(o.warnings,
+              (std::vector<std::string>{
+                  "Sheet \"Dates\" gives no slide: it holds no task to draw (only significant dates or deleted tasks).",
+                  "Sheet \"Gone\" gives no slide: it holds no task to draw (only significant dates or deleted tasks).",
+              }));
 }
 
 TEST_F(GenerateRun, LegendPlacementPutsTheLegendOnPagesOrOnSlidesOfItsOwn) {
