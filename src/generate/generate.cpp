@@ -20,8 +20,8 @@ using ooxml::Presentation;
 using ooxml::Slide;
 using render::LegendItem;
 
-// The longest range the weekly view draws: two years, a leap day included.
-constexpr long kMostWeeklyDays = 731;
+// The longest range the weekly view draws: three years, a leap day included.
+constexpr long kMostWeeklyDays = 1096;
 
 // A failure the run reports with its own text, without the trail of where it arose.
 class RunStopped : public std::runtime_error {
@@ -285,9 +285,12 @@ private:
         return header_;
     }
 
-    // The weekly view gives every day a column: beyond two years the columns are
-    // narrower than a point and the header no longer reads, and the drawing grows with
-    // the days. Such a range is refused before anything is drawn.
+    // The weekly view gives every week a column and every month its name. Drawing a long
+    // range costs little (ten years of 20 roadmaps of 200 rows: 2 s, 170 MB), but beyond
+    // three years the month names run into one another, no year can be read, and by ten
+    // the week lines fuse into a grey wash: the deck no longer says when anything
+    // happens. Such a range is refused before anything is drawn; the monthly view shows
+    // it by quarters.
     void refuse_long_weekly_range(const std::string& title, const render::SnappedRange& range,
                                   const tmpl::LocaleDates& dates) const {
         if (view_mode_ != tmpl::ViewMode::Weekly) return;
@@ -296,7 +299,7 @@ private:
         throw RunStopped("The weekly view of sheet \"" + title + "\" would span " + std::to_string(days) + " days (" +
                          dates.format_date(range.min_d) + " to " + dates.format_date(range.max_d) +
                          "), more than the " + std::to_string(kMostWeeklyDays) +
-                         " days (two years) one slide can show.\n\nPlease use the monthly view, or set a shorter "
+                         " days (three years) one slide can show.\n\nPlease use the monthly view, or set a shorter "
                          "date range with the override dates on the Config sheet.");
     }
 

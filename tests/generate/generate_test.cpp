@@ -588,22 +588,22 @@ TEST_F(GenerateRun, AReadOnlyDeckOrFolderIsNotMistakenForADeckOpenInPowerPoint) 
     EXPECT_NE(deck_locked_text("Q3.plan.pptx").find("open in PowerPoint"), std::string::npos);
 }
 
-TEST_F(GenerateRun, AWeeklyRangeBeyondTwoYearsIsRefusedBeforeAnythingIsDrawn) {
+TEST_F(GenerateRun, AWeeklyRangeBeyondThreeYearsIsRefusedBeforeAnythingIsDrawn) {
     using std::chrono::year;
     using std::chrono::month;
     using std::chrono::day;
     struct Case { Date from; Date to; const char* refusal; };
     const Case cases[] = {
-        {year{2026} / 1 / 1, year{2027} / 12 / 31, nullptr},
-        {year{2026} / 1 / 1, year{2028} / 1 / 1, nullptr},  // 731 days, the most
-        {year{2026} / 1 / 1, year{2028} / 1 / 2,
-         "The weekly view of sheet \"Alpha\" would span 732 days (2026-01-01 to 2028-01-02), more than the 731 days "
-         "(two years) one slide can show.\n\nPlease use the monthly view, or set a shorter date range with the "
+        {year{2026} / 1 / 1, year{2028} / 1 / 2, nullptr},    // 732 days: past two years
+        {year{2026} / 1 / 1, year{2028} / 12 / 31, nullptr},  // 1096 days, the most
+        {year{2026} / 1 / 1, year{2029} / 1 / 1,
+         "The weekly view of sheet \"Alpha\" would span 1097 days (2026-01-01 to 2029-01-01), more than the 1096 days "
+         "(three years) one slide can show.\n\nPlease use the monthly view, or set a shorter date range with the "
          "override dates on the Config sheet."},
         {year{1901} / 1 / 1, year{9999} / 12 / 31,
-         "The weekly view of sheet \"Alpha\" would span 2958099 days (1901-01-01 to 9999-12-31), more than the 731 "
-         "days (two years) one slide can show.\n\nPlease use the monthly view, or set a shorter date range with the "
-         "override dates on the Config sheet."},
+         "The weekly view of sheet \"Alpha\" would span 2958099 days (1901-01-01 to 9999-12-31), more than the 1096 "
+         "days (three years) one slide can show.\n\nPlease use the monthly view, or set a shorter date range with "
+         "the override dates on the Config sheet."},
     };
     for (const auto& c : cases) {
         GenerateOptions options;
