@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the large template workbooks the whole-process benchmark generates decks from.
 
-Usage: /usr/bin/python3 bench/make_plans.py OUT.xlsx ROADMAPS ROWS [--own-dates]
+Usage: /usr/bin/python3 bench/make_plans.py OUT.xlsx ROADMAPS ROWS [--own-dates | --years N]
 
 The workbook has the example's layout (examples/make_example.py: its Config sheet and
 its roadmap sheets, styled cell by cell as a user's template is): ROADMAPS roadmap sheets
@@ -9,7 +9,8 @@ of ROWS rows each over one year, in ten lanes under three parent lanes, with pro
 baselines, milestones, significant dates, colour tags, status letters, critical tasks,
 and every row after the first ten depending on the row ten above it (FS, SS or FF).
 The roadmaps are alike, so they share one date range; with --own-dates each starts a
-month after the one before, so that no two span the same months.
+month after the one before, so that no two span the same months. With --years N the
+tasks are spread over N years instead of one (the long weekly ranges are measured so).
 """
 import datetime as dt
 import importlib.util
@@ -27,11 +28,11 @@ TAGS = ["Blue", "Green", "Amber", "Red", "Teal", "Purple", None]
 FIRST_DAY = dt.date(2026, 1, 5)
 
 
-def rows(count, first_day=FIRST_DAY):
+def rows(count, first_day=FIRST_DAY, years=1):
     out = []
     for i in range(count):
         row = 3 + i  # the sheet's row number: dependencies name it
-        start = first_day + dt.timedelta(days=(i * 3) % 330)
+        start = first_day + dt.timedelta(days=(i * 3 * years) % (330 + 365 * (years - 1)))
         milestone = i % 5 == 0
         finish = start if milestone else start + dt.timedelta(days=20 + i % 17)
         lane = i % LANES
@@ -56,13 +57,16 @@ def rows(count, first_day=FIRST_DAY):
 
 
 def main():
-    if len(sys.argv) not in (4, 5) or sys.argv[4:] not in ([], ["--own-dates"]):
+    extra = sys.argv[4:]
+    if len(sys.argv) < 4 or not (extra in ([], ["--own-dates"]) or (len(extra) == 2 and extra[0] == "--years"
+                                                                     and extra[1].isdigit() and int(extra[1]) > 0)):
         sys.exit(__doc__)
     out, roadmaps, count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-    own_dates = sys.argv[4:] == ["--own-dates"]
+    own_dates = extra == ["--own-dates"]
+    years = int(extra[1]) if extra[:1] == ["--years"] else 1
     wb = example.Workbook()
     example.config_sheet(wb)
-    plan = rows(count)
+    plan = rows(count, years=years)
     for n in range(roadmaps):
         if own_dates:
             plan = rows(count, FIRST_DAY + dt.timedelta(days=31 * n))

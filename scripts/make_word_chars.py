@@ -6,6 +6,9 @@ import pathlib
 import sys
 import unicodedata
 
+sys.dont_write_bytecode = True
+from cpp_table import table_rows  # noqa: E402
+
 ranges = []
 for c in range(0x110000):
     ch = chr(c)
@@ -36,14 +39,7 @@ lines = [
     "",
     "constexpr Range kWordChars[] = {",
 ]
-row = []
-for first, last in ranges:
-    row.append("{0x%X, 0x%X}," % (first, last))
-    if len(row) == 6:
-        lines.append("    " + " ".join(row))
-        row = []
-if row:
-    lines.append("    " + " ".join(row))
+lines += table_rows(["{0x%X, 0x%X}," % (first, last) for first, last in ranges], 6)
 lines += [
     "};",
     "",

@@ -13,9 +13,15 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace velvane::app {
 
 namespace {
+
+// The generation's lines for the developer go to standard output, as every diagnostic
+// line of the program does (a windowed program's output is discarded unless redirected).
+void print_diagnostic(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
 
 std::string file_name_of(const std::filesystem::path& path) {
     const std::u8string name = path.filename().u8string();
@@ -30,7 +36,8 @@ GenerationController::GenerationController(RoadmapApp& app, MainTab& tab)
       tab_(tab),
       runner_([this](std::function<void()> call) { post_to_ui(this, std::move(call)); },
               appcore::standard_generation(app.context().dates,
-                                           [&app]() { return app.components().swimlanes_module.get(); }),
+                                           [&app]() { return app.components().swimlanes_module.get(); },
+                                           print_diagnostic),
               [&app](std::function<void()> body) { app.workers().start(std::move(body), QStringLiteral("the roadmap deck")); }) {
 }
 

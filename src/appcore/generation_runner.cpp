@@ -7,8 +7,9 @@
 
 namespace velvane::appcore {
 
-GenerateFunction standard_generation(tmpl::LocaleDates dates, ComponentsSource components) {
-    return [dates = std::move(dates), components = std::move(components)](
+GenerateFunction standard_generation(tmpl::LocaleDates dates, ComponentsSource components,
+                                     generate::DiagnosticCallback on_diagnostic) {
+    return [dates = std::move(dates), components = std::move(components), on_diagnostic = std::move(on_diagnostic)](
                const GenerationRequest& request, const generate::ProgressCallback& on_progress,
                const generate::DoneCallback& on_done, const generate::ErrorCallback& on_error) {
         const generate::Components* parts = nullptr;
@@ -27,6 +28,7 @@ GenerateFunction standard_generation(tmpl::LocaleDates dates, ComponentsSource c
         options.child_ri_tagging = request.child_ri_tagging;
         options.child_stoplights = request.child_stoplights;
         options.dates = &dates;
+        options.on_diagnostic = on_diagnostic;
         options.config_override = [&dates, ui = request.ui](tmpl::Config config) {
             return apply_ui_config(std::move(config), ui, dates, tmpl::local_today());
         };

@@ -42,8 +42,10 @@ using ComponentsSource = std::function<const generate::Components*()>;
 // The product's generation: the workbook's deck drawn with the request's options and
 // the window's values laid over its Config (`dates` reads their date fields). The
 // drawing parts come from `components` when given (a run without them ends with an
-// error), else the standard ones.
-GenerateFunction standard_generation(tmpl::LocaleDates dates, ComponentsSource components = {});
+// error), else the standard ones. The run's lines for the developer (an arrow that could
+// not be drawn) go to `on_diagnostic`, called on the worker; dropped without one.
+GenerateFunction standard_generation(tmpl::LocaleDates dates, ComponentsSource components = {},
+                                     generate::DiagnosticCallback on_diagnostic = {});
 
 inline constexpr std::string_view kComponentsNotLoadedText =
     "Velvane is still loading its roadmap components. Try again in a moment.";

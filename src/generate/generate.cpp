@@ -20,8 +20,8 @@ using ooxml::Presentation;
 using ooxml::Slide;
 using render::LegendItem;
 
-// The longest range the weekly view draws: two years, a leap day included.
-constexpr long kMostWeeklyDays = 731;
+// The longest range the weekly view draws: three years, a leap day included.
+constexpr long kMostWeeklyDays = 1096;
 
 // A failure the run reports with its own text, without the trail of where it arose.
 class RunStopped : public std::runtime_error {
@@ -130,7 +130,8 @@ public:
         const std::vector<std::string>& names = wb.sheet_names();
         for (std::size_t i = 0; i < names.size(); ++i) {
             const std::string& title = names[i];
-            if (tmpl::is_skipped_sheet(title)) continue;
+            // Chart, dialog and macro sheets hold no roadmap, like the sheets skipped by name.
+            if (tmpl::is_skipped_sheet(title) || !wb.is_worksheet(i)) continue;
             if (options_.sheet_filter && !options_.sheet_filter->empty() && title != *options_.sheet_filter)
                 continue;
             trail_ = Trail{title, 0, 0, "reading the sheet"};
@@ -185,6 +186,7 @@ private:
         trail_.step = "reading the lanes";
         Roadmap rm{ws, title, title, snapped.min_d, snapped.max_d};
         render::TaskDict task_dict = render::build_task_dict(ws, last_row, ctx);
+        const bool has_tasks = !task_dict.empty();
         const render::SheetState& sheet = ctx.sheet();
         if (sheet.roadmap_title && !sheet.roadmap_title->empty()) rm.slide_title = *sheet.roadmap_title;
         rm.has_nested = config.parent_child_enabled &&
@@ -226,6 +228,14 @@ private:
             render::Page page;
             for (const render::Lane& lane : rm.lanes) page.push_back({lane.name, lane.rows, false});
             rm.pages.push_back(std::move(page));
+        }
+        if (rm.pages.empty()) {
+            ctx.add_data_warning("Sheet \"" + title + "\" gives no slide: " +
+                                 (!has_tasks ? std::string("it holds no task to draw (only significant dates "
+                                                                  "or deleted tasks).")
+                                                    : "none of its tasks falls between " +
+                                                          ctx.dates().format_date(rm.min_d) + " and " +
+                                                          ctx.dates().format_date(rm.max_d) + "."));
         }
         const int total_pages = static_cast<int>(rm.pages.size());
         on_progress_("Drawing " + title + " (" + std::to_string(total_pages) + " page" +
@@ -275,9 +285,12 @@ private:
         return header_;
     }
 
-    // The weekly view gives every day a column: beyond two years the columns are
-    // narrower than a point and the header no longer reads, and the drawing grows with
-    // the days. Such a range is refused before anything is drawn.
+    // The weekly view gives every week a column and every month its name. Drawing a long
+    // range costs little (ten years of 20 roadmaps of 200 rows: 2 s, 170 MB), but beyond
+    // three years the month names run into one another, no year can be read, and by ten
+    // the week lines fuse into a grey wash: the deck no longer says when anything
+    // happens. Such a range is refused before anything is drawn; the monthly view shows
+    // it by quarters.
     void refuse_long_weekly_range(const std::string& title, const render::SnappedRange& range,
                                   const tmpl::LocaleDates& dates) const {
         if (view_mode_ != tmpl::ViewMode::Weekly) return;
@@ -286,7 +299,7 @@ private:
         throw RunStopped("The weekly view of sheet \"" + title + "\" would span " + std::to_string(days) + " days (" +
                          dates.format_date(range.min_d) + " to " + dates.format_date(range.max_d) +
                          "), more than the " + std::to_string(kMostWeeklyDays) +
-                         " days (two years) one slide can show.\n\nPlease use the monthly view, or set a shorter "
+                         " days (three years) one slide can show.\n\nPlease use the monthly view, or set a shorter "
                          "date range with the override dates on the Config sheet.");
     }
 
@@ -302,7 +315,7 @@ private:
             return;
         }
         Slide& legend_slide = prs.add_slide();
-        if (config.show_header) add_page_title(legend_slide, tmpl::to_upper_ascii(rm.slide_title));
+        if (config.show_header) add_page_title(legend_slide, page_title_text(rm.slide_title, 1, 1));
         parts_.draw_legend(legend_slide,
                            {rm.legend, rm.layout.grid.left, rm.layout.swimlane_top, rm.layout.timeline_width()});
     }

@@ -10,7 +10,7 @@
 namespace velvane::generate {
 
 std::string page_title_text(std::string_view slide_title, int page_num, int total_pages) {
-    std::string text = tmpl::to_upper_ascii(slide_title);
+    std::string text = tmpl::to_upper(slide_title);
     if (total_pages > 1)
         text += "  \xE2\x80\x94  PAGE " + std::to_string(page_num) + " OF " + std::to_string(total_pages);
     return text;

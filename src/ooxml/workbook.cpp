@@ -497,7 +497,8 @@ private:
 struct SheetEntry {
     std::string name;
     std::string part;
-    bool chartsheet = false;
+    bool chartsheet = false;  // a chart or dialog sheet: no cells
+    bool worksheet = true;    // a grid of cells, not a chart, dialog or macro sheet
     std::string problem;  // why the sheet cannot be read, "" when it can
     std::once_flag loaded;
     std::unique_ptr<WorksheetReader> reader;
@@ -570,7 +571,8 @@ WorkbookReader WorkbookReader::read(Package package) {
         entry->name = s.name;
         entry->part = s.part;
         entry->problem = s.problem;
-        entry->chartsheet = s.kind != SheetPart::Kind::worksheet;
+        entry->chartsheet = !s.holds_cells();
+        entry->worksheet = s.kind == SheetPart::Kind::worksheet;
         im.names.push_back(entry->name);
         if (!entry->chartsheet) im.worksheet_names.push_back(entry->name);
         im.sheets.push_back(std::move(entry));
@@ -581,6 +583,9 @@ WorkbookReader WorkbookReader::read(Package package) {
 const std::string& WorkbookReader::display_name() const { return impl_->shared.display_name; }
 const std::vector<std::string>& WorkbookReader::sheet_names() const { return impl_->names; }
 const std::vector<std::string>& WorkbookReader::worksheet_names() const { return impl_->worksheet_names; }
+bool WorkbookReader::is_worksheet(std::size_t index) const {
+    return index < impl_->sheets.size() && impl_->sheets[index]->worksheet;
+}
 bool WorkbookReader::date1904() const { return impl_->shared.date1904; }
 
 const WorksheetReader* WorkbookReader::sheet(std::string_view name) const {

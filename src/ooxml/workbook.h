@@ -51,6 +51,9 @@ public:
     const std::vector<std::string>& sheet_names() const;  // in workbook order
     // The names of the sheets that hold cells (chart sheets left out), in workbook order.
     const std::vector<std::string>& worksheet_names() const;
+    // True when sheet `index` (from 0) is a worksheet: a sheet of cells, not a chart,
+    // dialog or macro sheet. False beyond the last sheet.
+    bool is_worksheet(std::size_t index) const;
     bool date1904() const;
 
     // A sheet by its exact name, or nullptr. Sheets are parsed when first asked for; a

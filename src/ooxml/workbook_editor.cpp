@@ -134,7 +134,7 @@ void WorkbookEditor::Impl::load() {
     serial_days = parts.serial_days;
     for (SheetPart& s : parts.sheets) {
         std::string problem = std::move(s.problem);
-        if (problem.empty() && s.kind != SheetPart::Kind::worksheet) {
+        if (problem.empty() && !s.holds_cells()) {
             problem = where(s.part) + ": sheet \"" + s.name + "\" is a chart or dialog sheet, which holds no cells to edit";
         }
         sheets.push_back(EditedSheet{std::move(s.name), std::move(s.part), std::move(problem), s.node, nullptr});

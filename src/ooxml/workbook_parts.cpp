@@ -96,7 +96,9 @@ WorkbookParts find_workbook_parts(const Package& pkg) {
             sheet.part = rel->target_part;
             if (relationship_is(rel->type, "chartsheet")) sheet.kind = SheetPart::Kind::chartsheet;
             if (relationship_is(rel->type, "dialogsheet")) sheet.kind = SheetPart::Kind::dialogsheet;
-            if (sheet.kind == SheetPart::Kind::worksheet && !pkg.has_part(sheet.part)) {
+            if (relationship_is(rel->type, "xlMacrosheet") || relationship_is(rel->type, "xlIntlMacrosheet"))
+                sheet.kind = SheetPart::Kind::macrosheet;
+            if (sheet.holds_cells() && !pkg.has_part(sheet.part)) {
                 sheet.problem = pkg.where(sheet.part) + ": the part of sheet " + quoted_name + " is missing";
                 sheet.part.clear();
             }

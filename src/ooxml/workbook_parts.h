@@ -15,13 +15,16 @@ namespace velvane::ooxml {
 
 // One entry of the workbook's sheet list.
 struct SheetPart {
-    enum class Kind { worksheet, chartsheet, dialogsheet };
+    // Worksheets and macro sheets hold cells; chart and dialog sheets hold none.
+    enum class Kind { worksheet, chartsheet, dialogsheet, macrosheet };
     std::string name;
     std::string part;       // the sheet's part; "" when the sheet cannot be read
     Kind kind = Kind::worksheet;
     // Why the sheet cannot be read ("<file>: <part>: ..."), or "" when it can.
     std::string problem;
     pugi::xml_node node;    // the <sheet> element in the workbook part
+
+    bool holds_cells() const { return kind == Kind::worksheet || kind == Kind::macrosheet; }
 };
 
 struct WorkbookParts {

@@ -1,5 +1,6 @@
 #include "template/date_checks.h"
 
+#include "ooxml/cell_ref.h"
 #include "template/cell_text.h"
 #include "template/format.h"
 #include "template/text.h"
@@ -24,6 +25,26 @@ std::optional<ooxml::Date> date_part(const ooxml::CellValue& value) {
 }
 
 bool is_zero_date(const ooxml::Date& d) { return d == kZeroDates[0] || d == kZeroDates[1]; }
+
+// The most characters of a cell's text an error message quotes.
+constexpr std::size_t kQuotedTextUnits = 40;
+
+// Why a pair of cells that are both filled (Start and Finish, or the baseline's) is no
+// pair of dates: a date typed as text is quoted with its cell, so the user can find and
+// retype it; other values that are no date are "invalid date".
+std::string not_dates(const ooxml::WorksheetReader& sheet, int row, int first_col, int second_col) {
+    std::string out;
+    for (const int column : {first_col, second_col}) {
+        const ooxml::CellValue value = sheet.value(row, column);
+        const auto* text = std::get_if<std::string>(&value);
+        if (!text) continue;
+        std::string shown(utf16_prefix(*text, kQuotedTextUnits));
+        if (shown.size() < text->size()) shown += "\xE2\x80\xA6";
+        out += out.empty() ? " (" : "; ";
+        out += ooxml::column_letters(column) + std::to_string(row) + " holds the text \"" + shown + "\", not a date";
+    }
+    return out.empty() ? " (invalid date)" : out + ")";
+}
 
 std::string message(std::string_view head, const std::string& sheet, const std::vector<std::string>& items) {
     std::string out(head);
@@ -83,7 +104,7 @@ std::vector<std::string> check_dates(const ooxml::WorksheetReader& sheet) {
         } else if (is_date(c) && is_date(d)) {
             if (*date_part(d) < *date_part(c)) order.push_back(item);
         } else {
-            order.push_back(item + " (invalid date)");
+            order.push_back(item + not_dates(sheet, row, col::start, col::finish));
         }
 
         const auto f = sheet.value(row, col::bl_start);
@@ -97,7 +118,7 @@ std::vector<std::string> check_dates(const ooxml::WorksheetReader& sheet) {
         } else if (is_date(f) && is_date(g)) {
             if (*date_part(g) < *date_part(f)) baseline_order.push_back(item);
         } else {
-            baseline_order.push_back(item + " (invalid date)");
+            baseline_order.push_back(item + not_dates(sheet, row, col::bl_start, col::bl_finish));
         }
     }
     std::vector<std::string> messages;

@@ -2,6 +2,7 @@
 
 #include "ooxml/case_fold.h"
 #include "platform/utf8.h"
+#include "template/upper_case.h"
 
 namespace velvane::tmpl {
 
@@ -30,6 +31,30 @@ char32_t next_code_point(std::string_view s, std::size_t& pos, bool* valid) {
 }
 
 void append_utf8(std::string& out, char32_t cp) { platform::append_utf8(out, cp); }
+
+namespace {
+
+// The text with each well-formed code point replaced by what `map` appends for it; bytes
+// that are no well-formed UTF-8 are kept as they are.
+template <typename Map>
+std::string map_code_points(std::string_view text, Map map) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        bool valid = false;
+        const char32_t cp = next_code_point(text, pos, &valid);
+        if (valid) {
+            map(cp, out);
+        } else {
+            out.append(text.substr(start, pos - start));
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 std::size_t white_space_run(std::string_view text, std::size_t pos) {
     std::size_t end = pos;
@@ -60,20 +85,13 @@ std::string_view trim(std::string_view text) {
 }
 
 std::string to_lower(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t start = pos;
-        bool valid = false;
-        const char32_t cp = next_code_point(text, pos, &valid);
-        if (!valid) {
-            out.append(text.substr(start, pos - start));
-            continue;
-        }
-        append_utf8(out, ooxml::fold_case(cp));
-    }
-    return out;
+    return map_code_points(text, [](char32_t cp, std::string& out) { append_utf8(out, ooxml::fold_case(cp)); });
+}
+
+std::string to_upper(std::string_view text) {
+    return map_code_points(text, [](char32_t cp, std::string& out) {
+        for (const char32_t u : upper_case_of(cp)) append_utf8(out, u);
+    });
 }
 
 std::string to_upper_ascii(std::string_view text) {

@@ -17,6 +17,10 @@ std::size_t white_space_run(std::string_view text, std::size_t pos);
 // Lower-cases letters as sheet names are compared (ooxml::fold_case); every other
 // character is kept.
 std::string to_lower(std::string_view text);
+// Upper-cases letters of every script by Unicode's full case mapping ("Straße" gives
+// "STRASSE"); bytes that are no well-formed UTF-8 are kept as they are.
+std::string to_upper(std::string_view text);
+// Upper-cases a-z only, for the one-letter flags and codes the workbook holds.
 std::string to_upper_ascii(std::string_view text);
 
 // Reads one code point at pos and moves pos past it. A byte that does not start a

@@ -1,5 +1,8 @@
 #include "appcore/generation_runner.h"
 
+#include "render/dependencies.h"
+#include "render/swimlanes.h"
+
 #include "support/paths.h"
 
 #include <gtest/gtest.h>
@@ -126,12 +129,59 @@ TEST(GenerationRunner, EveryRunEndsWithOneEvent) {
     }
 }
 
-TEST(GenerationRunner, StandardGenerationDrawsTheExampleWithTheWindowValues) {
-    test::TempDir dir;
+// A copy of the example workbook in `dir`.
+std::filesystem::path example_copy(const test::TempDir& dir) {
     const auto workbook = dir / "roadmap_example.xlsx";
     std::filesystem::copy_file(std::filesystem::path(VELVANE_FIXTURES_DIR) / ".." / ".." / "examples" /
                                    "roadmap_example.xlsx",
                                workbook);
+    return workbook;
+}
+
+// The dependency arrows refuse to draw: each is left out, and its line reaches the
+// product's diagnostic sink rather than being dropped.
+class RefusedArrows : public render::PageDrawers {
+    class Refusing : public render::LinkDrawer {
+        void finish_to_start(ooxml::Slide&, double, double, double, double, double, bool, bool) const override {
+            throw std::runtime_error("no room");
+        }
+    };
+
+public:
+    std::vector<std::string> draw_dependencies(ooxml::Slide& slide, const render::TaskShapes& shapes,
+                                               const ooxml::WorksheetReader& ws, bool critical) const override {
+        return render::draw_dependencies(slide, shapes, ws, critical, Refusing());
+    }
+};
+
+TEST(GenerationRunner, StandardGenerationPassesTheRunsDiagnosticLinesOn) {
+    test::TempDir dir;
+    const auto workbook = example_copy(dir);
+    generate::Components parts = generate::Components::standard();
+    parts.draw_swimlanes_page = [](ooxml::Slide& slide, const generate::SwimlanePage& page,
+                                   render::SheetReaderContext& ctx) {
+        return render::draw_swimlanes_page(slide, page.ws, page.config, page.layout, page.lane_subset, ctx, {},
+                                           RefusedArrows());
+    };
+    std::vector<std::string> lines;
+    std::optional<std::string> outcome;
+    GenerationRequest request;
+    request.excel_path = workbook;
+    standard_generation(
+        tmpl::LocaleDates::fallback(), [&parts] { return &parts; },
+        [&lines](const std::string& line) { lines.push_back(line); })(
+        request, [](const std::string&) {},
+        [&](const std::filesystem::path& deck, const auto&) { outcome = deck.filename().string(); },
+        [&](const std::string& message) { outcome = message; });
+    EXPECT_EQ(outcome, "roadmap_example.pptx");
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+        EXPECT_TRUE(line.starts_with("  Warning: FS dep ") && line.ends_with(" skipped: no room")) << line;
+}
+
+TEST(GenerationRunner, StandardGenerationDrawsTheExampleWithTheWindowValues) {
+    test::TempDir dir;
+    const auto workbook = example_copy(dir);
     UiQueue ui;
     GenerationRunner runner(ui.poster(), standard_generation(tmpl::LocaleDates::fallback()));
     GenerationRequest request;

@@ -3,6 +3,7 @@
 #include "example_workbook.h"
 
 #include "ooxml/package.h"
+#include "ooxml/workbook.h"
 
 #include "support/file_permissions.h"
 #include "support/ooxml_validator.h"
@@ -306,7 +307,9 @@ TEST_F(GenerateRun, LanesWithoutAVisibleTaskGiveNoPageUnlessPaginationIsOff) {
     ASSERT_TRUE(o.errors.empty()) << o.errors.front();
     EXPECT_EQ(o.progress.back(), "Drawing Plan (0 page)" + kEllipsis);
     EXPECT_TRUE(paged.slides.empty());
-    ASSERT_TRUE(o.out_path);  // a deck without roadmap slides is still saved
+    ASSERT_TRUE(o.out_path);  // a deck without roadmap slides is still saved, with a word on why
+    EXPECT_EQ(o.warnings, std::vector<std::string>{"Sheet \"Plan\" gives no slide: none of its tasks falls between "
+                                                   "2030-01-01 and 2030-12-31."});
 
     Recorder single;
     GenerateOptions options;
@@ -314,6 +317,22 @@ TEST_F(GenerateRun, LanesWithoutAVisibleTaskGiveNoPageUnlessPaginationIsOff) {
     run(excel, options, single.components());
     ASSERT_EQ(single.slides.size(), 1u);
     EXPECT_EQ(single.slides[0].title, "PLAN");
+}
+
+// A roadmap that gives no slide is no failure, but the user is told which one and why;
+// the deck is saved with the other roadmaps.
+TEST_F(GenerateRun, ARoadmapWithoutASlideIsNamedInTheWarnings) {
+    Recorder rec;
+    const Outcome o = run(workbook("no_tasks.xlsx"), {}, rec.components());
+    ASSERT_TRUE(o.errors.empty()) << o.errors.front();
+    ASSERT_TRUE(o.out_path);
+    ASSERT_EQ(rec.slides.size(), 1u);
+    EXPECT_EQ(rec.slides[0].title, "PLAN");
+    EXPECT_EQ(o.warnings,
+              (std::vector<std::string>{
+                  "Sheet \"Dates\" gives no slide: it holds no task to draw (only significant dates or deleted tasks).",
+                  "Sheet \"Gone\" gives no slide: it holds no task to draw (only significant dates or deleted tasks).",
+              }));
 }
 
 TEST_F(GenerateRun, LegendPlacementPutsTheLegendOnPagesOrOnSlidesOfItsOwn) {
@@ -570,22 +589,22 @@ TEST_F(GenerateRun, AReadOnlyDeckOrFolderIsNotMistakenForADeckOpenInPowerPoint) 
     EXPECT_NE(deck_locked_text("Q3.plan.pptx").find("open in PowerPoint"), std::string::npos);
 }
 
-TEST_F(GenerateRun, AWeeklyRangeBeyondTwoYearsIsRefusedBeforeAnythingIsDrawn) {
+TEST_F(GenerateRun, AWeeklyRangeBeyondThreeYearsIsRefusedBeforeAnythingIsDrawn) {
     using std::chrono::year;
     using std::chrono::month;
     using std::chrono::day;
     struct Case { Date from; Date to; const char* refusal; };
     const Case cases[] = {
-        {year{2026} / 1 / 1, year{2027} / 12 / 31, nullptr},
-        {year{2026} / 1 / 1, year{2028} / 1 / 1, nullptr},  // 731 days, the most
-        {year{2026} / 1 / 1, year{2028} / 1 / 2,
-         "The weekly view of sheet \"Alpha\" would span 732 days (2026-01-01 to 2028-01-02), more than the 731 days "
-         "(two years) one slide can show.\n\nPlease use the monthly view, or set a shorter date range with the "
+        {year{2026} / 1 / 1, year{2028} / 1 / 2, nullptr},    // 732 days: past two years
+        {year{2026} / 1 / 1, year{2028} / 12 / 31, nullptr},  // 1096 days, the most
+        {year{2026} / 1 / 1, year{2029} / 1 / 1,
+         "The weekly view of sheet \"Alpha\" would span 1097 days (2026-01-01 to 2029-01-01), more than the 1096 days "
+         "(three years) one slide can show.\n\nPlease use the monthly view, or set a shorter date range with the "
          "override dates on the Config sheet."},
         {year{1901} / 1 / 1, year{9999} / 12 / 31,
-         "The weekly view of sheet \"Alpha\" would span 2958099 days (1901-01-01 to 9999-12-31), more than the 731 "
-         "days (two years) one slide can show.\n\nPlease use the monthly view, or set a shorter date range with the "
-         "override dates on the Config sheet."},
+         "The weekly view of sheet \"Alpha\" would span 2958099 days (1901-01-01 to 9999-12-31), more than the 1096 "
+         "days (three years) one slide can show.\n\nPlease use the monthly view, or set a shorter date range with "
+         "the override dates on the Config sheet."},
     };
     for (const auto& c : cases) {
         GenerateOptions options;
@@ -613,6 +632,31 @@ TEST_F(GenerateRun, AWeeklyRangeBeyondTwoYearsIsRefusedBeforeAnythingIsDrawn) {
             EXPECT_GT(timelines, 0);
         }
     }
+}
+
+// A chart, dialog or macro sheet holds no roadmap: it is passed over as the sheets skipped
+// by name are, and the roadmap among them is drawn with its title upper-cased in full.
+TEST_F(GenerateRun, ChartDialogAndMacroSheetsAreNoRoadmaps) {
+    const auto excel = workbook("odd_sheets.xlsx");
+    const ooxml::WorkbookReader wb = ooxml::WorkbookReader::open(excel);
+    ASSERT_EQ(wb.sheet_names(), (std::vector<std::string>{"Config", "Plan", "Dialog1", "Macro1", "Chart1"}));
+    std::vector<bool> worksheets;
+    for (std::size_t i = 0; i <= wb.sheet_names().size(); ++i) worksheets.push_back(wb.is_worksheet(i));
+    EXPECT_EQ(worksheets, (std::vector<bool>{true, true, false, false, false, false}));
+
+    Recorder rec;
+    const Outcome o = run(excel, {}, rec.components());
+    ASSERT_TRUE(o.errors.empty()) << o.errors.front();
+    EXPECT_EQ(o.progress, (std::vector<std::string>{"Opening Excel file" + kEllipsis,
+                                                    "Processing sheet: Plan" + kEllipsis,
+                                                    "Drawing Plan (1 page)" + kEllipsis}));
+    ASSERT_EQ(rec.slides.size(), 1u);
+    EXPECT_EQ(rec.slides[0].title, "\xC3\x9C" "BERBLICK CAF\xC3\x89 STRASSE");
+
+    GenerateOptions only_chart;
+    only_chart.sheet_filter = "Chart1";
+    const Outcome none = run(excel, only_chart, rec.components());
+    EXPECT_EQ(none.errors, std::vector<std::string>{std::string(kNoDataSheetsText)});
 }
 
 TEST_F(GenerateRun, LockedWorkbookGetsItsOwnMessage) {
@@ -719,6 +763,13 @@ TEST(LegendPlacement, MergeKeepsTheFirstItemOfEachLabel) {
                                               {tmpl::LegendKind::Swatch, "blue", ooxml::Rgb{9, 9, 9}},
                                               {tmpl::LegendKind::Dependency, "Dependency", {}}};
     EXPECT_EQ(merged, expected);
+}
+
+TEST(PageTitle, UpperCasesEveryScriptAndNumbersThePages) {
+    const std::string title = "\xC3\x9C" "berblick Caf\xC3\xA9 Stra\xC3\x9F" "e";
+    const std::string upper = "\xC3\x9C" "BERBLICK CAF\xC3\x89 STRASSE";
+    EXPECT_EQ(page_title_text(title, 1, 1), upper);
+    EXPECT_EQ(page_title_text(title, 2, 3), upper + "  \xE2\x80\x94  PAGE 2 OF 3");
 }
 
 TEST(OutputPath, ReplacesTheLastExtension) {

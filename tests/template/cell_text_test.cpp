@@ -95,5 +95,21 @@ TEST(Text, TrimAndLower) {
     EXPECT_EQ(utf16_prefix("ab\xF0\x9F\x98\x80", 3), "ab");
 }
 
+TEST(Text, UpperCaseFollowsUnicodesFullCaseMapping) {
+    struct Case { const char* text; const char* upper; const char* why; };
+    const Case cases[] = {
+        {"\xC3\x9C" "berblick Caf\xC3\xA9 Stra\xC3\x9F" "e", "\xC3\x9C" "BERBLICK CAF\xC3\x89 STRASSE",
+         "Latin-1: \xC3\xA9 has a capital, \xC3\x9F becomes SS"},
+        {"\xEF\xAC\x81nal \xC5\x89", "FINAL \xCA\xBCN", "ligatures and \xC5\x89 become several letters"},
+        {"\xCE\xB1\xCF\x82 \xD0\xB6\xD1\x91 \xD5\xA1 \xC7\x86", "\xCE\x91\xCE\xA3 \xD0\x96\xD0\x81 \xD4\xB1 \xC7\x84",
+         "Greek (final sigma), Cyrillic, Armenian, a title-case digraph"},
+        {"\xF0\x90\x90\xA8 \xE1\xBA\xA1", "\xF0\x90\x90\x80 \xE1\xBA\xA0", "beyond the first plane, Vietnamese"},
+        {"1-2 \xE2\x80\x94 \xF0\x9F\x9A\x80 \xE6\x97\xA5", "1-2 \xE2\x80\x94 \xF0\x9F\x9A\x80 \xE6\x97\xA5",
+         "no letter case: kept"},
+        {"a\xFF" "b\xC3", "A\xFF" "B\xC3", "bytes that are no UTF-8 are kept"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(to_upper(c.text), c.upper) << c.why;
+}
+
 }  // namespace
 }  // namespace velvane::tmpl

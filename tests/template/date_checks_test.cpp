@@ -73,8 +73,27 @@ TEST(DateChecks, EachListAndItsNotes) {
                   msg(kBlanks, "row 2 (both blank), row 3 (one blank), row 4 (one blank), row 5 (one blank), "
                                "row 6 (one blank), row 13 (one blank), row 14 (both blank)"),
                   msg(kBaselineBlanks, "row 10"),
-                  msg(kOrder, "row 7 (invalid date), row 8 (invalid date), row 9"),
-                  msg(kBaselineOrder, "row 11 (invalid date), row 12"),
+                  msg(kOrder, "row 7 (C7 holds the text \"2025-03-01\", not a date), row 8 (invalid date), row 9"),
+                  msg(kBaselineOrder, "row 11 (F11 holds the text \"TBD\", not a date), row 12"),
+              }));
+}
+
+// A date typed as text is quoted with its cell, whichever of the pair it is in; a long
+// text is cut, never inside a character.
+TEST(DateChecks, DatesTypedAsTextAreQuotedWithTheirCells) {
+    const std::string long_text = "\xC3\xA9" + std::string(45, 'x');
+    FakeSheet sheet("Plan");
+    task(sheet, 2, date(kMar1), text("1.3.2025"));
+    task(sheet, 3, text("March 1"), text("2 March"), text(long_text), date(kMar2));
+    task(sheet, 4, date(kMar1), date(kMar1), date(kMar1), text(" next spring "));
+    EXPECT_EQ(check_dates(sheet),
+              (std::vector<std::string>{
+                  msg(kOrder, "row 2 (D2 holds the text \"1.3.2025\", not a date), "
+                              "row 3 (C3 holds the text \"March 1\", not a date; D3 holds the text \"2 March\", "
+                              "not a date)"),
+                  msg(kBaselineOrder, ("row 3 (F3 holds the text \"\xC3\xA9" + std::string(39, 'x') +
+                                       "\xE2\x80\xA6\", not a date), row 4 (G4 holds the text \" next spring \", not a date)")
+                                          .c_str()),
               }));
 }
 

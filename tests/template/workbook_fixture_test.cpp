@@ -66,7 +66,8 @@ TEST(DateChecksWorkbook, ReportsEveryKindOfFaultInOrder) {
               (std::vector<std::string>{
                   "Invalid blanks in Start Date or Finish Date\nSheet: \"Plan\"\nRows: row 4 (one blank)",
                   "Only one of Baseline Start / Baseline Finish is blank\nSheet: \"Plan\"\nRows: row 7",
-                  "Finish Date is earlier than Start Date (or invalid)\nSheet: \"Plan\"\nRows: row 5, row 6 (invalid date)",
+                  "Finish Date is earlier than Start Date (or invalid)\nSheet: \"Plan\"\nRows: row 5, row 6 (C6 holds the "
+                  "text \"2025-03-01\", not a date)",
                   "Baseline Finish is earlier than Baseline Start (or invalid)\nSheet: \"Plan\"\nRows: row 8",
               }));
 }
