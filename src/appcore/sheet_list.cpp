@@ -11,8 +11,19 @@ namespace velvane::appcore {
 bool is_drawable_sheet(std::string_view title) { return !tmpl::is_skipped_sheet(title); }
 
 SheetSource sheet_source(const ooxml::WorkbookReader& workbook) {
-    return {workbook.sheet_names(),
-            [&workbook](std::size_t index) -> const ooxml::WorksheetReader& { return workbook.sheet_at(index); }};
+    // Chart, dialog and macro sheets hold no roadmap: the source leaves them out.
+    SheetSource source;
+    std::vector<std::size_t> at;
+    const std::vector<std::string>& names = workbook.sheet_names();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!workbook.is_worksheet(i)) continue;
+        source.titles.push_back(names[i]);
+        at.push_back(i);
+    }
+    source.sheet = [&workbook, at = std::move(at)](std::size_t index) -> const ooxml::WorksheetReader& {
+        return workbook.sheet_at(at.at(index));
+    };
+    return source;
 }
 
 namespace {

@@ -17,7 +17,8 @@ struct SheetSource {
     std::vector<std::string> titles;
     std::function<const ooxml::WorksheetReader&(std::size_t index)> sheet;
 };
-// The sheets of an open workbook; the source refers to it.
+// The worksheets of an open workbook (chart, dialog and macro sheets left out); the
+// source refers to it.
 SheetSource sheet_source(const ooxml::WorkbookReader& workbook);
 
 // "All sheets" and then the titles of the drawable sheets, in workbook order, and

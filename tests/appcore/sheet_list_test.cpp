@@ -86,6 +86,9 @@ TEST(SheetList, WorkbookFiles) {
                                               "roadmap_example.xlsx");
     ASSERT_GE(example.entries.size(), 2u);
     EXPECT_EQ(example.entries.front(), "All sheets");
+    // Chart, dialog and macro sheets are no roadmap to choose.
+    EXPECT_EQ(list_workbook_sheets(std::filesystem::path(VELVANE_FIXTURES_DIR) / "generate" / "odd_sheets.xlsx").entries,
+              (std::vector<std::string>{"All sheets", "Plan"}));
 
     test::TempDir dir;
     { std::ofstream(dir / "old.xls") << "\xD0\xCF\x11\xE0 not a zip"; }
