@@ -560,12 +560,14 @@ TEST_F(GenerateRun, AReadOnlyDeckOrFolderIsNotMistakenForADeckOpenInPowerPoint) 
     std::filesystem::permissions(deck, std::filesystem::perms::owner_all);
     std::filesystem::remove(deck);
 
+#ifndef _WIN32  // a folder's write permission is a POSIX mode
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     Recorder again;
     o = run(excel, {}, again.components());
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(o.errors, std::vector<std::string>{"Q3.plan.pptx: cannot be written: the folder is read-only" + advice});
     EXPECT_FALSE(std::filesystem::exists(deck));
+#endif
     EXPECT_NE(deck_locked_text("Q3.plan.pptx").find("open in PowerPoint"), std::string::npos);
 }
 

@@ -155,9 +155,11 @@ TEST(ParseMpp, ReportsEachStepAndKeepsTheDiagnosticsInItsOwnFolder) {
     EXPECT_EQ(folder.parent_path(), r.temp / "tmp");
     EXPECT_EQ(folder.filename().string().rfind("vlv_msp_", 0), 0u) << folder;
     EXPECT_EQ(exported.filename(), "vlv_msp_1700000000.xml") << "named after the time in whole seconds";
+#ifndef _WIN32
     struct stat st {};
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+#endif
 
     const fs::path log = folder / "vlv_msp_diag.txt";
     const std::string mpp = r.mpp.string();
@@ -179,8 +181,15 @@ TEST(ParseMpp, ReportsEachStepAndKeepsTheDiagnosticsInItsOwnFolder) {
         "  Tasks parsed: 3",
     };
     EXPECT_EQ(r.lines, expected);
-    EXPECT_EQ(test::file_text(log), "Velvane MS Project Diagnostics\n" + std::string(40, '=') + "\nfull_path: " + mpp +
-                                  "\nread_only: False\ndirty: False\ntemp_dir: " + folder.string() + "\n");
+    // Lines end as the system's text files do.
+#ifdef _WIN32
+    const std::string eol = "\r\n";
+#else
+    const std::string eol = "\n";
+#endif
+    EXPECT_EQ(test::file_text(log), "Velvane MS Project Diagnostics" + eol + std::string(40, '=') + eol + "full_path: " +
+                                        mpp + eol + "read_only: False" + eol + "dirty: False" + eol +
+                                        "temp_dir: " + folder.string() + eol);
     EXPECT_EQ(r.left_folders(), std::vector<fs::path>{folder}) << "the folder stays for its diagnostics";
 }
 

@@ -634,7 +634,11 @@ TEST(WorkbookErrors, DamagedPackagesNameTheFile) {
 }
 
 TEST(WorkbookErrors, AFileWithoutReadAccessIsToldApart) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file without read access is a POSIX mode; on Windows it is a file held without sharing";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+#endif
     test::TempDir dir;
     std::filesystem::copy_file(fixture("reader_openpyxl.xlsx"), dir / "plan.xlsx");
     std::filesystem::permissions(dir / "plan.xlsx", std::filesystem::perms::none);
