@@ -4,6 +4,7 @@
 #include "msproject/errors.h"
 #include "msproject/strict_number.h"
 #include "ooxml/workbook_editor.h"
+#include "platform/local_time.h"
 #include "template/format.h"
 #include "template/text.h"
 
@@ -25,8 +26,7 @@ CellValue yes_no(bool on) { return std::string(on ? "Yes" : "No"); }
 // The local date and time of `now`.
 ooxml::DateTime local_date_time(std::chrono::system_clock::time_point now) {
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = platform::local_time(t);
     using namespace std::chrono;
     const ooxml::Date date{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
                     day{static_cast<unsigned>(local.tm_mday)}};

@@ -953,12 +953,15 @@ void write_file_atomically(const std::filesystem::path& file, const std::functio
     namespace fs = std::filesystem;
     const std::string name = file.filename().string();
     std::error_code ec;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec)) throw Error(name + ": the folder " + folder.string() + " does not exist");
+    if (fs::is_directory(file, ec)) throw Error(name + ": a folder of that name is in the way");
     if (fs::exists(file, ec) &&
         (fs::status(file, ec).permissions() & fs::perms::owner_write) == fs::perms::none) {
         throw UnwritableTargetError(name + ": cannot be written: the file is read-only");
     }
     std::random_device rd;
-    const fs::path tmp = file.parent_path() / ("." + name + "." + std::to_string(rd()) + ".tmp");
+    const fs::path tmp = folder / ("." + name + "." + std::to_string(rd()) + ".tmp");
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) throw UnwritableTargetError(name + ": cannot be written: access denied");

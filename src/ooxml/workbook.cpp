@@ -9,6 +9,7 @@
 #include "ooxml/xml.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -500,7 +501,8 @@ struct SheetEntry {
     bool chartsheet = false;  // a chart or dialog sheet: no cells
     bool worksheet = true;    // a grid of cells, not a chart, dialog or macro sheet
     std::string problem;  // why the sheet cannot be read, "" when it can
-    std::once_flag loaded;
+    std::mutex loading;   // held while the sheet is read, so concurrent readers parse it once
+    std::atomic<const WorksheetReader*> loaded{nullptr};
     std::unique_ptr<WorksheetReader> reader;
 };
 
@@ -515,22 +517,27 @@ struct WorkbookReader::Impl {
 
     const WorksheetReader& load(std::size_t index) const {
         SheetEntry& entry = *sheets[index];
-        // Sheets are read on first use; call_once keeps concurrent readers to one parse,
-        // and a failed parse leaves the sheet unread so the error repeats on the next use.
+        // Sheets are read on first use, under the entry's lock so concurrent readers parse
+        // once; a failed parse leaves the sheet unread so the error repeats on the next use.
+        // (Not std::call_once: with MinGW-w64's runtime a call_once whose function threw
+        // never returns on the next call.)
         if (!entry.problem.empty()) throw Error(entry.problem);
-        std::call_once(entry.loaded, [&] {
+        if (const WorksheetReader* ready = entry.loaded.load(std::memory_order_acquire)) return *ready;
+        std::lock_guard lock(entry.loading);
+        if (!entry.reader) {
             if (entry.chartsheet) {
                 entry.reader = std::make_unique<EmptySheet>(entry.name);
-                return;
+            } else {
+                auto sheet = std::make_unique<Sheet>(entry.name, shared);
+                try {
+                    sheet->load(package, entry.part);
+                } catch (const std::bad_alloc&) {
+                    throw Error(package.where(entry.part) + ": there is not enough memory to read the sheet");
+                }
+                entry.reader = std::move(sheet);
             }
-            auto sheet = std::make_unique<Sheet>(entry.name, shared);
-            try {
-                sheet->load(package, entry.part);
-            } catch (const std::bad_alloc&) {
-                throw Error(package.where(entry.part) + ": there is not enough memory to read the sheet");
-            }
-            entry.reader = std::move(sheet);
-        });
+            entry.loaded.store(entry.reader.get(), std::memory_order_release);
+        }
         return *entry.reader;
     }
 };

@@ -19,8 +19,9 @@ struct FontCandidate {
     long face_index = 0;
 };
 
-// The font files to try on this system, in order. On Windows the fixed Calibri, Arial
-// and Calibri Light paths come first; elsewhere fontconfig's match for "Calibri" (only
+// The font files to try on this system, in order. On Windows those of the system's font
+// folder: Calibri (else its metric twin Carlito), Arial (else its twin Liberation Sans),
+// Calibri Light, DejaVu Sans, the ones that are there; elsewhere fontconfig's match for "Calibri" (only
 // when it really is Calibri or its metric twin Carlito), then Liberation Sans, then
 // DejaVu Sans. Never throws; may be empty.
 std::vector<FontCandidate> system_font_candidates();

@@ -1,5 +1,6 @@
 #include "template/locale_date.h"
 
+#include "platform/local_time.h"
 #include "template/cell_text.h"
 #include "template/text.h"
 
@@ -305,8 +306,7 @@ std::optional<Date> serial_to_date(double serial) {
 
 Date local_today() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = platform::local_time(now);
     return Date{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
                 day{static_cast<unsigned>(local.tm_mday)}};
 }

@@ -4,6 +4,7 @@
 #include "ooxml/package.h"
 #include "ooxml/workbook.h"
 #include "support/file_permissions.h"
+#include "support/linux_tools.h"
 #include "support/ooxml_validator.h"
 #include "support/openpyxl.h"
 #include "support/paths.h"
@@ -211,6 +212,7 @@ TEST(ConfigSyncSave, RoundTripChangesOnlyTheConfigSheet) {
     const ooxml::WorksheetReader& config = *reader.sheet("CONFIG");
     EXPECT_EQ(config.value(21, 3), ooxml::CellValue{std::int64_t{19}}) << "the cached C21 stays as it was";
     EXPECT_EQ(config.value(1, 1), ooxml::CellValue{std::string("As-Of Date")});
+    VELVANE_NEEDS_LINUX_TOOLS();
     const auto facts = test::openpyxl_facts(book);
     EXPECT_TRUE(facts.count("value|CONFIG|B21|int|11")) << "openpyxl reads the new font size";
     EXPECT_TRUE(facts.count("value|CONFIG|B3|str|\"No\""));
@@ -231,6 +233,9 @@ TEST(ConfigSyncSave, AReadOnlyWorkbookOrFolderIsLeftAsItWasAndSaidToBeReadOnly) 
         ".\n\nPlease make the folder and the workbook writable, or copy the workbook to a folder you can write to, "
         "and try again.";
     for (const bool folder : {false, true}) {
+#ifdef _WIN32
+        if (folder) continue;  // a folder's write permission is a POSIX mode
+#endif
         const test::FilePermissionsHold as_any_user;  // root too
         test::TempDir dir;
         const fs::path book = copy_fixture(dir, "config_template.xlsx");

@@ -4,6 +4,7 @@
 #include "generate/generate.h"
 #include "ooxml/package.h"
 #include "support/libreoffice.h"
+#include "support/linux_tools.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 #include "support/process.h"
@@ -55,6 +56,7 @@ TEST(ImportThenGenerate, TaggedPlanBecomesADeck) {
     }
     EXPECT_NE(slide.find("<p:cxnSp>"), std::string::npos) << "dependency connectors";
     EXPECT_EQ(slide.find("Old prototype"), std::string::npos) << "the inactive task is not drawn";
+    VELVANE_NEEDS_LINUX_TOOLS();
     const auto pdf = test::libreoffice_convert(*deck, "pdf", dir.path());
     EXPECT_GE(test::pdf_page_count(pdf), 1);
 

@@ -20,12 +20,10 @@ test::ProcessResult run(std::vector<std::string> args) {
     return test::run_process(args, std::chrono::seconds(120));
 }
 
-// Standard output alone: the program run through a shell that drops standard error,
-// the arguments passed as the shell's own ("$@"), never as shell text.
+// Standard output alone, standard error dropped.
 test::ProcessResult run_stdout_only(std::vector<std::string> args) {
-    std::vector<std::string> argv = {"/bin/sh", "-c", "\"$0\" \"$@\" 2>/dev/null", VELVANE_IMPORT_EXE};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return test::run_process(argv, std::chrono::seconds(120));
+    args.insert(args.begin(), VELVANE_IMPORT_EXE);
+    return test::run_process(args, std::chrono::seconds(120), test::Capture::OutputOnly);
 }
 
 bool has(const std::string& output, const std::string& text) { return output.find(text) != std::string::npos; }

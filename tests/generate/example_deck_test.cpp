@@ -4,10 +4,11 @@
 
 #include "example_workbook.h"
 
+#include "support/kinds_print.h"
 #include "support/libreoffice.h"
+#include "support/linux_tools.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
-#include "support/kinds_print.h"
 
 #include <gtest/gtest.h>
 
@@ -74,9 +75,12 @@ TEST(ExampleDeck, GeneratesAValidDeckThatOpensElsewhere) {
         if (c.placement != tmpl::LegendPlacement::Every) {  // room below the lanes: tmpl::LegendPlacement::First draws it there, tmpl::LegendPlacement::EndAll never
             EXPECT_EQ(first.find(">Legend<") != std::string::npos, c.placement == tmpl::LegendPlacement::First);
         }
+#ifndef _WIN32
         const auto pdf = test::libreoffice_convert(*deck, "pdf", dir.path());
         EXPECT_EQ(test::pdf_page_count(pdf), slides) << c.view << " " << c.placement;
+#endif
     }
+    VELVANE_NEEDS_LINUX_TOOLS();  // the page counts above
 }
 
 }  // namespace

@@ -580,12 +580,14 @@ TEST_F(GenerateRun, AReadOnlyDeckOrFolderIsNotMistakenForADeckOpenInPowerPoint) 
     std::filesystem::permissions(deck, std::filesystem::perms::owner_all);
     std::filesystem::remove(deck);
 
+#ifndef _WIN32  // a folder's write permission is a POSIX mode
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     Recorder again;
     o = run(excel, {}, again.components());
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(o.errors, std::vector<std::string>{"Q3.plan.pptx: cannot be written: the folder is read-only" + advice});
     EXPECT_FALSE(std::filesystem::exists(deck));
+#endif
     EXPECT_NE(deck_locked_text("Q3.plan.pptx").find("open in PowerPoint"), std::string::npos);
 }
 
@@ -662,6 +664,9 @@ TEST_F(GenerateRun, ChartDialogAndMacroSheetsAreNoRoadmaps) {
 TEST_F(GenerateRun, LockedWorkbookGetsItsOwnMessage) {
     const auto excel = workbook("runs.xlsx");
     Recorder rec;
+#ifdef _WIN32
+    GTEST_SKIP() << "a file without read access is a POSIX mode; on Windows it is a file held without sharing";
+#endif
     const test::FilePermissionsHold as_any_user;  // root too
     std::filesystem::permissions(excel, std::filesystem::perms::none);
     ASSERT_FALSE(std::ifstream(excel).good()) << "the workbook can still be read";

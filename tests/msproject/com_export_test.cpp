@@ -186,8 +186,15 @@ TEST(ParseMpp, ReportsEachStepWithTheDiagnosticsInItsOwnFolder) {
         "  Tasks parsed: 3",
     };
     EXPECT_EQ(r.lines, expected);
-    EXPECT_EQ(r.host.written.at(log), "Velvane MS Project Diagnostics\n" + std::string(40, '=') + "\nfull_path: " +
-                                          mpp + "\nread_only: False\ndirty: False\ntemp_dir: " + folder.string() + "\n");
+    // Lines end as the system's text files do.
+#ifdef _WIN32
+    const std::string eol = "\r\n";
+#else
+    const std::string eol = "\n";
+#endif
+    EXPECT_EQ(r.host.written.at(log), "Velvane MS Project Diagnostics" + eol + std::string(40, '=') + eol +
+                                          "full_path: " + mpp + eol + "read_only: False" + eol + "dirty: False" + eol +
+                                          "temp_dir: " + folder.string() + eol);
     EXPECT_TRUE(r.left_folders().empty()) << "the folder goes with the export and the diagnostics";
 }
 

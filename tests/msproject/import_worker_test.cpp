@@ -8,6 +8,7 @@
 #include "platform/msproject_automation.h"
 #include "support/fake_msproject.h"
 #include "support/launch_plan.h"
+#include "support/linux_tools.h"
 #include "support/openpyxl.h"
 #include "support/paths.h"
 
@@ -525,6 +526,7 @@ TEST(AppendSelectedRows, AppendsTheNewRowsAndKeepsTheRestOfTheWorkbook) {
     EXPECT_EQ(lines, (std::vector<std::string>{"  sel_add: 8 existing UIDs, 6 selected rows",
                                                "  sel_add: 2 new rows to append"}));
 
+    VELVANE_NEEDS_LINUX_TOOLS();
     const std::set<std::string> facts = test::openpyxl_facts(path);
     for (const char* fact : {
              "value|Alpha|A8|str|\"Pilot\"", "value|Alpha|C8|datetime|\"2026-04-01T00:00:00\"",
@@ -572,9 +574,13 @@ TEST(AppendSelectedRows, AFailedSaveLeavesTheTemplate) {
     RoadmapRow r;
     r.uid = "900";
     r.task_name = "New";
+#ifdef _WIN32
+    GTEST_SKIP() << "a folder's write permission is a POSIX mode";
+#else
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     EXPECT_THROW(append_selected_rows(path, {r}, WriterContext{}), ooxml::UnwritableTargetError);
     ::chmod(folder.c_str(), 0755);
+#endif
     EXPECT_EQ(test::file_text(path), original);
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;

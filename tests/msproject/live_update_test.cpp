@@ -408,8 +408,10 @@ TEST(LiveUpdate, AFailureAfterTheSaveKeepsTheLiveResult) {
 }
 
 TEST(LiveUpdate, TheEntryUsesExcelOnlyWhereThereIsOne) {
+#ifndef _WIN32  // Windows has the automation itself
     EXPECT_FALSE(platform::make_excel_automation()->available()) << "no Excel on this platform";
     EXPECT_FALSE(make_live_update(platform::make_excel_automation())) << "the file update runs";
+#endif
     EXPECT_FALSE(make_live_update(nullptr));
     Scenario s;
     auto excel = std::make_shared<EmulatedExcel>();

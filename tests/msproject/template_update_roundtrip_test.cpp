@@ -9,6 +9,7 @@
 #include "ooxml/package.h"
 #include "ooxml/workbook.h"
 #include "support/libreoffice.h"
+#include "support/linux_tools.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 
@@ -136,6 +137,7 @@ TEST(TemplateUpdateRoundTrip, KeepsWhatItDoesNotNeed) {
 
     // LibreOffice recalculates: formulas over untouched cells give what they gave, the
     // count over column Q sees the appended row.
+    VELVANE_NEEDS_LINUX_TOOLS();
     const auto recalculated = ooxml::WorkbookReader::open(test::libreoffice_convert_recalculated(file, "xlsx", dir / "lo"));
     const auto& s = *recalculated.sheet("_Summary");
     auto number = [](const CellValue& v) {

@@ -3,6 +3,7 @@
 #include "ooxml/package.h"
 #include "ooxml/workbook.h"
 #include "support/error_text.h"
+#include "support/linux_tools.h"
 #include "support/ooxml_validator.h"
 #include "support/openpyxl.h"
 #include "support/paths.h"
@@ -86,6 +87,7 @@ TEST(TemplateWriter, DataSheetAsWrittenAndReadBack) {
     EXPECT_EQ(ws.fill(4, 2).argb, "FFFFEB9C") << "inactive task";
     EXPECT_EQ(ws.fill(5, 17).argb, "FFFFEB9C") << "inactive by its prefix";
 
+    VELVANE_NEEDS_LINUX_TOOLS();
     const auto facts = test::openpyxl_facts(file);
     const std::string s = "Platform- 2024-25 -core-";
     expect_facts(facts,
@@ -108,6 +110,7 @@ TEST(TemplateWriter, ConfigSheetAsWritten) {
     write_excel({}, file, out.ctx());
     EXPECT_EQ(out.lines, (std::vector<std::string>{"  Config sheet written", "", "  Saved: " + file.string()}));
     EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
+    VELVANE_NEEDS_LINUX_TOOLS();
     const auto facts = test::openpyxl_facts(file);
     expect_facts(facts,
                  {"sheets|Config", "value|Config|A1|str|\"As-Of Date\"", "value|Config|A33|str|\"Active Selection Template\"",

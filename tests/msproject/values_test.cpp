@@ -78,6 +78,7 @@ TEST(WrapperCache, ClearsOnlyTheTypeLibrarysEntries) {
     std::filesystem::create_directories(cache / "00020813-0000-0000-C000-000000000046x0x1x9");
     { std::ofstream(cache / "xA7107640-94DF-1068-855E-00DD01075445") << "x"; }
     // A link among the entries is removed itself; what it points at stays.
+    if (!test::can_make_symlinks(dir.path())) GTEST_SKIP() << "no symbolic links on this system";
     std::filesystem::create_directories(dir / "outside");
     { std::ofstream(dir / "outside" / "keep.txt") << "x"; }
     std::filesystem::create_directory_symlink(dir / "outside", cache / "A7107640-94DF-1068-855E-00DD01075445-link");

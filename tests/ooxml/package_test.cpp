@@ -243,22 +243,29 @@ TEST(PackageSave, ReplacesTheTargetOrLeavesItAsItWas) {
     test::TempDir dir;
     const auto target = dir / "plan.xlsx";
     write_file_atomically(target, "old");
+#ifndef _WIN32
     ::chmod(target.c_str(), 0640);
+#endif
     write_file_atomically(target, "new");
     EXPECT_EQ(read_file(target), "new");
+#ifndef _WIN32
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its permissions";
+#endif
 
     // A read-only file, or one in a read-only folder, is not touched.
-    ::chmod(target.c_str(), 0444);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
     EXPECT_THROW(write_file_atomically(target, "lost"), UnwritableTargetError);
     EXPECT_EQ(read_file(target), "new");
-    ::chmod(target.c_str(), 0644);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+#ifndef _WIN32  // a folder's write permission is a POSIX mode
     ::chmod(dir.path().c_str(), 0555);
     EXPECT_THROW(write_file_atomically(target, "lost"), UnwritableTargetError);
     ::chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(read_file(target), "new");
+#endif
 
     // A missing folder, or a folder in the target's place, is a plain error.
     EXPECT_EQ(error_text([&] { write_file_atomically(dir / "nowhere" / "plan.xlsx", "x"); }),
@@ -284,6 +291,7 @@ TEST(PackageSave, ReplacesTheTargetOrLeavesItAsItWas) {
     EXPECT_EQ(read_file(target), "new");
 
     // Saved through a symbolic link, the file it points at changes and the link stays.
+    if (!test::can_make_symlinks(dir.path())) GTEST_SKIP() << "no symbolic links on this system";
     std::filesystem::create_directory(dir / "real");
     write_file_atomically(dir / "real" / "plan.xlsx", "first");
     std::filesystem::create_symlink("real/plan.xlsx", dir / "link.xlsx");

@@ -5,6 +5,7 @@
 #include "ooxml/xml.h"
 
 #include "support/libreoffice.h"
+#include "support/linux_tools.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 #include "support/small_stack.h"
@@ -246,6 +247,7 @@ TEST(PresentationPackage, LibreOfficeOpensADeckWithEveryShapeKind) {
     draw_every_shape_kind(deck);
     deck.add_slide().add_text_box(914400, 914400, 4 * 914400, 914400).text_frame().set_text("Second slide");
     deck.save(dir / "shapes.pptx");
+    VELVANE_NEEDS_LINUX_TOOLS();
     const auto pdf = test::libreoffice_convert(dir / "shapes.pptx", "pdf", dir.path());
     EXPECT_EQ(test::pdf_page_count(pdf), 2);
 }
@@ -259,6 +261,9 @@ TEST(PresentationSave, AnUnwritableTargetIsReportedAndTheOldFileKept) {
 
     Presentation second;
     second.add_slide();
+#ifdef _WIN32
+    GTEST_SKIP() << "a folder's write permission is a POSIX mode";
+#endif
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
                                                  std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);

@@ -7,6 +7,7 @@
 #include "ooxml/xml.h"
 #include "support/error_text.h"
 #include "support/libreoffice.h"
+#include "support/linux_tools.h"
 #include "support/ooxml_validator.h"
 #include "support/openpyxl.h"
 #include "support/parser_memory_budget.h"
@@ -142,6 +143,7 @@ TEST(WorkbookEdit, UntouchedPartsStayByteIdenticalAndTheSheetKeepsWhatWeDoNotMod
     EXPECT_NE(new_sheet.find("<f aca=\"false\">SUM(B2:B6)</f><v>15</v>"), std::string::npos);
 
     EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
+    VELVANE_NEEDS_LINUX_TOOLS();
     const auto facts = test::openpyxl_facts(file);
     EXPECT_TRUE(facts.count("value|Data|G2|str|\"Yes\""));
     EXPECT_TRUE(facts.count("value|Data|A12|str|\"a new text\""));
@@ -261,6 +263,7 @@ TEST(WorkbookEdit, InsertedRowKeepsEveryReferenceOnItsCell) {
 
     EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
     // LibreOffice recalculates on opening: the results are those of the same cells as before.
+    VELVANE_NEEDS_LINUX_TOOLS();
     const fs::path again = test::libreoffice_convert(file, "xlsx", dir / "lo");
     const WorkbookReader recalculated = WorkbookReader::open(again);
     EXPECT_EQ(recalculated.sheet("Data")->value(9, 2), CellValue(std::int64_t{15}));
@@ -287,6 +290,7 @@ TEST(WorkbookEdit, AWorkbookWithoutSharedStringsGetsThemWhenTextIsWritten) {
         wb.save(file);
     }
     EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
+    VELVANE_NEEDS_LINUX_TOOLS();
     const auto facts = test::openpyxl_facts(file);
     for (const char* fact : {"value|Data|A2|str|\"Roadmap name\"", "value|Data|H2|str|\"Roadmap Title\"",
                              "value|Data|A3|str|\"a\"", "value|Data|B9|str|\"=SUM(B3:B7)\"",
@@ -546,6 +550,7 @@ TEST(WorkbookEdit, AddAndRenameSheetsFixingEveryReference) {
     WorkbookEditor wb = WorkbookEditor::open(file);
     EXPECT_EQ(wb.sheet("Other")->formula(1, 1), "'My Data'!B5");
     EXPECT_EQ(wb.sheet("Roadmap B")->value(1, 1), CellValue(std::string("fresh")));
+    VELVANE_NEEDS_LINUX_TOOLS();
     const auto facts = test::openpyxl_facts(file);
     EXPECT_TRUE(facts.count("sheets|My Data|Roadmap B|Other"));
     EXPECT_TRUE(facts.count("value|Roadmap B|A1|str|\"fresh\""));
@@ -812,9 +817,13 @@ TEST(WorkbookSave, ReadOnlyFolderFailsAsUnwritableAndLeavesTheFile) {
 
     WorkbookEditor wb = WorkbookEditor::open(target);
     wb.sheet("Data")->set_value(1, 1, std::string("changed"));
+#ifdef _WIN32
+    GTEST_SKIP() << "a folder's write permission is a POSIX mode";
+#else
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     EXPECT_THROW(wb.save(target), UnwritableTargetError);
     ::chmod(folder.c_str(), 0755);
+#endif
     EXPECT_EQ(read_file(target), original);
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
@@ -841,6 +850,7 @@ TEST(WorkbookEdit, ValuesAndStylesOfExistingCellsReadAndChange) {
     data.set_fill(1, 1, Fill{"FFC7CE"});
     EXPECT_NE(data.style_of(1, 1), before);
     wb.save(file);
+    VELVANE_NEEDS_LINUX_TOOLS();
     const auto facts = test::openpyxl_facts(file);
     EXPECT_TRUE(facts.count("value|Data|A10|datetime|\"2024-03-01T00:00:00\"")) << [&] {
         std::string all;

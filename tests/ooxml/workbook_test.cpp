@@ -601,6 +601,9 @@ TEST(WorkbookErrors, DamagedPackagesNameTheFile) {
 }
 
 TEST(WorkbookErrors, AFileWithoutReadAccessIsToldApart) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a file without read access is a POSIX mode; on Windows it is a file held without sharing";
+#endif
     const test::FilePermissionsHold as_any_user;  // root too
     test::TempDir dir;
     std::filesystem::copy_file(fixture("reader_openpyxl.xlsx"), dir / "plan.xlsx");

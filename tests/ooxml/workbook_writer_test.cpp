@@ -6,6 +6,7 @@
 #include "ooxml/workbook_editor.h"
 #include "ooxml/xml.h"
 #include "support/libreoffice.h"
+#include "support/linux_tools.h"
 #include "support/ooxml_validator.h"
 #include "support/openpyxl.h"
 #include "support/paths.h"
@@ -102,6 +103,7 @@ TEST(NewWorkbook, IsValidAndReadsBackThroughOpenpyxl) {
     const auto problems = test::validate_package(file);
     EXPECT_TRUE(problems.empty()) << test::describe(problems);
 
+    VELVANE_NEEDS_LINUX_TOOLS();
     const std::set<std::string> facts = test::openpyxl_facts(file);
     const char* expected[] = {
         "sheets|Config|Notes|Plan- Q1",
@@ -246,6 +248,7 @@ TEST(NewWorkbook, TextWithControlCharactersComesBackAsWritten) {
 
     // LibreOffice, reading it independently, sees the same texts (it drops control
     // characters on its own).
+    VELVANE_NEEDS_LINUX_TOOLS();
     const auto csv = test::libreoffice_convert(file, "csv:Text - txt - csv (StarCalc):44,34,76", dir / "csv");
     std::ifstream in(csv, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -45,6 +47,8 @@ TEST(SystemFonts, CalibriComesFromCarlitoThenTheFallbacksFollow) {
     EXPECT_TRUE(system_text_measurer().text_width("Design review", 11).has_value());
 }
 
+#ifndef _WIN32
+// fontconfig's choice; Windows has a fixed font folder instead.
 TEST(SystemFonts, AnotherFamilyStandingInForCalibriIsNotTaken) {
     // A fontconfig that knows only DejaVu answers every family with DejaVu Sans.
     test::TempDir dir;
@@ -66,6 +70,7 @@ TEST(SystemFonts, AnotherFamilyStandingInForCalibriIsNotTaken) {
     EXPECT_EQ(candidates[0].path.filename(), "LiberationSans-Regular.ttf");
     EXPECT_EQ(candidates[1].path.filename(), "DejaVuSans.ttf");
 }
+#endif
 
 TEST(FreeTypeWidths, GrowWithSizeAndFollowTheGlyphs) {
     const FreeTypeMeasurer carlito({{system_font("Carlito")}});
@@ -158,11 +163,13 @@ TEST(FontFallback, EachSizeIsSettledOnceAndRemembered) {
     const auto at14 = measurer.text_width("Phase 1", 14);
     ASSERT_TRUE(at14.has_value());
 
+#ifndef _WIN32  // on Windows the loaded font's file is held open and cannot be replaced
     // A size once loaded keeps its font although the file is replaced by one that cannot load.
     fs::remove(font);
     write_file(font, "not a font any more");
     EXPECT_EQ(measurer.text_width("Phase 1", 14), at14);
     EXPECT_FALSE(measurer.text_width("Phase 1", 16).has_value());
+#endif
 }
 
 TEST(FreeTypeThreads, ManyThreadsMeasureAtOnce) {

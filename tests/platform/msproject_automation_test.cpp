@@ -1,6 +1,7 @@
 #include "platform/msproject_automation.h"
 #include "platform/private_files.h"
 
+#include "support/environment.h"
 #include "support/error_text.h"
 #include "support/paths.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32  // Windows has the automation itself
 TEST(MsProjectAutomation, TheStandInIsUnavailableAndFailsAtOnceWithItsReason) {
     const auto automation = make_msproject_automation();
     EXPECT_FALSE(automation->available());
@@ -28,6 +30,8 @@ TEST(MsProjectAutomation, TheStandInIsUnavailableAndFailsAtOnceWithItsReason) {
     EXPECT_FALSE(automation->initialise_thread());
     { AutomationThreadScope scope(*automation); }
 }
+
+#endif
 
 TEST(MsProjectAutomation, FieldsGoByTheirObjectModelNames) {
     EXPECT_EQ(task_field_name(TaskField::UniqueID), "UniqueID");
@@ -45,9 +49,11 @@ TEST(PrivateFiles, EachFolderIsNewAndOnlyTheUserMayEnterIt) {
         EXPECT_EQ(folder.parent_path(), dir.path());
         EXPECT_EQ(folder.filename().string().rfind("vlv_msp_", 0), 0u) << folder;
         EXPECT_TRUE(fs::is_directory(folder));
+#ifndef _WIN32
         struct stat st {};
         ASSERT_EQ(::stat(folder.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+#endif
         made.insert(folder);
     }
     EXPECT_EQ(made.size(), 5u);
@@ -58,14 +64,17 @@ TEST(PrivateFiles, ANewFileNeverReplacesOrFollowsWhatIsThere) {
     test::TempDir dir;
     write_new_file(dir / "diag.txt", "line\n");
     EXPECT_EQ(test::file_text(dir / "diag.txt"), "line\n");
+#ifndef _WIN32
     struct stat st {};
     ASSERT_EQ(::stat((dir / "diag.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
 
     EXPECT_THROW(write_new_file(dir / "diag.txt", "again"), fs::filesystem_error) << "an existing file";
     EXPECT_EQ(test::file_text(dir / "diag.txt"), "line\n");
 
     // A link planted under the name is refused, and what it points at is left alone.
+    if (!test::can_make_symlinks(dir.path())) GTEST_SKIP() << "no symbolic links on this system";
     { std::ofstream(dir / "victim.txt") << "keep"; }
     fs::create_symlink(dir / "victim.txt", dir / "link.txt");
     EXPECT_THROW(write_new_file(dir / "link.txt", "evil"), fs::filesystem_error) << "a link";
@@ -76,11 +85,11 @@ TEST(PrivateFiles, ANewFileNeverReplacesOrFollowsWhatIsThere) {
 }
 
 TEST(PrivateFiles, EnvironmentValuesComeAsTheyAreAndUnsetIsNothing) {
-    ::setenv("VELVANE_TEST_FOLDER", "/tmp/some folder", 1);
+    test::set_environment("VELVANE_TEST_FOLDER", "/tmp/some folder");
     EXPECT_EQ(environment_path("VELVANE_TEST_FOLDER"), fs::path("/tmp/some folder"));
-    ::setenv("VELVANE_TEST_FOLDER", "", 1);
+    test::set_environment("VELVANE_TEST_FOLDER", "");
     EXPECT_EQ(environment_path("VELVANE_TEST_FOLDER"), fs::path());
-    ::unsetenv("VELVANE_TEST_FOLDER");
+    test::set_environment("VELVANE_TEST_FOLDER", nullptr);
     EXPECT_EQ(environment_path("VELVANE_TEST_FOLDER"), std::nullopt);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/open_file.h"
 
+#include "support/environment.h"
 #include "support/paths.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32  // xdg-open; Windows asks the shell instead
 // Puts PATH back when the test ends.
 class PathOverride {
 public:
     explicit PathOverride(const fs::path& dir) {
         if (const char* old = std::getenv("PATH")) old_ = old;
-        ::setenv("PATH", dir.c_str(), 1);
+        test::set_environment("PATH", dir.c_str());
     }
-    ~PathOverride() { ::setenv("PATH", old_.c_str(), 1); }
+    ~PathOverride() { test::set_environment("PATH", old_.c_str()); }
 
 private:
     std::string old_;
@@ -87,6 +89,7 @@ TEST_F(OpenWithProgram, PassesThePathAsOneArgumentWithoutAShell) {
     EXPECT_FALSE(fs::exists(dir_ / "pwned"));
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 }
+#endif
 
 }  // namespace
 }  // namespace velvane::platform

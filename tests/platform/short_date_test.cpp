@@ -1,8 +1,16 @@
 #include "platform/short_date.h"
 
+#include "support/environment.h"
 #include "support/paths.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +57,44 @@ TEST(ShortDatePicture, FromCLibraryFormats) {
     for (const Case& c : cases) EXPECT_EQ(picture_from_c_date_format(c.format), c.picture) << c.format;
 }
 
+#ifdef _WIN32
+// The user's setting is the value sShortDate under HKEY_CURRENT_USER\Control Panel\International.
+class ShortDateRegistry : public ::testing::Test {
+protected:
+    static constexpr const wchar_t* kKey = L"Control Panel\\International";
+    ShortDateRegistry() {
+        DWORD bytes = sizeof saved_;
+        had_ = RegGetValueW(HKEY_CURRENT_USER, kKey, L"sShortDate", RRF_RT_REG_SZ, nullptr, saved_, &bytes) ==
+               ERROR_SUCCESS;
+    }
+    ~ShortDateRegistry() override {
+        if (had_) set(saved_);
+        else RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"sShortDate");
+    }
+    static void set(const wchar_t* picture) {
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"sShortDate", REG_SZ, picture,
+                                  static_cast<DWORD>((wcslen(picture) + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    }
+
+private:
+    wchar_t saved_[256] = {};
+    bool had_ = false;
+};
+
+TEST_F(ShortDateRegistry, TheUsersPictureComesFromTheRegistry) {
+    for (const wchar_t* picture : {L"d/M/yyyy", L"dd.MM.yyyy", L"yyyy-MM-dd"}) {
+        set(picture);
+        const std::wstring want(picture);
+        EXPECT_EQ(read_short_date_picture(), std::string(want.begin(), want.end()));
+    }
+    set(L"");
+    EXPECT_EQ(read_short_date_picture(), std::nullopt) << "an empty setting is none";
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"sShortDate");
+    EXPECT_EQ(read_short_date_picture(), std::nullopt) << "a missing setting is none";
+}
+
+#else
 // Sets environment variables for one test and puts the old values back afterwards.
 class Environment {
 public:
@@ -57,13 +103,11 @@ public:
             const char* old = std::getenv(name);
             saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
         }
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        test::set_environment(name, value);
     }
     ~Environment() {
         for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
+            test::set_environment(name.c_str(), value ? value->c_str() : nullptr);
         }
     }
 
@@ -109,6 +153,7 @@ TEST(ShortDateSetting, ReadsTheUsersLocale) {
     env.set("LC_TIME", "de_DE.UTF-8");
     EXPECT_EQ(read_short_date_picture(), "dd.MM.yyyy");
 }
+#endif
 
 }  // namespace
 }  // namespace velvane::platform

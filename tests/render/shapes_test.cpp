@@ -7,6 +7,7 @@
 #include "render/errors.h"
 
 #include "support/libreoffice.h"
+#include "support/linux_tools.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 #include "support/slide_probe.h"
@@ -359,6 +360,7 @@ TEST(Toolkit, LibreOfficeDrawsADeckMadeWithTheToolkit) {
     set_text_color(label, 0, 0, 0);
     deck.save(dir / "toolkit.pptx");
     EXPECT_EQ(test::describe(test::validate_deck(dir / "toolkit.pptx")), "");
+    VELVANE_NEEDS_LINUX_TOOLS();
     const auto pdf = test::libreoffice_convert(dir / "toolkit.pptx", "pdf", dir.path());
     EXPECT_EQ(test::pdf_page_count(pdf), 1);
 }

@@ -1,6 +1,7 @@
 #include "support/deck_check.h"
 
 #include "support/libreoffice.h"
+#include "support/linux_tools.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 
@@ -13,6 +14,7 @@ void expect_valid_deck_that_renders(const ooxml::Presentation& deck, const std::
     const auto file = dir / name;
     deck.save(file);
     EXPECT_EQ(describe(validate_deck(file)), "") << name;
+    VELVANE_NEEDS_LINUX_TOOLS();
     const auto pdf = libreoffice_convert(file, "pdf", dir.path());
     EXPECT_EQ(pdf_page_count(pdf), static_cast<int>(deck.slide_count())) << name;
 }

@@ -1,16 +1,21 @@
 #include "support/paths.h"
 
-#include <cstdlib>
-#include <stdexcept>
+#include "platform/private_files.h"
+
 #include <system_error>
 
 namespace velvane::test {
 
-TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "velvane-test-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot create a temporary folder");
-    path_ = tmpl;
+bool can_make_symlinks(const std::filesystem::path& dir) {
+    std::error_code ec;
+    const auto link = dir / ".velvane-link-probe";
+    std::filesystem::create_symlink(dir / ".velvane-link-target", link, ec);
+    if (ec) return false;
+    std::filesystem::remove(link, ec);
+    return true;
 }
+
+TempDir::TempDir() : path_(platform::make_private_folder(std::filesystem::temp_directory_path(), "velvane-test-")) {}
 
 TempDir::~TempDir() {
     std::error_code ec;

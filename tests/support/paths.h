@@ -23,6 +23,10 @@ inline std::string file_text(const std::filesystem::path& p) {
 // The Office Open XML Transitional schemas.
 inline std::filesystem::path schemas_dir() { return std::filesystem::path(VELVANE_SCHEMAS_DIR); }
 
+// Whether symbolic links can be made in `dir`: Windows refuses them without a
+// privilege, and Wine has none at all.
+bool can_make_symlinks(const std::filesystem::path& dir);
+
 // A fresh, empty folder for one test, removed when the object goes.
 class TempDir {
 public:

@@ -11,7 +11,7 @@ extern char** environ;
 
 namespace velvane::test {
 
-ProcessResult run_process(const std::vector<std::string>& argv, std::chrono::seconds timeout) {
+ProcessResult run_process(const std::vector<std::string>& argv, std::chrono::seconds timeout, Capture capture) {
     ProcessResult result;
     if (argv.empty()) return result;
     int pipe_fds[2];
@@ -20,7 +20,11 @@ ProcessResult run_process(const std::vector<std::string>& argv, std::chrono::sec
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
+    if (capture == Capture::OutputOnly) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
+    }
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
     std::vector<char*> args;
