@@ -777,20 +777,21 @@ void MsProjectTab::_msp_browse_file() {
 
 void MsProjectTab::_msp_log(const QString& msg) { msp_status_lbl->setText(msg); }
 
-void MsProjectTab::_msp_show_summary(const msproject::ImportStats& stats, const QString& mode, const QString& filename) {
+void MsProjectTab::_msp_show_summary(const msproject::ImportStats& stats, msproject::ImportMode mode,
+                                     const QString& filename) {
     const QDateTime now = clock_();
     const QDate day = now.date();
     const tmpl::Date date{std::chrono::year{day.year()}, std::chrono::month{static_cast<unsigned>(day.month())},
                           std::chrono::day{static_cast<unsigned>(day.day())}};
-    msp_card_header->setText(q(msproject::card_header(s(mode), s(filename), date, now.time().hour(),
+    msp_card_header->setText(q(msproject::card_header(mode, s(filename), date, now.time().hour(),
                                                       now.time().minute(), app_.context().dates.system_date_fmt())));
-    const auto counts = msproject::card_counts(stats, s(mode));
+    const auto counts = msproject::card_counts(stats, mode);
     for (std::size_t i = 0; i < counts.size(); ++i) (this->*kCounts[i].label)->setText(q(counts[i]));
     show_in_stack(card_layout_, msp_summary_card);
     show_in_stack(body_layout_, msp_results_card);
 
     app_.set_window_height(
-        msproject::card_window_height(RoadmapApp::tab_height(QStringLiteral("MS Project")), s(mode)));
+        msproject::card_window_height(RoadmapApp::tab_height(QStringLiteral("MS Project")), mode));
 }
 
 void MsProjectTab::_msp_run_from_ui() { _msp_run(app_.vars.msp_mode.get()); }
@@ -809,8 +810,8 @@ void MsProjectTab::_msp_run(const QString& mode) {
     UiServices* ui = &app_.context().ui;
     msproject::ImportReport report;
     report.status = [this](const std::string& text) { post_to_ui(this, [this, t = q(text)] { _msp_log(t); }); };
-    report.summary = [this](const msproject::ImportStats& stats, const std::string& m, const std::string& name) {
-        post_to_ui(this, [this, stats, m = q(m), name = q(name)] { _msp_show_summary(stats, m, name); });
+    report.summary = [this](const msproject::ImportStats& stats, msproject::ImportMode m, const std::string& name) {
+        post_to_ui(this, [this, stats, m, name = q(name)] { _msp_show_summary(stats, m, name); });
     };
     report.warning_box = [tab, ui](const std::string& title, const std::string& text) {
         post_to_ui(tab, [tab, ui, title = q(title), text = q(text)] {
@@ -827,18 +828,18 @@ void MsProjectTab::_msp_run(const QString& mode) {
             ui->show_message(tab, MessageKind::Information, title, text);
         });
     };
-    report.generate_after = [this](const std::string& path, const std::string& view,
+    report.generate_after = [this](const std::string& path, tmpl::ViewMode view,
                                    const std::vector<std::string>& warnings, const std::string& name,
-                                   const std::string& m) {
-        post_to_ui(this, [this, path = q(path), view = q(view), warnings, name = q(name), m = q(m)] {
+                                   msproject::ImportMode m) {
+        post_to_ui(this, [this, path = q(path), view, warnings, name = q(name), m] {
             app_.main_tab()->generation()._msp_generate_after(path, view, warnings, name, m);
         });
     };
     report.roadmap_name = [this](const std::string& name) {
         post_to_ui(this, [this, name = q(name)] { app_.vars.msp_roadmap_name.set(name); });
     };
-    report.generate_selection = [this](const std::string& path, const std::string& view) {
-        post_to_ui(this, [this, path = q(path), view = q(view)] {
+    report.generate_selection = [this](const std::string& path, tmpl::ViewMode view) {
+        post_to_ui(this, [this, path = q(path), view] {
             app_.main_tab()->generation()._msp_generate_selection(path, view);
         });
     };

@@ -52,7 +52,7 @@ public:
     // The status line's text.
     void _msp_log(const QString& msg);
     // Fills and shows the results card and grows the window to hold it, keeping its place.
-    void _msp_show_summary(const msproject::ImportStats& stats, const QString& mode, const QString& filename);
+    void _msp_show_summary(const msproject::ImportStats& stats, msproject::ImportMode mode, const QString& filename);
 
     // The import that Run starts, on a worker thread; msproject::run_system_import
     // unless tests put a scripted one here.

@@ -131,7 +131,7 @@ void run_whole_plan(const ImportOptions& o, ParsedPlan& plan, const ImportReport
             }
         }
     }
-    if (o.remap_deps && o.mode == "update") {
+    if (o.remap_deps && o.mode == ImportMode::Update) {
         if (const auto failure = remap_from_template(svc, o.out_path, plan.tasks, roadmaps, sink)) {
             dep_warn.push_back("Dependencies could not be remapped: " + *failure);
         }
@@ -140,7 +140,7 @@ void run_whole_plan(const ImportOptions& o, ParsedPlan& plan, const ImportReport
     // 5. The template.
     ImportStats update_stats;
     std::vector<std::string> update_warn;
-    if (o.mode == "create") {
+    if (o.mode == ImportMode::Create) {
         svc.write_excel(roadmaps, o.out_path, ctx);
     } else {
         UpdateInput input;
@@ -168,11 +168,11 @@ void run_whole_plan(const ImportOptions& o, ParsedPlan& plan, const ImportReport
     post_status(report, all_warn.empty() ? std::string()
                                          : "Done  \u2014  " + std::to_string(all_warn.size()) + " warning(s)");
     const std::string filename = file_name(o.out_path);
-    if (report.summary) report.summary(o.mode == "update" ? update_stats : ImportStats{}, o.mode, filename);
+    if (report.summary) report.summary(o.mode == ImportMode::Update ? update_stats : ImportStats{}, o.mode, filename);
     if (o.gen_after && path_exists(o.out_path) && report.generate_after) {
         report.generate_after(o.out_path, o.gen_view_mode, all_warn, filename, o.mode);
     } else if (report.info_box) {
-        report.info_box(o.mode == "create" ? "Template Created" : "Template Updated",
+        report.info_box(o.mode == ImportMode::Create ? "Template Created" : "Template Updated",
                         completion_text(o.mode, filename, all_warn));
     }
 }
@@ -186,11 +186,11 @@ void run_selection(const ImportOptions& o, const ImportReport& report, const Imp
     if (o.roadmap_name.empty() && !sel.roadmap_name.empty() && report.roadmap_name) report.roadmap_name(sel.roadmap_name);
 
     const std::vector<std::string> fit_warn =
-        fit_rows_to_template(sel.rows, o.mode == "create" ? FitColumns::all : FitColumns::dates_only);
+        fit_rows_to_template(sel.rows, o.mode == ImportMode::Create ? FitColumns::all : FitColumns::dates_only);
     for (const std::string& w : fit_warn) emit(sink, w);
 
     ImportStats stats;
-    if (o.mode == "create") {
+    if (o.mode == ImportMode::Create) {
         stats = svc.write_excel_from_selection(sel.roadmap_name, sel.rows, o.out_path, o.include_deps, ctx).first;
     } else {
         UpdateInput input;
@@ -220,7 +220,7 @@ void run_selection(const ImportOptions& o, const ImportReport& report, const Imp
         }
         input.roadmaps = std::move(selected);
         stats = svc.update_excel(std::move(input), UpdateContext{ctx, {}}).first;
-        if (o.input_mode == "sel_add") stats.new_ += svc.append_selection(o.out_path, sel.rows, ctx);
+        if (o.input_mode == InputMode::SelAdd) stats.new_ += svc.append_selection(o.out_path, sel.rows, ctx);
     }
     if (report.summary) report.summary(stats, o.mode, o.out_path);
     if (!fit_warn.empty()) {
@@ -271,9 +271,9 @@ bool is_automation_failure(const std::exception_ptr& failure) {
 
 }  // namespace
 
-std::string completion_text(const std::string& mode, const std::string& filename,
+std::string completion_text(ImportMode mode, const std::string& filename,
                             const std::vector<std::string>& warnings) {
-    std::string text = std::string("\u2713  Template ") + (mode == "create" ? "created" : "updated") +
+    std::string text = std::string("\u2713  Template ") + (mode == ImportMode::Create ? "created" : "updated") +
                        " successfully!\n\n" + filename;
     if (!warnings.empty()) {
         text += "\n\n" + std::string(kWarningSign) + "  " + std::to_string(warnings.size()) + " warning" +
@@ -326,13 +326,14 @@ void run_import(const ImportOptions& o, const ImportReport& report, const Import
     try {
         const DiagnosticSink& sink = report.diagnostics;
         ParsedPlan plan;
-        if (o.source == "mpp") {
+        if (o.source == PlanSource::Mpp) {
             post_status(report, "Opening MPP file\u2026");
             plan = through_automation([&] { return svc.parse_mpp(o.xml_path, sink); });
-        } else if (o.source == "active" && (o.input_mode == "selection" || o.input_mode == "sel_add")) {
+        } else if (o.source == PlanSource::Active &&
+                   (o.input_mode == InputMode::Selection || o.input_mode == InputMode::SelAdd)) {
             run_selection(o, report, svc);
             return;
-        } else if (o.source == "active") {
+        } else if (o.source == PlanSource::Active) {
             post_status(report, "Reading active MS Project\u2026");
             plan = through_automation([&] { return svc.parse_active_project(sink); });
         } else {

@@ -179,13 +179,13 @@ std::vector<std::pair<std::string, std::string>> msp_saved_values(const MspTabSt
     };
 }
 
-std::string card_header(std::string_view mode, std::string_view filename, const tmpl::Date& date, int hour,
+std::string card_header(ImportMode mode, std::string_view filename, const tmpl::Date& date, int hour,
                         int minute, std::string_view date_pattern) {
     char clock[16];
     const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
     std::snprintf(clock, sizeof clock, "  %02d:%02d %s", hour12, minute % 60, hour < 12 ? "AM" : "PM");
     std::string header = "\u2713  ";
-    header += mode == "create" ? "Created" : "Updated";
+    header += mode == ImportMode::Create ? "Created" : "Updated";
     header += ": ";
     header += filename;
     header += "  \u2014  ";
@@ -194,12 +194,12 @@ std::string card_header(std::string_view mode, std::string_view filename, const 
     return header;
 }
 
-std::array<std::string, 6> card_counts(const ImportStats& stats, std::string_view mode) {
-    if (mode != "update") return {"-", "-", "-", "-", "-", "-"};
+std::array<std::string, 6> card_counts(const ImportStats& stats, ImportMode mode) {
+    if (mode != ImportMode::Update) return {"-", "-", "-", "-", "-", "-"};
     return {std::to_string(stats.updated),  std::to_string(stats.new_),     std::to_string(stats.removed),
             std::to_string(stats.deleted),  std::to_string(stats.inactive), std::to_string(stats.skipped)};
 }
 
-int card_window_height(int tab_height, std::string_view mode) { return tab_height + (mode == "update" ? 100 : 60); }
+int card_window_height(int tab_height, ImportMode mode) { return tab_height + (mode == ImportMode::Update ? 100 : 60); }
 
 }  // namespace velvane::msproject

@@ -178,11 +178,11 @@ TEST(MspSettingsSave, FifteenValuesWithoutInputModeAndRoadmapName) {
 
 TEST(MspResultsCard, HeaderCountsAndHeight) {
     const tmpl::Date date{year{2026}, December, day{16}};
-    EXPECT_EQ(card_header("create", "Plan.xlsx", date, 14, 5, "%d/%m/%Y"),
+    EXPECT_EQ(card_header(ImportMode::Create, "Plan.xlsx", date, 14, 5, "%d/%m/%Y"),
               "\u2713  Created: Plan.xlsx  \u2014  16/12/2026  02:05 PM");
-    EXPECT_EQ(card_header("update", "/x/T.xlsx", date, 0, 0, "%m/%d/%Y"),
+    EXPECT_EQ(card_header(ImportMode::Update, "/x/T.xlsx", date, 0, 0, "%m/%d/%Y"),
               "\u2713  Updated: /x/T.xlsx  \u2014  12/16/2026  12:00 AM");
-    EXPECT_EQ(card_header("update", "T.xlsx", date, 12, 30, "%Y-%m-%d"),
+    EXPECT_EQ(card_header(ImportMode::Update, "T.xlsx", date, 12, 30, "%Y-%m-%d"),
               "\u2713  Updated: T.xlsx  \u2014  2026-12-16  12:30 PM");
 
     ImportStats stats;
@@ -190,10 +190,10 @@ TEST(MspResultsCard, HeaderCountsAndHeight) {
     stats.new_ = 2;
     stats.removed = 1;
     using Counts = std::array<std::string, 6>;
-    EXPECT_EQ(card_counts(stats, "update"), (Counts{"3", "2", "1", "0", "0", "0"}));
-    EXPECT_EQ(card_counts(stats, "create"), (Counts{"-", "-", "-", "-", "-", "-"}));
-    EXPECT_EQ(card_window_height(960, "update"), 1060);
-    EXPECT_EQ(card_window_height(960, "create"), 1020);
+    EXPECT_EQ(card_counts(stats, ImportMode::Update), (Counts{"3", "2", "1", "0", "0", "0"}));
+    EXPECT_EQ(card_counts(stats, ImportMode::Create), (Counts{"-", "-", "-", "-", "-", "-"}));
+    EXPECT_EQ(card_window_height(960, ImportMode::Update), 1060);
+    EXPECT_EQ(card_window_height(960, ImportMode::Create), 1020);
 }
 
 }  // namespace
