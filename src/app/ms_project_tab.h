@@ -1,7 +1,7 @@
 #pragma once
 
 #include "msproject/import_run.h"
-#include "msproject/msp_tab_rules.h"
+#include "appcore/msp_tab_rules.h"
 
 #include <QDateTime>
 #include <QString>
@@ -61,7 +61,7 @@ public:
     void set_clock(std::function<QDateTime()> clock);
 
     // The tab's choices as they stand.
-    msproject::MspTabState current_state() const;
+    appcore::MspTabState current_state() const;
 
     // Widgets the tab's rules and the import change.
     QLabel* msp_status_lbl = nullptr;

@@ -4,7 +4,7 @@
 
 #include "msproject/errors.h"
 #include "msproject/import_plan.h"
-#include "msproject/msp_tab_rules.h"
+#include "msproject/text_fields.h"
 #include "msproject/xml_reader.h"
 #include "platform/short_date.h"
 #include "template/locale_date.h"

@@ -154,13 +154,13 @@ TEST(MsProjectTab, RulesFollowSourceActionAndInputMode) {
     v.msp_input_mode.set("sel_update");
     EXPECT_TRUE(v.msp_dates_only.get());
     EXPECT_FALSE(tab.msp_cb_dates->isEnabled());
-    EXPECT_EQ(tab.msp_sel_note->text().toStdString(), msproject::kSelUpdateNote);
+    EXPECT_EQ(tab.msp_sel_note->text().toStdString(), appcore::kSelUpdateNote);
     EXPECT_EQ(place_of(tab._active_sub, tab.msp_sel_note), 3) << "the note under the input modes";
     for (QComboBox* box : tab._field_map_widgets) EXPECT_FALSE(box->isEnabled());
     v.msp_input_mode.set("sel_add");
     EXPECT_TRUE(tab.msp_cb_dates->isEnabled());
     EXPECT_TRUE(tab.msp_cb_dates->isChecked());
-    EXPECT_EQ(tab.msp_sel_note->text().toStdString(), msproject::kSelAddNote);
+    EXPECT_EQ(tab.msp_sel_note->text().toStdString(), appcore::kSelAddNote);
 
     // Back to create: the input mode falls back to tagged.
     v.msp_mode.set("create");
@@ -297,7 +297,7 @@ TEST(MsProjectTab, RestoresSavedChoicesThroughTheRules) {
     const Case cases[] = {
         {"nothing stored", {},
          [](TabUnderTest& t) {
-             EXPECT_EQ(t.tab.current_state(), msproject::MspTabState{});
+             EXPECT_EQ(t.tab.current_state(), appcore::MspTabState{});
              EXPECT_TRUE(t.tab.msp_src_entry->text().isEmpty());
          }},
         {"tag field alone", {{"msp_flag_field", "Text5"}},
@@ -418,7 +418,7 @@ TEST(MsProjectTabRun, SavesFirstThenRefusesAtTheFirstFailingCheck) {
     EXPECT_TRUE(fake.calls().empty());
     EXPECT_TRUE(t.tab.msp_run_btn->isEnabled());
     EXPECT_EQ(t.tab.msp_status_lbl->text(), "earlier");
-    const LoadedSettings saved = t.ctx.settings._reg_load(msproject::msp_setting_names());
+    const LoadedSettings saved = t.ctx.settings._reg_load(appcore::msp_setting_names());
     ASSERT_EQ(saved.size(), 15u) << "saved even though refused";
     EXPECT_EQ(*find_setting(saved, "msp_flag_field"), "Text4");
     EXPECT_EQ(*find_setting(saved, "msp_mode"), "update");
@@ -596,7 +596,7 @@ TEST(MsProjectTabFiles, ChoosersSetOnlyTheirOwnPath) {
                                    "save|Save New Template As|Excel files (*.xlsx)",
                                    "open|Select Existing Template|Excel files (*.xlsx)",
                                }));
-    const LoadedSettings saved = t.ctx.settings._reg_load(msproject::msp_setting_names());
+    const LoadedSettings saved = t.ctx.settings._reg_load(appcore::msp_setting_names());
     EXPECT_TRUE(saved.empty()) << "a choice is saved only by Run";
 }
 

@@ -1,4 +1,4 @@
-#include "msproject/import_launch.h"
+#include "appcore/import_launch.h"
 #include "msproject/import_run.h"
 
 #include "support/paths.h"
@@ -7,8 +7,12 @@
 
 #include <fstream>
 
-namespace velvane::msproject {
+namespace velvane::appcore {
 namespace {
+
+using msproject::ImportMode;
+using msproject::InputMode;
+using msproject::PlanSource;
 
 // Records every box as "kind|title|text" and answers the yes/no question as told.
 class RecordingDialogs : public LaunchDialogs {
@@ -261,4 +265,4 @@ TEST(ImportLaunch, MarkerOfTheTemplateWriterIsRead) {
 }
 
 }  // namespace
-}  // namespace velvane::msproject
+}  // namespace velvane::appcore

@@ -4,15 +4,18 @@
 // each check in turn with its message box.
 #pragma once
 
+#include "appcore/msp_tab_rules.h"
 #include "msproject/import_options.h"
-#include "msproject/msp_tab_rules.h"
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
-namespace velvane::msproject {
+namespace velvane::appcore {
+
+using msproject::ConfigTabValues;
+using msproject::ImportOptions;
 
 // The message boxes the launch shows; each is modal and returns when closed.
 class LaunchDialogs {
@@ -45,4 +48,4 @@ std::optional<ImportOptions> prepare_import(const std::string& mode, const MspTa
                                             const ConfigTabValues& config, LaunchDialogs& dialogs,
                                             const std::function<void()>& set_dates_only);
 
-}  // namespace velvane::msproject
+}  // namespace velvane::appcore

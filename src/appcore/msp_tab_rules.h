@@ -16,7 +16,10 @@
 #include <variant>
 #include <vector>
 
-namespace velvane::msproject {
+namespace velvane::appcore {
+
+using msproject::ImportMode;
+using msproject::ImportStats;
 
 // The tab's choices, one field per window variable, with the variables' initial values.
 struct MspTabState {
@@ -39,18 +42,6 @@ struct MspTabState {
     std::string msp_upd_path;
     bool operator==(const MspTabState&) const = default;
 };
-
-// "Text1" to "Text30", in numeric order: the choices of the three field combo boxes.
-const std::vector<std::string>& text_field_names();
-
-// The swimlane and alternate-name fields that follow a tag field: TextN gives Text(N+1)
-// and Text(N+2), each capped at Text30. Nothing for a name that is not one of the thirty.
-struct OffsetFields {
-    std::string swimlane;
-    std::string name;
-    bool operator==(const OffsetFields&) const = default;
-};
-std::optional<OffsetFields> auto_offset(std::string_view flag_field);
 
 // "Enable Dependency Mapping" is an option of the create action only.
 bool include_deps_enabled(std::string_view mode);
@@ -127,4 +118,4 @@ std::array<std::string, 6> card_counts(const ImportStats& stats, ImportMode mode
 // 60 px for a create.
 int card_window_height(int tab_height, ImportMode mode);
 
-}  // namespace velvane::msproject
+}  // namespace velvane::appcore

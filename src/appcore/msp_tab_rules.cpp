@@ -1,7 +1,7 @@
 // The MS Project tab's rules: field offset, rule pass outcome, saved settings, card texts.
-#include "msproject/msp_tab_rules.h"
+#include "appcore/msp_tab_rules.h"
 
-#include "msproject/field_ids.h"
+#include "msproject/text_fields.h"
 #include "template/text.h"
 
 #include <algorithm>
@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <functional>
 
-namespace velvane::msproject {
+namespace velvane::appcore {
 namespace {
+
+using msproject::text_field_names;
 
 bool is_one_of(std::string_view value, std::initializer_list<std::string_view> allowed) {
     return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
@@ -90,24 +92,6 @@ const std::vector<SettingRule>& setting_rules() {
 }
 
 }  // namespace
-
-const std::vector<std::string>& text_field_names() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> all;
-        for (const auto& [name, id] : TEXT_FIELD_IDS_BASE) all.emplace_back(name);
-        return all;
-    }();
-    return names;
-}
-
-std::optional<OffsetFields> auto_offset(std::string_view flag_field) {
-    const auto& names = text_field_names();
-    const auto found = std::find(names.begin(), names.end(), flag_field);
-    if (found == names.end()) return std::nullopt;
-    const std::size_t i = static_cast<std::size_t>(found - names.begin());
-    const std::size_t last = names.size() - 1;
-    return OffsetFields{names[std::min(i + 1, last)], names[std::min(i + 2, last)]};
-}
 
 bool include_deps_enabled(std::string_view mode) { return mode != "update"; }
 
@@ -202,4 +186,4 @@ std::array<std::string, 6> card_counts(const ImportStats& stats, ImportMode mode
 
 int card_window_height(int tab_height, ImportMode mode) { return tab_height + (mode == ImportMode::Update ? 100 : 60); }
 
-}  // namespace velvane::msproject
+}  // namespace velvane::appcore

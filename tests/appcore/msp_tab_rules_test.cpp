@@ -1,4 +1,4 @@
-#include "msproject/msp_tab_rules.h"
+#include "appcore/msp_tab_rules.h"
 
 #include "support/paths.h"
 
@@ -6,33 +6,13 @@
 
 #include <fstream>
 
-namespace velvane::msproject {
+namespace velvane::appcore {
 namespace {
 
+using msproject::ImportMode;
+using msproject::ImportStats;
+
 using namespace std::chrono;
-
-TEST(MspTabRules, FieldOffsetFollowsTheTagFieldCappedAtText30) {
-    struct Case {
-        const char* flag;
-        std::optional<OffsetFields> expected;
-    };
-    const Case cases[] = {
-        {"Text1", OffsetFields{"Text2", "Text3"}},   {"Text5", OffsetFields{"Text6", "Text7"}},
-        {"Text28", OffsetFields{"Text29", "Text30"}}, {"Text29", OffsetFields{"Text30", "Text30"}},
-        {"Text30", OffsetFields{"Text30", "Text30"}}, {"", std::nullopt},
-        {"text5", std::nullopt},                      {"Text31", std::nullopt},
-        {"Text05", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(auto_offset(c.flag), c.expected) << c.flag;
-}
-
-TEST(MspTabRules, TheFieldChoicesAreText1ToText30InNumericOrder) {
-    const auto& names = text_field_names();
-    ASSERT_EQ(names.size(), 30u);
-    EXPECT_EQ(names.front(), "Text1");
-    EXPECT_EQ(names[9], "Text10");
-    EXPECT_EQ(names.back(), "Text30");
-}
 
 // The seven combinations the tab lets stand, and the corrections of the others.
 TEST(MspTabRules, RulePassOutcomeTable) {
@@ -197,4 +177,4 @@ TEST(MspResultsCard, HeaderCountsAndHeight) {
 }
 
 }  // namespace
-}  // namespace velvane::msproject
+}  // namespace velvane::appcore

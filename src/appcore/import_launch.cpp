@@ -1,12 +1,16 @@
 // The import launch: options, safeguards and checks, in the order the user meets them.
-#include "msproject/import_launch.h"
+#include "appcore/import_launch.h"
 
 #include "ooxml/workbook.h"
 #include "template/cell_text.h"
 #include "template/kinds.h"
 #include "template/text.h"
 
-namespace velvane::msproject {
+namespace velvane::appcore {
+
+using msproject::ImportMode;
+using msproject::InputMode;
+using msproject::PlanSource;
 namespace {
 
 const std::string kDatesOnlyLabel = "\"Update Dates, % Complete & Critical Only\"";
@@ -34,11 +38,11 @@ bool has_active_selection_marker(const std::filesystem::path& workbook) {
 std::optional<ImportOptions> prepare_import(const std::string& mode, const MspTabState& tab,
                                             const ConfigTabValues& config, LaunchDialogs& dialogs,
                                             const std::function<void()>& set_dates_only) {
-    const auto action = parsed(parse_import_mode, mode, "import action", dialogs);
+    const auto action = parsed(msproject::parse_import_mode, mode, "import action", dialogs);
     if (!action) return std::nullopt;
-    const auto source = parsed(parse_plan_source, tab.msp_source, "plan source", dialogs);
+    const auto source = parsed(msproject::parse_plan_source, tab.msp_source, "plan source", dialogs);
     if (!source) return std::nullopt;
-    const auto input_mode = parsed(parse_input_mode, tab.msp_input_mode, "input mode", dialogs);
+    const auto input_mode = parsed(msproject::parse_input_mode, tab.msp_input_mode, "input mode", dialogs);
     if (!input_mode) return std::nullopt;
     const auto view = parsed(tmpl::parse_view_mode, tab.msp_gen_view_mode, "roadmap view", dialogs);
     if (!view) return std::nullopt;
@@ -112,4 +116,4 @@ std::optional<ImportOptions> prepare_import(const std::string& mode, const MspTa
     return o;
 }
 
-}  // namespace velvane::msproject
+}  // namespace velvane::appcore
