@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace velvane::app {
 
@@ -45,11 +46,11 @@ void GenerationController::set_generate_function(appcore::GenerateFunction gener
     runner_.set_generate(std::move(generate));
 }
 
-appcore::GenerationRequest GenerationController::take_request(const QString& path) const {
+appcore::GenerationRequest GenerationController::take_request(const QString& path, tmpl::ViewMode view) const {
     const WindowVariables& v = app_.vars;
     appcore::GenerationRequest request;
     request.excel_path = path_of(path);
-    request.view_mode = v.view_mode.get().toStdString();
+    request.view_mode = view;
     request.sheet_filter = v.sheet_filter.get().toStdString();
     request.auto_paginate = v.auto_paginate.get();
     if (app_.context().flags.risks_issues_enabled) {
@@ -86,10 +87,14 @@ void GenerationController::start_generation(appcore::PendingImport report) {
     if (refuse_when_busy()) return;
     runner_.claim();
     tab_._save_main_state();
-    if (app_.vars.view_mode.get() == QLatin1String("weekly") && app_.loading_ended() && !weekly_check_passes(path)) {
+    // The view enters here as the window's word and travels on as its type.
+    const std::string view_word = app_.vars.view_mode.get().toStdString();
+    const std::optional<tmpl::ViewMode> view = tmpl::parse_view_mode(view_word);
+    const bool declined = view && *view == tmpl::ViewMode::Weekly && app_.loading_ended() && !weekly_check_passes(path);
+    if (!view || declined) {
         runner_.release();
         tab_.set_generate_enabled(true);
-        tab_._set_status(QString());
+        tab_._set_status(view ? QString() : qtext(appcore::unknown_view_text(view_word)));
         return;
     }
     // The report goes with this run alone: its done box shows it, its end drops it.
@@ -102,7 +107,7 @@ void GenerationController::start_generation(appcore::PendingImport report) {
         _on_done(deck, warnings);
     };
     events.error = [this](const std::string& message) { _on_error(qtext(message)); };
-    runner_.start(take_request(path), std::move(events));
+    runner_.start(take_request(path, *view), std::move(events));
     emit busy_changed(true);
 }
 
@@ -120,24 +125,24 @@ void GenerationController::_start_generate_after(const std::function<bool()>& pr
     if (go_on) _start_generate();
 }
 
-void GenerationController::show_imported_template(const QString& excel_path, const QString& view_mode) {
+void GenerationController::show_imported_template(const QString& excel_path, tmpl::ViewMode view_mode) {
     app_.vars.excel_path.set(excel_path);
-    tab_._select_mode(view_mode);
+    tab_._select_mode(qtext(tmpl::to_string(view_mode)));
 }
 
-void GenerationController::_msp_generate_after(const QString& excel_path, const QString& view_mode,
+void GenerationController::_msp_generate_after(const QString& excel_path, tmpl::ViewMode view_mode,
                                                const std::vector<std::string>& msp_warnings,
-                                               const QString& template_name, const QString& msp_mode) {
+                                               const QString& template_name, msproject::ImportMode msp_mode) {
     if (refuse_when_busy()) return;
     show_imported_template(excel_path, view_mode);
     // As a workbook chosen with Browse: its sheets and its Config sheet, which holds
     // what the import's configuration push wrote there.
     app_.read_workbook(excel_path, MainTab::SheetChoiceRule::keep_current);
     app_.enable_generate_if_loaded();
-    start_generation(appcore::PendingImport{msp_warnings, template_name.toStdString(), msp_mode.toStdString()});
+    start_generation(appcore::PendingImport{msp_warnings, template_name.toStdString(), msp_mode});
 }
 
-void GenerationController::_msp_generate_selection(const QString& excel_path, const QString& view_mode,
+void GenerationController::_msp_generate_selection(const QString& excel_path, tmpl::ViewMode view_mode,
                                                    std::chrono::milliseconds delay) {
     if (refuse_when_busy()) return;
     show_imported_template(excel_path, view_mode);

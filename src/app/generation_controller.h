@@ -45,19 +45,19 @@ public:
     // template. Sets the workbook and the view, reads the workbook as a chosen one (its
     // sheets listed, keeping the sheet choice when the template has that sheet and
     // choosing "All sheets" otherwise; the Configuration tab loaded from it) and starts
-    // the generation. The import's warnings, the template's file name and "create" or
-    // "update" go with that generation alone: its done box shows them, and they are
+    // the generation. The import's warnings, the template's file name and its action
+    // go with that generation alone: its done box shows them, and they are
     // dropped when it fails or does not start. Refused, changing nothing, while a
     // generation is under way.
-    void _msp_generate_after(const QString& excel_path, const QString& view_mode,
+    void _msp_generate_after(const QString& excel_path, tmpl::ViewMode view_mode,
                              const std::vector<std::string>& msp_warnings, const QString& template_name,
-                             const QString& msp_mode);
+                             msproject::ImportMode msp_mode);
 
     // The generation after an import from the current selection: sets the workbook and
     // the view, lists the template's sheets as above (the Configuration tab is not
     // reloaded) and starts the generation `delay` later, without an import report.
     // Refused, changing nothing, while a generation is under way.
-    void _msp_generate_selection(const QString& excel_path, const QString& view_mode,
+    void _msp_generate_selection(const QString& excel_path, tmpl::ViewMode view_mode,
                                  std::chrono::milliseconds delay = std::chrono::milliseconds(100));
 
     // Whether a generation is being prepared or running.
@@ -84,11 +84,11 @@ private:
     bool refuse_when_busy();
     // The weekly-range check; false when the user declined to go on.
     bool weekly_check_passes(const QString& path);
-    appcore::GenerationRequest take_request(const QString& path) const;
+    appcore::GenerationRequest take_request(const QString& path, tmpl::ViewMode view) const;
     // `_start_generate` with the import report that goes with this generation.
     void start_generation(appcore::PendingImport report);
     // Points the Main tab at a template an import made: workbook, view, sheet list.
-    void show_imported_template(const QString& excel_path, const QString& view_mode);
+    void show_imported_template(const QString& excel_path, tmpl::ViewMode view_mode);
 
     RoadmapApp& app_;
     MainTab& tab_;

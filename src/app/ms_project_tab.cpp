@@ -11,7 +11,8 @@
 #include "app/worker_threads.h"
 #include "app/generation_controller.h"
 #include "app/main_tab.h"
-#include "msproject/import_launch.h"
+#include "appcore/import_launch.h"
+#include "msproject/text_fields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +38,7 @@
 namespace velvane::app {
 namespace {
 
-using msproject::ShownPath;
+using appcore::ShownPath;
 
 const QString kFont = QStringLiteral("Segoe UI");
 
@@ -296,7 +297,7 @@ void bind_view_combo(TextVariable& var, QComboBox* combo) {
 }
 
 // The launch's boxes over the window's dialogs.
-class TabLaunchDialogs : public msproject::LaunchDialogs {
+class TabLaunchDialogs : public appcore::LaunchDialogs {
 public:
     TabLaunchDialogs(UiServices& ui, QWidget* parent) : ui_(ui), parent_(parent) {}
     bool ask_yes_no(const std::string& title, const std::string& text) override {
@@ -496,7 +497,7 @@ void MsProjectTab::_build_msp_tab() {
     src_layout->addWidget(msp_src_browse_btn);
     body_layout_->addWidget(src_file_row);
     connect(msp_src_browse_btn, &QPushButton::clicked, this, [this] { _msp_browse_source(); });
-    msp_active_note = make_note(q(msproject::kActiveProjectNote), 12, "gray60", 460, body);
+    msp_active_note = make_note(q(appcore::kActiveProjectNote), 12, "gray60", 460, body);
     msp_active_note->setContentsMargins(0, 2, 0, 6);
     msp_active_note->hide();
 
@@ -618,7 +619,7 @@ void MsProjectTab::_auto_offset() {
 void MsProjectTab::_toggle_gen_after() { msp_gen_view_combo->setEnabled(app_.vars.msp_gen_after.get()); }
 
 void MsProjectTab::_toggle_dep_mutual() {
-    msp_cb_include_deps->setEnabled(msproject::include_deps_enabled(s(app_.vars.msp_mode.get())));
+    msp_cb_include_deps->setEnabled(appcore::include_deps_enabled(s(app_.vars.msp_mode.get())));
 }
 
 void MsProjectTab::show_path(QLineEdit* entry, const QString& path, const QString& placeholder) {
@@ -629,15 +630,15 @@ void MsProjectTab::show_path(QLineEdit* entry, const QString& path, const QStrin
 
 void MsProjectTab::_refresh_msp_ui() {
     WindowVariables& v = app_.vars;
-    const msproject::MspTabOutcome o =
-        msproject::msp_tab_outcome(s(v.msp_source.get()), s(v.msp_mode.get()), s(v.msp_input_mode.get()));
+    const appcore::MspTabOutcome o =
+        appcore::msp_tab_outcome(s(v.msp_source.get()), s(v.msp_mode.get()), s(v.msp_input_mode.get()));
     // A correction is itself a write, whose own pass shows the corrected combination.
     if (q(o.input_mode) != v.msp_input_mode.get()) v.msp_input_mode.set(q(o.input_mode));
 
     msp_src_browse_btn->setEnabled(o.source_browse_enabled);
     msp_src_browse_btn->setStyleSheet(button_style(o.source_browse_enabled ? BRAND : "gray70"));
     if (o.source_entry == ShownPath::none) {
-        show_path(msp_src_entry, {}, q(msproject::kActiveSourcePlaceholder));
+        show_path(msp_src_entry, {}, q(appcore::kActiveSourcePlaceholder));
     } else {
         show_path(msp_src_entry, o.source_entry == ShownPath::xml ? v.msp_xml_path.get() : v.msp_mpp_path.get());
     }
@@ -684,9 +685,9 @@ void MsProjectTab::_refresh_msp_ui() {
     show_path(msp_out_entry, o.template_entry == ShownPath::upd ? v.msp_upd_path.get() : v.msp_out_path.get());
 }
 
-msproject::MspTabState MsProjectTab::current_state() const {
+appcore::MspTabState MsProjectTab::current_state() const {
     const WindowVariables& v = app_.vars;
-    msproject::MspTabState t;
+    appcore::MspTabState t;
     t.msp_flag_field = s(v.msp_flag_field.get());
     t.msp_swimlane_field = s(v.msp_swimlane_field.get());
     t.msp_name_field = s(v.msp_name_field.get());
@@ -711,12 +712,12 @@ msproject::ConfigTabValues MsProjectTab::config_values() const { return config_t
 
 void MsProjectTab::_load_msp_state() {
     WindowVariables& v = app_.vars;
-    const LoadedSettings loaded = app_.context().settings._reg_load(msproject::msp_setting_names());
+    const LoadedSettings loaded = app_.context().settings._reg_load(appcore::msp_setting_names());
     const std::map<std::string, std::string> stored(loaded.begin(), loaded.end());
     std::map<std::string, WindowVariable*> by_name;
     for (WindowVariable* var : v.all()) by_name[s(var->name())] = var;
 
-    for (const msproject::SettingWrite& write : msproject::msp_restore_writes(stored)) {
+    for (const appcore::SettingWrite& write : appcore::msp_restore_writes(stored)) {
         WindowVariable* var = by_name.at(write.name);
         if (const bool* on = std::get_if<bool>(&write.value)) {
             static_cast<BoolVariable*>(var)->set(*on);
@@ -737,7 +738,7 @@ void MsProjectTab::_load_msp_state() {
 
 void MsProjectTab::_save_msp_state() {
     SettingValues values;
-    for (auto& [name, text] : msproject::msp_saved_values(current_state())) values.emplace_back(name, text);
+    for (auto& [name, text] : appcore::msp_saved_values(current_state())) values.emplace_back(name, text);
     app_.context().settings._reg_save(values);
 }
 
@@ -777,20 +778,21 @@ void MsProjectTab::_msp_browse_file() {
 
 void MsProjectTab::_msp_log(const QString& msg) { msp_status_lbl->setText(msg); }
 
-void MsProjectTab::_msp_show_summary(const msproject::ImportStats& stats, const QString& mode, const QString& filename) {
+void MsProjectTab::_msp_show_summary(const msproject::ImportStats& stats, msproject::ImportMode mode,
+                                     const QString& filename) {
     const QDateTime now = clock_();
     const QDate day = now.date();
     const tmpl::Date date{std::chrono::year{day.year()}, std::chrono::month{static_cast<unsigned>(day.month())},
                           std::chrono::day{static_cast<unsigned>(day.day())}};
-    msp_card_header->setText(q(msproject::card_header(s(mode), s(filename), date, now.time().hour(),
+    msp_card_header->setText(q(appcore::card_header(mode, s(filename), date, now.time().hour(),
                                                       now.time().minute(), app_.context().dates.system_date_fmt())));
-    const auto counts = msproject::card_counts(stats, s(mode));
+    const auto counts = appcore::card_counts(stats, mode);
     for (std::size_t i = 0; i < counts.size(); ++i) (this->*kCounts[i].label)->setText(q(counts[i]));
     show_in_stack(card_layout_, msp_summary_card);
     show_in_stack(body_layout_, msp_results_card);
 
     app_.set_window_height(
-        msproject::card_window_height(RoadmapApp::tab_height(QStringLiteral("MS Project")), s(mode)));
+        appcore::card_window_height(RoadmapApp::tab_height(QStringLiteral("MS Project")), mode));
 }
 
 void MsProjectTab::_msp_run_from_ui() { _msp_run(app_.vars.msp_mode.get()); }
@@ -798,7 +800,7 @@ void MsProjectTab::_msp_run_from_ui() { _msp_run(app_.vars.msp_mode.get()); }
 void MsProjectTab::_msp_run(const QString& mode) {
     _save_msp_state();
     TabLaunchDialogs dialogs(app_.context().ui, this);
-    const std::optional<msproject::ImportOptions> options = msproject::prepare_import(
+    const std::optional<msproject::ImportOptions> options = appcore::prepare_import(
         s(mode), current_state(), config_values(), dialogs, [this] { app_.vars.msp_dates_only.set(true); });
     if (!options) return;
     msp_status_lbl->setText(QString());
@@ -809,8 +811,8 @@ void MsProjectTab::_msp_run(const QString& mode) {
     UiServices* ui = &app_.context().ui;
     msproject::ImportReport report;
     report.status = [this](const std::string& text) { post_to_ui(this, [this, t = q(text)] { _msp_log(t); }); };
-    report.summary = [this](const msproject::ImportStats& stats, const std::string& m, const std::string& name) {
-        post_to_ui(this, [this, stats, m = q(m), name = q(name)] { _msp_show_summary(stats, m, name); });
+    report.summary = [this](const msproject::ImportStats& stats, msproject::ImportMode m, const std::string& name) {
+        post_to_ui(this, [this, stats, m, name = q(name)] { _msp_show_summary(stats, m, name); });
     };
     report.warning_box = [tab, ui](const std::string& title, const std::string& text) {
         post_to_ui(tab, [tab, ui, title = q(title), text = q(text)] {
@@ -827,18 +829,18 @@ void MsProjectTab::_msp_run(const QString& mode) {
             ui->show_message(tab, MessageKind::Information, title, text);
         });
     };
-    report.generate_after = [this](const std::string& path, const std::string& view,
+    report.generate_after = [this](const std::string& path, tmpl::ViewMode view,
                                    const std::vector<std::string>& warnings, const std::string& name,
-                                   const std::string& m) {
-        post_to_ui(this, [this, path = q(path), view = q(view), warnings, name = q(name), m = q(m)] {
+                                   msproject::ImportMode m) {
+        post_to_ui(this, [this, path = q(path), view, warnings, name = q(name), m] {
             app_.main_tab()->generation()._msp_generate_after(path, view, warnings, name, m);
         });
     };
     report.roadmap_name = [this](const std::string& name) {
         post_to_ui(this, [this, name = q(name)] { app_.vars.msp_roadmap_name.set(name); });
     };
-    report.generate_selection = [this](const std::string& path, const std::string& view) {
-        post_to_ui(this, [this, path = q(path), view = q(view)] {
+    report.generate_selection = [this](const std::string& path, tmpl::ViewMode view) {
+        post_to_ui(this, [this, path = q(path), view] {
             app_.main_tab()->generation()._msp_generate_selection(path, view);
         });
     };

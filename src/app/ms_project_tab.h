@@ -1,7 +1,7 @@
 #pragma once
 
 #include "msproject/import_run.h"
-#include "msproject/msp_tab_rules.h"
+#include "appcore/msp_tab_rules.h"
 
 #include <QDateTime>
 #include <QString>
@@ -52,7 +52,7 @@ public:
     // The status line's text.
     void _msp_log(const QString& msg);
     // Fills and shows the results card and grows the window to hold it, keeping its place.
-    void _msp_show_summary(const msproject::ImportStats& stats, const QString& mode, const QString& filename);
+    void _msp_show_summary(const msproject::ImportStats& stats, msproject::ImportMode mode, const QString& filename);
 
     // The import that Run starts, on a worker thread; msproject::run_system_import
     // unless tests put a scripted one here.
@@ -61,7 +61,7 @@ public:
     void set_clock(std::function<QDateTime()> clock);
 
     // The tab's choices as they stand.
-    msproject::MspTabState current_state() const;
+    appcore::MspTabState current_state() const;
 
     // Widgets the tab's rules and the import change.
     QLabel* msp_status_lbl = nullptr;

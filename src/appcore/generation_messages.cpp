@@ -27,13 +27,17 @@ std::string joined(const std::vector<std::string>& lines, std::string_view prefi
 
 }  // namespace
 
+std::string unknown_view_text(std::string_view word) {
+    return "\u274C  Unknown roadmap view \"" + std::string(word) + "\" \u2014 choose Monthly or Weekly.";
+}
+
 std::string saved_status_text(std::string_view deck_file_name) { return "Saved: " + std::string(deck_file_name); }
 
 std::string done_message(std::string_view deck_file_name, const std::vector<std::string>& warnings,
                          const PendingImport& pending) {
     std::vector<std::string> parts;
     if (!pending.template_name.empty()) {
-        const std::string action = pending.mode == "create" ? "created" : "updated";
+        const std::string action = pending.mode == msproject::ImportMode::Create ? "created" : "updated";
         parts.push_back(std::string(kCheck) + "Template " + action + ": " + pending.template_name);
     }
     parts.push_back(std::string(kCheck) + "Roadmap generated: " + std::string(deck_file_name));

@@ -1,6 +1,8 @@
 // What the window tells the user when a generation ends.
 #pragma once
 
+#include "msproject/import_kinds.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,14 +24,18 @@ inline constexpr std::string_view kDoneTitle = "Velvane \xE2\x80\x94 Complete";
 inline constexpr std::string_view kWeeklyWarningTitle = "Weekly View Warning";
 
 // What an MS Project import that asked for a roadmap afterwards left for the next
-// completed generation to report: its warnings, the template's file name, and
-// "create" or "update".
+// completed generation to report: its warnings, the template's file name, and whether
+// it created or updated the template.
 struct PendingImport {
     std::vector<std::string> warnings;
     std::string template_name;
-    std::string mode;
+    msproject::ImportMode mode = msproject::ImportMode::Create;
     bool operator==(const PendingImport&) const = default;
 };
+
+// The status line of a generation asked for with a view word that is neither "monthly"
+// nor "weekly": the word, and the two views there are.
+std::string unknown_view_text(std::string_view word);
 
 // "Saved: " and the deck's file name.
 std::string saved_status_text(std::string_view deck_file_name);

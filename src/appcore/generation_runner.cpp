@@ -1,7 +1,6 @@
 #include "appcore/generation_runner.h"
 
 #include "appcore/main_state.h"
-#include "template/kinds.h"
 
 #include <utility>
 
@@ -32,8 +31,7 @@ GenerateFunction standard_generation(tmpl::LocaleDates dates, ComponentsSource c
         options.config_override = [&dates, ui = request.ui](tmpl::Config config) {
             return apply_ui_config(std::move(config), ui, dates, tmpl::local_today());
         };
-        generate::generate_roadmap(request.excel_path,
-                                   tmpl::parse_view_mode(request.view_mode).value_or(tmpl::ViewMode::Monthly), on_progress, on_done, on_error, options,
+        generate::generate_roadmap(request.excel_path, request.view_mode, on_progress, on_done, on_error, options,
                                    parts ? *parts : generate::Components::standard());
     };
 }

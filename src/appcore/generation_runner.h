@@ -3,6 +3,7 @@
 
 #include "appcore/ui_config.h"
 #include "generate/generate.h"
+#include "template/kinds.h"
 #include "template/locale_date.h"
 
 #include <filesystem>
@@ -18,7 +19,7 @@ namespace velvane::appcore {
 // reads nothing else.
 struct GenerationRequest {
     std::filesystem::path excel_path;
-    std::string view_mode = "monthly";
+    tmpl::ViewMode view_mode = tmpl::ViewMode::Monthly;
     std::string sheet_filter = "All sheets";  // "All sheets" or one sheet's title
     bool auto_paginate = true;
     // Options of the risks-and-issues component; false while it is absent.

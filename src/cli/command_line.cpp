@@ -2,20 +2,14 @@
 
 #include "command_line.h"
 
-#include "msproject/derivation.h"
 #include "msproject/errors.h"
-#include "msproject/field_ids.h"
-#include "msproject/msp_tab_rules.h"
-#include "msproject/template_fit.h"
-#include "msproject/template_updater.h"
-#include "msproject/template_writer.h"
+#include "msproject/import_plan.h"
+#include "msproject/text_fields.h"
 #include "msproject/xml_reader.h"
 #include "platform/short_date.h"
 #include "template/locale_date.h"
 
 #include <filesystem>
-#include <memory>
-#include <set>
 
 namespace velvane::cli {
 
@@ -176,72 +170,66 @@ void run_import(Arguments args, std::ostream& out) {
             picture ? tmpl::LocaleDates::from_windows_picture(*picture) : tmpl::LocaleDates::fallback();
 
         out << "Step 1: Parsing XML...\n";
-        // The parsed document is only needed for the field map: the plan goes once the
-        // roadmaps are derived, before the workbook is built.
-        auto plan = std::make_unique<msproject::ParsedPlan>(msproject::parse_xml(args.xml_file, sink, dates));
-        const msproject::FieldIdMap fields = msproject::build_field_id_map(plan->root(), sink);
-        const std::string flag_id = *msproject::field_id_for(fields, args.flag_field);
-        const std::string swimlane_id = *msproject::field_id_for(fields, *args.swimlane_field);
-        const std::string name_id = *msproject::field_id_for(fields, *args.name_field);
-        out << "  Flag field ID:     " << flag_id << " (" << args.flag_field << ")\n"
-            << "  Swimlane field ID: " << swimlane_id << " (" << *args.swimlane_field << ")\n"
-            << "  Name field ID:     " << name_id << " (" << *args.name_field << ")\n";
+        msproject::ParsedPlan plan = msproject::parse_xml(args.xml_file, sink, dates);
 
-        out << "Step 2: Running state machine...\n";
-        msproject::Derivation derived = msproject::run_state_machine(plan->tasks, flag_id, swimlane_id, name_id);
-        // An update tells rows whose task left the plan from those that only left their roadmap.
-        std::set<std::string> all_task_uids;
-        for (const auto& task : plan->tasks) {
-            if (!task.uid.empty()) all_task_uids.insert(task.uid);
-        }
-        plan.reset();
-        if (derived.roadmaps.empty()) {
-            // The tag warnings say why no task made a roadmap.
-            if (!derived.warnings.empty()) print_warnings(out, derived.warnings);
-            throw ExitRequest(1, "ERROR: No roadmap data found. Make sure tasks are flagged correctly.");
-        }
+        msproject::PlanImport request;
+        request.mode = update ? msproject::ImportMode::Update : msproject::ImportMode::Create;
+        request.flag = args.flag_field;
+        request.swimlane_fld = *args.swimlane_field;
+        request.name_fld = *args.name_field;
+        request.template_path = update ? *args.update : *args.output_file;
+
+        std::size_t roadmap_count = 0;
         std::size_t total_rows = 0;
-        for (const auto& r : derived.roadmaps) total_rows += r.rows.size();
-        out << "  Found " << derived.roadmaps.size() << " roadmap(s), " << total_rows << " task rows\n";
-        for (const auto& r : derived.roadmaps) out << "    '" << r.name << "': " << r.rows.size() << " rows\n";
-
-        const msproject::WriterContext ctx{dates.excel_date_fmt(), sink};
-        out << "Step 3: Resolving dependencies...\n";
-        std::vector<std::string> all_warnings = derived.warnings;
-        for (auto& w : msproject::fit_rows_to_template(derived.roadmaps)) all_warnings.push_back(std::move(w));
-        for (auto& w : msproject::resolve_dependencies(derived.roadmaps)) all_warnings.push_back(std::move(w));
-
-        if (update) {
-            out << "Step 4: Updating existing template...\n";
-            if (!std::filesystem::exists(*args.update, ec)) {
-                throw ExitRequest(1, "ERROR: Existing template not found: " + *args.update);
+        msproject::PlanImportSteps steps;
+        steps.field_ids = [&](const msproject::PlanFieldIds& ids) {
+            out << "  Flag field ID:     " << ids.flag << " (" << args.flag_field << ")\n"
+                << "  Swimlane field ID: " << ids.swimlane << " (" << *args.swimlane_field << ")\n"
+                << "  Name field ID:     " << ids.name << " (" << *args.name_field << ")\n";
+        };
+        steps.derived = [&](const msproject::Roadmaps& roadmaps, const std::vector<std::string>& warnings) {
+            if (roadmaps.empty()) {
+                // The tag warnings say why no task made a roadmap.
+                if (!warnings.empty()) print_warnings(out, warnings);
+                throw ExitRequest(1, "ERROR: No roadmap data found. Make sure tasks are flagged correctly.");
             }
-            msproject::UpdateInput input;
-            input.roadmaps = std::move(derived.roadmaps);
-            input.template_path = *args.update;
-            input.all_task_uids = std::move(all_task_uids);
-            const auto [stats, update_warnings] = msproject::update_excel(std::move(input), {ctx, {}});
-            for (const auto& w : update_warnings) all_warnings.push_back(w);
-            print_warnings(out, all_warnings);
-            out << "\nDone.\n"
-                << "  Updated:             " << stats.updated << "\n"
+            roadmap_count = roadmaps.size();
+            for (const auto& r : roadmaps) total_rows += r.rows.size();
+            out << "  Found " << roadmap_count << " roadmap(s), " << total_rows << " task rows\n";
+            for (const auto& r : roadmaps) out << "    '" << r.name << "': " << r.rows.size() << " rows\n";
+        };
+        steps.step = [&](msproject::PlanStep step) {
+            switch (step) {
+                case msproject::PlanStep::derivation: out << "Step 2: Running state machine...\n"; break;
+                case msproject::PlanStep::dependencies: out << "Step 3: Resolving dependencies...\n"; break;
+                case msproject::PlanStep::write: out << "Step 4: Writing Excel template...\n"; break;
+                case msproject::PlanStep::update:
+                    out << "Step 4: Updating existing template...\n";
+                    if (!std::filesystem::exists(*args.update, ec)) {
+                        throw ExitRequest(1, "ERROR: Existing template not found: " + *args.update);
+                    }
+                    break;
+            }
+        };
+        const msproject::PlanImportResult result = msproject::import_plan(
+            std::move(plan), request, msproject::file_outputs(), steps, {dates.excel_date_fmt(), sink});
+
+        print_warnings(out, result.warnings);
+        out << "\nDone.\n";
+        if (update) {
+            const msproject::ImportStats& stats = result.stats;
+            out << "  Updated:             " << stats.updated << "\n"
                 << "  New (green):         " << stats.new_ << "\n"
                 << "  Removed/red (unflagged): " << stats.removed << "\n"
                 << "  Deleted/red (gone):  " << stats.deleted << "\n"
                 << "  Inactive (yellow):   " << stats.inactive << "\n"
-                << "  Skipped (no UID):    " << stats.skipped << "\n"
-                << "\nOpen '" << *args.update << "' in Velvane to generate.\n";
-            return;
+                << "  Skipped (no UID):    " << stats.skipped << "\n";
+        } else {
+            out << "  Roadmaps:     " << roadmap_count << "\n"
+                << "  Total rows:   " << total_rows << "\n"
+                << "  Warnings:     " << result.warnings.size() << "\n";
         }
-        out << "Step 4: Writing Excel template...\n";
-        msproject::write_excel(derived.roadmaps, *args.output_file, ctx);
-
-        print_warnings(out, all_warnings);
-        out << "\nDone.\n"
-            << "  Roadmaps:     " << derived.roadmaps.size() << "\n"
-            << "  Total rows:   " << total_rows << "\n"
-            << "  Warnings:     " << all_warnings.size() << "\n"
-            << "\nOpen '" << *args.output_file << "' in Velvane to generate.\n";
+        out << "\nOpen '" << (update ? *args.update : *args.output_file) << "' in Velvane to generate.\n";
     } catch (const msproject::ImportError& e) {
         if (printed.ends_with(std::string(e.what()) + "\n")) throw ExitRequest(1, "");
         throw;

@@ -19,21 +19,21 @@ struct ImportReport {
     // Replaces the text of the tab's status line.
     std::function<void(const std::string& text)> status;
     // Fills and shows the results card: the counts, the import's mode, the file name shown.
-    std::function<void(const ImportStats& stats, const std::string& mode, const std::string& filename)> summary;
+    std::function<void(const ImportStats& stats, ImportMode mode, const std::string& filename)> summary;
     std::function<void(const std::string& title, const std::string& text)> warning_box;
     std::function<void(const std::string& title, const std::string& text)> error_box;
     // The completion box of a template written or updated without a generation after it.
     std::function<void(const std::string& title, const std::string& text)> info_box;
     // The hand-over of a whole-plan import to a generation of the template: its path,
     // the view, the import's warnings, the template's file name and the action.
-    std::function<void(const std::string& excel_path, const std::string& view_mode,
+    std::function<void(const std::string& excel_path, tmpl::ViewMode view_mode,
                        const std::vector<std::string>& warnings, const std::string& template_name,
-                       const std::string& mode)>
+                       ImportMode mode)>
         generate_after;
     // An import from the current selection: the roadmap name the reader chose (for the
     // roadmap-name entry), and its generation of the template afterwards.
     std::function<void(const std::string& name)> roadmap_name;
-    std::function<void(const std::string& excel_path, const std::string& view_mode)> generate_selection;
+    std::function<void(const std::string& excel_path, tmpl::ViewMode view_mode)> generate_selection;
     // The run's diagnostic lines (progress, the full text of a failure); never shown.
     std::function<void(std::string_view line)> diagnostics;
 };

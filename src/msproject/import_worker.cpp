@@ -2,7 +2,7 @@
 #include "msproject/import_worker.h"
 
 #include "msproject/config_push.h"
-#include "msproject/field_ids.h"
+#include "msproject/import_plan.h"
 #include "msproject/live_update.h"
 #include "msproject/template_fit.h"
 #include "msproject/template_lookup.h"
@@ -20,7 +20,6 @@
 #include <optional>
 #include <set>
 #include <system_error>
-#include <tuple>
 
 namespace velvane::msproject {
 namespace {
@@ -60,20 +59,9 @@ std::string skipped_links_line(std::size_t n) {
            " skipped \u2014 the predecessor task was not tagged for the roadmap.";
 }
 
-// The dependency remap of an update, whichever road: the rows get the texts that name
-// the rows where the template holds their tasks and predecessors. A failure leaves the
-// rows as they were; its text is returned.
-std::optional<std::string> remap_from_template(const ImportServices& svc, const std::string& template_path,
-                                               const std::vector<MSPTask>& tasks, Roadmaps& roadmaps,
-                                               const DiagnosticSink& sink) {
-    try {
-        const DependencyRemap remap = svc.remap_deps_from_template(template_path, tasks);
-        for (Roadmap& r : roadmaps) attach_remapped_deps(r.rows, remap);
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        emit(sink, std::string("  Dep remap warning: ") + e.what());
-        return std::string(e.what());
-    }
+// The worker's writers, updater and remap as the pipeline's outputs.
+TemplateOutputs outputs_of(const ImportServices& svc) {
+    return {svc.write_excel, svc.update_excel, svc.remap_deps_from_template};
 }
 
 // Runs the configuration push of a whole-plan import: a failure becomes a warning.
@@ -89,90 +77,38 @@ void push_with_warning(const ImportOptions& o, const ImportServices& svc, const 
     }
 }
 
-void run_whole_plan(const ImportOptions& o, ParsedPlan& plan, const ImportReport& report, const ImportServices& svc) {
+void run_whole_plan(const ImportOptions& o, ParsedPlan plan, const ImportReport& report, const ImportServices& svc) {
     const DiagnosticSink& sink = report.diagnostics;
-    const WriterContext ctx{svc.excel_date_fmt, sink};
+    const PlanImport request{.mode = o.mode,
+                             .flag = o.flag,
+                             .swimlane_fld = o.swimlane_fld,
+                             .name_fld = o.name_fld,
+                             .include_deps = o.include_deps,
+                             .remap_deps = o.remap_deps,
+                             .dates_only = o.dates_only,
+                             .template_path = o.out_path};
+    PlanImportSteps steps;
+    // The user sees how many links were skipped, not each one.
+    steps.skipped_links = [](std::vector<std::string> skipped) {
+        if (skipped.empty()) return std::vector<std::string>{};
+        return std::vector<std::string>{skipped_links_line(skipped.size())};
+    };
+    PlanImportResult done =
+        import_plan(std::move(plan), request, outputs_of(svc), steps, WriterContext{svc.excel_date_fmt, sink});
 
-    // 1. Field ids: the plan's own definitions over the standard ids.
-    const FieldIdMap fields = plan.root() ? build_field_id_map(plan.root(), sink) : FieldIdMap{};
-    const std::string flag_id = field_id_for(fields, o.flag).value_or("");
-    const std::string swimlane_id = field_id_for(fields, o.swimlane_fld).value_or("");
-    const std::string name_id = field_id_for(fields, o.name_fld).value_or("");
-
-    // 2. Derivation, or the flat list of a dates-only update.
-    Roadmaps roadmaps;
-    std::vector<std::string> sm_warn;
-    if (o.dates_only) {
-        Roadmap flat{std::string(DATES_ONLY_KEY), {}};
-        for (const MSPTask& t : plan.tasks) {
-            if (!t.uid.empty()) flat.rows.push_back(dates_only_row(t));
-        }
-        roadmaps.push_back(std::move(flat));
-    } else {
-        Derivation d = run_state_machine(plan.tasks, flag_id, swimlane_id, name_id);
-        roadmaps = std::move(d.roadmaps);
-        sm_warn = std::move(d.warnings);
-    }
-    for (std::string& w : fit_rows_to_template(roadmaps, o.dates_only ? FitColumns::dates_only : FitColumns::all)) {
-        sm_warn.push_back(std::move(w));
-    }
-
-    // 3-4. Dependencies. An update that remaps them takes the template's own rows (new
-    // sheets keep the texts of the fresh rows).
-    std::vector<std::string> dep_warn;
-    if (o.include_deps && !o.dates_only) {
-        const std::size_t skipped = resolve_dependencies(roadmaps).size();
-        if (skipped > 0) dep_warn.push_back(skipped_links_line(skipped));
-    } else if (!o.dates_only) {
-        for (Roadmap& r : roadmaps) {
-            for (RoadmapRow& row : r.rows) {
-                row.pred_uids.clear();
-                if (row.dep_str.is_set()) row.dep_str = DepStr::of("");
-            }
-        }
-    }
-    if (o.remap_deps && o.mode == "update") {
-        if (const auto failure = remap_from_template(svc, o.out_path, plan.tasks, roadmaps, sink)) {
-            dep_warn.push_back("Dependencies could not be remapped: " + *failure);
-        }
-    }
-
-    // 5. The template.
-    ImportStats update_stats;
-    std::vector<std::string> update_warn;
-    if (o.mode == "create") {
-        svc.write_excel(roadmaps, o.out_path, ctx);
-    } else {
-        UpdateInput input;
-        input.template_path = o.out_path;
-        input.remap_deps = o.remap_deps;
-        input.dates_only = o.dates_only;
-        for (const MSPTask& t : plan.tasks) {
-            if (!t.uid.empty()) input.all_task_uids.insert(t.uid);
-        }
-        // The flat list holds a row for every task with a UID, made fit for the template.
-        if (o.dates_only) {
-            for (const RoadmapRow& row : roadmaps.front().rows) input.all_tasks_map.insert_or_assign(row.uid, row);
-        }
-        input.roadmaps = std::move(roadmaps);
-        std::tie(update_stats, update_warn) = svc.update_excel(std::move(input), UpdateContext{ctx, {}});
-    }
-
-    // 7. The warnings the user sees; the push's failure joins them.
-    std::vector<std::string> all_warn = std::move(sm_warn);
-    all_warn.insert(all_warn.end(), dep_warn.begin(), dep_warn.end());
-    all_warn.insert(all_warn.end(), update_warn.begin(), update_warn.end());
+    // The warnings the user sees; the push's failure joins them.
+    std::vector<std::string>& all_warn = done.warnings;
     push_with_warning(o, svc, sink, all_warn);
 
-    // 8-11. Status line, card, then the generation or the completion box.
+    // Status line, card, then the generation or the completion box.
     post_status(report, all_warn.empty() ? std::string()
                                          : "Done  \u2014  " + std::to_string(all_warn.size()) + " warning(s)");
     const std::string filename = file_name(o.out_path);
-    if (report.summary) report.summary(o.mode == "update" ? update_stats : ImportStats{}, o.mode, filename);
+    if (report.summary) report.summary(done.stats, o.mode, filename);
     if (o.gen_after && path_exists(o.out_path) && report.generate_after) {
         report.generate_after(o.out_path, o.gen_view_mode, all_warn, filename, o.mode);
     } else if (report.info_box) {
-        report.info_box(o.mode == "create" ? "Template Created" : "Template Updated",
+        report.info_box(o.mode == ImportMode::Create ? "Template Created" : "Template Updated",
                         completion_text(o.mode, filename, all_warn));
     }
 }
@@ -186,11 +122,11 @@ void run_selection(const ImportOptions& o, const ImportReport& report, const Imp
     if (o.roadmap_name.empty() && !sel.roadmap_name.empty() && report.roadmap_name) report.roadmap_name(sel.roadmap_name);
 
     const std::vector<std::string> fit_warn =
-        fit_rows_to_template(sel.rows, o.mode == "create" ? FitColumns::all : FitColumns::dates_only);
+        fit_rows_to_template(sel.rows, o.mode == ImportMode::Create ? FitColumns::all : FitColumns::dates_only);
     for (const std::string& w : fit_warn) emit(sink, w);
 
     ImportStats stats;
-    if (o.mode == "create") {
+    if (o.mode == ImportMode::Create) {
         stats = svc.write_excel_from_selection(sel.roadmap_name, sel.rows, o.out_path, o.include_deps, ctx).first;
     } else {
         UpdateInput input;
@@ -208,7 +144,7 @@ void run_selection(const ImportOptions& o, const ImportReport& report, const Imp
                 t.predecessors = row.pred_uids;
                 linked.push_back(std::move(t));
             }
-            if (const auto failure = remap_from_template(svc, o.out_path, linked, selected, sink)) {
+            if (const auto failure = remap_from_template(outputs_of(svc), o.out_path, linked, selected, sink)) {
                 post_status(report, std::string(kWarningSign) + "  Dependencies could not be remapped: " + *failure);
             }
         }
@@ -220,7 +156,7 @@ void run_selection(const ImportOptions& o, const ImportReport& report, const Imp
         }
         input.roadmaps = std::move(selected);
         stats = svc.update_excel(std::move(input), UpdateContext{ctx, {}}).first;
-        if (o.input_mode == "sel_add") stats.new_ += svc.append_selection(o.out_path, sel.rows, ctx);
+        if (o.input_mode == InputMode::SelAdd) stats.new_ += svc.append_selection(o.out_path, sel.rows, ctx);
     }
     if (report.summary) report.summary(stats, o.mode, o.out_path);
     if (!fit_warn.empty()) {
@@ -271,9 +207,9 @@ bool is_automation_failure(const std::exception_ptr& failure) {
 
 }  // namespace
 
-std::string completion_text(const std::string& mode, const std::string& filename,
+std::string completion_text(ImportMode mode, const std::string& filename,
                             const std::vector<std::string>& warnings) {
-    std::string text = std::string("\u2713  Template ") + (mode == "create" ? "created" : "updated") +
+    std::string text = std::string("\u2713  Template ") + (mode == ImportMode::Create ? "created" : "updated") +
                        " successfully!\n\n" + filename;
     if (!warnings.empty()) {
         text += "\n\n" + std::string(kWarningSign) + "  " + std::to_string(warnings.size()) + " warning" +
@@ -326,20 +262,21 @@ void run_import(const ImportOptions& o, const ImportReport& report, const Import
     try {
         const DiagnosticSink& sink = report.diagnostics;
         ParsedPlan plan;
-        if (o.source == "mpp") {
+        if (o.source == PlanSource::Mpp) {
             post_status(report, "Opening MPP file\u2026");
             plan = through_automation([&] { return svc.parse_mpp(o.xml_path, sink); });
-        } else if (o.source == "active" && (o.input_mode == "selection" || o.input_mode == "sel_add")) {
+        } else if (o.source == PlanSource::Active &&
+                   (o.input_mode == InputMode::Selection || o.input_mode == InputMode::SelAdd)) {
             run_selection(o, report, svc);
             return;
-        } else if (o.source == "active") {
+        } else if (o.source == PlanSource::Active) {
             post_status(report, "Reading active MS Project\u2026");
             plan = through_automation([&] { return svc.parse_active_project(sink); });
         } else {
             post_status(report, "Parsing XML\u2026");
             plan = svc.parse_xml(o.xml_path, sink);
         }
-        run_whole_plan(o, plan, report, svc);
+        run_whole_plan(o, std::move(plan), report, svc);
     } catch (...) {
         report_failure(std::current_exception(), report);
     }
@@ -416,9 +353,8 @@ ImportServices make_import_services(platform::MspAutomation& automation, ExportH
         ComExportContext ctx{automation, host, sink, &dates};
         return read_current_selection(ctx, name, deps, dates);
     };
-    s.write_excel = [](const Roadmaps& r, const std::filesystem::path& p, const WriterContext& ctx) {
-        write_excel(r, p, ctx);
-    };
+    const TemplateOutputs files = file_outputs();
+    s.write_excel = files.write_excel;
     s.write_excel_from_selection = [](std::string_view name, std::vector<RoadmapRow> rows,
                                       const std::filesystem::path& p, bool deps, const WriterContext& ctx) {
         return write_excel_from_selection(name, std::move(rows), p, deps, ctx);
@@ -432,9 +368,7 @@ ImportServices make_import_services(platform::MspAutomation& automation, ExportH
         }
         return update_excel(std::move(input), with_excel);
     };
-    s.remap_deps_from_template = [](const std::filesystem::path& p, const std::vector<MSPTask>& tasks) {
-        return remap_deps_from_template(p, tasks);
-    };
+    s.remap_deps_from_template = files.remap_deps_from_template;
     s.push_config = [&dates](const std::filesystem::path& p, const ConfigTabValues& values) {
         push_config_to_template(p, values, dates, dates.excel_date_fmt());
     };

@@ -78,7 +78,7 @@ void report_failure(const std::exception_ptr& failure, const ImportReport& repor
 
 // The completion box's text: "✓  Template created successfully!" and the file name,
 // then the warnings.
-std::string completion_text(const std::string& mode, const std::string& filename,
+std::string completion_text(ImportMode mode, const std::string& filename,
                             const std::vector<std::string>& warnings);
 
 // The rows of `rows` that have a UID no data sheet of the workbook holds, appended to

@@ -311,7 +311,7 @@ TEST(GenerationController, ARunFromGenerateToTheDoneBox) {
     ASSERT_EQ(fake.requests.size(), 1u);
     const appcore::GenerationRequest& request = fake.requests[0];
     EXPECT_EQ(request.excel_path, w.workbook);
-    EXPECT_EQ(request.view_mode, "monthly");
+    EXPECT_EQ(request.view_mode, tmpl::ViewMode::Monthly);
     EXPECT_EQ(request.sheet_filter, "Launch");
     EXPECT_TRUE(request.auto_paginate);
     EXPECT_EQ(request.ui.cfg_font_size, "12");
@@ -357,8 +357,8 @@ TEST(GenerationController, OneGenerationAtATime) {
     EXPECT_EQ(w.status(), busy);
     // An import's generation: refused, and it changes nothing.
     const fs::path other = w.ctx.dir / "Imported.xlsx";
-    w.generation()._msp_generate_after(QString::fromStdString(other.string()), "weekly", {"w"}, "Imported.xlsx",
-                                       "create");
+    w.generation()._msp_generate_after(QString::fromStdString(other.string()), tmpl::ViewMode::Weekly, {"w"},
+                                       "Imported.xlsx", msproject::ImportMode::Create);
     EXPECT_EQ(w.status(), busy);
     EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), w.workbook.string());
     EXPECT_EQ(w.app.vars.view_mode.get(), "monthly");
@@ -489,7 +489,7 @@ TEST(GenerationController, TheWeeklyQuestion) {
     w.generation()._start_generate();
     ASSERT_TRUE(wait_until_idle(w));
     ASSERT_EQ(fake.requests.size(), 1u);
-    EXPECT_EQ(fake.requests[0].view_mode, "weekly");
+    EXPECT_EQ(fake.requests[0].view_mode, tmpl::ViewMode::Weekly);
 
     // Monthly: no question whatever the range.
     w.tab()._select_mode("monthly");
@@ -499,6 +499,17 @@ TEST(GenerationController, TheWeeklyQuestion) {
     QTest::qWait(10);
     EXPECT_EQ(w.asked("ask").size(), questions + 1) << "only the done box";
     EXPECT_EQ(w.asked("ask").back().title, "Velvane \u2014 Complete");
+
+    // A word that names no view stops the run before it starts, and says so (it once
+    // drew a monthly deck).
+    fake.requests.clear();
+    w.app.vars.view_mode.set("Weekly");
+    w.generation()._start_generate();
+    QTest::qWait(20);
+    EXPECT_TRUE(fake.requests.empty());
+    EXPECT_FALSE(w.generation().busy());
+    EXPECT_TRUE(w.tab().gen_btn->isEnabled());
+    EXPECT_EQ(w.status(), "\u274C  Unknown roadmap view \"Weekly\" \u2014 choose Monthly or Weekly.");
 }
 
 // An import's report goes with the generation of its template alone: a failed or
@@ -516,8 +527,10 @@ TEST(GenerationController, TheImportsReportGoesWithItsOwnGenerationOnly) {
     };
 
     // Done: the template line and the MS Project warnings, then the report is gone.
-    w.generation()._msp_generate_after(workbook, "monthly", two, "roadmap_example.xlsx", "update");
-    EXPECT_EQ(w.generation().pending_import(), (appcore::PendingImport{two, "roadmap_example.xlsx", "update"}));
+    w.generation()._msp_generate_after(workbook, tmpl::ViewMode::Monthly, two, "roadmap_example.xlsx",
+                                       msproject::ImportMode::Update);
+    EXPECT_EQ(w.generation().pending_import(),
+              (appcore::PendingImport{two, "roadmap_example.xlsx", msproject::ImportMode::Update}));
     run();
     auto asked = w.asked("ask");
     ASSERT_EQ(asked.size(), 1u);
@@ -535,7 +548,8 @@ TEST(GenerationController, TheImportsReportGoesWithItsOwnGenerationOnly) {
 
     // Failed: the error box, and the next generation (of another workbook) shows nothing of it.
     fake.error = "Plan.pptx: Permission denied";
-    w.generation()._msp_generate_after(workbook, "monthly", two, "roadmap_example.xlsx", "create");
+    w.generation()._msp_generate_after(workbook, tmpl::ViewMode::Monthly, two, "roadmap_example.xlsx",
+                                       msproject::ImportMode::Create);
     run();
     EXPECT_EQ(w.status(), "Error \u2014 see details.");
     EXPECT_EQ(w.status_color(), "#a32d2d");
@@ -558,7 +572,8 @@ TEST(GenerationController, TheImportsReportGoesWithItsOwnGenerationOnly) {
     // Declined at the weekly question: nothing runs and the report is dropped.
     w.app.vars.sheet_filter.set("Platform");  // 320 days
     w.ctx.ui.yes_no_answers = {false};
-    w.generation()._msp_generate_after(workbook, "weekly", two, "roadmap_example.xlsx", "create");
+    w.generation()._msp_generate_after(workbook, tmpl::ViewMode::Weekly, two, "roadmap_example.xlsx",
+                                       msproject::ImportMode::Create);
     EXPECT_FALSE(w.generation().busy());
     EXPECT_EQ(w.generation().pending_import(), appcore::PendingImport{});
     EXPECT_EQ(w.app.vars.excel_path.get(), workbook) << "the Main tab shows the template all the same";
@@ -612,9 +627,10 @@ TEST(GenerationController, AfterAnImportTheSheetListIsTheTemplates) {
         const std::size_t before = fake.requests.size();
         const QString path = QString::fromStdString(c.workbook.string());
         if (c.selection) {
-            w.generation()._msp_generate_selection(path, "monthly", std::chrono::milliseconds(1));
+            w.generation()._msp_generate_selection(path, tmpl::ViewMode::Monthly, std::chrono::milliseconds(1));
         } else {
-            w.generation()._msp_generate_after(path, "monthly", {}, "x.xlsx", "create");
+            w.generation()._msp_generate_after(path, tmpl::ViewMode::Monthly, {}, "x.xlsx",
+                                               msproject::ImportMode::Create);
         }
         EXPECT_EQ(w.sheets(), c.sheets) << c.what;
         EXPECT_EQ(w.app.vars.sheet_filter.get(), c.expected) << c.what;
@@ -632,7 +648,8 @@ TEST(GenerationController, AfterAnImportTheSheetListIsTheTemplates) {
     w.choose(w.workbook);
     w.app.vars.sheet_filter.set("Launch");
     w.generation()._start_generate();
-    w.generation()._msp_generate_selection(QString::fromStdString(made.string()), "weekly", std::chrono::milliseconds(1));
+    w.generation()._msp_generate_selection(QString::fromStdString(made.string()), tmpl::ViewMode::Weekly,
+                                           std::chrono::milliseconds(1));
     EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), w.workbook.string());
     EXPECT_EQ(w.app.vars.sheet_filter.get(), "Launch");
     gate.open();

@@ -154,13 +154,13 @@ TEST(MsProjectTab, RulesFollowSourceActionAndInputMode) {
     v.msp_input_mode.set("sel_update");
     EXPECT_TRUE(v.msp_dates_only.get());
     EXPECT_FALSE(tab.msp_cb_dates->isEnabled());
-    EXPECT_EQ(tab.msp_sel_note->text().toStdString(), msproject::kSelUpdateNote);
+    EXPECT_EQ(tab.msp_sel_note->text().toStdString(), appcore::kSelUpdateNote);
     EXPECT_EQ(place_of(tab._active_sub, tab.msp_sel_note), 3) << "the note under the input modes";
     for (QComboBox* box : tab._field_map_widgets) EXPECT_FALSE(box->isEnabled());
     v.msp_input_mode.set("sel_add");
     EXPECT_TRUE(tab.msp_cb_dates->isEnabled());
     EXPECT_TRUE(tab.msp_cb_dates->isChecked());
-    EXPECT_EQ(tab.msp_sel_note->text().toStdString(), msproject::kSelAddNote);
+    EXPECT_EQ(tab.msp_sel_note->text().toStdString(), appcore::kSelAddNote);
 
     // Back to create: the input mode falls back to tagged.
     v.msp_mode.set("create");
@@ -272,7 +272,7 @@ TEST(MsProjectTab, ShownAgainGoesToTheEndOfItsColumn) {
     t.v.msp_source.set("active");
     EXPECT_EQ(place_of(tab.body, tab.msp_active_note), place_of(tab.body, tab.msp_run_btn) + 1) << "below Run";
 
-    tab._msp_show_summary({}, "create", "Plan.xlsx");
+    tab._msp_show_summary({}, msproject::ImportMode::Create, "Plan.xlsx");
     EXPECT_EQ(place_of(tab.body, tab.msp_results_card), place_of(tab.body, tab.msp_active_note) + 1)
         << "the card goes below the note already shown";
     t.v.msp_source.set("active");
@@ -297,7 +297,7 @@ TEST(MsProjectTab, RestoresSavedChoicesThroughTheRules) {
     const Case cases[] = {
         {"nothing stored", {},
          [](TabUnderTest& t) {
-             EXPECT_EQ(t.tab.current_state(), msproject::MspTabState{});
+             EXPECT_EQ(t.tab.current_state(), appcore::MspTabState{});
              EXPECT_TRUE(t.tab.msp_src_entry->text().isEmpty());
          }},
         {"tag field alone", {{"msp_flag_field", "Text5"}},
@@ -418,7 +418,7 @@ TEST(MsProjectTabRun, SavesFirstThenRefusesAtTheFirstFailingCheck) {
     EXPECT_TRUE(fake.calls().empty());
     EXPECT_TRUE(t.tab.msp_run_btn->isEnabled());
     EXPECT_EQ(t.tab.msp_status_lbl->text(), "earlier");
-    const LoadedSettings saved = t.ctx.settings._reg_load(msproject::msp_setting_names());
+    const LoadedSettings saved = t.ctx.settings._reg_load(appcore::msp_setting_names());
     ASSERT_EQ(saved.size(), 15u) << "saved even though refused";
     EXPECT_EQ(*find_setting(saved, "msp_flag_field"), "Text4");
     EXPECT_EQ(*find_setting(saved, "msp_mode"), "update");
@@ -432,7 +432,7 @@ TEST(MsProjectTabRun, StartsTheImportOnAWorkerAndEnablesRunWhenItEnds) {
         report.status("Parsing XML\u2026");
         ImportStats stats;
         stats.updated = 3;
-        report.summary(stats, "update", "marked.xlsx");
+        report.summary(stats, msproject::ImportMode::Update, "marked.xlsx");
         report.status("Done  \u2014  1 warning(s)");
     };
     t.tab.set_import_function(fake.function());
@@ -454,7 +454,7 @@ TEST(MsProjectTabRun, StartsTheImportOnAWorkerAndEnablesRunWhenItEnds) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls().size() == 1; }, 5000));
     const ImportOptions options = fake.calls()[0];
     EXPECT_TRUE(options.dates_only);
-    EXPECT_EQ(options.mode, "update");
+    EXPECT_EQ(options.mode, msproject::ImportMode::Update);
     EXPECT_EQ(options.xml_path, "/plans/plan.xml");
     EXPECT_EQ(options.out_path, test::fixture("msproject/marker_yes.xlsx").string());
     EXPECT_EQ(options.config_values.cfg_font_size, "12");
@@ -522,7 +522,7 @@ TEST(MsProjectTabCard, HeaderCountsAndWindowHeight) {
     stats.updated = 3;
     stats.new_ = 2;
     stats.removed = 1;
-    t.tab._msp_show_summary(stats, "create", "Plan.xlsx");
+    t.tab._msp_show_summary(stats, msproject::ImportMode::Create, "Plan.xlsx");
     EXPECT_EQ(t.tab.msp_card_header->text(), "\u2713  Created: Plan.xlsx  \u2014  12/16/2026  02:05 PM");
     EXPECT_EQ(t.tab.msp_stat_new->text(), "-") << "a new template shows no counts";
     EXPECT_FALSE(t.tab.msp_results_card->isHidden());
@@ -530,7 +530,7 @@ TEST(MsProjectTabCard, HeaderCountsAndWindowHeight) {
     EXPECT_EQ(t.app.size(), QSize(530, 1020));
     EXPECT_EQ(t.app.pos(), corner);
 
-    t.tab._msp_show_summary(stats, "update", "Plan.xlsx");
+    t.tab._msp_show_summary(stats, msproject::ImportMode::Update, "Plan.xlsx");
     const std::vector<QString> counts = {t.tab.msp_stat_updated->text(),  t.tab.msp_stat_new->text(),
                                          t.tab.msp_stat_removed->text(),  t.tab.msp_stat_deleted->text(),
                                          t.tab.msp_stat_inactive->text(), t.tab.msp_stat_skipped->text()};
@@ -596,7 +596,7 @@ TEST(MsProjectTabFiles, ChoosersSetOnlyTheirOwnPath) {
                                    "save|Save New Template As|Excel files (*.xlsx)",
                                    "open|Select Existing Template|Excel files (*.xlsx)",
                                }));
-    const LoadedSettings saved = t.ctx.settings._reg_load(msproject::msp_setting_names());
+    const LoadedSettings saved = t.ctx.settings._reg_load(appcore::msp_setting_names());
     EXPECT_TRUE(saved.empty()) << "a choice is saved only by Run";
 }
 

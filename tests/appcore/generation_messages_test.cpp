@@ -29,17 +29,17 @@ TEST(DoneMessage, Texts) {
              "2 roadmap warnings:\n\xE2\x80\xA2 a\n\xE2\x80\xA2 b\n\nOpen in PowerPoint now?"},
         {"template created",
          {},
-         {{}, "Plan.xlsx", "create"},
+         {{}, "Plan.xlsx", msproject::ImportMode::Create},
          kCheck + "Template created: Plan.xlsx\n" + kCheck + "Roadmap generated: Plan.pptx\n\nOpen in PowerPoint now?"},
         {"template updated with import warnings",
          {"w"},
-         {{"Task 7 has no dates"}, "Plan.xlsx", "update"},
+         {{"Task 7 has no dates"}, "Plan.xlsx", msproject::ImportMode::Update},
          kCheck + "Template updated: Plan.xlsx\n" + kCheck + "Roadmap generated: Plan.pptx\n\n" + kWarn +
              "1 MS Project warning:\nTask 7 has no dates\n\n" + kWarn +
              "1 roadmap warning:\n\xE2\x80\xA2 w\n\nOpen in PowerPoint now?"},
         {"two import warnings shown bare",
          {},
-         {{"x", "y"}, "", ""},
+         {{"x", "y"}, "", {}},
          kCheck + "Roadmap generated: Plan.pptx\n\n" + kWarn + "2 MS Project warnings:\nx\ny\n\nOpen in PowerPoint now?"},
     };
     for (const auto& row : cases) {

@@ -77,7 +77,7 @@ TEST(GenerationRunner, OneGenerationAtATime) {
     EXPECT_FALSE(runner.claim()) << "claimed while being prepared";
     GenerationRequest request;
     request.excel_path = "/plans/Plan.xlsx";
-    request.view_mode = "weekly";
+    request.view_mode = tmpl::ViewMode::Weekly;
     Heard heard;
     runner.start(request, heard.events_for(runner));
     EXPECT_TRUE(runner.busy());

@@ -27,10 +27,11 @@ std::vector<std::string> run_import(const msproject::ImportOptions& o, const msp
     r.error_box = [&](const std::string&, const std::string& t) { told.push_back("error:" + t); };
     r.warning_box = [&](const std::string&, const std::string& t) { told.push_back("warning:" + t); };
     r.info_box = [&](const std::string& title, const std::string&) { told.push_back("info:" + title); };
-    r.generate_after = [&](const std::string& path, const std::string& view, const std::vector<std::string>& warnings,
-                           const std::string& name, const std::string& mode) {
-        told.push_back("generate:" + fs::path(path).filename().string() + ":" + view + ":" +
-                       std::to_string(warnings.size()) + ":" + name + ":" + mode);
+    r.generate_after = [&](const std::string& path, tmpl::ViewMode view, const std::vector<std::string>& warnings,
+                           const std::string& name, msproject::ImportMode mode) {
+        told.push_back("generate:" + fs::path(path).filename().string() + ":" + std::string(tmpl::to_string(view)) +
+                       ":" + std::to_string(warnings.size()) + ":" + name + ":" +
+                       std::string(msproject::to_string(mode)));
     };
     msproject::run_import(o, r, services);
     return told;
@@ -90,7 +91,8 @@ TEST(ImportToDeck, APlanBecomesADeckAndAChangedPlanChangesIt) {
     EXPECT_TRUE(on_a_slide(first.deck, "Public API"));
     EXPECT_TRUE(on_a_slide(first.deck, "Beta"));
     EXPECT_FALSE(on_a_slide(first.deck, "Go-live review"));
-    EXPECT_EQ(done_message(first.deck.filename().string(), {}, PendingImport{{}, "Launch.xlsx", "create"}),
+    EXPECT_EQ(done_message(first.deck.filename().string(), {},
+                           PendingImport{{}, "Launch.xlsx", msproject::ImportMode::Create}),
               "\u2713  Template created: Launch.xlsx\n\u2713  Roadmap generated: Launch.pptx\n\nOpen in PowerPoint now?");
 
     // The plan changes: a task is renamed, one leaves, one comes; the template is refreshed
@@ -98,7 +100,7 @@ TEST(ImportToDeck, APlanBecomesADeckAndAChangedPlanChangesIt) {
     const auto changed = dir / "changed.xml";
     test::write_changed_launch_plan(changed);
     o.xml_path = changed.string();
-    o.mode = "update";
+    o.mode = msproject::ImportMode::Update;
     o.push_config = false;
     told = run_import(o, services);
     ASSERT_FALSE(told.empty());

@@ -1,4 +1,5 @@
 #include "msproject/field_ids.h"
+#include "msproject/text_fields.h"
 #include "msproject/xml_reader.h"
 #include "support/paths.h"
 
@@ -96,6 +97,29 @@ TEST(FieldIds, OnlyTaskFieldDefinitionsCount) {
     EXPECT_EQ(map.name_to_id.at("Text3"), "188744500");
     EXPECT_EQ(map.name_to_id.at("Text4"), "188743740") << "an id that is no number is no task field";
     EXPECT_EQ(map.id_to_name.count("205520904") + map.id_to_name.count("255852547"), 0u);
+}
+
+TEST(FieldIds, FieldOffsetFollowsTheTagFieldCappedAtText30) {
+    struct Case {
+        const char* flag;
+        std::optional<OffsetFields> expected;
+    };
+    const Case cases[] = {
+        {"Text1", OffsetFields{"Text2", "Text3"}},   {"Text5", OffsetFields{"Text6", "Text7"}},
+        {"Text28", OffsetFields{"Text29", "Text30"}}, {"Text29", OffsetFields{"Text30", "Text30"}},
+        {"Text30", OffsetFields{"Text30", "Text30"}}, {"", std::nullopt},
+        {"text5", std::nullopt},                      {"Text31", std::nullopt},
+        {"Text05", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(auto_offset(c.flag), c.expected) << c.flag;
+}
+
+TEST(FieldIds, TheFieldChoicesAreText1ToText30InNumericOrder) {
+    const auto& names = text_field_names();
+    ASSERT_EQ(names.size(), 30u);
+    EXPECT_EQ(names.front(), "Text1");
+    EXPECT_EQ(names[9], "Text10");
+    EXPECT_EQ(names.back(), "Text30");
 }
 
 }  // namespace

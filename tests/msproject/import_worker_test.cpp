@@ -31,19 +31,21 @@ struct Recorder {
     ImportReport report() {
         ImportReport r;
         r.status = [this](const std::string& t) { events.push_back("status:" + t); };
-        r.summary = [this](const ImportStats& s, const std::string& m, const std::string& f) {
-            events.push_back("card:" + m + ":" + f + ":" + std::to_string(s.updated) + "/" + std::to_string(s.new_));
+        r.summary = [this](const ImportStats& s, ImportMode m, const std::string& f) {
+            events.push_back("card:" + std::string(to_string(m)) + ":" + f + ":" + std::to_string(s.updated) + "/" +
+                             std::to_string(s.new_));
         };
         r.warning_box = [this](const std::string& t, const std::string& x) { events.push_back("warn:" + t + ":" + x); };
         r.error_box = [this](const std::string& t, const std::string& x) { events.push_back("error:" + t + ":" + x); };
         r.info_box = [this](const std::string& t, const std::string& x) { events.push_back("info:" + t + ":" + x); };
-        r.generate_after = [this](const std::string& p, const std::string& v, const std::vector<std::string>& w,
-                                  const std::string& n, const std::string& m) {
-            events.push_back("generate:" + p + ":" + v + ":" + std::to_string(w.size()) + ":" + n + ":" + m);
+        r.generate_after = [this](const std::string& p, tmpl::ViewMode v, const std::vector<std::string>& w,
+                                  const std::string& n, ImportMode m) {
+            events.push_back("generate:" + p + ":" + std::string(tmpl::to_string(v)) + ":" + std::to_string(w.size()) +
+                             ":" + n + ":" + std::string(to_string(m)));
         };
         r.roadmap_name = [this](const std::string& n) { events.push_back("name:" + n); };
-        r.generate_selection = [this](const std::string& p, const std::string& v) {
-            events.push_back("generate_selection:" + p + ":" + v);
+        r.generate_selection = [this](const std::string& p, tmpl::ViewMode v) {
+            events.push_back("generate_selection:" + p + ":" + std::string(tmpl::to_string(v)));
         };
         r.diagnostics = [this](std::string_view l) { diagnostics.emplace_back(l); };
         return r;
@@ -153,7 +155,7 @@ TEST(ImportWorker, WholePlanPostsStatusCardThenBoxOrGeneration) {
     // Generation after, with a failing push: the push's failure is one more warning.
     o.gen_after = true;
     o.push_config = true;
-    o.gen_view_mode = "weekly";
+    o.gen_view_mode = tmpl::ViewMode::Weekly;
     Recorder gen;
     run_import(o, gen.report(), fakes.services());
     ASSERT_EQ(gen.events.size(), 4u) << ::testing::PrintToString(gen.events);
@@ -169,7 +171,7 @@ TEST(ImportWorker, TheUpdatesWarningsJoinTheSummary) {
     fakes.tasks = {tagged("1", "Programme", "Roadmap"), tagged("2", "Lane", "Swimlane")};
     fakes.update_warnings = {"  Warning: Sheet 'Old' was left as it was"};
     ImportOptions o;
-    o.mode = "update";
+    o.mode = ImportMode::Update;
     o.out_path = "T.xlsx";
     Recorder r;
     run_import(o, r.report(), fakes.services());
@@ -206,9 +208,9 @@ TEST(ImportWorker, RoadsAndUpdates) {
         Fakes fakes;
         fakes.tasks = {tagged("1", "Programme", "Roadmap"), tagged("2", "Lane", "Swimlane")};
         ImportOptions o;
-        o.source = c.source;
-        o.input_mode = c.input_mode;
-        o.mode = c.mode;
+        o.source = *parse_plan_source(c.source);
+        o.input_mode = *parse_input_mode(c.input_mode);
+        o.mode = *parse_import_mode(c.mode);
         o.dates_only = c.dates_only;
         o.remap_deps = c.remap;
         o.xml_path = "p.xml";
@@ -237,9 +239,9 @@ TEST(ImportWorker, ASelectionImportWhosePushFailsStillSucceeds) {
     for (const char* mode : {"create", "update"}) {
         Fakes fakes;
         ImportOptions o;
-        o.source = "active";
-        o.input_mode = std::string(mode) == "create" ? "selection" : "sel_add";
-        o.mode = mode;
+        o.source = PlanSource::Active;
+        o.input_mode = std::string(mode) == "create" ? InputMode::Selection : InputMode::SelAdd;
+        o.mode = *parse_import_mode(mode);
         o.out_path = out;
         o.push_config = true;
         o.gen_after = true;
@@ -259,8 +261,8 @@ TEST(ImportWorker, ASelectedRowTheGenerationWouldRefuseIsWrittenAsFarAsItCanBeDr
     Fakes fakes;
     fakes.picked_bl_start = Date(std::chrono::year{2025} / 3 / 3);
     ImportOptions o;
-    o.source = "active";
-    o.input_mode = "selection";
+    o.source = PlanSource::Active;
+    o.input_mode = InputMode::Selection;
     Recorder r;
     run_import(o, r.report(), fakes.services());
     EXPECT_EQ(fakes.calls, (std::vector<std::string>{"read_selection::deps", "write_selection:Chosen"}));
@@ -315,7 +317,7 @@ TEST(ImportWorker, FailureClasses) {
     // A failing reader of Microsoft Project: the box first, then the status line; nothing written.
     Fakes fakes;
     ImportOptions o;
-    o.source = "mpp";
+    o.source = PlanSource::Mpp;
     Recorder r;
     run_import(o, r.report(), fakes.services());
     EXPECT_EQ(r.events, (std::vector<std::string>{"status:Opening MPP file\u2026",
@@ -325,7 +327,7 @@ TEST(ImportWorker, FailureClasses) {
 
     // A writer that fails: no card, no box of success.
     fakes.fail_write = [] { throw FileInUseError("ERROR: Cannot save \u2014 'T.xlsx' is currently open in Excel.\n  x"); };
-    o.source = "xml";
+    o.source = PlanSource::Xml;
     Recorder w;
     run_import(o, w.report(), fakes.services());
     ASSERT_EQ(w.events.size(), 3u);
@@ -336,9 +338,9 @@ TEST(ImportWorker, FailureClasses) {
     test::FakeMsProject msp;
     ExportHost host;
     const tmpl::LocaleDates dates = tmpl::LocaleDates::fallback();
-    o.source = "active";
-    o.input_mode = "sel_add";
-    o.mode = "update";
+    o.source = PlanSource::Active;
+    o.input_mode = InputMode::SelAdd;
+    o.mode = ImportMode::Update;
     Recorder sel;
     run_import(o, sel.report(), make_import_services(msp, host, dates));
     EXPECT_EQ(sel.events, (std::vector<std::string>{
@@ -405,7 +407,7 @@ TEST(ImportWorkerEndToEnd, XmlPlanToNewTemplateThenRefreshed) {
     test::write_changed_launch_plan(changed);
 
     o.xml_path = changed.string();
-    o.mode = "update";
+    o.mode = ImportMode::Update;
     o.push_config = false;
     Recorder updated;
     run_import(o, updated.report(), services);
@@ -436,7 +438,7 @@ TEST(ImportWorkerEndToEnd, FullUpdateRemapsAgainstTheTemplatesOwnRows) {
         ws.set_value(6, 13, std::string("5FS"));
         wb.save(o.out_path);
     }
-    o.mode = "update";
+    o.mode = ImportMode::Update;
     o.remap_deps = true;
     o.include_deps = true;  // left ticked from the create
     Recorder updated;

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     stats.removed = 1;
     stats.skipped = 2;
     window.ms_project_tab()->_msp_log("Done  \u2014  2 warning(s)");
-    window.ms_project_tab()->_msp_show_summary(stats, "update", "Apollo Roadmap.xlsx");
+    window.ms_project_tab()->_msp_show_summary(stats, velvane::msproject::ImportMode::Update, "Apollo Roadmap.xlsx");
     QTest::qWait(400);
     if (!shoot("msp_card.png")) return 1;
 

@@ -1,4 +1,4 @@
-#include "msproject/import_launch.h"
+#include "appcore/import_launch.h"
 #include "msproject/import_run.h"
 
 #include "support/paths.h"
@@ -7,8 +7,12 @@
 
 #include <fstream>
 
-namespace velvane::msproject {
+namespace velvane::appcore {
 namespace {
+
+using msproject::ImportMode;
+using msproject::InputMode;
+using msproject::PlanSource;
 
 // Records every box as "kind|title|text" and answers the yes/no question as told.
 class RecordingDialogs : public LaunchDialogs {
@@ -79,19 +83,19 @@ TEST(ImportLaunch, TakesEveryChoiceOfTheTab) {
 
     const auto options = prepare_import("create", tab, config, dialogs, {});
     ImportOptions expected;
-    expected.mode = "create";
+    expected.mode = ImportMode::Create;
     expected.flag = "Text7";
     expected.swimlane_fld = "Text8";
     expected.name_fld = "Text12";
     expected.include_deps = false;
     expected.remap_deps = false;  // never for a new template, ticked or not
     expected.dates_only = false;
-    expected.source = "mpp";
-    expected.input_mode = "selection";
+    expected.source = PlanSource::Mpp;
+    expected.input_mode = InputMode::Selection;
     expected.roadmap_name = "Alpha Plan";
     expected.xml_path = " /plans/plan.mpp";  // paths are not trimmed
     expected.gen_after = true;
-    expected.gen_view_mode = "weekly";
+    expected.gen_view_mode = tmpl::ViewMode::Weekly;
     expected.push_config = true;
     expected.config_values = config;
     expected.out_path = "/out/new.xlsx ";
@@ -152,6 +156,27 @@ TEST(ImportLaunch, ChecksInOrderTheFirstFailingOneWins) {
     const Launch blank = launch(blank_template);
     ASSERT_TRUE(blank.options) << "a path of blanks is the worker's to refuse";
     EXPECT_EQ(blank.options->out_path, "  ");
+}
+
+TEST(ImportLaunch, AWordTheTabNeverWritesEndsTheLaunch) {
+    struct Case {
+        const char* what;
+        void (*spoil)(MspTabState&);
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"action", [](MspTabState& t) { t.msp_mode = "Update"; }, "Unknown import action \"Update\"."},
+        {"source", [](MspTabState& t) { t.msp_source = "csv"; }, "Unknown plan source \"csv\"."},
+        {"input mode", [](MspTabState& t) { t.msp_input_mode = ""; }, "Unknown input mode \"\"."},
+        {"view", [](MspTabState& t) { t.msp_gen_view_mode = "daily"; }, "Unknown roadmap view \"daily\"."},
+    };
+    for (const Case& c : cases) {
+        MspTabState tab = update_of("/out/old.xlsx");
+        c.spoil(tab);
+        const Launch l = launch(tab);
+        EXPECT_FALSE(l.options) << c.what;
+        EXPECT_EQ(l.shown, std::vector<std::string>{"warning|MS Project|" + c.shown}) << c.what;
+    }
 }
 
 TEST(ImportLaunch, FullUpdateFromTheSelectionAsksFirst) {
@@ -240,4 +265,4 @@ TEST(ImportLaunch, MarkerOfTheTemplateWriterIsRead) {
 }
 
 }  // namespace
-}  // namespace velvane::msproject
+}  // namespace velvane::appcore

@@ -4,6 +4,7 @@
 // texts of the results card.
 #pragma once
 
+#include "msproject/import_kinds.h"
 #include "msproject/import_stats.h"
 #include "template/locale_date.h"
 
@@ -15,7 +16,10 @@
 #include <variant>
 #include <vector>
 
-namespace velvane::msproject {
+namespace velvane::appcore {
+
+using msproject::ImportMode;
+using msproject::ImportStats;
 
 // The tab's choices, one field per window variable, with the variables' initial values.
 struct MspTabState {
@@ -38,18 +42,6 @@ struct MspTabState {
     std::string msp_upd_path;
     bool operator==(const MspTabState&) const = default;
 };
-
-// "Text1" to "Text30", in numeric order: the choices of the three field combo boxes.
-const std::vector<std::string>& text_field_names();
-
-// The swimlane and alternate-name fields that follow a tag field: TextN gives Text(N+1)
-// and Text(N+2), each capped at Text30. Nothing for a name that is not one of the thirty.
-struct OffsetFields {
-    std::string swimlane;
-    std::string name;
-    bool operator==(const OffsetFields&) const = default;
-};
-std::optional<OffsetFields> auto_offset(std::string_view flag_field);
 
 // "Enable Dependency Mapping" is an option of the create action only.
 bool include_deps_enabled(std::string_view mode);
@@ -113,17 +105,17 @@ std::vector<SettingWrite> msp_restore_writes(const std::map<std::string, std::st
 std::vector<std::pair<std::string, std::string>> msp_saved_values(const MspTabState& state);
 
 // The results card's header: "✓  Created: Plan.xlsx  —  16/12/2026  02:05 PM". The action
-// word is "Created" for "create" and "Updated" for any other mode; the date is written
+// word is "Created" for a create and "Updated" for an update; the date is written
 // with `date_pattern` (the system short-date pattern), the time on the 12-hour clock.
-std::string card_header(std::string_view mode, std::string_view filename, const tmpl::Date& date, int hour,
+std::string card_header(ImportMode mode, std::string_view filename, const tmpl::Date& date, int hour,
                         int minute, std::string_view date_pattern);
 
 // The six numbers of the card (updated, new, removed, deleted, inactive, skipped): the
-// counts for "update", "-" for every other mode.
-std::array<std::string, 6> card_counts(const ImportStats& stats, std::string_view mode);
+// counts for an update, "-" for a create.
+std::array<std::string, 6> card_counts(const ImportStats& stats, ImportMode mode);
 
-// The window's height with the card shown: the tab's height and 100 px for "update",
-// 60 px otherwise.
-int card_window_height(int tab_height, std::string_view mode);
+// The window's height with the card shown: the tab's height and 100 px for an update,
+// 60 px for a create.
+int card_window_height(int tab_height, ImportMode mode);
 
-}  // namespace velvane::msproject
+}  // namespace velvane::appcore

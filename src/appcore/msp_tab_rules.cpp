@@ -1,7 +1,7 @@
 // The MS Project tab's rules: field offset, rule pass outcome, saved settings, card texts.
-#include "msproject/msp_tab_rules.h"
+#include "appcore/msp_tab_rules.h"
 
-#include "msproject/field_ids.h"
+#include "msproject/text_fields.h"
 #include "template/text.h"
 
 #include <algorithm>
@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <functional>
 
-namespace velvane::msproject {
+namespace velvane::appcore {
 namespace {
+
+using msproject::text_field_names;
 
 bool is_one_of(std::string_view value, std::initializer_list<std::string_view> allowed) {
     return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
@@ -91,24 +93,6 @@ const std::vector<SettingRule>& setting_rules() {
 
 }  // namespace
 
-const std::vector<std::string>& text_field_names() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> all;
-        for (const auto& [name, id] : TEXT_FIELD_IDS_BASE) all.emplace_back(name);
-        return all;
-    }();
-    return names;
-}
-
-std::optional<OffsetFields> auto_offset(std::string_view flag_field) {
-    const auto& names = text_field_names();
-    const auto found = std::find(names.begin(), names.end(), flag_field);
-    if (found == names.end()) return std::nullopt;
-    const std::size_t i = static_cast<std::size_t>(found - names.begin());
-    const std::size_t last = names.size() - 1;
-    return OffsetFields{names[std::min(i + 1, last)], names[std::min(i + 2, last)]};
-}
-
 bool include_deps_enabled(std::string_view mode) { return mode != "update"; }
 
 MspTabOutcome msp_tab_outcome(std::string_view source, std::string_view mode, std::string_view input_mode) {
@@ -179,13 +163,13 @@ std::vector<std::pair<std::string, std::string>> msp_saved_values(const MspTabSt
     };
 }
 
-std::string card_header(std::string_view mode, std::string_view filename, const tmpl::Date& date, int hour,
+std::string card_header(ImportMode mode, std::string_view filename, const tmpl::Date& date, int hour,
                         int minute, std::string_view date_pattern) {
     char clock[16];
     const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
     std::snprintf(clock, sizeof clock, "  %02d:%02d %s", hour12, minute % 60, hour < 12 ? "AM" : "PM");
     std::string header = "\u2713  ";
-    header += mode == "create" ? "Created" : "Updated";
+    header += mode == ImportMode::Create ? "Created" : "Updated";
     header += ": ";
     header += filename;
     header += "  \u2014  ";
@@ -194,12 +178,12 @@ std::string card_header(std::string_view mode, std::string_view filename, const 
     return header;
 }
 
-std::array<std::string, 6> card_counts(const ImportStats& stats, std::string_view mode) {
-    if (mode != "update") return {"-", "-", "-", "-", "-", "-"};
+std::array<std::string, 6> card_counts(const ImportStats& stats, ImportMode mode) {
+    if (mode != ImportMode::Update) return {"-", "-", "-", "-", "-", "-"};
     return {std::to_string(stats.updated),  std::to_string(stats.new_),     std::to_string(stats.removed),
             std::to_string(stats.deleted),  std::to_string(stats.inactive), std::to_string(stats.skipped)};
 }
 
-int card_window_height(int tab_height, std::string_view mode) { return tab_height + (mode == "update" ? 100 : 60); }
+int card_window_height(int tab_height, ImportMode mode) { return tab_height + (mode == ImportMode::Update ? 100 : 60); }
 
-}  // namespace velvane::msproject
+}  // namespace velvane::appcore

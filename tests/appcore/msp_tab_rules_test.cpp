@@ -1,4 +1,4 @@
-#include "msproject/msp_tab_rules.h"
+#include "appcore/msp_tab_rules.h"
 
 #include "support/paths.h"
 
@@ -6,33 +6,13 @@
 
 #include <fstream>
 
-namespace velvane::msproject {
+namespace velvane::appcore {
 namespace {
 
+using msproject::ImportMode;
+using msproject::ImportStats;
+
 using namespace std::chrono;
-
-TEST(MspTabRules, FieldOffsetFollowsTheTagFieldCappedAtText30) {
-    struct Case {
-        const char* flag;
-        std::optional<OffsetFields> expected;
-    };
-    const Case cases[] = {
-        {"Text1", OffsetFields{"Text2", "Text3"}},   {"Text5", OffsetFields{"Text6", "Text7"}},
-        {"Text28", OffsetFields{"Text29", "Text30"}}, {"Text29", OffsetFields{"Text30", "Text30"}},
-        {"Text30", OffsetFields{"Text30", "Text30"}}, {"", std::nullopt},
-        {"text5", std::nullopt},                      {"Text31", std::nullopt},
-        {"Text05", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(auto_offset(c.flag), c.expected) << c.flag;
-}
-
-TEST(MspTabRules, TheFieldChoicesAreText1ToText30InNumericOrder) {
-    const auto& names = text_field_names();
-    ASSERT_EQ(names.size(), 30u);
-    EXPECT_EQ(names.front(), "Text1");
-    EXPECT_EQ(names[9], "Text10");
-    EXPECT_EQ(names.back(), "Text30");
-}
 
 // The seven combinations the tab lets stand, and the corrections of the others.
 TEST(MspTabRules, RulePassOutcomeTable) {
@@ -178,11 +158,11 @@ TEST(MspSettingsSave, FifteenValuesWithoutInputModeAndRoadmapName) {
 
 TEST(MspResultsCard, HeaderCountsAndHeight) {
     const tmpl::Date date{year{2026}, December, day{16}};
-    EXPECT_EQ(card_header("create", "Plan.xlsx", date, 14, 5, "%d/%m/%Y"),
+    EXPECT_EQ(card_header(ImportMode::Create, "Plan.xlsx", date, 14, 5, "%d/%m/%Y"),
               "\u2713  Created: Plan.xlsx  \u2014  16/12/2026  02:05 PM");
-    EXPECT_EQ(card_header("update", "/x/T.xlsx", date, 0, 0, "%m/%d/%Y"),
+    EXPECT_EQ(card_header(ImportMode::Update, "/x/T.xlsx", date, 0, 0, "%m/%d/%Y"),
               "\u2713  Updated: /x/T.xlsx  \u2014  12/16/2026  12:00 AM");
-    EXPECT_EQ(card_header("update", "T.xlsx", date, 12, 30, "%Y-%m-%d"),
+    EXPECT_EQ(card_header(ImportMode::Update, "T.xlsx", date, 12, 30, "%Y-%m-%d"),
               "\u2713  Updated: T.xlsx  \u2014  2026-12-16  12:30 PM");
 
     ImportStats stats;
@@ -190,11 +170,11 @@ TEST(MspResultsCard, HeaderCountsAndHeight) {
     stats.new_ = 2;
     stats.removed = 1;
     using Counts = std::array<std::string, 6>;
-    EXPECT_EQ(card_counts(stats, "update"), (Counts{"3", "2", "1", "0", "0", "0"}));
-    EXPECT_EQ(card_counts(stats, "create"), (Counts{"-", "-", "-", "-", "-", "-"}));
-    EXPECT_EQ(card_window_height(960, "update"), 1060);
-    EXPECT_EQ(card_window_height(960, "create"), 1020);
+    EXPECT_EQ(card_counts(stats, ImportMode::Update), (Counts{"3", "2", "1", "0", "0", "0"}));
+    EXPECT_EQ(card_counts(stats, ImportMode::Create), (Counts{"-", "-", "-", "-", "-", "-"}));
+    EXPECT_EQ(card_window_height(960, ImportMode::Update), 1060);
+    EXPECT_EQ(card_window_height(960, ImportMode::Create), 1020);
 }
 
 }  // namespace
-}  // namespace velvane::msproject
+}  // namespace velvane::appcore

@@ -1,14 +1,28 @@
 // The import launch: options, safeguards and checks, in the order the user meets them.
-#include "msproject/import_launch.h"
+#include "appcore/import_launch.h"
 
 #include "ooxml/workbook.h"
 #include "template/cell_text.h"
+#include "template/kinds.h"
 #include "template/text.h"
 
-namespace velvane::msproject {
+namespace velvane::appcore {
+
+using msproject::ImportMode;
+using msproject::InputMode;
+using msproject::PlanSource;
 namespace {
 
 const std::string kDatesOnlyLabel = "\"Update Dates, % Complete & Critical Only\"";
+
+// A word of the tab parsed into its type; a word the tab never writes is told to the user.
+template <class Parse>
+auto parsed(Parse parse, std::string_view word, std::string_view what, LaunchDialogs& dialogs)
+    -> decltype(parse(word)) {
+    auto kind = parse(word);
+    if (!kind) dialogs.warning("MS Project", "Unknown " + std::string(what) + " \"" + std::string(word) + "\".");
+    return kind;
+}
 
 }  // namespace
 
@@ -24,17 +38,26 @@ bool has_active_selection_marker(const std::filesystem::path& workbook) {
 std::optional<ImportOptions> prepare_import(const std::string& mode, const MspTabState& tab,
                                             const ConfigTabValues& config, LaunchDialogs& dialogs,
                                             const std::function<void()>& set_dates_only) {
-    const bool update = mode == "update";
+    const auto action = parsed(msproject::parse_import_mode, mode, "import action", dialogs);
+    if (!action) return std::nullopt;
+    const auto source = parsed(msproject::parse_plan_source, tab.msp_source, "plan source", dialogs);
+    if (!source) return std::nullopt;
+    const auto input_mode = parsed(msproject::parse_input_mode, tab.msp_input_mode, "input mode", dialogs);
+    if (!input_mode) return std::nullopt;
+    const auto view = parsed(tmpl::parse_view_mode, tab.msp_gen_view_mode, "roadmap view", dialogs);
+    if (!view) return std::nullopt;
+
+    const bool update = *action == ImportMode::Update;
     ImportOptions o;
-    o.mode = mode;
+    o.mode = *action;
     o.flag = tab.msp_flag_field;
     o.swimlane_fld = tab.msp_swimlane_field;
     o.name_fld = tab.msp_name_field;
     o.include_deps = tab.msp_include_deps;
     o.remap_deps = tab.msp_remap_deps && update;
     o.dates_only = tab.msp_dates_only && update;
-    o.source = tab.msp_source;
-    o.input_mode = tab.msp_input_mode;
+    o.source = *source;
+    o.input_mode = *input_mode;
     o.roadmap_name = std::string(tmpl::trim(tab.msp_roadmap_name));
 
     const auto switch_to_dates_only = [&] {
@@ -42,7 +65,8 @@ std::optional<ImportOptions> prepare_import(const std::string& mode, const MspTa
         if (set_dates_only) set_dates_only();
     };
 
-    if (o.source == "active" && (o.input_mode == "selection" || o.input_mode == "sel_add") && update &&
+    if (o.source == PlanSource::Active && (o.input_mode == InputMode::Selection || o.input_mode == InputMode::SelAdd) &&
+        update &&
         !o.dates_only) {
         const std::string text = "This template was created with Active Selection.\n\n"
                                  "Full update is not recommended \u2014 tasks without tags\n"
@@ -52,14 +76,17 @@ std::optional<ImportOptions> prepare_import(const std::string& mode, const MspTa
         switch_to_dates_only();
     }
 
-    o.xml_path = o.source == "xml" ? tab.msp_xml_path : o.source == "mpp" ? tab.msp_mpp_path : std::string();
+    o.xml_path = o.source == PlanSource::Xml   ? tab.msp_xml_path
+                 : o.source == PlanSource::Mpp ? tab.msp_mpp_path
+                                               : std::string();
     o.gen_after = tab.msp_gen_after;
-    o.gen_view_mode = tab.msp_gen_view_mode;
+    o.gen_view_mode = *view;
     o.push_config = tab.msp_push_config;
     o.config_values = config;
 
-    if ((o.source == "xml" || o.source == "mpp") && o.xml_path.empty()) {
-        dialogs.warning("MS Project", std::string("Please select a ") + (o.source == "xml" ? "XML" : "MPP") + " file.");
+    if (o.source != PlanSource::Active && o.xml_path.empty()) {
+        dialogs.warning("MS Project",
+                        std::string("Please select a ") + (o.source == PlanSource::Xml ? "XML" : "MPP") + " file.");
         return std::nullopt;
     }
 
@@ -89,4 +116,4 @@ std::optional<ImportOptions> prepare_import(const std::string& mode, const MspTa
     return o;
 }
 
-}  // namespace velvane::msproject
+}  // namespace velvane::appcore
