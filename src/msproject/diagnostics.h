@@ -19,14 +19,14 @@ inline void emit(const DiagnosticSink& sink, std::string_view line) {
 }
 
 // A read that may fail and keep its default: the value `read()` gives, or `fallback`
-// when it throws a std::exception, in which case the sink gets
-// "  Could not read <what>: <why>". Other exceptions pass through. (The sink is called
-// directly: this header may be included where Qt's `emit` macro is defined.)
-template <class T, class Read>
+// when it throws a `Failure` (any std::exception unless named), in which case the sink
+// gets "  Could not read <what>: <why>". Other exceptions pass through. (The sink is
+// called directly: this header may be included where Qt's `emit` macro is defined.)
+template <class Failure = std::exception, class T, class Read>
 T read_or(const DiagnosticSink& sink, std::string_view what, T fallback, Read&& read) {
     try {
         return std::forward<Read>(read)();
-    } catch (const std::exception& e) {
+    } catch (const Failure& e) {
         if (sink) sink("  Could not read " + std::string(what) + ": " + e.what());
         return fallback;
     }
