@@ -3,6 +3,7 @@
 #include "msproject/com_export.h"
 
 #include "msproject/automation_values.h"
+#include "msproject/diagnostics.h"
 #include "msproject/errors.h"
 #include "platform/private_files.h"
 #include "template/text.h"
@@ -367,19 +368,17 @@ ParsedPlan parse_mpp(const fs::path& mpp_file, ComExportContext& ctx) {
         app = ctx.automation.attach_running();
         already_running = true;
         // Is the file open already? Names compare without letter case and extension.
-        try {
+        file_was_open = read_or(ctx.diagnostics, "the projects open in MS Project", false, [&] {
             const std::string wanted = stem_lower(path_text(mpp_path.filename()));
             const auto projects = app->projects();
             const long count = projects->count();
             for (long i = 1; i <= count; ++i) {
                 const auto open_project = projects->item(i);
-                if (open_project && stem_lower(value_text(open_project->get(ProjectField::Name))) == wanted) {
-                    file_was_open = true;
-                    break;
-                }
+                if (open_project && stem_lower(value_text(open_project->get(ProjectField::Name))) == wanted)
+                    return true;
             }
-        } catch (const std::exception&) {
-        }
+            return false;
+        });
     } catch (const std::exception&) {
         app.reset();
         already_running = false;
@@ -394,10 +393,8 @@ ParsedPlan parse_mpp(const fs::path& mpp_file, ComExportContext& ctx) {
     }
     for (int poll = 0; poll < kOpenPolls && !project; ++poll) {
         ctx.host.sleep(kPause);
-        try {
-            project = app->active_project();
-        } catch (const std::exception&) {
-        }
+        project = read_or(ctx.diagnostics, "the active project", std::unique_ptr<MspProject>(),
+                          [&] { return app->active_project(); });
     }
     if (!project)
         throw ImportError("Could not open the MPP file after 30 seconds. Check the file is a valid .mpp file.");
@@ -445,14 +442,12 @@ ParsedPlan parse_active_project(ComExportContext& ctx) {
 
     app = attach_running_project(ctx);
 
-    try {
-        project = app->active_project();
-    } catch (const std::exception&) {
-    }
+    project = read_or(ctx.diagnostics, "the active project", std::unique_ptr<MspProject>(),
+                      [&] { return app->active_project(); });
     if (!project)
         throw ImportError(std::string(kNoActiveProjectText));
-    std::string name = "Unknown";
-    ignoring_failure([&] { name = value_text(project->get(ProjectField::Name)); });
+    const std::string name = read_or(ctx.diagnostics, "the active project's name", std::string("Unknown"),
+                                     [&] { return value_text(project->get(ProjectField::Name)); });
     emit(ctx.diagnostics, "  Reading active project: " + name);
 
     return failing_through(files, [&] { return export_and_parse(*app, *project, files, true, ctx); });

@@ -3,6 +3,7 @@
 #include "msproject/selection_reader.h"
 
 #include "msproject/automation_values.h"
+#include "msproject/diagnostics.h"
 #include "msproject/errors.h"
 #include "template/cell_text.h"
 #include "template/text.h"
@@ -96,29 +97,35 @@ std::string link_code(const AutomationValue& type) {
     return "FS";
 }
 
-std::string derive_roadmap_name(platform::MspProject& project) {
-    try {
+std::string derive_roadmap_name(platform::MspProject& project, const DiagnosticSink& diagnostics) {
+    return read_or(diagnostics, "the project's name and tasks for the roadmap's name", std::string("Roadmap"), [&] {
         std::string pname = text_if_set(project.get(platform::ProjectField::Name));
         if (ends_with_mpp(pname)) pname.erase(pname.size() - 4);
         std::vector<std::string> level_one;
         const auto tasks = project.tasks();
         const long limit = std::min(tasks->count(), kNamingScanLimit);
         for (long i = 1; i <= limit; ++i) {
-            try {
-                const auto task = tasks->item(i);
-                if (!task) continue;
-                if (number(task->get(TaskField::ID)) > 0 && equals(task->get(TaskField::OutlineLevel), 1) &&
-                    is_set(task->get(TaskField::Summary))) {
-                    level_one.push_back(trimmed_text(task->get(TaskField::Name)));
-                }
-            } catch (const std::exception&) {
-            }
+            // The name of a level-one summary task, nothing for any other task.
+            const auto name = read_or(diagnostics, "task " + std::to_string(i) + " of the project",
+                                      std::optional<std::string>(), [&]() -> std::optional<std::string> {
+                                          const auto task = tasks->item(i);
+                                          if (task && number(task->get(TaskField::ID)) > 0 &&
+                                              equals(task->get(TaskField::OutlineLevel), 1) &&
+                                              is_set(task->get(TaskField::Summary))) {
+                                              return trimmed_text(task->get(TaskField::Name));
+                                          }
+                                          return std::nullopt;
+                                      });
+            if (name) level_one.push_back(*name);
         }
         if (level_one.size() == 1 && !level_one.front().empty()) return level_one.front();
-        return pname.empty() ? "Roadmap" : pname;
-    } catch (const std::exception&) {
-        return "Roadmap";
-    }
+        return pname.empty() ? std::string("Roadmap") : pname;
+    });
+}
+
+// A task as a diagnostic line names it.
+std::string task_text(const std::string& uid) {
+    return uid.empty() ? std::string("a task without a UID") : "task UID " + uid;
 }
 
 // What one call knows of the selection.
@@ -128,8 +135,8 @@ struct Selection {
     std::map<std::string, std::string> outlines;  // UID text -> outline number text
 
     // The lane of a kept task; never fails.
-    std::string swimlane_for(MspTask& task) const {
-        try {
+    std::string swimlane_for(MspTask& task, const std::string& uid, const DiagnosticSink& diagnostics) const {
+        return read_or(diagnostics, "the lane of " + task_text(uid), std::string(kActivities), [&] {
             if (number(task.get(TaskField::OutlineLevel)) <= ref_level) return std::string(kActivities);
             std::unique_ptr<MspTask> held;
             MspTask* current = &task;
@@ -146,9 +153,8 @@ struct Selection {
                 held = std::move(parent);
                 current = held.get();
             }
-        } catch (const std::exception&) {
-        }
-        return std::string(kActivities);
+            return std::string(kActivities);
+        });
     }
 
     // Whether another kept task lies below `outline` ("1.2" has "1.2.1" and "1.2.10.3"
@@ -162,55 +168,58 @@ struct Selection {
     }
 };
 
-std::vector<PredecessorLink> selected_predecessors(MspTask& task, const Selection& selection) {
-    std::vector<PredecessorLink> links;
-    try {
+// The links into `task` (UID `task_uid`) from other selected tasks.
+std::vector<PredecessorLink> selected_predecessors(MspTask& task, const std::string& task_uid,
+                                                   const Selection& selection, const DiagnosticSink& diagnostics) {
+    const std::string of_task = " of " + task_text(task_uid);
+    return read_or(diagnostics, "the predecessors" + of_task, std::vector<PredecessorLink>(), [&] {
+        std::vector<PredecessorLink> links;
         const auto predecessors = task.predecessor_tasks();
         const long count = predecessors->count();
         for (long p = 1; p <= count; ++p) {
-            try {
-                const auto predecessor = predecessors->item(p);
-                if (!predecessor) throw platform::AutomationError("missing predecessor");
-                const std::string uid = value_text(predecessor->get(TaskField::UniqueID));
-                if (!selection.uids.count(uid)) continue;
-                std::string type = "FS";
-                try {
-                    const auto dependencies = task.task_dependencies();
-                    const long links_count = dependencies->count();
-                    for (long d = 1; d <= links_count; ++d) {
-                        const auto dependency = dependencies->item(d);
-                        if (!dependency) throw platform::AutomationError("missing dependency");
-                        const auto from = dependency->from();
-                        if (!from) throw platform::AutomationError("dependency without a predecessor");
-                        if (value_text(from->get(TaskField::UniqueID)) == uid) {
-                            type = link_code(dependency->type());
-                            break;
-                        }
-                    }
-                } catch (const std::exception&) {
-                }
-                links.push_back(PredecessorLink{uid, type});
-            } catch (const std::exception&) {
-            }
+            const auto link = read_or(
+                diagnostics, "predecessor " + std::to_string(p) + of_task, std::optional<PredecessorLink>(),
+                [&]() -> std::optional<PredecessorLink> {
+                    const auto predecessor = predecessors->item(p);
+                    if (!predecessor) throw platform::AutomationError("missing predecessor");
+                    const std::string uid = value_text(predecessor->get(TaskField::UniqueID));
+                    if (!selection.uids.count(uid)) return std::nullopt;
+                    const std::string type =
+                        read_or(diagnostics, "the link type from " + task_text(uid) + " to " + task_text(task_uid),
+                                std::string("FS"), [&] {
+                                    const auto dependencies = task.task_dependencies();
+                                    const long links_count = dependencies->count();
+                                    for (long d = 1; d <= links_count; ++d) {
+                                        const auto dependency = dependencies->item(d);
+                                        if (!dependency) throw platform::AutomationError("missing dependency");
+                                        const auto from = dependency->from();
+                                        if (!from)
+                                            throw platform::AutomationError("dependency without a predecessor");
+                                        if (value_text(from->get(TaskField::UniqueID)) == uid)
+                                            return link_code(dependency->type());
+                                    }
+                                    return std::string("FS");
+                                });
+                    return PredecessorLink{uid, type};
+                });
+            if (link) links.push_back(*link);
         }
-    } catch (const std::exception&) {
-    }
-    return links;
+        return links;
+    });
 }
 
 }  // namespace
 
 SelectionRows parse_active_selection(platform::MspApplication& app, std::string_view roadmap_name, bool include_deps,
                                      const DiagnosticSink& diagnostics, const tmpl::LocaleDates& dates) {
-    std::unique_ptr<platform::MspProject> project;
-    try {
-        project = app.active_project();
-    } catch (const std::exception&) {
-    }
+    const std::unique_ptr<platform::MspProject> project =
+        read_or(diagnostics, "the active project", std::unique_ptr<platform::MspProject>(),
+                [&] { return app.active_project(); });
     if (!project) throw ImportError(std::string(kNoActiveProjectText));
 
     SelectionRows result;
-    result.roadmap_name = roadmap_name.empty() ? derive_roadmap_name(*project) : std::string(roadmap_name);
+    result.roadmap_name =
+        roadmap_name.empty() ? derive_roadmap_name(*project, diagnostics) : std::string(roadmap_name);
 
     std::unique_ptr<platform::MspTasks> selected;
     long count = 0;
@@ -227,39 +236,34 @@ SelectionRows parse_active_selection(platform::MspApplication& app, std::string_
 
     std::vector<std::unique_ptr<MspTask>> kept;
     for (long i = 1; i <= count; ++i) {
-        try {
-            std::unique_ptr<MspTask> task = selected->item(i);
-            if (!task || !(number(task->get(TaskField::ID)) > 0)) continue;
-            bool active = true;
-            try {
-                active = is_set(task->get(TaskField::Active));
-            } catch (const std::exception&) {
-            }
-            if (active) kept.push_back(std::move(task));
-        } catch (const std::exception&) {
-        }
+        // A present task with an ID, kept unless it is known to be inactive.
+        const std::string of_selected = "selected task " + std::to_string(i);
+        std::unique_ptr<MspTask> task =
+            read_or(diagnostics, of_selected, std::unique_ptr<MspTask>(), [&]() -> std::unique_ptr<MspTask> {
+                std::unique_ptr<MspTask> present = selected->item(i);
+                if (!present || !(number(present->get(TaskField::ID)) > 0)) return nullptr;
+                const bool active = read_or(diagnostics, "whether " + of_selected + " is active", true,
+                                            [&] { return is_set(present->get(TaskField::Active)); });
+                return active ? std::move(present) : nullptr;
+            });
+        if (task) kept.push_back(std::move(task));
     }
 
     Selection selection;
     if (!kept.empty()) {
-        try {
-            selection.ref_level = number(kept.front()->get(TaskField::OutlineLevel));
-        } catch (const std::exception&) {
-        }
+        selection.ref_level = read_or(diagnostics, "the outline level of the first selected task", selection.ref_level,
+                                      [&] { return number(kept.front()->get(TaskField::OutlineLevel)); });
     }
     emit(diagnostics, "  Reference outline level: " + level_text(selection.ref_level));
     for (const auto& task : kept) {
-        try {
-            selection.uids.insert(value_text(task->get(TaskField::UniqueID)));
-        } catch (const std::exception&) {
-        }
-    }
-    for (const auto& task : kept) {
-        try {
-            const std::string uid = value_text(task->get(TaskField::UniqueID));
-            selection.outlines[uid] = trimmed_text(task->get(TaskField::OutlineNumber));
-        } catch (const std::exception&) {
-        }
+        const auto uid = read_or(diagnostics, "the UID of a selected task", std::optional<std::string>(),
+                                 [&] { return std::optional(value_text(task->get(TaskField::UniqueID))); });
+        if (!uid) continue;
+        selection.uids.insert(*uid);
+        const auto outline = read_or(diagnostics, "the outline number of " + task_text(*uid),
+                                     std::optional<std::string>(),
+                                     [&] { return std::optional(trimmed_text(task->get(TaskField::OutlineNumber))); });
+        if (outline) selection.outlines[*uid] = *outline;
     }
 
     for (const auto& task : kept) {
@@ -271,61 +275,50 @@ SelectionRows parse_active_selection(platform::MspApplication& app, std::string_
             emit(diagnostics, std::string("  Warning: could not read task: ") + e.what());
             continue;
         }
-        row.swimlane = selection.swimlane_for(*task);
+        row.swimlane = selection.swimlane_for(*task, row.uid, diagnostics);
+        const std::string of_task = " of " + task_text(row.uid);
 
         ReadDate start, finish;
-        try {
+        row.start = read_or(diagnostics, "the Start" + of_task, row.start, [&] {
             start.raw = task->get(TaskField::Start);
-            row.start = date_from(*start.raw, dates);
-        } catch (const std::exception&) {
-        }
-        try {
+            return date_from(*start.raw, dates);
+        });
+        row.finish = read_or(diagnostics, "the Finish" + of_task, row.finish, [&] {
             finish.raw = task->get(TaskField::Finish);
-            row.finish = date_from(*finish.raw, dates);
-        } catch (const std::exception&) {
-        }
+            return date_from(*finish.raw, dates);
+        });
 
-        try {
+        const bool summarises_selected = read_or(diagnostics, "the Summary" + of_task, false, [&] {
             const std::string uid = value_text(task->get(TaskField::UniqueID));
             const auto outline = selection.outlines.find(uid);
-            if (is_set(task->get(TaskField::Summary)) &&
-                selection.has_selected_descendants(uid, outline == selection.outlines.end() ? "" : outline->second)) {
-                continue;
-            }
-        } catch (const std::exception&) {
-        }
+            return is_set(task->get(TaskField::Summary)) &&
+                   selection.has_selected_descendants(uid, outline == selection.outlines.end() ? "" : outline->second);
+        });
+        if (summarises_selected) continue;
 
-        try {
-            if (is_set(task->get(TaskField::Milestone))) {
-                row.flag = "MS";
-            } else {
-                const AutomationValue summary = task->get(TaskField::Summary);
-                if (summary == AutomationValue(false) && start.same_as(finish)) row.flag = "MS";
-            }
-        } catch (const std::exception&) {
-        }
+        row.flag = read_or(diagnostics, "the Milestone" + of_task, row.flag, [&] {
+            if (is_set(task->get(TaskField::Milestone))) return std::string("MS");
+            const AutomationValue summary = task->get(TaskField::Summary);
+            if (summary == AutomationValue(false) && start.same_as(finish)) return std::string("MS");
+            return row.flag;
+        });
 
-        try {
-            row.pct_complete = real_or_zero(task->get(TaskField::PercentComplete));
-        } catch (const std::exception&) {
-            row.pct_complete = 0.0;
-        }
-        try {
-            row.critical = is_set(task->get(TaskField::Critical));
-        } catch (const std::exception&) {
-        }
+        row.pct_complete = read_or(diagnostics, "the PercentComplete" + of_task, 0.0,
+                                   [&] { return real_or_zero(task->get(TaskField::PercentComplete)); });
+        row.critical = read_or(diagnostics, "the Critical" + of_task, row.critical,
+                               [&] { return is_set(task->get(TaskField::Critical)); });
         for (auto [field, target] : {std::pair{TaskField::BaselineStart, &row.bl_start},
                                      std::pair{TaskField::BaselineFinish, &row.bl_finish}}) {
-            try {
-                const AutomationValue value = task->get(field);
-                if (!is_set(value)) continue;
-                if (const auto d = date_part(value)) *target = d;
-                else *target = dates.parse_date(ooxml::CellValue(value_text(value)));
-            } catch (const std::exception&) {
-            }
+            *target = read_or(diagnostics, "the " + std::string(platform::task_field_name(field)) + of_task, *target,
+                              [&]() -> std::optional<Date> {
+                                  const AutomationValue value = task->get(field);
+                                  if (!is_set(value)) return *target;
+                                  if (const auto d = date_part(value)) return d;
+                                  return dates.parse_date(ooxml::CellValue(value_text(value)));
+                              });
         }
         row.dep_str = DepStr::of("");
-        if (include_deps) row.pred_uids = selected_predecessors(*task, selection);
+        if (include_deps) row.pred_uids = selected_predecessors(*task, row.uid, selection, diagnostics);
         result.rows.push_back(std::move(row));
     }
     emit(diagnostics, "  Parsed " + std::to_string(result.rows.size()) + " rows from selection");

@@ -164,12 +164,10 @@ UpdateResult update_excel_file(const UpdateInput& input, const UpdateContext& ct
 
 Roadmaps expand_dates_only_roadmaps(const std::vector<RoadmapRow>& all_rows, const std::filesystem::path& template_path,
                                     const DiagnosticSink& diagnostics) {
-    std::optional<ooxml::WorkbookReader> book;
-    try {
-        book.emplace(ooxml::WorkbookReader::open(template_path));
-    } catch (const ooxml::Error&) {
-        return {Roadmap{"Updates", all_rows}};
-    }
+    const auto book = read_or<ooxml::Error>(diagnostics, "the template's sheets to group the updates by",
+                                            std::optional<ooxml::WorkbookReader>(),
+                                            [&] { return std::optional(ooxml::WorkbookReader::open(template_path)); });
+    if (!book) return {Roadmap{"Updates", all_rows}};
     const auto sheet_of = uid_sheets(*book);
     Roadmaps groups;
     for (const RoadmapRow& row : all_rows) {

@@ -456,6 +456,7 @@ TEST(ParseActiveProject, NamesAProjectWithoutANameUnknown) {
     r.fake.running = true;
     r.fake.open_project("Plan", "C:\\Plans\\Plan.mpp").failing.insert(platform::ProjectField::Name);
     parse_active_project(r.ctx);
+    EXPECT_TRUE(has_line(r.lines, "  Could not read the active project's name: scripted failure reading Name"));
     EXPECT_TRUE(has_line(r.lines, "  Reading active project: Unknown"));
 }
 

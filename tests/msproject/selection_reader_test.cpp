@@ -168,10 +168,16 @@ TEST(SelectionReader, KeepsPresentActiveTasksWithAnIdAndReportsEachStep) {
 
     const SelectionRows result = p.read();
     EXPECT_EQ(names(result), (std::vector<std::string>{"Active unknown", "Plain"}));
-    EXPECT_EQ(p.lines, (std::vector<std::string>{"  Active selection: 7 tasks selected",
-                                                 "  Reference outline level: 2",
-                                                 "  Warning: could not read task: scripted failure reading Name",
-                                                 "  Parsed 2 rows from selection"}));
+    // Each failed read is reported, the roadmap's name scan over the project's tasks included.
+    EXPECT_EQ(p.lines,
+              (std::vector<std::string>{
+                  "  Could not read task 6 of the project: scripted failure reading ID",
+                  "  Active selection: 7 tasks selected",
+                  "  Could not read whether selected task 4 is active: scripted failure reading Active",
+                  "  Could not read selected task 7: scripted failure reading ID",
+                  "  Reference outline level: 2",
+                  "  Warning: could not read task: scripted failure reading Name",
+                  "  Parsed 2 rows from selection"}));
 
     Plan none;
     none.fake.selection = {nullptr, &none.task(1, "Off", "1").set(TaskField::Active, false)};
@@ -401,6 +407,59 @@ TEST(SelectionReader, CarriesLinksBetweenSelectedTasksWhenAsked) {
     }
 }
 
+
+// A read that fails keeps its default and leaves one line naming what could not be read.
+TEST(SelectionReader, ReportsEachFailedReadThatKeepsItsDefault) {
+    struct Case {
+        const char* what;
+        std::function<void(Plan&, FakeTask& lane, FakeTask& task)> script;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"the project's tasks", [](Plan& p, FakeTask&, FakeTask&) { p.project->tasks_fail = true; },
+         "  Could not read the project's name and tasks for the roadmap's name: scripted failure reading Tasks"},
+        {"the reference level", [](Plan&, FakeTask& lane, FakeTask&) { lane.fail(TaskField::OutlineLevel); },
+         "  Could not read the outline level of the first selected task: scripted failure reading OutlineLevel"},
+        {"an outline number", [](Plan&, FakeTask&, FakeTask& task) { task.fail(TaskField::OutlineNumber); },
+         "  Could not read the outline number of task UID 2: scripted failure reading OutlineNumber"},
+        {"the lane", [](Plan&, FakeTask&, FakeTask& task) { task.parent_fails = true; },
+         "  Could not read the lane of task UID 2: scripted failure reading OutlineParent"},
+        {"Start", [](Plan&, FakeTask&, FakeTask& task) { task.fail(TaskField::Start); },
+         "  Could not read the Start of task UID 2: scripted failure reading Start"},
+        {"Summary", [](Plan&, FakeTask&, FakeTask& task) { task.fail(TaskField::Summary); },
+         "  Could not read the Summary of task UID 2: scripted failure reading Summary"},
+        {"Milestone", [](Plan&, FakeTask&, FakeTask& task) { task.fail(TaskField::Milestone); },
+         "  Could not read the Milestone of task UID 2: scripted failure reading Milestone"},
+        {"% Complete",
+         [](Plan&, FakeTask&, FakeTask& task) { task.set(TaskField::PercentComplete, std::string("half")); },
+         "  Could not read the PercentComplete of task UID 2: 'half' is not a number"},
+        {"a baseline", [](Plan&, FakeTask&, FakeTask& task) { task.fail(TaskField::BaselineFinish); },
+         "  Could not read the BaselineFinish of task UID 2: scripted failure reading BaselineFinish"},
+        {"the predecessors", [](Plan&, FakeTask&, FakeTask& task) { task.predecessors_fail = true; },
+         "  Could not read the predecessors of task UID 2: scripted failure reading PredecessorTasks"},
+        {"a link's type",
+         [](Plan&, FakeTask& lane, FakeTask& task) {
+             task.predecessors = {&lane};
+             task.dependencies = {FakeTask::Link{&lane, std::int64_t{1}, true}};
+         },
+         "  Could not read the link type from task UID 1 to task UID 2: scripted failure reading From"},
+    };
+    for (const Case& c : cases) {
+        Plan p;
+        FakeTask& lane = p.task(1, "Lane", "1", nullptr, true);
+        FakeTask& task = p.task(2, "Task", "1.1", &lane);
+        c.script(p, lane, task);
+        p.fake.selection = {&lane, &task};
+        const SelectionRows result = p.read({}, true);
+        EXPECT_EQ(std::count(p.lines.begin(), p.lines.end(), c.expected), 1) << c.what;
+        EXPECT_EQ(names(result).back(), "Task") << c.what;
+    }
+    Plan clean;
+    FakeTask& lane = clean.task(1, "Lane", "1", nullptr, true);
+    clean.fake.selection = {&lane, &clean.task(2, "Task", "1.1", &lane)};
+    clean.read({}, true);
+    EXPECT_EQ(clean.lines.size(), 3u) << "a selection read without failures reports only its steps";
+}
 
 TEST(ReadCurrentSelection, AttachesReadsAndReleasesTheThread) {
     Plan p;

@@ -394,8 +394,13 @@ TEST(TemplateUpdate, DatesOnlyRegrouping) {
     const Roadmaps expected = {{"Beta", {t1, t3}}, {"Alpha", {t2}}, {"Gamma", {t4}}};
     EXPECT_EQ(groups, expected);
 
-    const Roadmaps fallback = expand_dates_only_roadmaps({t1}, dir / "absent.xlsx", {});
+    // A template that cannot be read: every row in one group, and the failure reported.
+    Lines unread;
+    const Roadmaps fallback = expand_dates_only_roadmaps({t1}, dir / "absent.xlsx", unread.ctx().writer.diagnostics);
     EXPECT_EQ(fallback, (Roadmaps{{"Updates", {t1}}}));
+    ASSERT_EQ(unread.lines.size(), 1u);
+    EXPECT_EQ(unread.lines[0].rfind("  Could not read the template's sheets to group the updates by: ", 0), 0u)
+        << unread.lines[0];
 
     // No UID matches: the warning, zero counts and not a byte written.
     const std::string before = test::file_text(file);
