@@ -4,6 +4,7 @@
 #include "ooxml/package.h"
 #include "ooxml/workbook.h"
 #include "support/file_permissions.h"
+#include "support/held_file.h"
 #include "support/linux_tools.h"
 #include "support/ooxml_validator.h"
 #include "support/openpyxl.h"
@@ -258,6 +259,27 @@ TEST(ConfigSyncSave, AReadOnlyWorkbookOrFolderIsLeftAsItWasAndSaidToBeReadOnly) 
         EXPECT_EQ(test::file_text(book), before) << folder;
     }
 }
+
+#ifdef _WIN32
+// A workbook open in Excel, held without sharing, is a file in use and stays as it was.
+TEST(ConfigSyncSave, AWorkbookOpenInExcelIsAFileInUseAndLeftAsItWas) {
+    test::TempDir dir;
+    const fs::path book = copy_fixture(dir, "config_template.xlsx");
+    const std::string before = test::file_text(book);
+    {
+        const test::HeldWithoutSharing in_excel(book);
+        ASSERT_TRUE(in_excel.held());
+        try {
+            save_config_fields(book, config_updates({}, kDayFirst, kToday));
+            ADD_FAILURE() << "the save went through";
+        } catch (const ooxml::Error& e) {
+            EXPECT_EQ(save_failure_box(e), (MessageText{"File In Use", std::string(kFileInUseText)})) << e.what();
+        }
+    }
+    EXPECT_EQ(test::file_text(book), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+#endif
 
 TEST(ConfigSyncSave, FailureBoxes) {
     const struct {

@@ -6,6 +6,7 @@
 #include "ooxml/workbook.h"
 
 #include "support/file_permissions.h"
+#include "support/held_file.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 #include "support/kinds_print.h"
@@ -662,16 +663,67 @@ TEST_F(GenerateRun, ChartDialogAndMacroSheetsAreNoRoadmaps) {
 }
 
 TEST_F(GenerateRun, LockedWorkbookGetsItsOwnMessage) {
+    // Held open by Excel on Windows; without read access on Linux.
     const auto excel = workbook("runs.xlsx");
     Recorder rec;
 #ifdef _WIN32
-    GTEST_SKIP() << "a file without read access is a POSIX mode; on Windows it is a file held without sharing";
-#endif
+    const test::HeldWithoutSharing in_excel(excel);
+    ASSERT_TRUE(in_excel.held());
+#else
     const test::FilePermissionsHold as_any_user;  // root too
     std::filesystem::permissions(excel, std::filesystem::perms::none);
+#endif
     ASSERT_FALSE(std::ifstream(excel).good()) << "the workbook can still be read";
     const Outcome locked = run(excel, {}, rec.components());
     EXPECT_EQ(locked.errors, std::vector<std::string>{std::string(kWorkbookLockedText)});
+    EXPECT_TRUE(rec.slides.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "plan.pptx"));
+}
+
+#ifdef _WIN32
+// A deck open in PowerPoint cannot be replaced: the run says so, naming it, and the deck
+// that was there stays, with no temporary file left beside it.
+TEST_F(GenerateRun, ADeckOpenInPowerPointIsSaidToBeAndKept) {
+    const auto excel = dir_.path() / std::filesystem::path(u8"Plan f\u00FCr 2026.xlsx");
+    std::filesystem::copy_file(test::fixture("generate/runs.xlsx"), excel);
+    const auto deck = dir_.path() / std::filesystem::path(u8"Plan f\u00FCr 2026.pptx");
+    { std::ofstream(deck, std::ios::binary) << "the deck shown in PowerPoint"; }
+    Outcome o;
+    {
+        const test::HeldWithoutSharing in_powerpoint(deck);
+        ASSERT_TRUE(in_powerpoint.held());
+        Recorder rec;
+        o = run(excel, {}, rec.components());
+    }
+    EXPECT_EQ(o.errors, std::vector<std::string>{deck_locked_text("Plan f\xC3\xBCr 2026.pptx")});
+    EXPECT_FALSE(o.out_path);
+    EXPECT_EQ(test::file_text(deck), "the deck shown in PowerPoint");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Plan f\xC3\xBCr 2026.pptx", "Plan f\xC3\xBCr 2026.xlsx"}));
+}
+#endif
+
+// A workbook whose folder and name are beyond ASCII (and beyond any one code page) is
+// read, and its deck written beside it under the same name.
+TEST_F(GenerateRun, AWorkbookNamedBeyondAsciiGetsItsDeckBesideIt) {
+    namespace fs = std::filesystem;
+    const fs::path folder = dir_.path() / fs::path(u8"\u00DCberblick \u00DCn\u00EFc\u00F8d\u00E9 \u8DEF\u7EBF\u56FE");
+    fs::create_directory(folder);
+    const fs::path excel = folder / fs::path(u8"Plan f\u00FCr 2026.xlsx");
+    fs::copy_file(test::fixture("generate/runs.xlsx"), excel);
+    Recorder rec;
+    const Outcome o = run(excel, {}, rec.components());
+    ASSERT_TRUE(o.errors.empty()) << o.errors.front();
+    ASSERT_TRUE(o.out_path);
+    EXPECT_EQ(*o.out_path, folder / fs::path(u8"Plan f\u00FCr 2026.pptx"));
+    EXPECT_EQ(rec.slides.size(), 5u);
+    const ooxml::Package deck = ooxml::Package::open(*o.out_path);
+    EXPECT_TRUE(deck.has_part("ppt/slides/slide5.xml"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
+        << "the workbook and the deck, nothing else";
 }
 
 TEST_F(GenerateRun, FailingDoneCallbackIsReportedAsAnError) {

@@ -47,8 +47,10 @@ public:
     }
     fs::path make_private_folder(const fs::path& parent) override {
         const fs::path folder = ExportHost::make_private_folder(parent);
+#ifndef _WIN32  // a folder's mode is a POSIX one
         struct stat st {};
         if (::stat(folder.c_str(), &st) == 0) folder_mode = st.st_mode & 0777;
+#endif
         return folder;
     }
     void write_new_file(const fs::path& path, std::string_view bytes) override {
@@ -164,7 +166,9 @@ TEST(ParseMpp, ReportsEachStepWithTheDiagnosticsInItsOwnFolder) {
     EXPECT_EQ(folder.parent_path(), r.temp / "tmp");
     EXPECT_EQ(folder.filename().string().rfind("vlv_msp_", 0), 0u) << folder;
     EXPECT_EQ(exported.filename(), "vlv_msp_1700000000.xml") << "named after the time in whole seconds";
+#ifndef _WIN32
     EXPECT_EQ(r.host.folder_mode, 0700u);
+#endif
 
     const fs::path log = folder / "vlv_msp_diag.txt";
     const std::string mpp = r.mpp.string();
@@ -433,6 +437,22 @@ TEST(ParseMpp, EmptyTempFallsBackToLocalAppDataWhichIsMadeWhenMissing) {
     r.host.env["LOCALAPPDATA"] = r.temp / "local";
     parse_mpp(r.mpp, r.ctx);
     EXPECT_EQ(r.fake.last_export.parent_path().parent_path(), r.temp / "local" / "Temp");
+}
+
+// A TEMP folder and a plan named beyond ASCII (and beyond any one code page): the export
+// goes into a private folder under that TEMP, and the folder goes with it.
+TEST(ParseMpp, ATempFolderNamedBeyondAsciiHoldsTheExportAndIsLeftEmpty) {
+    ExportRun r;
+    const fs::path unicode(u8"\u00DCberblick \u00DCn\u00EFc\u00F8d\u00E9 \u8DEF\u7EBF\u56FE");
+    r.host.env["TEMP"] = r.temp.path() / unicode;
+    fs::create_directories(r.temp.path() / unicode);
+    r.mpp = r.temp.path() / unicode / fs::path(u8"Plan f\u00FCr 2026.mpp");
+    const ParsedPlan plan = parse_mpp(r.mpp, r.ctx);
+    EXPECT_EQ(plan.tasks.size(), 3u);
+    EXPECT_EQ(r.fake.last_export.parent_path().parent_path(), r.temp.path() / unicode);
+    EXPECT_TRUE(has_line(r.fake.calls, "FileOpen " + r.mpp.string()));
+    EXPECT_TRUE(has_line(r.lines, "  temp_dir: " + r.fake.last_export.parent_path().string()));
+    EXPECT_TRUE(fs::is_empty(r.temp.path() / unicode)) << "the private folder goes with the export and the diagnostics";
 }
 
 TEST(ParseActiveProject, ExportsTheActiveProjectAndNeverOpensClosesOrQuits) {

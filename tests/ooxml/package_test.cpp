@@ -2,6 +2,7 @@
 #include "ooxml/package.h"
 #include "ooxml/xml.h"
 #include "support/error_text.h"
+#include "support/held_file.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 
@@ -239,6 +240,14 @@ TEST(PackageSave, APackageReadAndSavedAgainStaysValid) {
     EXPECT_EQ(back.part("[Content_Types].xml"), pkg.part("[Content_Types].xml"));
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> left_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(PackageSave, ReplacesTheTargetOrLeavesItAsItWas) {
     test::TempDir dir;
     const auto target = dir / "plan.xlsx";
@@ -290,7 +299,26 @@ TEST(PackageSave, ReplacesTheTargetOrLeavesItAsItWas) {
               "plan.xlsx: the zip could not be made");
     EXPECT_EQ(read_file(target), "new");
 
-    // Saved through a symbolic link, the file it points at changes and the link stays.
+    // No temporary file is left behind.
+    EXPECT_EQ(left_in(dir.path()), (std::vector<std::string>{"folder.xlsx", "plan.xlsx"}));
+
+#ifdef _WIN32
+    // A file another program holds without sharing (a deck open in PowerPoint) cannot be
+    // replaced: the save says the file is in use, and the file and its folder stay as they were.
+    {
+        const test::HeldWithoutSharing held(target);
+        ASSERT_TRUE(held.held());
+        EXPECT_EQ(test::error_text<FileInUseError>([&] { write_file_atomically(target, "lost"); }),
+                  "plan.xlsx: cannot be written: the file is in use");
+    }
+    EXPECT_EQ(read_file(target), "new");
+    EXPECT_EQ(left_in(dir.path()), (std::vector<std::string>{"folder.xlsx", "plan.xlsx"}));
+#endif
+}
+
+TEST(PackageSave, ThroughASymbolicLinkTheFileItPointsAtIsReplaced) {
+    // The file the link points at changes and the link stays, with nothing left beside them.
+    test::TempDir dir;
     if (!test::can_make_symlinks(dir.path())) GTEST_SKIP() << "no symbolic links on this system";
     std::filesystem::create_directory(dir / "real");
     write_file_atomically(dir / "real" / "plan.xlsx", "first");
@@ -298,14 +326,8 @@ TEST(PackageSave, ReplacesTheTargetOrLeavesItAsItWas) {
     write_file_atomically(dir / "link.xlsx", "through the link");
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.xlsx"));
     EXPECT_EQ(read_file(dir / "real" / "plan.xlsx"), "through the link");
-    std::filesystem::remove(dir / "link.xlsx");
-    std::filesystem::remove_all(dir / "real");
-
-    // No temporary file is left behind.
-    std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"folder.xlsx", "plan.xlsx"}));
+    EXPECT_EQ(left_in(dir.path()), (std::vector<std::string>{"link.xlsx", "real"}));
+    EXPECT_EQ(left_in(dir / "real"), std::vector<std::string>{"plan.xlsx"});
 }
 
 TEST(XmlText, CharactersXmlCannotHoldAreDropped) {

@@ -5,6 +5,7 @@
 #include "ooxml/xml.h"
 #include "support/error_text.h"
 #include "support/file_permissions.h"
+#include "support/held_file.h"
 #include "support/parser_memory_budget.h"
 #include "support/paths.h"
 
@@ -601,13 +602,16 @@ TEST(WorkbookErrors, DamagedPackagesNameTheFile) {
 }
 
 TEST(WorkbookErrors, AFileWithoutReadAccessIsToldApart) {
-#ifdef _WIN32
-    GTEST_SKIP() << "a file without read access is a POSIX mode; on Windows it is a file held without sharing";
-#endif
-    const test::FilePermissionsHold as_any_user;  // root too
+    // Held open by Excel on Windows; without read access on Linux.
     test::TempDir dir;
     std::filesystem::copy_file(fixture("reader_openpyxl.xlsx"), dir / "plan.xlsx");
+#ifdef _WIN32
+    const test::HeldWithoutSharing in_excel(dir / "plan.xlsx");
+    ASSERT_TRUE(in_excel.held());
+#else
+    const test::FilePermissionsHold as_any_user;  // root too
     std::filesystem::permissions(dir / "plan.xlsx", std::filesystem::perms::none);
+#endif
     EXPECT_EQ(test::error_text<AccessDeniedError>([&] { WorkbookReader::open(dir / "plan.xlsx"); }),
               "plan.xlsx: cannot be opened for reading: access is denied");
 }
