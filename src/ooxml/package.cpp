@@ -257,6 +257,9 @@ struct Package::Impl {
     std::unordered_map<std::string, std::string> folded;       // lower(name) -> name
     std::map<std::string, std::string> defaults;               // lower(extension) -> type
     std::vector<std::pair<std::string, std::string>> overrides;  // part -> type, in order
+    // lower(part) -> its place in `overrides`; the first, should a package read list a
+    // part twice under two spellings.
+    std::unordered_map<std::string, std::size_t> override_at;
     bool content_types_dirty = true;
 
     // The archive the parts not yet inflated are read from.
@@ -380,7 +383,13 @@ struct Package::Impl {
                                        n.attribute("ContentType").value());
             }
         }
+        index_overrides();
         content_types_dirty = false;
+    }
+
+    void index_overrides() {
+        override_at.clear();
+        for (std::size_t i = 0; i < overrides.size(); ++i) override_at.emplace(lower(overrides[i].first), i);
     }
 
     std::string content_types_xml() const {
@@ -554,13 +563,14 @@ void Package::remove_part(std::string_view name) {
     Impl& im = *impl_;
     const std::string actual = im.actual_name(name);
     if (!im.parts.erase(actual)) return;
-    im.folded.erase(lower(actual));
+    const std::string key = lower(actual);
+    im.folded.erase(key);
     im.order.erase(std::remove(im.order.begin(), im.order.end(), actual), im.order.end());
+    if (!im.override_at.count(key)) return;
     auto& ov = im.overrides;
-    const auto before = ov.size();
-    ov.erase(std::remove_if(ov.begin(), ov.end(), [&](const auto& o) { return lower(o.first) == lower(actual); }),
-             ov.end());
-    if (ov.size() != before) im.content_types_dirty = true;
+    ov.erase(std::remove_if(ov.begin(), ov.end(), [&](const auto& o) { return lower(o.first) == key; }), ov.end());
+    im.index_overrides();
+    im.content_types_dirty = true;
 }
 
 std::unique_ptr<pugi::xml_document> Package::xml(std::string_view name) const {
@@ -594,11 +604,11 @@ void Package::set_xml(std::string_view name, const pugi::xml_document& doc, std:
 }
 
 std::string Package::content_type(std::string_view part) const {
-    const std::string key = lower(normalize_name(part));
-    for (const auto& [name, type] : impl_->overrides) {
-        if (lower(name) == key) return type;
+    const Impl& im = *impl_;
+    if (auto it = im.override_at.find(lower(normalize_name(part))); it != im.override_at.end()) {
+        return im.overrides[it->second].second;
     }
-    if (auto it = impl_->defaults.find(extension_of(key)); it != impl_->defaults.end()) return it->second;
+    if (auto it = im.defaults.find(extension_of(part)); it != im.defaults.end()) return it->second;
     return {};
 }
 
@@ -611,18 +621,19 @@ void Package::set_default_content_type(std::string_view extension, std::string_v
 }
 
 void Package::set_override_content_type(std::string_view part, std::string_view type) {
-    const std::string name = normalize_name(part);
-    for (auto& [existing, t] : impl_->overrides) {
-        if (lower(existing) == lower(name)) {
-            if (t != type) {
-                t = std::string(type);
-                impl_->content_types_dirty = true;
-            }
-            return;
-        }
+    Impl& im = *impl_;
+    std::string name = normalize_name(part);
+    const auto [it, added] = im.override_at.emplace(lower(name), im.overrides.size());
+    if (added) {
+        im.overrides.emplace_back(std::move(name), std::string(type));
+        im.content_types_dirty = true;
+        return;
     }
-    impl_->overrides.emplace_back(name, std::string(type));
-    impl_->content_types_dirty = true;
+    std::string& t = im.overrides[it->second].second;
+    if (t != type) {
+        t = std::string(type);
+        im.content_types_dirty = true;
+    }
 }
 
 std::string Package::rels_part_name(std::string_view source_part) {

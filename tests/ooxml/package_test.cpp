@@ -161,6 +161,43 @@ TEST(PackageParts, NamesIgnoreTheLeadingSlashAndLetterCase) {
     EXPECT_EQ(back.part("[Content_Types].xml").find("Workbook"), std::string::npos);
 }
 
+// The overrides a saved package lists, in order: part name and content type.
+std::vector<std::pair<std::string, std::string>> saved_overrides(const Package& pkg) {
+    const Package back = Package::from_bytes(pkg.to_bytes(), "t.pptx");
+    std::vector<std::pair<std::string, std::string>> out;
+    const auto doc = back.xml("[Content_Types].xml");
+    for (pugi::xml_node o : doc->document_element().children("Override")) {
+        out.emplace_back(o.attribute("PartName").value(), o.attribute("ContentType").value());
+    }
+    return out;
+}
+
+TEST(PackageParts, OverridesKeepTheirPlaceAndOneEntryAPartUnderAnySpelling) {
+    using Overrides = std::vector<std::pair<std::string, std::string>>;
+    Package pkg;
+    pkg.set_part("a.xml", "<a/>", "type/a");
+    pkg.set_part("B/b.xml", "<b/>", "type/b");
+    pkg.set_part("c.xml", "<c/>", "type/c");
+    pkg.set_override_content_type("b/B.XML", "type/b2");
+    pkg.remove_part("A.xml");
+    // Set after a removal, under other spellings: the entries behind the removed one.
+    pkg.set_override_content_type("/C.xml", "type/c2");
+    pkg.set_part("d.xml", "<d/>", "type/d");
+    EXPECT_EQ(pkg.content_type("b/b.xml"), "type/b2");
+    EXPECT_EQ(pkg.content_type("a.xml"), "");
+    EXPECT_EQ(saved_overrides(pkg), (Overrides{{"/B/b.xml", "type/b2"}, {"/c.xml", "type/c2"}, {"/d.xml", "type/d"}}));
+
+    // A package read keeps the order it was given in, whatever is changed and added.
+    Package back = Package::from_bytes(pkg.to_bytes(), "t.pptx");
+    back.set_part("e.xml", "<e/>", "type/e");
+    back.set_override_content_type("C.XML", "type/c3");
+    EXPECT_EQ(back.content_type("c.xml"), "type/c3");
+    EXPECT_EQ(saved_overrides(back), (Overrides{{"/B/b.xml", "type/b2"},
+                                                {"/c.xml", "type/c3"},
+                                                {"/d.xml", "type/d"},
+                                                {"/e.xml", "type/e"}}));
+}
+
 TEST(PackageParts, XmlPartsRefuseDoctypesAndNameThePart) {
     Package pkg;
     pkg.set_display_name("t.xlsx");
