@@ -2,6 +2,7 @@
 #include "appcore/import_launch.h"
 
 #include "ooxml/workbook.h"
+#include "platform/utf8.h"
 #include "template/cell_text.h"
 #include "template/kinds.h"
 #include "template/text.h"
@@ -76,9 +77,9 @@ std::optional<ImportOptions> prepare_import(const std::string& mode, const MspTa
         switch_to_dates_only();
     }
 
-    o.xml_path = o.source == PlanSource::Xml   ? tab.msp_xml_path
-                 : o.source == PlanSource::Mpp ? tab.msp_mpp_path
-                                               : std::string();
+    o.xml_path = platform::path_from_utf8(o.source == PlanSource::Xml   ? tab.msp_xml_path
+                                          : o.source == PlanSource::Mpp ? tab.msp_mpp_path
+                                                                        : std::string());
     o.gen_after = tab.msp_gen_after;
     o.gen_view_mode = *view;
     o.push_config = tab.msp_push_config;
@@ -92,10 +93,11 @@ std::optional<ImportOptions> prepare_import(const std::string& mode, const MspTa
 
     if (update && !tab.msp_upd_path.empty()) {
         std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::path(tab.msp_upd_path), ec)) {
+        const std::filesystem::path chosen = platform::path_from_utf8(tab.msp_upd_path);
+        if (std::filesystem::exists(chosen, ec)) {
             bool marked = false;
             try {
-                marked = has_active_selection_marker(tab.msp_upd_path);
+                marked = has_active_selection_marker(chosen);
             } catch (const std::exception&) {
                 marked = false;  // an unreadable template is the worker's to report
             }
@@ -108,7 +110,7 @@ std::optional<ImportOptions> prepare_import(const std::string& mode, const MspTa
         }
     }
 
-    o.out_path = update ? tab.msp_upd_path : tab.msp_out_path;
+    o.out_path = platform::path_from_utf8(update ? tab.msp_upd_path : tab.msp_out_path);
     if (o.out_path.empty()) {
         dialogs.warning("MS Project", update ? "Please select an existing template." : "Please select an output file.");
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "appcore/main_state.h"
 
+#include "platform/utf8.h"
 #include "template/kinds.h"
 #include "template/text.h"
 
@@ -21,8 +22,7 @@ std::string true_false(bool value) { return value ? "True" : "False"; }
 
 bool path_exists(const std::string& utf8_path) {
     std::error_code error;
-    const std::u8string chars(utf8_path.begin(), utf8_path.end());
-    return std::filesystem::exists(std::filesystem::path(chars), error) && !error;
+    return std::filesystem::exists(platform::path_from_utf8(utf8_path), error) && !error;
 }
 
 StoredValues main_state_values(const MainState& state) {

@@ -2,6 +2,7 @@
 #include "appcore/msp_tab_rules.h"
 
 #include "msproject/text_fields.h"
+#include "platform/utf8.h"
 #include "template/text.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ bool is_text_field(std::string_view name) {
 
 bool path_exists(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && std::filesystem::exists(std::filesystem::path(path), ec);
+    return !path.empty() && std::filesystem::exists(platform::path_from_utf8(path), ec);
 }
 
 const char* flag_text(bool on) { return on ? "True" : "False"; }

@@ -7,6 +7,7 @@
 #include "msproject/text_fields.h"
 #include "msproject/xml_reader.h"
 #include "platform/short_date.h"
+#include "platform/utf8.h"
 #include "template/locale_date.h"
 
 #include <filesystem>
@@ -136,7 +137,7 @@ void run_import(Arguments args, std::ostream& out) {
     if (!args.name_field) args.name_field = offset.name;
 
     std::error_code ec;
-    if (!std::filesystem::exists(args.xml_file, ec)) {
+    if (!std::filesystem::exists(platform::path_from_utf8(args.xml_file), ec)) {
         throw ExitRequest(1, "ERROR: XML file not found: " + args.xml_file);
     }
     const bool update = args.update && !args.update->empty();
@@ -170,14 +171,14 @@ void run_import(Arguments args, std::ostream& out) {
             picture ? tmpl::LocaleDates::from_windows_picture(*picture) : tmpl::LocaleDates::fallback();
 
         out << "Step 1: Parsing XML...\n";
-        msproject::ParsedPlan plan = msproject::parse_xml(args.xml_file, sink, dates);
+        msproject::ParsedPlan plan = msproject::parse_xml(platform::path_from_utf8(args.xml_file), sink, dates);
 
         msproject::PlanImport request;
         request.mode = update ? msproject::ImportMode::Update : msproject::ImportMode::Create;
         request.flag = args.flag_field;
         request.swimlane_fld = *args.swimlane_field;
         request.name_fld = *args.name_field;
-        request.template_path = update ? *args.update : *args.output_file;
+        request.template_path = platform::path_from_utf8(update ? *args.update : *args.output_file);
 
         std::size_t roadmap_count = 0;
         std::size_t total_rows = 0;
@@ -205,7 +206,7 @@ void run_import(Arguments args, std::ostream& out) {
                 case msproject::PlanStep::write: out << "Step 4: Writing Excel template...\n"; break;
                 case msproject::PlanStep::update:
                     out << "Step 4: Updating existing template...\n";
-                    if (!std::filesystem::exists(*args.update, ec)) {
+                    if (!std::filesystem::exists(platform::path_from_utf8(*args.update), ec)) {
                         throw ExitRequest(1, "ERROR: Existing template not found: " + *args.update);
                     }
                     break;

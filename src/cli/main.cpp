@@ -4,6 +4,7 @@
 #include "command_line.h"
 
 #include "msproject/errors.h"
+#include "platform/program_arguments.h"
 
 #include <exception>
 #include <iostream>
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
     using velvane::cli::ExitRequest;
     std::ios::sync_with_stdio(false);
     try {
-        const std::vector<std::string> args(argv + 1, argv + argc);
+        const std::vector<std::string> args = velvane::platform::program_arguments(argc, argv);
         velvane::cli::run_import(velvane::cli::parse_arguments(args, std::cout, std::cerr), std::cout);
         std::cout.flush();
         return 0;

@@ -6,6 +6,7 @@
 #include "template/config_tab_values.h"
 #include "template/kinds.h"
 
+#include <filesystem>
 #include <string>
 
 namespace velvane::msproject {
@@ -24,12 +25,12 @@ struct ImportOptions {
     PlanSource source = PlanSource::Xml;
     InputMode input_mode = InputMode::Tagged;  // matters only for the running project
     std::string roadmap_name;      // trimmed; empty lets the selection reader choose
-    std::string xml_path;          // the plan file, .xml or .mpp; empty for the running project
+    std::filesystem::path xml_path;  // the plan file, .xml or .mpp; empty for the running project
     bool gen_after = false;        // generate a roadmap from the template afterwards
     tmpl::ViewMode gen_view_mode = tmpl::ViewMode::Monthly;  // that generation's view
     bool push_config = false;      // write config_values into the template's Config sheet
     ConfigTabValues config_values;
-    std::string out_path;          // the template to write or to update
+    std::filesystem::path out_path;  // the template to write or to update
     bool operator==(const ImportOptions&) const = default;
 };
 

@@ -10,6 +10,7 @@
 #include "ooxml/error.h"
 #include "ooxml/workbook_editor.h"
 #include "platform/excel_automation.h"
+#include "platform/utf8.h"
 #include "platform/msproject_automation.h"
 #include "platform/short_date.h"
 #include "template/format.h"
@@ -28,9 +29,9 @@ constexpr std::string_view kWarningSign = "\u26A0\uFE0F";
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-std::string file_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string file_name(const std::filesystem::path& path) { return platform::utf8_of(path.filename()); }
 
-bool path_exists(const std::string& path) {
+bool path_exists(const std::filesystem::path& path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::exists(path, ec);
 }
@@ -106,7 +107,7 @@ void run_whole_plan(const ImportOptions& o, ParsedPlan plan, const ImportReport&
     const std::string filename = file_name(o.out_path);
     if (report.summary) report.summary(done.stats, o.mode, filename);
     if (o.gen_after && path_exists(o.out_path) && report.generate_after) {
-        report.generate_after(o.out_path, o.gen_view_mode, all_warn, filename, o.mode);
+        report.generate_after(platform::utf8_of(o.out_path), o.gen_view_mode, all_warn, filename, o.mode);
     } else if (report.info_box) {
         report.info_box(o.mode == ImportMode::Create ? "Template Created" : "Template Updated",
                         completion_text(o.mode, filename, all_warn));
@@ -158,7 +159,7 @@ void run_selection(const ImportOptions& o, const ImportReport& report, const Imp
         stats = svc.update_excel(std::move(input), UpdateContext{ctx, {}}).first;
         if (o.input_mode == InputMode::SelAdd) stats.new_ += svc.append_selection(o.out_path, sel.rows, ctx);
     }
-    if (report.summary) report.summary(stats, o.mode, o.out_path);
+    if (report.summary) report.summary(stats, o.mode, platform::utf8_of(o.out_path));
     if (!fit_warn.empty()) {
         post_status(report, std::string(kWarningSign) + "  " + std::string(tmpl::trim(fit_warn.front())) +
                                 (fit_warn.size() > 1 ? " (and " + std::to_string(fit_warn.size() - 1) + " more)" : ""));
@@ -167,7 +168,7 @@ void run_selection(const ImportOptions& o, const ImportReport& report, const Imp
     std::vector<std::string> push_warning;
     push_with_warning(o, svc, sink, push_warning);
     if (!push_warning.empty()) post_status(report, std::string(kWarningSign) + "  " + push_warning.front());
-    if (o.gen_after && report.generate_selection) report.generate_selection(o.out_path, o.gen_view_mode);
+    if (o.gen_after && report.generate_selection) report.generate_selection(platform::utf8_of(o.out_path), o.gen_view_mode);
 }
 
 bool is_access_refused(const std::exception_ptr& failure) {

@@ -257,6 +257,21 @@ TEST(ImportLaunch, MarkedTemplateSwitchesToDatesOnly) {
     EXPECT_FALSE(created.options->dates_only);
 }
 
+TEST(ImportLaunch, PathsBeyondAsciiAreReadAsUnicode) {
+    // The tab's paths are UTF-8: the template is found, its marker read and the options
+    // name the very files, on Windows too, where a plain std::string path would not.
+    test::TempDir dir;
+    const std::filesystem::path folder = dir / std::filesystem::path(u8"\u00dcberblick \u8def\u7ebf\u56fe");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path book = folder / std::filesystem::path(u8"Plan f\u00fcr 2026.xlsx");
+    std::filesystem::copy_file(test::fixture("msproject/marker_yes.xlsx"), book);
+    const std::u8string utf8 = book.u8string();
+    const Launch l = launch(update_of(std::string(utf8.begin(), utf8.end())));
+    ASSERT_TRUE(l.options);
+    EXPECT_EQ(l.options->out_path, book);
+    EXPECT_TRUE(l.options->dates_only) << "the template's marker was read";
+}
+
 TEST(ImportLaunch, MarkerOfTheTemplateWriterIsRead) {
     EXPECT_TRUE(has_active_selection_marker(test::fixture("msproject/marker_yes.xlsx")));
     EXPECT_FALSE(has_active_selection_marker(test::fixture("msproject/marker_no_config.xlsx")));

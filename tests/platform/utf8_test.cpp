@@ -74,5 +74,18 @@ TEST(Utf8Decoding, AWrittenReplacementCharacterIsValidAndEveryCodePointEncodesBa
     }
 }
 
+TEST(Utf8Paths, TextAndPathsCarryEveryCharacterBothWays) {
+    // On Windows a std::string becomes a path through the system's code page: these
+    // names would come out changed ("fÃ¼r") or not at all.
+    const std::u8string names[] = {u8"Plan f\u00fcr 2026.xlsx", u8"\u00dcberblick \u8def\u7ebf\u56fe", u8"Caf\u00e9 \U0001F680.pptx",
+                                   u8"plain.xml"};
+    for (const std::u8string& name : names) {
+        const std::string text(name.begin(), name.end());
+        EXPECT_EQ(path_from_utf8(text), std::filesystem::path(name)) << text;
+        EXPECT_EQ(utf8_of(std::filesystem::path(name)), text) << text;
+        EXPECT_EQ(utf8_of(path_from_utf8(text) / "x").substr(0, text.size()), text) << text;
+    }
+}
+
 }  // namespace
 }  // namespace velvane::platform
