@@ -9,6 +9,7 @@
 #include "app/worker_threads.h"
 
 #include "appcore/weekly_check.h"
+#include "platform/utf8.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -24,10 +25,7 @@ namespace {
 // line of the program does (a windowed program's output is discarded unless redirected).
 void print_diagnostic(const std::string& line) { std::fputs((line + "\n").c_str(), stdout); }
 
-std::string file_name_of(const std::filesystem::path& path) {
-    const std::u8string name = path.filename().u8string();
-    return std::string(name.begin(), name.end());
-}
+std::string file_name_of(const std::filesystem::path& path) { return platform::utf8_of(path.filename()); }
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // Texts and paths between Qt and the layers below, which hold UTF-8.
 #pragma once
 
+#include "platform/utf8.h"
+
 #include <QString>
 
 #include <filesystem>
@@ -16,12 +18,11 @@ inline QString qtext(std::string_view utf8) {
 // A path from its text, read as Unicode on every system.
 inline std::filesystem::path path_of(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    return platform::path_from_utf8(std::string_view(utf8.data(), static_cast<std::size_t>(utf8.size())));
 }
 
 inline QString path_text(const std::filesystem::path& path) {
-    const std::u8string chars = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(chars.data()), static_cast<qsizetype>(chars.size()));
+    return qtext(platform::utf8_of(path));
 }
 
 }  // namespace velvane::app

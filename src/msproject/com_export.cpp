@@ -6,6 +6,7 @@
 #include "msproject/diagnostics.h"
 #include "msproject/errors.h"
 #include "platform/private_files.h"
+#include "platform/utf8.h"
 #include "template/text.h"
 
 #include <cstdio>
@@ -43,15 +44,6 @@ constexpr std::string_view kLineBreak = "\n";
 const std::string kExportAdvice = "Please export to XML from MS Project and use that instead.";
 const std::string kTryXmlOption = "Try the XML File option instead.";
 
-
-std::string path_text(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(reinterpret_cast<const char*>(text.data()), text.size());
-}
-
-fs::path path_from_text(std::string_view utf8) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
 
 // The name without its extension (from the last "."), lower-cased.
 std::string stem_lower(const std::string& name) {
@@ -151,7 +143,7 @@ public:
     // The call fails with `message`: its diagnostics stay when the message names the
     // folder.
     void failing_with(std::string_view message) {
-        if (folder_ && message.find(path_text(*folder_)) != std::string_view::npos) keep_diagnostics_ = true;
+        if (folder_ && message.find(platform::utf8_of(*folder_)) != std::string_view::npos) keep_diagnostics_ = true;
     }
 
     // Deletes the export: up to three tries, each failed one followed by a pause; an
@@ -214,7 +206,7 @@ std::vector<std::pair<std::string, std::string>> write_diagnostics(MspProject& p
     diag.emplace_back("full_path", probe([&] { return value_text(project.get(ProjectField::FullName)); }));
     diag.emplace_back("read_only", probe([&] { return value_text(project.get(ProjectField::ReadOnly)); }));
     diag.emplace_back("dirty", probe([&] { return value_text(project.get(ProjectField::Dirty)); }));
-    diag.emplace_back("temp_dir", probe([&] { return path_text(files.folder()); }));
+    diag.emplace_back("temp_dir", probe([&] { return platform::utf8_of(files.folder()); }));
 
     try {
         std::string text = "Velvane MS Project Diagnostics";
@@ -227,7 +219,7 @@ std::vector<std::pair<std::string, std::string>> write_diagnostics(MspProject& p
         }
         const fs::path log = files.folder() / kDiagnosticsFileName;
         ctx.host.write_new_file(log, text);
-        emit(ctx.diagnostics, "  Diagnostics written to: " + path_text(log));
+        emit(ctx.diagnostics, "  Diagnostics written to: " + platform::utf8_of(log));
     } catch (const std::exception& e) {
         emit(ctx.diagnostics, std::string("  Could not write log: ") + e.what());
     }
@@ -249,7 +241,7 @@ void check_export(const fs::path& path, const DiagnosticSink& diagnostics) {
     std::string head(kHeaderBytes, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     if (in.bad() || (!in && !in.eof()))
-        throw ImportError("Could not read the XML export " + path_text(path) + ".\n" + kTryXmlOption);
+        throw ImportError("Could not read the XML export " + platform::utf8_of(path) + ".\n" + kTryXmlOption);
     head.resize(static_cast<std::size_t>(in.gcount()));
     if (head.find("<?xml") == std::string::npos && head.find("<Project") == std::string::npos) {
         throw ImportError("Export produced non-XML file (header: " +
@@ -266,7 +258,7 @@ ParsedPlan export_and_parse(MspApplication& app, MspProject& project, ExportFile
     const auto diag = write_diagnostics(project, files, ctx);
     if (make_export_path) files.make_export_path();
     const fs::path& tmp_path = files.export_path();
-    emit(ctx.diagnostics, "  Exporting to XML: " + path_text(tmp_path));
+    emit(ctx.diagnostics, "  Exporting to XML: " + platform::utf8_of(tmp_path));
     if (diag[2].second.rfind("ERROR", 0) == 0) emit(ctx.diagnostics, "  Server-connected project detected");
 
     const std::string orig_path = diag[0].second;
@@ -294,7 +286,7 @@ ParsedPlan export_and_parse(MspApplication& app, MspProject& project, ExportFile
             emit(ctx.diagnostics, "  Restoring original project: " + orig_name);
             app.set_display_alerts(false);
             try {
-                app.file_open(path_from_text(orig_path));
+                app.file_open(platform::path_from_utf8(orig_path));
             } catch (...) {
                 set_alerts(app, true);
                 throw;
@@ -369,7 +361,7 @@ ParsedPlan parse_mpp(const fs::path& mpp_file, ComExportContext& ctx) {
         already_running = true;
         // Is the file open already? Names compare without letter case and extension.
         file_was_open = read_or(ctx.diagnostics, "the projects open in MS Project", false, [&] {
-            const std::string wanted = stem_lower(path_text(mpp_path.filename()));
+            const std::string wanted = stem_lower(platform::utf8_of(mpp_path.filename()));
             const auto projects = app->projects();
             const long count = projects->count();
             for (long i = 1; i <= count; ++i) {
@@ -386,7 +378,7 @@ ParsedPlan parse_mpp(const fs::path& mpp_file, ComExportContext& ctx) {
         app->set_visible(false);
     }
 
-    emit(ctx.diagnostics, "  Opening MPP: " + path_text(mpp_path));
+    emit(ctx.diagnostics, "  Opening MPP: " + platform::utf8_of(mpp_path));
     if (!file_was_open) {
         app->file_open(mpp_path);
         opened = true;

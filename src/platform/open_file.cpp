@@ -1,4 +1,5 @@
 #include "platform/open_file.h"
+#include "platform/utf8.h"
 
 #include <string>
 
@@ -7,10 +8,7 @@ namespace velvane::platform {
 namespace {
 
 std::string message(const std::filesystem::path& path, std::string_view reason) {
-    const std::u8string name = path.u8string();
-    std::string text = "Cannot open \"";
-    text.append(reinterpret_cast<const char*>(name.data()), name.size());
-    text += "\": ";
+    std::string text = "Cannot open \"" + utf8_of(path) + "\": ";
     text += reason;
     return text;
 }
