@@ -261,7 +261,7 @@ TEST(ImportLaunch, PathsBeyondAsciiAreReadAsUnicode) {
     // The tab's paths are UTF-8: the template is found, its marker read and the options
     // name the very files, on Windows too, where a plain std::string path would not.
     test::TempDir dir;
-    const std::filesystem::path folder = dir / std::filesystem::path(u8"\u00dcberblick \u8def\u7ebf\u56fe");
+    const std::filesystem::path folder = dir.path() / std::filesystem::path(u8"\u00dcberblick \u8def\u7ebf\u56fe");
     std::filesystem::create_directories(folder);
     const std::filesystem::path book = folder / std::filesystem::path(u8"Plan f\u00fcr 2026.xlsx");
     std::filesystem::copy_file(test::fixture("msproject/marker_yes.xlsx"), book);
