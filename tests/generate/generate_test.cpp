@@ -53,7 +53,7 @@ std::string title_of(ooxml::Slide& slide) {
 // Drawing parts that draw nothing but record what they are asked to draw.
 struct Recorder {
     std::vector<SlideSeen> slides;
-    std::map<const ooxml::Slide*, std::size_t> index;
+    std::map<std::string, std::size_t> index;  // by the slide's part name
     double roadmap_bottom = 120.0;  // where the fake lanes end
 
     Components components() {
@@ -74,25 +74,26 @@ struct Recorder {
             EXPECT_EQ(page.layout.grid.left, header_.timeline_left);
             SlideSeen seen = header_;
             seen.title = title_of(slide);
-            // A finished slide is freed and its address may come back: an address
-            // names the latest slide only, the one a legend may still go on.
+            // Only the latest page may still take a legend. Slides are told apart by
+            // their part names: a finished slide is freed, and a new one may take its
+            // address.
             index.clear();
-            index[&slide] = slides.size();
+            index[slide.part_name()] = slides.size();
             slides.push_back(seen);
             return roadmap_bottom;
         };
         c.collect_legend_items = Components::standard().collect_legend_items;
         c.draw_legend = [this](ooxml::Slide& slide, const LegendDrawing& legend) {
             const auto& [items, x, y, w] = legend;
-            auto it = index.find(&slide);
+            auto it = index.find(slide.part_name());
             if (it == index.end()) {
                 index.clear();
-                index[&slide] = slides.size();
+                index[slide.part_name()] = slides.size();
                 SlideSeen seen;
                 seen.kind = "legend";
                 seen.title = title_of(slide);
                 slides.push_back(seen);
-                it = index.find(&slide);
+                it = index.find(slide.part_name());
             }
             SlideSeen& seen = slides[it->second];
             seen.legend = true;
