@@ -211,45 +211,29 @@ void save_config_fields(const std::filesystem::path& path, const std::vector<Cel
 
 void save_config_through_excel(const std::filesystem::path& path, const std::vector<CellUpdate>& updates,
                                platform::ExcelAutomation& excel) {
-    std::unique_ptr<platform::ExcelApplication> app = excel.start_hidden();
-    std::unique_ptr<platform::ExcelWorkbook> book;
-    try {
-        book = app->open(path);
-        if (book->read_only()) {
-            throw platform::AutomationError(path.filename().string() +
-                                            " is locked: another program has it open, so Excel can only read it.");
-        }
-        std::unique_ptr<platform::ExcelSheet> config;
-        {
-            std::vector<std::unique_ptr<platform::ExcelSheet>> sheets = book->worksheets();
-            std::vector<std::string> names;
-            for (const auto& sheet : sheets) names.push_back(sheet->name());
-            if (const auto index = tmpl::find_config_sheet(names)) config = std::move(sheets[*index]);
-        }
-        if (!config) throw tmpl::MissingConfigSheetError();
-        for (const CellUpdate& update : updates) {
-            config->set_value(update.address, msproject::live::excel_value(update.value));
-        }
-        config.reset();
-        book->save();
-        const auto closing = std::move(book);
-        closing->close_without_saving();  // saved already: closing changes nothing
-    } catch (...) {
-        // The first failure is the one reported; Excel's answers while it is closed
-        // and quit after it add nothing.
-        if (book) {
-            try {
-                book->close_without_saving();
-            } catch (const std::exception&) {
-            }
-            book.reset();
-        }
-        try {
-            app->quit();
-        } catch (const std::exception&) {
-        }
-        throw;
+    platform::ExcelSession session;
+    session.app = excel.start_hidden();
+    session.book = session.app->open(path);
+    if (session.book->read_only()) {
+        throw platform::AutomationError(path.filename().string() +
+                                        " is locked: another program has it open, so Excel can only read it.");
     }
+    std::unique_ptr<platform::ExcelSheet> config;
+    {
+        std::vector<std::unique_ptr<platform::ExcelSheet>> sheets = session.book->worksheets();
+        std::vector<std::string> names;
+        for (const auto& sheet : sheets) names.push_back(sheet->name());
+        if (const auto index = tmpl::find_config_sheet(names)) config = std::move(sheets[*index]);
+    }
+    if (!config) throw tmpl::MissingConfigSheetError();
+    for (const CellUpdate& update : updates) {
+        config->set_value(update.address, msproject::live::excel_value(update.value));
+    }
+    config.reset();
+    session.book->save();
+    const auto book = std::move(session.book);
+    book->close_without_saving();  // saved already: closing changes nothing
+    const auto app = std::move(session.app);
     app->quit();
 }
 

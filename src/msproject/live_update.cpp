@@ -10,7 +10,6 @@
 #include "ooxml/cell_ref.h"
 #include "template/text.h"
 
-#include <functional>
 
 namespace velvane::msproject {
 
@@ -259,29 +258,10 @@ bool speaks_of_access(std::string_view message) {
 
 UpdateResult update_excel_live(const UpdateInput& input, const UpdateContext& ctx, platform::ExcelAutomation& excel) {
     const DiagnosticSink& sink = ctx.writer.diagnostics;
-    std::unique_ptr<platform::ExcelApplication> app;
-    std::unique_ptr<platform::ExcelWorkbook> wb;
     // Every way out quits the instance; a failing quit is ignored.
-    const auto release = [&](bool close_workbook) {
-        if (wb && close_workbook) {
-            try {
-                wb->close_without_saving();
-            } catch (const std::exception&) {
-            }
-        }
-        wb.reset();
-        if (app) {
-            try {
-                app->quit();
-            } catch (const std::exception&) {
-            }
-            app.reset();
-        }
-    };
-    struct QuitOnExit {
-        std::function<void()> fn;
-        ~QuitOnExit() { fn(); }
-    } quit_on_exit{[&] { release(true); }};
+    platform::ExcelSession session;
+    std::unique_ptr<platform::ExcelApplication>& app = session.app;
+    std::unique_ptr<platform::ExcelWorkbook>& wb = session.book;
 
     std::string where = "starting Excel";
     bool saved = false;
@@ -292,7 +272,7 @@ UpdateResult update_excel_live(const UpdateInput& input, const UpdateContext& ct
         try {
             wb = app->open(input.template_path);
         } catch (const std::exception& e) {
-            release(false);
+            session.release();
             if (speaks_of_access(e.what())) fail<FileInUseError>(sink, in_use_text(input.template_path), true);
             throw;
         }
@@ -321,7 +301,7 @@ UpdateResult update_excel_live(const UpdateInput& input, const UpdateContext& ct
         }
         emit(sink, std::string("ERROR in livebook update: ") + e.what() + "\n  while " + where);
         emit(sink, "  Falling back to filebook...");
-        release(true);
+        session.release();
     }
     return update_excel_file(input, ctx);
 }

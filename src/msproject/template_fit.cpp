@@ -1,10 +1,9 @@
 // Rows made fit for the template and the generation, with a warning per task changed.
 #include "msproject/template_fit.h"
 
+#include "template/cell_text.h"
 #include "template/format.h"
 #include "template/text.h"
-
-#include <cstdio>
 
 namespace velvane::msproject {
 namespace {
@@ -14,17 +13,10 @@ using namespace std::chrono;
 constexpr Date kFirstExcelDate = year{1900} / January / 1;
 constexpr Date kLastExcelDate = year{9999} / December / 31;
 
-std::string iso_date(const Date& d) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
-                  static_cast<unsigned>(d.day()));
-    return text;
-}
-
 // Blanks a date Excel cannot hold; says so in `notes`.
 void blank_unholdable(std::optional<Date>& date, std::string_view what, std::vector<std::string>& notes) {
     if (!date || (*date >= kFirstExcelDate && *date <= kLastExcelDate)) return;
-    notes.push_back(std::string(what) + " " + iso_date(*date) + " is a date Excel cannot hold \u2014 left blank");
+    notes.push_back(std::string(what) + " " + tmpl::text_form(ooxml::CellValue{*date}) + " is a date Excel cannot hold \u2014 left blank");
     date.reset();
 }
 

@@ -109,6 +109,37 @@ public:
     virtual std::unique_ptr<ExcelApplication> start_hidden() = 0;
 };
 
+// A hidden instance and the workbook open in it, let go on every way out: the workbook
+// closed unsaved and the instance quit, their failures ignored, since the failure that
+// ends the work is the one reported. A caller that closes or quits on the way that
+// succeeds moves the object out first, so that a failure there is not met twice.
+struct ExcelSession {
+    std::unique_ptr<ExcelApplication> app;
+    std::unique_ptr<ExcelWorkbook> book;
+
+    ExcelSession() = default;
+    ExcelSession(const ExcelSession&) = delete;
+    ExcelSession& operator=(const ExcelSession&) = delete;
+    ~ExcelSession() { release(); }
+
+    void release() noexcept {
+        if (book) {
+            try {
+                book->close_without_saving();
+            } catch (...) {
+            }
+            book.reset();
+        }
+        if (app) {
+            try {
+                app->quit();
+            } catch (...) {
+            }
+            app.reset();
+        }
+    }
+};
+
 // The product's Excel automation: over COM on Windows, the stand-in elsewhere.
 std::unique_ptr<ExcelAutomation> make_excel_automation();
 
