@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Velvane and runs every test twice: once in an optimised build, once with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Benchmarks are built, not run.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then builds the layers below the window
+# for Windows and runs their tests under Wine. Benchmarks are built, not run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,3 +17,7 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELVANE_SANITIZE=ON -DVELVANE_BUILD_BENCH=OFF
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+# Every layer below the window built for Windows with MinGW-w64, its tests run under
+# Wine, and the example's decks compared with those of the Linux build above.
+scripts/windows-test.sh
