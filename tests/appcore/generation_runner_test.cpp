@@ -159,7 +159,7 @@ TEST(GenerationRunner, StandardGenerationDrawsTheExampleWithTheWindowValues) {
     request.excel_path = workbook;
     request.ui.legend_enabled = true;
     request.ui.legend_placement = "end_all";
-    request.ui.cfg_asof_date = "today";
+    request.ui.config.cfg_asof_date = "today";
     Heard heard;
     ASSERT_TRUE(runner.claim());
     runner.start(request, heard.events_for(runner));
