@@ -459,6 +459,12 @@ TEST(MsProjectTabRun, StartsTheImportOnAWorkerAndEnablesRunWhenItEnds) {
     EXPECT_EQ(options.xml_path, "/plans/plan.xml");
     EXPECT_EQ(options.out_path, test::fixture("msproject/marker_yes.xlsx").string());
     EXPECT_EQ(options.config_values.cfg_font_size, "12");
+    // A second run while this one is under way (Run is disabled, but a call may still
+    // come) is refused by the window's import guard: no second import, no second dialog.
+    t.tab.run_from_ui();
+    QTest::qWait(50);
+    EXPECT_EQ(fake.calls().size(), 1u) << "one import at a time";
+    EXPECT_EQ(t.ctx.ui.requests.size(), 1u);
 
     fake.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return probe(t.tab).msp_run_btn->isEnabled(); }, 5000));
