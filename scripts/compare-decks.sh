@@ -5,7 +5,9 @@
 #   scripts/compare-decks.sh check DIR            decks of the current code, compared with DIR
 #
 # The decks are those of examples/roadmap_example.xlsx in both views and several legend
-# placements (tests/tools/deck_snapshot.cpp). With --plans, DIR also gets the decks of
+# placements (tests/support/deck_variants.h). The DeckDigest test holds the example's
+# shapes in every run; this script compares whole decks byte for byte, and the large
+# plans the digest does not cover. With --plans, DIR also gets the decks of
 # the benchmark's plans (bench/make_plans.py): a small plan in every view and legend
 # placement, and 20 roadmaps of 200 rows monthly and weekly; check makes them again
 # whenever DIR holds them. Every part of each deck must be byte for byte the same, but

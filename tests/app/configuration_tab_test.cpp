@@ -195,7 +195,7 @@ TEST(ConfigurationTab, SaveAndGenerate) {
 
 TEST(ConfigurationTab, SavesThroughExcelWhereThereIsOne) {
     LoadedWindow w;
-    auto excel = std::make_shared<testing::EmulatedExcel>();
+    auto excel = std::make_shared<test::EmulatedExcel>();
     w.ctx.context.excel = excel;
     const fs::path book = w.copy("config_template.xlsx");
     w.choose(book);

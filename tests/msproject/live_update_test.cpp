@@ -17,8 +17,8 @@ namespace {
 
 using namespace std::chrono;
 using ooxml::CellValue;
-using testing::EmulatedExcel;
-using testing::fail_at;
+using test::EmulatedExcel;
+using test::fail_at;
 
 CellValue t(std::string s) { return CellValue(std::move(s)); }
 
