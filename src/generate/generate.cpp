@@ -1,7 +1,6 @@
 #include "generate/generate.h"
 
 #include "ooxml/error.h"
-#include "platform/short_date.h"
 #include "render/date_range.h"
 #include "render/task_dict.h"
 #include "template/date_checks.h"
@@ -107,8 +106,7 @@ public:
 
         std::optional<tmpl::LocaleDates> own_dates;
         if (!options_.dates) {
-            const auto picture = platform::read_short_date_picture();
-            own_dates = picture ? tmpl::LocaleDates::from_windows_picture(*picture) : tmpl::LocaleDates::fallback();
+            own_dates = tmpl::LocaleDates::from_user_setting();
         }
         const tmpl::LocaleDates& dates = options_.dates ? *options_.dates : *own_dates;
         render::SheetReaderContext ctx(dates, options_.today.value_or(tmpl::local_today()));
