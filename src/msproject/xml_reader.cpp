@@ -6,7 +6,6 @@
 #include "ooxml/error.h"
 #include "ooxml/package.h"
 #include "ooxml/xml.h"
-#include "platform/short_date.h"
 #include "template/text.h"
 
 #include <charconv>
@@ -37,7 +36,7 @@ std::string_view local_of(const pugi::xml_node& node) {
     return colon ? std::string_view(colon + 1) : std::string_view(name);
 }
 
-// The Part's whole-number reading of PercentComplete and OutlineLevel: blanks around,
+// The whole-number reading of PercentComplete and OutlineLevel: blanks around,
 // an optional sign, decimal digits; the empty text counts as 0.
 int read_whole_number(std::string_view text, std::string_view field, const MSPTask& task, const std::string& where) {
     if (text.empty()) return 0;
@@ -206,9 +205,7 @@ ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink
 }
 
 ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink& diagnostics) {
-    const auto picture = platform::read_short_date_picture();
-    const tmpl::LocaleDates dates =
-        picture ? tmpl::LocaleDates::from_windows_picture(*picture) : tmpl::LocaleDates::fallback();
+    const tmpl::LocaleDates dates = tmpl::LocaleDates::from_user_setting();
     return parse_xml(xml_path, diagnostics, dates);
 }
 

@@ -75,7 +75,7 @@ TEST(Startup, LoadingEndingAfterTheRestoreMakesUpTheReads) {
 
     gate.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 5000));
-    EXPECT_EQ(app.components().bound_count(), 17);
+    EXPECT_TRUE(app.components().complete());
     EXPECT_EQ(status_text(app), "");
     EXPECT_EQ(status_color(app), "#7f7f7f");
     ASSERT_EQ(reads.count(), 1) << "the skipped reads are made once";

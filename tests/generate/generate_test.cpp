@@ -65,7 +65,7 @@ struct Recorder {
             header_.kind = "page";
             header_.timeline_left = header.layout.grid.left;
             header_.timeline_top = header.layout.timeline_top;
-            header_.timeline_width = header.layout.timeline_width();
+            header_.timeline_width = header.layout.timeline_width;
             slide.add_connector(0, 0, 1, 1);
         };
         c.draw_swimlanes_page = [this](ooxml::Slide& slide, const SwimlanePage& page, render::SheetReaderContext&) {

@@ -133,7 +133,7 @@ protected:
         layout.swimlane_top = 60.0;
         layout.total_months = 6;
         layout.day_box_top = 50.0;
-        layout.slide_width = 364.0;
+        layout.timeline_width = 364.0;
         config.enable_stoplights = false;
         config.enable_dependencies = false;
     }

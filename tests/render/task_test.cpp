@@ -95,7 +95,7 @@ protected:
     TaskPage page_on(Slide& s, const ooxml::WorksheetReader& sheet, const tmpl::Config& cfg,
                      tmpl::ViewMode view = tmpl::ViewMode::Monthly) {
         return TaskPage{.slide = s, .ws = sheet, .config = cfg, .ctx = ctx, .measurer = &measurer,
-                        .grid = {ymd(2025, 3, 1), ymd(2025, 4, 30), 80, 2}, .slide_width = 122, .year_top = 30, .bar_height = cfg.bar_height,
+                        .grid = {ymd(2025, 3, 1), ymd(2025, 4, 30), 80, 2}, .timeline_width = 122, .year_top = 30, .bar_height = cfg.bar_height,
                         .view_mode = view, .task_shapes = {}, .sig_date_positions = {},
                         .sig_date_count = 0};
     }
@@ -344,7 +344,7 @@ TEST_F(TaskTest, ATightTimelineNeverGivesANegativeExtent) {
             .bl_finish = ymd(2025, 4, 2)});
     TaskPage p = page(tmpl::ViewMode::Weekly);
     p.grid.px_per_day = 0.8;
-    p.slide_width = 48.8;
+    p.timeline_width = 48.8;
     double top = 50;
     for (int r : {3, 4, 5}) top = draw_task(p, r, top);
     EXPECT_EQ(top, 50 + 3 * 13);
@@ -704,7 +704,7 @@ TEST_F(TaskTest, TheLabelMovesClearOfTheGhostBar) {
         const char* what;
         int first, last;        // the task's days
         int bl_first, bl_last;  // the baseline's days
-        double slide_width;
+        double timeline_width;
         double expected_left;
         const char* align;
         const char* color;
@@ -731,7 +731,7 @@ TEST_F(TaskTest, TheLabelMovesClearOfTheGhostBar) {
         p.grid.first_day = day_n(0);
         p.grid.last_day = day_n(121);
         p.grid.left = 100;
-        p.slide_width = c.slide_width;
+        p.timeline_width = c.timeline_width;
         p.grid.px_per_day = c.px;
         draw_task(p, 3, 50);
         ASSERT_EQ(kinds(sl), (std::vector<std::string>{"roundRect", "text", "roundRect"})) << c.what;
@@ -752,7 +752,7 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
         double label_left;                    // the milestone's own label afterwards
         const char* date_text;
         double px = 2;  // points a day
-        double slide_width = 244;
+        double timeline_width = 244;
     };
     // The milestone stands on day 20 (x 140 to 142, centre 141); its label "Go" is
     // 10 pt wide at 9 pt and starts at 142.
@@ -780,7 +780,7 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
         p.grid.first_day = day_n(0);
         p.grid.last_day = day_n(121);
         p.grid.left = 100;
-        p.slide_width = c.slide_width;
+        p.timeline_width = c.timeline_width;
         p.grid.px_per_day = c.px;
         EXPECT_EQ(draw_task(p, 3, 50), 63) << c.what;
         ASSERT_EQ(kinds(sl), c.shapes) << c.what;

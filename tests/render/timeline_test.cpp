@@ -274,7 +274,7 @@ TEST(TimelineDriver, LayoutRecordsAndTheRowsChosen) {
         EXPECT_DOUBLE_EQ(layout.timeline_top, 40) << c.what;
         EXPECT_DOUBLE_EQ(layout.swimlane_top, c.swimlane_top) << c.what;
         EXPECT_DOUBLE_EQ(layout.day_box_top, c.day_box_top) << c.what;
-        EXPECT_DOUBLE_EQ(layout.timeline_width(), 854.76) << c.what;
+        EXPECT_DOUBLE_EQ(layout.timeline_width, 854.76) << c.what;
         EXPECT_EQ(layout.view_mode, c.view) << c.what;
         const auto drawn = labels(slide);
         EXPECT_EQ(drawn.size(), c.shapes) << c.what;
