@@ -67,7 +67,6 @@ TEST(ComAutomation, WithoutTheServerRegisteredEachWayInSaysTheProgramIsNotInstal
         EXPECT_TRUE(test::starts_with(text, expected)) << text;
         EXPECT_NE(text.find("(0x800401F3)"), std::string::npos) << "invalid class string: " << text;
     }
-    test::register_automation_server(true);
 }
 
 TEST(ComAutomation, AnInstanceStartedForTheImportIsDrivenByNameAndQuit) {

@@ -45,7 +45,8 @@ struct Apartment {
     Apartment& operator=(const Apartment&) = delete;
 };
 
-// One run of the server: the turn of this test, the server registered, its script and
+// One run of the server: the turn of this test, the server registered for the turn only
+// (elsewhere Microsoft Project and Excel are not installed, as before), its script and
 // its log in a fresh folder, named to the server through the environment a client passes
 // on to the programs COM starts for it.
 class ServerRun {
@@ -61,6 +62,7 @@ public:
         set_environment("VELVANE_AUTOMATION_LOG", log_.string().c_str());
     }
     ~ServerRun() {
+        register_automation_server(false);
         set_environment("VELVANE_AUTOMATION_SCENARIO", nullptr);
         set_environment("VELVANE_AUTOMATION_LOG", nullptr);
         if (turn_ != nullptr) {

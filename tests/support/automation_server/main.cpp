@@ -66,6 +66,9 @@ public:
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
         *out = nullptr;
         if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+        // One client per process, as a program started for a client serves that client
+        // alone: a second (another test's) is turned away rather than let into this script.
+        if (g_handed_out) return CO_E_SERVER_STOPPING;
         Dispatch* app = nullptr;
         try {
             app = make_();
