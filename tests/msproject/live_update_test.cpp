@@ -6,6 +6,7 @@
 #include "template/cell_text.h"
 #include "template/format.h"
 #include "template/text.h"
+#include "support/automation_server_run.h"
 #include "support/excel_emulation.h"
 #include "support/paths.h"
 
@@ -227,6 +228,31 @@ TEST(LiveUpdate, GivesTheSameValuesAsTheFileUpdate) {
         EXPECT_EQ(excel.log().saves, 1);
     }
 }
+
+#ifdef _WIN32
+// The same update through the product's COM code, against our automation server backed
+// by the same emulation in a process of its own: rows inserted, sheets added after
+// others, whole rows set as arrays, colours, fonts and frozen panes all by member name.
+TEST(LiveUpdate, GivesTheSameValuesThroughExcelOverCom) {
+    for (const bool dates_only : {false, true}) {
+        test::ServerRun server;
+        Scenario s(dates_only);
+        Lines file_out, live_out;
+        const auto [file_stats, file_warnings] = update_excel_file(s.in, file_out.ctx());
+        // Excel's automation sets up COM on this thread itself.
+        const UpdateResult live = update_excel_live(s.live_input(), live_out.ctx(), *platform::make_excel_automation());
+        EXPECT_EQ(live.first, file_stats) << "dates only: " << dates_only;
+        EXPECT_TRUE(live.second.empty());
+        EXPECT_EQ(values_of(s.live_path), values_of(s.file_path)) << "dates only: " << dates_only;
+        EXPECT_FALSE(live_out.has_prefix("ERROR in livebook update")) << "dates only: " << dates_only;
+        EXPECT_TRUE(live_out.has("  Saved: " + s.live_path.string() + " (livebook)"));
+        EXPECT_EQ(server.ending(), "exit quit") << "the instance is quit";
+        const auto log = server.lines();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[log.size() - 2], "started=1 quit=1 saves=1");
+    }
+}
+#endif
 
 TEST(LiveUpdate, PlanTextsStayTextsThatExcelWouldReadAsSomethingElse) {
     // Names, lanes, notes and UIDs that Excel would take for a formula, a number or a
