@@ -74,7 +74,7 @@ void read_automation_scenario(const std::vector<std::string>& lines, AutomationS
         } else if (word == "export" && f.size() == 1) {
             s.msproject.export_kind = f[0] == "junk" ? FakeMsProject::Export::Junk : FakeMsProject::Export::Nothing;
         } else if (word == "excel-fail" && f.size() == 3) {
-            s.excel_fault = testing::fail_at(f[0], std::stoi(f[1]), f[2]);
+            s.excel_fault = fail_at(f[0], std::stoi(f[1]), f[2]);
         } else if (word == "excel-held" && f.size() == 1) {
             s.excel_held.push_back(platform::path_from_utf8(f[0]));
         } else if (word == "excel-open" && f.size() == 1) {

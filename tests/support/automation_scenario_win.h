@@ -26,7 +26,7 @@ namespace velvane::test {
 
 struct AutomationScenario {
     FakeMsProject msproject;
-    testing::EmulatedExcel::Fault excel_fault;
+    EmulatedExcel::Fault excel_fault;
     std::vector<std::filesystem::path> excel_held;
     bool excel_open_gives_nothing = false;
 };

@@ -178,7 +178,7 @@ int main() {
     velvane::test::AutomationScenario scenario;
     const std::wstring script = environment(L"VELVANE_AUTOMATION_SCENARIO");
     if (!script.empty()) read_automation_scenario(std::filesystem::path(script), scenario);
-    velvane::testing::EmulatedExcel emulated(scenario.excel_fault);
+    velvane::test::EmulatedExcel emulated(scenario.excel_fault);
     for (const auto& held : scenario.excel_held) emulated.hold_open(held);
     auto make = [&]() -> Dispatch* {
         if (msproject) return msproject_application(scenario.msproject.start_new());
