@@ -27,6 +27,7 @@ Components Components::standard() {
     c.draw_legend = [](ooxml::Slide& slide, const LegendDrawing& legend) {
         return render::draw_legend(slide, legend.items, legend.x, legend.y, legend.width);
     };
+    c.draws_pages_concurrently = true;
     return c;
 }
 

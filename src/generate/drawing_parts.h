@@ -86,6 +86,11 @@ struct Components {
     std::function<double(ooxml::Slide&, const LegendDrawing&)> draw_legend;
     // Absent in this product.
     std::shared_ptr<RisksComponent> risks_issues;
+    // Whether draw_swimlanes_page and draw_legend may run for several
+    // slides at once, each slide in its own thread with its own context: the run then
+    // draws a roadmap's pages on the deck's workers. Each page's warnings and
+    // diagnostics still come in page order, and the deck is the same.
+    bool draws_pages_concurrently = false;
 
     // The product's own parts.
     static Components standard();

@@ -1,6 +1,7 @@
 #include "generate/generate.h"
 
 #include "ooxml/error.h"
+#include "ooxml/work_pool.h"
 #include "render/date_range.h"
 #include "render/task_dict.h"
 #include "template/date_checks.h"
@@ -8,6 +9,9 @@
 #include "template/text.h"
 
 #include <algorithm>
+#include <deque>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -243,24 +247,18 @@ private:
         if (config.show_legend && parts_.collect_legend_items) rm.legend = parts_.collect_legend_items({ws, config}, ctx);
 
         trail_.pages = total_pages;
-        for (int page_num = 1; page_num <= total_pages; ++page_num) {
-            trail_.page = page_num;
-            Slide& slide = prs.add_slide();
-            if (config.show_header) {
-                trail_.step = "writing the page title";
-                add_page_title(slide, page_title_text(rm.slide_title, page_num, total_pages));
+        const std::shared_ptr<const Slide> header = header_for(rm.layout);
+        if (parts_.draws_pages_concurrently) {
+            draw_pages_on_workers(prs, rm, header, ctx, slide_height_pts);
+        } else {
+            for (int page_num = 1; page_num <= total_pages; ++page_num) {
+                trail_.page = page_num;
+                Slide& slide = prs.add_slide();
+                const double roadmap_bottom = draw_page(slide, rm, *header, page_num, slide_height_pts, ctx, trail_.step);
+                legend_slide(prs, rm, roadmap_bottom, page_num, slide_height_pts);
+                // The page is done: its slides are written out and their XML freed.
+                prs.finish_slides();
             }
-            trail_.step = "drawing the timeline";
-            slide.add_copies_of(*header_for(rm.layout));
-            trail_.step = "drawing the swimlanes";
-            const SwimlanePage page{ws,           config, rm.layout,     rm.pages[static_cast<std::size_t>(page_num - 1)],
-                                    risks_.get(), title,  rm.has_nested, options_.child_ri_tagging,
-                                    options_.child_stoplights};
-            const double roadmap_bottom = parts_.draw_swimlanes_page(slide, page, ctx);
-            trail_.step = "placing the legend";
-            page_legend(prs, slide, rm, page_num, total_pages, roadmap_bottom, slide_height_pts);
-            // The page is done: its slides are written out and their XML freed.
-            prs.finish_slides();
         }
         trail_.page = 0;
         trail_.step = "closing the roadmap";
@@ -268,6 +266,96 @@ private:
         prs.finish_slides();
         if (options_.on_diagnostic) {
             for (const std::string& line : ctx.take_diagnostics()) options_.on_diagnostic(line);
+        }
+    }
+
+    // Draws page `page_num` of the roadmap on `slide`: its title, the header copied, its
+    // lanes, and its legend when it goes on the page. Returns the bottom of its lanes,
+    // in points; `step` follows what it draws.
+    double draw_page(Slide& slide, const Roadmap& rm, const Slide& header, int page_num, double slide_height_pts,
+                     render::SheetReaderContext& ctx, std::string& step) const {
+        const tmpl::Config& config = *config_;
+        const int total_pages = static_cast<int>(rm.pages.size());
+        if (config.show_header) {
+            step = "writing the page title";
+            add_page_title(slide, page_title_text(rm.slide_title, page_num, total_pages));
+        }
+        step = "drawing the timeline";
+        slide.add_copies_of(header);
+        step = "drawing the swimlanes";
+        const SwimlanePage page{rm.ws,        config,   rm.layout,     rm.pages[static_cast<std::size_t>(page_num - 1)],
+                                risks_.get(), rm.title, rm.has_nested, options_.child_ri_tagging,
+                                options_.child_stoplights};
+        const double roadmap_bottom = parts_.draw_swimlanes_page(slide, page, ctx);
+        step = "placing the legend";
+        if (legend_place(rm, page_num, roadmap_bottom, slide_height_pts) == LegendPlace::on_page) {
+            parts_.draw_legend(slide, {rm.legend, rm.layout.grid.left, roadmap_bottom + kLegendTopGap,
+                                       rm.layout.timeline_width});
+        }
+        return roadmap_bottom;
+    }
+
+    // A page drawn and written on a worker, with what its drawing reported.
+    struct DrawnPage {
+        ooxml::FinishedSlide slide;
+        double roadmap_bottom = 0.0;
+        render::SheetReaderContext ctx;
+    };
+
+    // Draws the roadmap's pages on the deck's workers, each written out where it was
+    // drawn, a few more at a time than there are workers, and adds them to the deck in
+    // page order as they come, each followed
+    // by its legend slide when it has one; each page's warnings and diagnostics join the
+    // run's in page order. A page that fails stops the run when its turn comes, with
+    // the step it was at; every page still drawing is waited for first.
+    void draw_pages_on_workers(Presentation& prs, const Roadmap& rm, const std::shared_ptr<const Slide>& header,
+                               render::SheetReaderContext& ctx, double slide_height_pts) {
+        struct Job {
+            std::shared_ptr<std::string> step = std::make_shared<std::string>();
+            std::future<DrawnPage> drawn;
+        };
+        std::deque<Job> jobs;
+        // Unwinding leaves no worker drawing on what the run is about to free.
+        struct WaitForAll {
+            std::deque<Job>& jobs;
+            ~WaitForAll() {
+                for (Job& job : jobs)
+                    if (job.drawn.valid()) job.drawn.wait();
+            }
+        } wait_for_all{jobs};
+        ooxml::WorkPool& pool = prs.workers();
+        const int total_pages = static_cast<int>(rm.pages.size());
+        const int ahead = static_cast<int>(2 * pool.size());
+        int submitted = 0;
+        for (int page_num = 1; page_num <= total_pages; ++page_num) {
+            for (; submitted < total_pages && submitted < page_num + ahead; ++submitted) {
+                Job job;
+                job.drawn = pool.submit([this, &rm, header, n = submitted + 1, slide_height_pts,
+                                         page_ctx = ctx.page_context(), step = job.step]() mutable {
+                    auto slide = std::make_unique<Slide>("", 0);
+                    const double bottom = draw_page(*slide, rm, *header, n, slide_height_pts, page_ctx, *step);
+                    *step = "writing the page";
+                    return DrawnPage{ooxml::FinishedSlide(std::move(slide)), bottom, std::move(page_ctx)};
+                });
+                jobs.push_back(std::move(job));
+            }
+            trail_.page = page_num;
+            Job& job = jobs.front();
+            trail_.step = "drawing the page";
+            DrawnPage drawn = [&] {
+                try {
+                    return job.drawn.get();
+                } catch (...) {
+                    trail_.step = *job.step;
+                    throw;
+                }
+            }();
+            jobs.pop_front();
+            ctx.add_from(std::move(drawn.ctx));
+            prs.add_slide(std::move(drawn.slide));
+            trail_.step = "placing the legend";
+            legend_slide(prs, rm, drawn.roadmap_bottom, page_num, slide_height_pts);
+            prs.finish_slides();
         }
     }
 
@@ -301,17 +389,24 @@ private:
                          "date range with the override dates on the Config sheet.");
     }
 
-    void page_legend(Presentation& prs, Slide& slide, const Roadmap& rm, int page_num, int total_pages,
-                     double roadmap_bottom, double slide_height_pts) {
+    enum class LegendPlace { none, on_page, own_slide };
+
+    // Where the roadmap's legend goes for a page whose lanes end at `roadmap_bottom`.
+    LegendPlace legend_place(const Roadmap& rm, int page_num, double roadmap_bottom, double slide_height_pts) const {
         const tmpl::Config& config = *config_;
-        if (!config.show_legend || rm.legend.empty() || !parts_.draw_legend) return;
-        if (!legend_wanted_on_page(config.legend_placement, page_num, total_pages)) return;
+        if (!config.show_legend || rm.legend.empty() || !parts_.draw_legend) return LegendPlace::none;
+        if (!legend_wanted_on_page(config.legend_placement, page_num, static_cast<int>(rm.pages.size())))
+            return LegendPlace::none;
         const double height = render::legend_height_pts(rm.legend.size());
-        if (legend_fits_below(roadmap_bottom, height, slide_height_pts)) {
-            parts_.draw_legend(slide, {rm.legend, rm.layout.grid.left, roadmap_bottom + kLegendTopGap,
-                                       rm.layout.timeline_width});
-            return;
-        }
+        return legend_fits_below(roadmap_bottom, height, slide_height_pts) ? LegendPlace::on_page
+                                                                           : LegendPlace::own_slide;
+    }
+
+    // The slide of its own that takes the legend of a page it does not fit below.
+    void legend_slide(Presentation& prs, const Roadmap& rm, double roadmap_bottom, int page_num,
+                      double slide_height_pts) {
+        const tmpl::Config& config = *config_;
+        if (legend_place(rm, page_num, roadmap_bottom, slide_height_pts) != LegendPlace::own_slide) return;
         Slide& legend_slide = prs.add_slide();
         if (config.show_header) add_page_title(legend_slide, page_title_text(rm.slide_title, 1, 1));
         parts_.draw_legend(legend_slide,

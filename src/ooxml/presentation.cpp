@@ -4,6 +4,7 @@
 #include "ooxml/error.h"
 #include "ooxml/package.h"
 #include "ooxml/presentation_template.h"
+#include "ooxml/work_pool.h"
 #include "ooxml/xml.h"
 
 #include <algorithm>
@@ -580,13 +581,15 @@ struct Slide::CopyText {
     std::string tail;
     std::uint32_t shapes = 0;
     std::vector<Rel> rels;  // each rel slot's relationship in the source, in order
-    // The copies as slides write them, deflated once on a thread of their own for
-    // every slide that holds them from the same first id with the same link
-    // relationships, from when the first such slide takes them.
+    // The copies as slides write them, deflated once for every slide that holds them
+    // from the same first id with the same link relationships, by the first such slide
+    // written.
+    struct Deflated {
+        std::mutex mutex;  // held while the piece is made
+        std::shared_ptr<const DeflatedPiece> piece;
+    };
     mutable std::mutex deflated_mutex;
-    mutable std::map<std::pair<std::uint32_t, std::vector<std::string>>,
-                     std::shared_future<std::shared_ptr<const DeflatedPiece>>>
-        deflated;
+    mutable std::map<std::pair<std::uint32_t, std::vector<std::string>>, std::shared_ptr<Deflated>> deflated;
     // The length of the text, slots aside.
     std::size_t text_size() const {
         std::size_t size = tail.size();
@@ -689,7 +692,7 @@ void Slide::add_copies(std::shared_ptr<const CopyText> text, std::size_t count, 
         copies.rel_ids.push_back(get_or_add_relationship(rel.type, rel.target, rel.external));
     // Copies of a slide this large are deflated once for all the slides holding them.
     constexpr std::size_t kDeflatedOnce = 64 * 1024;
-    if (copies.places.empty() && copies.text->text_size() >= kDeflatedOnce) start_deflating(copies);
+    if (copies.places.empty() && copies.text->text_size() >= kDeflatedOnce) share_deflated(copies);
     next_shape_id_ += static_cast<std::uint32_t>(count);
     copied_shapes_ += count;
     copy_text_.reset();  // copied from here afresh
@@ -704,17 +707,23 @@ void Slide::add_copies(std::shared_ptr<const CopyText> text, std::size_t count, 
 
 void Slide::add_copies_of(const Slide& source) {
     if (!source.copies_.empty()) throw std::logic_error("a slide holding copies cannot be copied");
-    if (!source.copy_text_) {
-        auto made = std::make_shared<CopyText>();
-        std::string pending;
-        for (pugi::xml_node from : source.tree_.children()) {
-            const std::string_view kind = from.name();
-            if (kind == "p:sp" || kind == "p:cxnSp") source.append_copy_text(*made, pending, from, false);
+    std::shared_ptr<const CopyText> text;
+    {
+        const std::lock_guard lock(source.copy_text_mutex_);
+        if (!source.copy_text_) {
+            auto made = std::make_shared<CopyText>();
+            std::string pending;
+            for (pugi::xml_node from : source.tree_.children()) {
+                const std::string_view kind = from.name();
+                if (kind == "p:sp" || kind == "p:cxnSp") source.append_copy_text(*made, pending, from, false);
+            }
+            made->tail = std::move(pending);
+            source.copy_text_ = std::move(made);
         }
-        made->tail = std::move(pending);
-        source.copy_text_ = std::move(made);
+        text = source.copy_text_;
     }
-    add_copies(source.copy_text_, source.copy_text_->shapes, {}, {});
+    const std::size_t count = text->shapes;
+    add_copies(std::move(text), count, {}, {});
 }
 
 void Slide::add_copies_at_back(const Shape& model, std::span<const Place> places) {
@@ -840,37 +849,28 @@ void Slide::write_copies(const Copies& copies, std::string& to) {
     }
 }
 
-void Slide::start_deflating(const Copies& copies) {
+void Slide::share_deflated(const Copies& copies) {
     const CopyText& text = *copies.text;
     const std::lock_guard lock(text.deflated_mutex);
-    const auto [entry, fresh] = text.deflated.try_emplace({copies.first_id, copies.rel_ids});
-    if (!fresh) return;
-    // The task holds the copies' text only while it runs: the text holds the task.
-    try {
-        entry->second = std::async(std::launch::async,
-                                   [weak = std::weak_ptr<const CopyText>(copies.text), first_id = copies.first_id,
-                                    rel_ids = copies.rel_ids]() -> std::shared_ptr<const DeflatedPiece> {
-                                       const Copies alike{weak.lock(), first_id, rel_ids, {}};
-                                       if (!alike.text) return nullptr;
-                                       std::string written;
-                                       write_copies(alike, written);
-                                       return std::make_shared<const DeflatedPiece>(deflate_piece(written));
-                                   })
-                            .share();
-    } catch (const std::system_error&) {  // no thread to be had: each slide writes them as text
-        text.deflated.erase(entry);
-    }
+    std::shared_ptr<CopyText::Deflated>& entry = text.deflated[{copies.first_id, copies.rel_ids}];
+    if (!entry) entry = std::make_shared<CopyText::Deflated>();
 }
 
 std::shared_ptr<const DeflatedPiece> Slide::deflated_copies(const Copies& copies) {
-    std::shared_future<std::shared_ptr<const DeflatedPiece>> piece;
+    std::shared_ptr<CopyText::Deflated> entry;
     {
         const std::lock_guard lock(copies.text->deflated_mutex);
         const auto found = copies.text->deflated.find({copies.first_id, copies.rel_ids});
         if (found == copies.text->deflated.end()) return nullptr;
-        piece = found->second;
+        entry = found->second;
     }
-    return piece.get();
+    const std::lock_guard lock(entry->mutex);
+    if (!entry->piece) {
+        std::string written;
+        write_copies(copies, written);
+        entry->piece = std::make_shared<const DeflatedPiece>(deflate_piece(written));
+    }
+    return entry->piece;
 }
 
 void Slide::write_to(pugi::xml_writer& out, PartDeflater* deflater) const {
@@ -973,14 +973,41 @@ void Presentation::set_slide_size(Emu width, Emu height) {
     slide_height_ = fit(height);
 }
 
-Slide& Presentation::add_slide() {
+Slide& Presentation::add_slide() { return add_slide(std::make_unique<Slide>("", 0)); }
+
+Presentation::SlideRecord& Presentation::next_record() {
     const std::size_t n = slides_.size() + 1;
     auto record = std::make_unique<SlideRecord>();
     record->part_name = "ppt/slides/slide" + std::to_string(n) + ".xml";
     record->slide_id = static_cast<std::uint32_t>(255 + n);
-    record->slide = std::make_unique<Slide>(record->part_name, record->slide_id);
     slides_.push_back(std::move(record));
-    return *slides_.back()->slide;
+    return *slides_.back();
+}
+
+Slide& Presentation::add_slide(std::unique_ptr<Slide> drawn) {
+    SlideRecord& record = next_record();
+    drawn->part_name_ = record.part_name;
+    drawn->slide_id_ = record.slide_id;
+    record.slide = std::move(drawn);
+    return *record.slide;
+}
+
+FinishedSlide::FinishedSlide(std::unique_ptr<Slide> slide) {
+    WrittenSlide written = write_slide(*slide);
+    slide.reset();
+    xml_ = std::move(written.xml);
+    rels_ = std::move(written.rels);
+}
+
+void Presentation::add_slide(FinishedSlide written) {
+    std::promise<WrittenSlide> done;
+    done.set_value({std::move(written.xml_), std::move(written.rels_)});
+    next_record().written = done.get_future().share();
+}
+
+WorkPool& Presentation::workers() {
+    if (!workers_) workers_ = std::make_unique<WorkPool>();
+    return *workers_;
 }
 
 Slide& Presentation::slide(std::size_t index) {
@@ -990,23 +1017,18 @@ Slide& Presentation::slide(std::size_t index) {
 }
 
 void Presentation::finish_slides() {
-    const std::size_t most_at_once = std::max(2u, std::thread::hardware_concurrency());
+    WorkPool& pool = workers();
+    const std::size_t most_at_once = std::max<std::size_t>(2, pool.size());
     for (; finished_ < slides_.size(); ++finished_) {
         while (finished_ - waited_ >= most_at_once) slides_[waited_++]->written.wait();
         SlideRecord& record = *slides_[finished_];
-        std::shared_ptr<const Slide> slide = std::move(record.slide);
-        try {
-            // The task drops the slide as it ends: its state, and the copy of the task in
-            // it, live on with the future.
-            record.written = std::async(std::launch::async, [slide]() mutable {
+        if (!record.slide) continue;  // written apart
+        // The task drops the slide as it ends: its state, and the task in it, live on
+        // with the future.
+        record.written = pool.submit([slide = std::shared_ptr<const Slide>(std::move(record.slide))]() mutable {
                                  const std::shared_ptr<const Slide> own = std::move(slide);
                                  return write_slide(*own);
                              }).share();
-        } catch (const std::system_error&) {  // no thread to be had: written here
-            std::promise<WrittenSlide> done;
-            done.set_value(write_slide(*slide));
-            record.written = done.get_future().share();
-        }
     }
 }
 

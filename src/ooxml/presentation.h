@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,8 @@ namespace velvane::ooxml {
 class Package;
 class PartDeflater;
 class Slide;
+class WorkPool;
+struct DeflatedPart;
 struct DeflatedPiece;
 
 // Lengths are in EMU: 914400 a inch, 12700 a point.
@@ -194,6 +197,7 @@ public:
     // The copies are kept as the source's XML text, written out with the slide
     // (write_xml) and counted by shape_count(), but not in document() nor shapes().
     // The source's shapes are read at its first copy: change them no more after it.
+    // Several slides may copy the same source at once, each in its own thread.
     // Throws std::logic_error when `source` holds copies itself.
     void add_copies_of(const Slide& source);
 
@@ -220,12 +224,12 @@ public:
     // The slide's part, copies included, as serialize_xml writes a document.
     void write_xml(pugi::xml_writer& out) const;
     // The same into a deflater. A large set of copies that several slides hold alike
-    // (a page header) is deflated once, on a thread of its own from when the first of
-    // them takes it, and copied deflated into each. Safe to call for several slides at
-    // once.
+    // (a page header) is deflated once, by the first of them written, and copied
+    // deflated into each. Safe to call for several slides at once.
     void write_xml(PartDeflater& out) const;
 
 private:
+    friend class Presentation;  // names a slide drawn apart as it joins the deck
     struct Rel {
         std::string id, type, target;
         bool external;
@@ -242,9 +246,10 @@ private:
     struct Copies;
     void write_to(pugi::xml_writer& out, PartDeflater* deflater) const;
     static void write_copies(const Copies& copies, std::string& to);
-    // Starts deflating large copies once for all the slides that will hold them alike.
-    static void start_deflating(const Copies& copies);
-    // Those copies deflated (waiting for them), or empty when they are not deflated once.
+    // Marks large copies to be deflated once for all the slides that hold them alike.
+    static void share_deflated(const Copies& copies);
+    // Those copies deflated (deflating them at the first call, or waiting while another
+    // thread does), or empty when they are not deflated once.
     static std::shared_ptr<const DeflatedPiece> deflated_copies(const Copies& copies);
     // Records copies and stands their placeholder in the tree after `after`, or on top
     // when `after` is empty.
@@ -266,8 +271,22 @@ private:
     std::vector<Copies> copies_;
     std::size_t copied_shapes_ = 0;
     mutable std::shared_ptr<const CopyText> copy_text_;  // this slide's shapes as copied elsewhere
+    mutable std::mutex copy_text_mutex_;                 // held while copy_text_ is made
     std::vector<Rel> rels_;
     std::map<std::tuple<std::string, std::string, bool>, std::string> rel_ids_;  // (type, target, external) -> id
+};
+
+// A slide drawn apart from the deck (made as Slide("", 0)) and written out, ready to
+// join a deck (Presentation::add_slide): serialised and deflated in the thread that
+// makes it, where its XML was built and is freed.
+class FinishedSlide {
+public:
+    explicit FinishedSlide(std::unique_ptr<Slide> slide);
+
+private:
+    friend class Presentation;
+    std::shared_ptr<const DeflatedPart> xml_;
+    std::shared_ptr<const DeflatedPart> rels_;
 };
 
 struct CoreProperties {
@@ -299,18 +318,28 @@ public:
 
     // A new slide from the Blank layout, after the others.
     Slide& add_slide();
+    // A slide drawn apart (made as Slide("", 0), such as on a worker), after the others:
+    // it takes the next slide's part name and id, as add_slide would give them.
+    Slide& add_slide(std::unique_ptr<Slide> drawn);
+    // A slide drawn and written apart, after the others, finished: it takes the next
+    // slide's part name and id.
+    void add_slide(FinishedSlide written);
     std::size_t slide_count() const { return slides_.size(); }
     // A slide not yet finished; throws std::out_of_range past the last slide and
     // std::logic_error for a finished one.
     Slide& slide(std::size_t index);
 
-    // Finishes every slide added so far: each is serialised and deflated on a worker
-    // thread and its XML freed, so that the deck's memory follows the slides being
+    // Finishes every slide added so far: each is serialised and deflated on the deck's
+    // workers and its XML freed, so that the deck's memory follows the slides being
     // drawn rather than the whole deck. A finished slide can no longer be reached or
     // changed (references to it dangle); the deck is saved as if it had stayed. While
-    // as many slides as the machine has cores are being written, the call waits for
-    // the oldest. A failure to write a slide is thrown by the next save or to_bytes.
+    // as many slides as there are workers are being written, the call waits for the
+    // oldest. A failure to write a slide is thrown by the next save or to_bytes.
     void finish_slides();
+
+    // The deck's workers, which write the finished slides; slides may be drawn on them
+    // too, one Slide to a task. Made at the first call, as many as the machine has cores.
+    WorkPool& workers();
 
     // The whole package as zip bytes.
     std::string to_bytes() const;
@@ -321,15 +350,19 @@ public:
 private:
     // The deck's parts, the finished slides' waited for.
     Package package() const;
+    struct SlideRecord;
+    // The record of a new slide after the others, with its part name and id.
+    SlideRecord& next_record();
 
     Emu slide_width_ = kDefaultSlideWidth;
     Emu slide_height_ = kDefaultSlideHeight;
     CoreProperties core_;
     // Each slide in deck order: its DOM until it is finished, then its written parts.
-    struct SlideRecord;
     std::vector<std::unique_ptr<SlideRecord>> slides_;
     std::size_t finished_ = 0;  // slides_[0, finished_) are finished
     std::size_t waited_ = 0;    // slides_[0, waited_) are written
+    // Last, so that it ends first: its queued tasks hold what they use themselves.
+    std::unique_ptr<WorkPool> workers_;
 };
 
 }  // namespace velvane::ooxml

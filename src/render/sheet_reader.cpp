@@ -17,6 +17,22 @@ std::span<const std::string> SheetReaderContext::sheet_data_warnings() const {
     return std::span<const std::string>(data_warnings_).subspan(sheet_warnings_begin_);
 }
 
+SheetReaderContext SheetReaderContext::page_context() const {
+    SheetReaderContext page(*dates_, today_);
+    page.sheet_ = sheet_;
+    return page;
+}
+
+void SheetReaderContext::add_from(SheetReaderContext&& page) {
+    auto append = [](std::vector<std::string>& to, std::vector<std::string>& from) {
+        to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+        from.clear();
+    };
+    append(data_warnings_, page.data_warnings_);
+    append(text_date_warnings_, page.text_date_warnings_);
+    append(diagnostics_, page.diagnostics_);
+}
+
 std::vector<std::string> SheetReaderContext::warnings() const {
     std::vector<std::string> all = data_warnings_;
     all.insert(all.end(), text_date_warnings_.begin(), text_date_warnings_.end());

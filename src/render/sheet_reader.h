@@ -58,6 +58,13 @@ public:
     // The diagnostic lines since the last call, in order; the context keeps none of them.
     std::vector<std::string> take_diagnostics() { return std::exchange(diagnostics_, {}); }
 
+    // A context for drawing one page on a thread of its own: the same dates, day and
+    // sheet, and no warnings or diagnostics yet.
+    SheetReaderContext page_context() const;
+    // Takes the warnings and diagnostics of a page context after this context's own,
+    // as if the page had been drawn with this one.
+    void add_from(SheetReaderContext&& page);
+
 private:
     const tmpl::LocaleDates* dates_;
     Date today_;

@@ -1,0 +1,126 @@
+// A roadmap's pages drawn on the deck's workers give the deck, the warnings and the
+// diagnostics of pages drawn one after another, whatever order the workers end in.
+
+#include "generate/generate.h"
+
+#include "example_workbook.h"
+
+#include "ooxml/package.h"
+
+#include "support/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+namespace velvane::generate {
+namespace {
+
+struct Outcome {
+    std::vector<std::string> warnings;
+    std::vector<std::string> diagnostics;
+    std::vector<std::string> errors;
+    std::map<std::string, std::string> parts;  // the deck's, but for its time stamps
+};
+
+tmpl::LocaleDates& iso_dates() {
+    static tmpl::LocaleDates dates = tmpl::LocaleDates::from_pattern("%Y-%m-%d");
+    return dates;
+}
+
+Outcome run(const std::filesystem::path& workbook, GenerateOptions options, const Components& parts) {
+    test::TempDir dir;
+    const auto excel = dir / "plan.xlsx";
+    std::filesystem::copy_file(workbook, excel);
+    Outcome o;
+    options.dates = &iso_dates();
+    options.today = Date{std::chrono::year{2026}, std::chrono::month{3}, std::chrono::day{1}};
+    options.on_diagnostic = [&](const std::string& line) { o.diagnostics.push_back(line); };
+    generate_roadmap(
+        excel, tmpl::ViewMode::Monthly, [](const std::string&) {},
+        [&](const std::filesystem::path& deck, const std::vector<std::string>& warnings) {
+            o.warnings = warnings;
+            const ooxml::Package package = ooxml::Package::open(deck);
+            for (const std::string& name : package.part_names())
+                if (name != "docProps/core.xml") o.parts[name] = package.part(name);
+        },
+        [&](const std::string& m) { o.errors.push_back(m); }, options, parts);
+    return o;
+}
+
+// The product's own parts with the pages drawn on the workers, and one after another.
+std::pair<Components, Components> both_ways(Components parts) {
+    parts.draws_pages_concurrently = true;
+    Components one_by_one = parts;
+    one_by_one.draws_pages_concurrently = false;
+    return {parts, one_by_one};
+}
+
+TEST(ConcurrentPages, GiveTheDeckOfPagesDrawnOneAfterAnother) {
+    struct Case {
+        const char* what;
+        tmpl::LegendPlacement placement;
+        bool paginate;
+    };
+    for (const Case& c : {Case{"legend on every page", tmpl::LegendPlacement::Every, true},
+                          Case{"legend on the first page", tmpl::LegendPlacement::First, true},
+                          Case{"one page a roadmap", tmpl::LegendPlacement::EndAll, false}}) {
+        GenerateOptions options;
+        options.auto_paginate = c.paginate;
+        options.config_override = [&](tmpl::Config config) {
+            config.show_legend = true;
+            config.legend_placement = c.placement;
+            return config;
+        };
+        const auto [on_workers, one_by_one] = both_ways(Components::standard());
+        const Outcome drawn = run(test::example_workbook(), options, on_workers);
+        const Outcome expected = run(test::example_workbook(), options, one_by_one);
+        ASSERT_TRUE(drawn.errors.empty()) << c.what << ": " << drawn.errors.front();
+        ASSERT_TRUE(expected.errors.empty()) << c.what << ": " << expected.errors.front();
+        EXPECT_GT(expected.parts.size(), 20u) << c.what;
+        EXPECT_EQ(drawn.parts, expected.parts) << c.what;
+        EXPECT_EQ(drawn.warnings, expected.warnings) << c.what;
+    }
+}
+
+// Pages that end in reverse order still report in page order, and a page that fails
+// stops the run with its own page and step.
+TEST(ConcurrentPages, ReportInPageOrderAndFailWithTheirPage) {
+    Components parts = Components::standard();
+    parts.draw_swimlanes_page = [](ooxml::Slide& slide, const SwimlanePage& page, render::SheetReaderContext& ctx) {
+        const std::string& lane = page.lane_subset.front().name;
+        // The first page of a roadmap takes longest.
+        std::this_thread::sleep_for(std::chrono::milliseconds(lane == "Lane 01" ? 80 : 5));
+        ctx.add_diagnostic(page.sheet_name + ": " + lane);
+        ctx.add_text_date_warning("page of " + lane);
+        slide.add_text_box(0, 0, 100, 100).text_frame().set_text(lane);
+        return 100.0;
+    };
+    const auto [on_workers, one_by_one] = both_ways(parts);
+    const auto runs = test::fixture("generate/runs.xlsx");
+    const Outcome drawn = run(runs, {}, on_workers);
+    const Outcome expected = run(runs, {}, one_by_one);
+    ASSERT_TRUE(drawn.errors.empty()) << drawn.errors.front();
+    EXPECT_GE(expected.diagnostics.size(), 5u);
+    EXPECT_EQ(drawn.diagnostics, expected.diagnostics);
+    EXPECT_EQ(drawn.warnings, expected.warnings);
+    EXPECT_EQ(drawn.parts, expected.parts);
+
+    // Pages 2 and 3 of "Big" fail, the later possibly first: page 2 is reported.
+    Components failing = on_workers;
+    failing.draw_swimlanes_page = [](ooxml::Slide&, const SwimlanePage& page, render::SheetReaderContext&) -> double {
+        const bool first = page.lane_subset.front().name == "Lane 01";
+        std::this_thread::sleep_for(std::chrono::milliseconds(first ? 80 : 5));
+        if (page.sheet_name == "Big" && !first) throw std::runtime_error("boom");
+        return 100.0;
+    };
+    const Outcome broken = run(runs, {}, failing);
+    ASSERT_EQ(broken.errors.size(), 1u);
+    EXPECT_EQ(broken.errors[0],
+              "boom\n\nWhere it happened:\n  sheet: \"Big\"\n  page: 2 of 3\n  step: drawing the swimlanes");
+}
+
+}  // namespace
+}  // namespace velvane::generate
