@@ -25,6 +25,7 @@ class Slide;
 class WorkPool;
 struct DeflatedPart;
 struct DeflatedPiece;
+struct SlideCopies;
 
 // Lengths are in EMU: 914400 a inch, 12700 a point.
 using Emu = std::int64_t;
@@ -171,6 +172,7 @@ private:
 class Slide {
 public:
     Slide(std::string part_name, std::uint32_t slide_id);
+    ~Slide();
     Slide(const Slide&) = delete;
     Slide& operator=(const Slide&) = delete;
 
@@ -230,6 +232,7 @@ public:
 
 private:
     friend class Presentation;  // names a slide drawn apart as it joins the deck
+    friend struct SlideCopies;  // the copy machinery (slide_copies_impl.h)
     struct Rel {
         std::string id, type, target;
         bool external;
@@ -238,40 +241,15 @@ private:
     pugi::xml_node append_shape(pugi::xml_node shape);
     // A new shape from its prototype, with the next id and a name numbered from it.
     pugi::xml_node new_shape_element(pugi::xml_node prototype, std::string_view name_stem);
-    struct CopyText;
-    // Appends the text of `shape`, one of this slide's, to `made` as its next shape,
-    // cut where a copy's own values go (its box's corner too when `with_place`);
-    // `pending` holds the text after the last cut.
-    void append_copy_text(CopyText& made, std::string& pending, pugi::xml_node shape, bool with_place) const;
-    struct Copies;
     void write_to(pugi::xml_writer& out, PartDeflater* deflater) const;
-    static void write_copies(const Copies& copies, std::string& to);
-    // Marks large copies to be deflated once for all the slides that hold them alike.
-    static void share_deflated(const Copies& copies);
-    // Those copies deflated (deflating them at the first call, or waiting while another
-    // thread does), or empty when they are not deflated once.
-    static std::shared_ptr<const DeflatedPiece> deflated_copies(const Copies& copies);
-    // Records copies and stands their placeholder in the tree after `after`, or on top
-    // when `after` is empty.
-    void add_copies(std::shared_ptr<const CopyText> text, std::size_t count, std::vector<Place> places,
-                    pugi::xml_node after);
 
     std::string part_name_;
     std::uint32_t slide_id_;
     pugi::xml_document doc_;
     pugi::xml_node tree_;
     std::uint32_t next_shape_id_ = 2;  // 1 is the shape tree itself
-    // Copied shapes: each set stands in the tree as a placeholder naming its index.
-    struct Copies {
-        std::shared_ptr<const CopyText> text;
-        std::uint32_t first_id;
-        std::vector<std::string> rel_ids;  // the copies' hyperlink relationships, in order
-        std::vector<Place> places;         // copies of one shape: where each goes, else empty
-    };
-    std::vector<Copies> copies_;
-    std::size_t copied_shapes_ = 0;
-    mutable std::shared_ptr<const CopyText> copy_text_;  // this slide's shapes as copied elsewhere
-    mutable std::mutex copy_text_mutex_;                 // held while copy_text_ is made
+    // The shapes copied here, and this slide's shapes as copied elsewhere.
+    std::unique_ptr<SlideCopies> copies_;
     std::vector<Rel> rels_;
     std::map<std::tuple<std::string, std::string, bool>, std::string> rel_ids_;  // (type, target, external) -> id
 };
