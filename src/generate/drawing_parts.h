@@ -76,7 +76,7 @@ struct LegendDrawing {
 // The drawing parts the run calls. An empty legend function draws no legend.
 struct Components {
     // Draws a roadmap's timeline header: once a roadmap, on a slide of its own whose
-    // shapes the run copies onto each page (ooxml::Slide::add_copies_of).
+    // shapes, stamped once (ooxml::SlideStamp), the run copies onto each page.
     std::function<void(ooxml::Slide&, const TimelineDrawing&)> draw_timeline;
     // Draws one page's lanes and returns the bottom of the last lane, in points.
     std::function<double(ooxml::Slide&, const SwimlanePage&, render::SheetReaderContext&)> draw_swimlanes_page;

@@ -247,7 +247,7 @@ private:
         if (config.show_legend && parts_.collect_legend_items) rm.legend = parts_.collect_legend_items({ws, config}, ctx);
 
         trail_.pages = total_pages;
-        const std::shared_ptr<const Slide> header = header_for(rm.layout);
+        const std::shared_ptr<const ooxml::SlideStamp> header = header_for(rm.layout);
         if (parts_.draws_pages_concurrently) {
             draw_pages_on_workers(prs, rm, header, ctx, slide_height_pts);
         } else {
@@ -272,7 +272,7 @@ private:
     // Draws page `page_num` of the roadmap on `slide`: its title, the header copied, its
     // lanes, and its legend when it goes on the page. Returns the bottom of its lanes,
     // in points; `step` follows what it draws.
-    double draw_page(Slide& slide, const Roadmap& rm, const Slide& header, int page_num, double slide_height_pts,
+    double draw_page(Slide& slide, const Roadmap& rm, const ooxml::SlideStamp& header, int page_num, double slide_height_pts,
                      render::SheetReaderContext& ctx, std::string& step) const {
         const tmpl::Config& config = *config_;
         const int total_pages = static_cast<int>(rm.pages.size());
@@ -308,7 +308,7 @@ private:
     // by its legend slide when it has one; each page's warnings and diagnostics join the
     // run's in page order. A page that fails stops the run when its turn comes, with
     // the step it was at; every page still drawing is waited for first.
-    void draw_pages_on_workers(Presentation& prs, const Roadmap& rm, const std::shared_ptr<const Slide>& header,
+    void draw_pages_on_workers(Presentation& prs, const Roadmap& rm, const std::shared_ptr<const ooxml::SlideStamp>& header,
                                render::SheetReaderContext& ctx, double slide_height_pts) {
         struct Job {
             std::shared_ptr<std::string> step = std::make_shared<std::string>();
@@ -361,11 +361,11 @@ private:
 
     // The header of a roadmap laid out so: the one drawn last when the layout is the
     // same (the roadmaps of one plan often span the same dates), else drawn anew.
-    std::shared_ptr<const Slide> header_for(const render::timeline_layout& layout) {
+    std::shared_ptr<const ooxml::SlideStamp> header_for(const render::timeline_layout& layout) {
         if (!header_ || !(header_layout_ == layout)) {
-            auto header = std::make_shared<Slide>("", 0);
-            parts_.draw_timeline(*header, {layout, config_->as_of_date, config_->holidays});
-            header_ = std::move(header);
+            Slide drawn("", 0);
+            parts_.draw_timeline(drawn, {layout, config_->as_of_date, config_->holidays});
+            header_ = std::make_shared<const ooxml::SlideStamp>(drawn);
             header_layout_ = layout;
         }
         return header_;
@@ -446,8 +446,8 @@ private:
     const Components& parts_;
     Trail& trail_;
     const tmpl::Config* config_ = nullptr;
-    // The header drawn last and its layout, for the next roadmap laid out alike.
-    std::shared_ptr<const Slide> header_;
+    // The header stamped last and its layout, for the next roadmap laid out alike.
+    std::shared_ptr<const ooxml::SlideStamp> header_;
     render::timeline_layout header_layout_{};
     std::shared_ptr<const render::RisksIssues> risks_;
     EndOfDeck end_;

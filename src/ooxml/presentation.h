@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,7 +21,9 @@ namespace velvane::ooxml {
 class Package;
 class PartDeflater;
 class Slide;
+class SlideStamp;
 class WorkPool;
+struct CopyText;
 struct DeflatedPart;
 struct DeflatedPiece;
 struct SlideCopies;
@@ -192,16 +193,14 @@ public:
     std::vector<Shape> shapes();
     std::size_t shape_count() const;
 
-    // Copies every shape of `source` (a slide drawn once to be repeated, such as a
-    // page header) on top of this slide's shapes, as if drawn here in the same order:
-    // each copy takes this slide's next id and a name numbered from it as a new shape's
-    // is (a name set by hand is kept), and the hyperlinks' relationships are added here.
-    // The copies are kept as the source's XML text, written out with the slide
+    // Copies every shape of `stamp` (a slide drawn once to be repeated, such as a page
+    // header) on top of this slide's shapes, as if drawn here in the same order: each
+    // copy takes this slide's next id and a name numbered from it as a new shape's is
+    // (a name set by hand is kept), and the hyperlinks' relationships are added here.
+    // The copies are kept as the stamp's XML text, written out with the slide
     // (write_xml) and counted by shape_count(), but not in document() nor shapes().
-    // The source's shapes are read at its first copy: change them no more after it.
-    // Several slides may copy the same source at once, each in its own thread.
-    // Throws std::logic_error when `source` holds copies itself.
-    void add_copies_of(const Slide& source);
+    // Several slides may copy the same stamp at once, each in its own thread.
+    void add_copies_of(const SlideStamp& stamp);
 
     // The top-left corner of a shape's box, in EMU.
     struct Place {
@@ -252,6 +251,23 @@ private:
     std::unique_ptr<SlideCopies> copies_;
     std::vector<Rel> rels_;
     std::map<std::tuple<std::string, std::string, bool>, std::string> rel_ids_;  // (type, target, external) -> id
+};
+
+// The shapes of a slide drawn once to be copied onto others (a page header), made once
+// into the text their copies are written from, with their hyperlinks' relationships.
+// It keeps nothing of the slide, which may change or go afterwards, and never changes:
+// several slides may copy it at once (Slide::add_copies_of), each in its own thread.
+class SlideStamp {
+public:
+    // Throws std::logic_error when `drawn` holds copies itself.
+    explicit SlideStamp(const Slide& drawn);
+
+    // How many shapes each copy adds.
+    std::size_t shape_count() const;
+
+private:
+    friend class Slide;
+    std::shared_ptr<const CopyText> text_;
 };
 
 // A slide drawn apart from the deck (made as Slide("", 0)) and written out, ready to

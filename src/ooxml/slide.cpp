@@ -128,7 +128,6 @@ const ShapePrototype& connector_prototype() {
 }  // namespace
 
 pugi::xml_node Slide::append_shape(pugi::xml_node prototype) {
-    copies_->copy_text.reset();  // copied from here afresh
     const pugi::xml_node top = top_of(tree_);
     return top ? tree_.insert_copy_before(prototype, top) : tree_.append_copy(prototype);
 }

@@ -1,13 +1,14 @@
 // The copies of shapes a slide holds as text, and how they are written out.
 //
 // Every page of a roadmap shows the same header: its timeline, drawn once on a slide of
-// its own and copied onto each page (Slide::add_copies_of). A copy is not a DOM subtree:
-// the header's shapes are serialised once into a CopyText, literal XML cut where each
-// copy's own values go (its shape ids, the numbers in its default names, the ids of its
-// hyperlinks' relationships, and for copies to places the corner of its box). The
-// copying slide records the set (SlideCopies::Copies: the text, its first id and its
-// relationship ids) and stands a placeholder in its tree where the shapes go, a
-// processing instruction "<?velvane-copies N?>" that no content can serialise to.
+// its own, made into a SlideStamp and copied onto each page (Slide::add_copies_of). A
+// copy is not a DOM subtree: the stamp serialises the header's shapes once into a
+// CopyText, literal XML cut where each copy's own values go (its shape ids, the numbers
+// in its default names, the ids of its hyperlinks' relationships, and for copies to
+// places the corner of its box). The copying slide records the set (SlideCopies::Copies:
+// the text, its first id and its relationship ids) and stands a placeholder in its tree
+// where the shapes go, a processing instruction "<?velvane-copies N?>" that no content
+// can serialise to.
 // Writing the slide (write_to) passes its serialised XML through a CopiesWriter, which
 // writes each set's text, slots filled, where its placeholder stands.
 //
@@ -15,11 +16,11 @@
 // serialised and deflated on a worker, and at most as many slides as there are workers
 // are being written at once (Presentation::finish_slides waits for the oldest beyond
 // that), so memory follows the pages being drawn. Pages may also be drawn on the same
-// workers, each copying the header from its own thread: the header's text is made once
-// under its lock and then only read.
+// workers, each copying the header from its own thread: the stamp is made before the
+// first page is drawn and only read after.
 //
 // A header is large (a weekly timeline is hundreds of KB) and alike on every page that
-// has the same first id and relationship ids, which every page of a roadmap has. Such
+// has the same first id and relationship ids, as the pages of a roadmap have. Such
 // a set (64 KB or more, not copied to places) is deflated once: the first slide written
 // deflates it into a DeflatedPiece, deflate blocks ending on a byte boundary with their
 // CRC-32 and last 32 KB, while any other slide needing it waits on its lock; every slide
@@ -125,7 +126,7 @@ void SlideCopies::append_copy_text(const Slide& slide, CopyText& made, std::stri
         pending.append(text.substr(done, cut.from - done));
         made.pieces.push_back({std::move(pending), cut.slot, index});
         pending.clear();
-        if (cut.slot == CopyText::Slot::rel) made.rels.push_back(*cut.rel);
+        if (cut.slot == CopyText::Slot::rel) made.rels.push_back({cut.rel->id, cut.rel->type, cut.rel->target, cut.rel->external});
         done = cut.to;
     }
     pending.append(text.substr(done));
@@ -134,7 +135,7 @@ void SlideCopies::append_copy_text(const Slide& slide, CopyText& made, std::stri
 void SlideCopies::add_copies(Slide& slide, std::shared_ptr<const CopyText> text, std::size_t count,
                              std::vector<Slide::Place> places, pugi::xml_node after) {
     Copies copies{std::move(text), slide.next_shape_id_, {}, std::move(places)};
-    for (const Slide::Rel& rel : copies.text->rels)
+    for (const RelEntry& rel : copies.text->rels)
         copies.rel_ids.push_back(slide.get_or_add_relationship(rel.type, rel.target, rel.external));
     // Copies of a slide this large are deflated once for all the slides holding them.
     constexpr std::size_t kDeflatedOnce = 64 * 1024;
@@ -142,7 +143,6 @@ void SlideCopies::add_copies(Slide& slide, std::shared_ptr<const CopyText> text,
     slide.next_shape_id_ += static_cast<std::uint32_t>(count);
     SlideCopies& own = *slide.copies_;
     own.shapes += count;
-    own.copy_text.reset();  // copied from here afresh
     pugi::xml_node tree = slide.tree_;
     const pugi::xml_node top = top_of(tree);
     pugi::xml_node mark = after ? tree.insert_child_after(pugi::node_pi, after)
@@ -153,33 +153,30 @@ void SlideCopies::add_copies(Slide& slide, std::shared_ptr<const CopyText> text,
     own.sets.push_back(std::move(copies));
 }
 
-void Slide::add_copies_of(const Slide& source) {
-    if (!source.copies_->sets.empty()) throw std::logic_error("a slide holding copies cannot be copied");
-    using CopyText = SlideCopies::CopyText;
-    SlideCopies& from_source = *source.copies_;
-    std::shared_ptr<const CopyText> text;
-    {
-        const std::lock_guard lock(from_source.copy_text_mutex);
-        if (!from_source.copy_text) {
-            auto made = std::make_shared<CopyText>();
-            std::string pending;
-            for (pugi::xml_node from : source.tree_.children()) {
-                const std::string_view kind = from.name();
-                if (kind == "p:sp" || kind == "p:cxnSp") SlideCopies::append_copy_text(source, *made, pending, from, false);
-            }
-            made->tail = std::move(pending);
-            from_source.copy_text = std::move(made);
-        }
-        text = from_source.copy_text;
+std::shared_ptr<const CopyText> SlideCopies::stamp(const Slide& slide) {
+    if (!slide.copies_->sets.empty()) throw std::logic_error("a slide holding copies cannot be copied");
+    auto made = std::make_shared<CopyText>();
+    std::string pending;
+    for (pugi::xml_node from : slide.tree_.children()) {
+        const std::string_view kind = from.name();
+        if (kind == "p:sp" || kind == "p:cxnSp") append_copy_text(slide, *made, pending, from, false);
     }
-    const std::size_t count = text->shapes;
-    SlideCopies::add_copies(*this, std::move(text), count, {}, {});
+    made->tail = std::move(pending);
+    return made;
+}
+
+SlideStamp::SlideStamp(const Slide& drawn) : text_(SlideCopies::stamp(drawn)) {}
+
+std::size_t SlideStamp::shape_count() const { return text_->shapes; }
+
+void Slide::add_copies_of(const SlideStamp& stamp) {
+    SlideCopies::add_copies(*this, stamp.text_, stamp.text_->shapes, {}, {});
 }
 
 void Slide::add_copies_at_back(const Shape& model, std::span<const Place> places) {
     if (model.element().root() != doc_) throw std::logic_error("a shape is copied to places on its own slide only");
     if (places.empty()) return;
-    auto made = std::make_shared<SlideCopies::CopyText>();
+    auto made = std::make_shared<CopyText>();
     std::string pending;
     SlideCopies::append_copy_text(*this, *made, pending, model.element(), true);
     made->tail = std::move(pending);

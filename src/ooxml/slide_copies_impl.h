@@ -5,6 +5,7 @@
 
 #include "ooxml/package.h"
 #include "ooxml/presentation.h"
+#include "ooxml/slide_xml_impl.h"
 
 #include <pugixml.hpp>
 
@@ -19,38 +20,38 @@
 
 namespace velvane::ooxml {
 
-// A slide's copies, and the slide's own shapes as other slides copy them.
-struct SlideCopies {
-    // Shapes as text to be copied: literal XML broken where a copy's own id, the number of
-    // its name, a hyperlink's relationship or the corner of its box goes.
-    struct CopyText {
-        enum class Slot { id, name_number, rel, left, top };
-        struct Piece {
-            std::string text;  // written before the slot
-            Slot slot;
-            std::uint32_t shape;  // which shape of the copies
-        };
-        std::vector<Piece> pieces;
-        std::string tail;
-        std::uint32_t shapes = 0;
-        std::vector<Slide::Rel> rels;  // each rel slot's relationship in the source, in order
-        // The copies as slides write them, deflated once for every slide that holds them
-        // from the same first id with the same link relationships, by the first such slide
-        // written.
-        struct Deflated {
-            std::mutex mutex;  // held while the piece is made
-            std::shared_ptr<const DeflatedPiece> piece;
-        };
-        mutable std::mutex deflated_mutex;
-        mutable std::map<std::pair<std::uint32_t, std::vector<std::string>>, std::shared_ptr<Deflated>> deflated;
-        // The length of the text, slots aside.
-        std::size_t text_size() const {
-            std::size_t size = tail.size();
-            for (const Piece& piece : pieces) size += piece.text.size();
-            return size;
-        }
+// Shapes as text to be copied: literal XML broken where a copy's own id, the number of
+// its name, a hyperlink's relationship or the corner of its box goes.
+struct CopyText {
+    enum class Slot { id, name_number, rel, left, top };
+    struct Piece {
+        std::string text;  // written before the slot
+        Slot slot;
+        std::uint32_t shape;  // which shape of the copies
     };
+    std::vector<Piece> pieces;
+    std::string tail;
+    std::uint32_t shapes = 0;
+    std::vector<slide_xml::RelEntry> rels;  // each rel slot's relationship in the source, in order
+    // The copies as slides write them, deflated once for every slide that holds them
+    // from the same first id with the same link relationships, by the first such slide
+    // written.
+    struct Deflated {
+        std::mutex mutex;  // held while the piece is made
+        std::shared_ptr<const DeflatedPiece> piece;
+    };
+    mutable std::mutex deflated_mutex;
+    mutable std::map<std::pair<std::uint32_t, std::vector<std::string>>, std::shared_ptr<Deflated>> deflated;
+    // The length of the text, slots aside.
+    std::size_t text_size() const {
+        std::size_t size = tail.size();
+        for (const Piece& piece : pieces) size += piece.text.size();
+        return size;
+    }
+};
 
+// The copies a slide holds.
+struct SlideCopies {
     // Copied shapes: each set stands in the tree as a placeholder naming its index.
     struct Copies {
         std::shared_ptr<const CopyText> text;
@@ -60,9 +61,9 @@ struct SlideCopies {
     };
     std::vector<Copies> sets;
     std::size_t shapes = 0;  // how many shapes the sets copy
-    std::shared_ptr<const CopyText> copy_text;  // the slide's shapes as copied elsewhere
-    std::mutex copy_text_mutex;                 // held while copy_text is made
 
+    // The shapes of `slide` as its stamp copies them.
+    static std::shared_ptr<const CopyText> stamp(const Slide& slide);
     // Appends the text of `shape`, one of the slide's, to `made` as its next shape, cut
     // where a copy's own values go (its box's corner too when `with_place`); `pending`
     // holds the text after the last cut.

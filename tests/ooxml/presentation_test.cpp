@@ -216,12 +216,13 @@ TEST(PresentationPackage, FinishedSlidesAreSavedAsIfTheyHadStayed) {
             std::chrono::year{2026} / 3 / 4};
         Slide header("", 0);
         for (int i = 0; i < 400; ++i) header.add_auto_shape(AutoShapeType::Rectangle, i, 0, 9, 9).text_frame().set_text(std::to_string(i));
+        const SlideStamp stamp(header);
         for (int n = 0; n < 12; ++n) {
             draw_every_shape_kind(deck);
             Slide& slide = deck.slide(deck.slide_count() - 1);
             slide.get_or_add_relationship(reltype::kHyperlink, "about:blank");
             if (n % 3 == 0) slide.add_text_box(0, 0, 1, 1);
-            slide.add_copies_of(header);
+            slide.add_copies_of(stamp);
             if (finish && n % 4 == 0) deck.finish_slides();
         }
         return Package::from_bytes(deck.to_bytes(), "deck.pptx");
@@ -536,16 +537,19 @@ TEST(SlideShapes, CopiesOfAnotherSlideAreAsIfDrawnHere) {
     repeated(direct);
     Slide header("", 0);
     repeated(header);
+    const SlideStamp stamp(header);
+    EXPECT_EQ(stamp.shape_count(), 3u);
+    header.add_connector(0, 0, 1, 1);  // a stamp keeps what the slide held when it was made
     Slide& page = copied.add_slide();
     title(page);
-    page.add_copies_of(header);
+    page.add_copies_of(stamp);
     EXPECT_EQ(written(page), serialize_xml(direct.document()));
     EXPECT_EQ(page.relationships_xml(), direct.relationships_xml());
     // A second copy, then a shape drawn on top of both; a long text before the copies
     // moves them across the pieces the XML is written in.
     title(page);
     page.shapes()[0].text_frame().set_text(std::string(70000, 'x'));
-    page.add_copies_of(header);
+    page.add_copies_of(stamp);
     page.add_connector(0, 0, 1, 1);
     EXPECT_EQ(page.shape_count(), 9u);
     pugi::xml_document parsed;
@@ -563,8 +567,8 @@ TEST(SlideShapes, CopiesOfAnotherSlideAreAsIfDrawnHere) {
         << "ids and names go on from the slide's own, the link keeps its one relationship";
 
     Slide nested("", 0);
-    nested.add_copies_of(header);
-    EXPECT_THROW(page.add_copies_of(nested), std::logic_error);
+    nested.add_copies_of(stamp);
+    EXPECT_THROW(SlideStamp{nested}, std::logic_error);
 
     // One shape copied on its own slide: all of it but its id and name.
     Slide one("", 0);
@@ -587,9 +591,10 @@ TEST(SlideShapes, CopiesToPlacesAtTheBackAreAsIfEachWereCopiedAndSentBack) {
     Presentation one_by_one_deck, as_text_deck;
     Slide header("", 0);
     header.add_text_box(0, 0, 10, 10).text_frame().set_text("Header");
+    const SlideStamp stamp(header);
     auto draw = [&](Slide& slide, bool as_text) {
         slide.add_auto_shape(AutoShapeType::Rectangle, 1, 1, 1, 1);
-        slide.add_copies_of(header);
+        slide.add_copies_of(stamp);
         for (const bool named : {false, true}) {
             Shape model = slide.add_auto_shape(AutoShapeType::Rectangle, 3, 4, 5, 6);
             model.set_fill({9, 8, 7}, 0.3);
@@ -609,7 +614,7 @@ TEST(SlideShapes, CopiesToPlacesAtTheBackAreAsIfEachWereCopiedAndSentBack) {
             }
         }
         slide.add_connector(0, 0, 9, 9).move_to_back();
-        slide.add_copies_of(header);
+        slide.add_copies_of(stamp);
     };
     Slide& one_by_one = one_by_one_deck.add_slide();
     Slide& as_text = as_text_deck.add_slide();
