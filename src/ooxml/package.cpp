@@ -1,28 +1,18 @@
 #include "ooxml/package.h"
 
 #include "ooxml/error.h"
+#include "ooxml/part_deflater_impl.h"
 #include "ooxml/xml.h"
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <limits>
 #include <mutex>
 #include <new>
-#include <random>
 #include <unordered_map>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace velvane::ooxml {
 
@@ -79,13 +69,6 @@ std::string size_text(std::uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-struct ZStream {
-    z_stream z{};
-    bool deflating;
-    explicit ZStream(bool deflate) : deflating(deflate) {}
-    ~ZStream() { deflating ? deflateEnd(&z) : inflateEnd(&z); }
-};
-
 // Reads a deflated part into a zip entry as it is: the stat tells libzip the data is
 // deflated already, with its CRC and size, so it is copied rather than compressed.
 struct DeflatedSource {
@@ -129,112 +112,7 @@ zip_int64_t deflated_source(void* state, void* data, zip_uint64_t len, zip_sourc
     }
 }
 
-std::string inflate_part(const DeflatedPart& part, const std::string& where) {
-    std::string out(static_cast<std::size_t>(part.size), '\0');
-    ZStream zs(false);
-    if (inflateInit2(&zs.z, -MAX_WBITS) != Z_OK) throw Error(where + ": the part cannot be inflated");
-    zs.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data.data()));
-    zs.z.avail_in = static_cast<uInt>(part.data.size());
-    zs.z.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.z.avail_out = static_cast<uInt>(out.size());
-    if (inflate(&zs.z, Z_FINISH) != Z_STREAM_END || zs.z.total_out != part.size) {
-        throw Error(where + ": the part is damaged");
-    }
-    return out;
-}
-
 }  // namespace
-
-struct PartDeflater::Impl {
-    ZStream zs{true};
-    DeflatedPart out;
-    char buffer[64 * 1024];
-
-    // Runs deflate over what it was given, keeping what it writes.
-    void pump(int flush) {
-        int status = Z_OK;
-        do {
-            zs.z.next_out = reinterpret_cast<Bytef*>(buffer);
-            zs.z.avail_out = sizeof buffer;
-            status = deflate(&zs.z, flush);
-            if (status == Z_STREAM_ERROR) throw Error("a part cannot be compressed");
-            out.data.append(buffer, sizeof buffer - zs.z.avail_out);
-        } while (zs.z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
-    }
-
-    // Writes out everything given so far: Z_SYNC_FLUSH ends it on a byte boundary with
-    // the stream open, Z_FINISH ends the stream.
-    void flush(int mode) {
-        zs.z.avail_in = 0;
-        pump(mode);
-    }
-};
-
-PartDeflater::PartDeflater(std::size_t expected_size) : impl_(std::make_unique<Impl>()) {
-    // The window need not be larger than the part; zlib takes 9 to 15 bits.
-    int window_bits = 9;
-    while (window_bits < MAX_WBITS && (std::size_t{1} << window_bits) < expected_size) ++window_bits;
-    const int mem_level = window_bits < 12 ? 2 : 8;
-    if (deflateInit2(&impl_->zs.z, 6, Z_DEFLATED, -window_bits, mem_level, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw Error("a part cannot be compressed: there is not enough memory");
-    }
-}
-
-PartDeflater::~PartDeflater() = default;
-
-void PartDeflater::add(std::string_view bytes) {
-    Impl& im = *impl_;
-    while (!bytes.empty()) {
-        const std::string_view piece = bytes.substr(0, std::numeric_limits<uInt>::max() / 2);
-        bytes.remove_prefix(piece.size());
-        im.out.crc = static_cast<std::uint32_t>(
-            crc32_z(im.out.crc, reinterpret_cast<const Bytef*>(piece.data()), piece.size()));
-        im.out.size += piece.size();
-        im.zs.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-        im.zs.z.avail_in = static_cast<uInt>(piece.size());
-        im.pump(Z_NO_FLUSH);
-    }
-}
-
-void PartDeflater::add_deflated(const DeflatedPiece& piece) {
-    Impl& im = *impl_;
-    // What came before ends on a byte boundary, the stream still open; the piece's own
-    // blocks follow as they are.
-    im.flush(Z_SYNC_FLUSH);
-    im.out.data.append(piece.data);
-    im.out.crc = static_cast<std::uint32_t>(crc32_combine(im.out.crc, piece.crc, static_cast<z_off_t>(piece.size)));
-    im.out.size += piece.size;
-    // What follows is deflated afresh, able to refer back into the piece's end.
-    if (deflateReset(&im.zs.z) != Z_OK ||
-        deflateSetDictionary(&im.zs.z, reinterpret_cast<const Bytef*>(piece.tail.data()),
-                             static_cast<uInt>(piece.tail.size())) != Z_OK) {
-        throw Error("a part cannot be compressed");
-    }
-}
-
-DeflatedPart PartDeflater::finish() {
-    impl_->flush(Z_FINISH);
-    return std::move(impl_->out);
-}
-
-
-
-DeflatedPart deflate_part(std::string_view bytes) {
-    PartDeflater deflater(bytes.size());
-    deflater.add(bytes);
-    return deflater.finish();
-}
-
-DeflatedPiece deflate_piece(std::string_view bytes) {
-    PartDeflater deflater(bytes.size());
-    deflater.add(bytes);
-    // Ended on a byte boundary, the stream left open for what follows the piece.
-    deflater.impl_->flush(Z_SYNC_FLUSH);
-    DeflatedPart& out = deflater.impl_->out;
-    constexpr std::size_t kWindow = std::size_t{1} << MAX_WBITS;
-    return {std::move(out.data), out.crc, out.size,
-            std::string(bytes.substr(bytes.size() - std::min(bytes.size(), kWindow)))};
-}
 
 // A part as the package holds it: inflated on first use, or set by a caller.
 struct StoredPart {
@@ -857,145 +735,5 @@ std::string Package::to_bytes() const {
 void Package::save(const std::filesystem::path& file) const {
     write_file_atomically(file, [&](const ByteSink& sink) { write_zip([](std::uint64_t) {}, sink); });
 }
-
-std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes) {
-    const std::string name = file.filename().string();
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (errno == EACCES || errno == EPERM) {
-            throw AccessDeniedError(name + ": cannot be opened for reading: access is denied");
-        }
-        throw Error(name + ": cannot be opened for reading");
-    }
-    in.seekg(0, std::ios::end);
-    const auto size = in.tellg();
-    if (size < 0) throw Error(name + ": cannot be read");
-    if (static_cast<std::uint64_t>(size) > max_bytes) throw Error(name + ": the file is too large");
-    in.seekg(0, std::ios::beg);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in.read(bytes.data(), size)) throw Error(name + ": cannot be read");
-    return bytes;
-}
-
-void write_file_atomically(const std::filesystem::path& file, std::string_view bytes) {
-    write_file_atomically(file, [&](const ByteSink& sink) { sink(bytes); });
-}
-
-#ifndef _WIN32
-void write_file_atomically(const std::filesystem::path& link_or_file,
-                           const std::function<void(const ByteSink&)>& produce) {
-    namespace fs = std::filesystem;
-    const std::string name = link_or_file.filename().string();
-    // Through a symbolic link, the file it points at is replaced and the link stays.
-    fs::path file = link_or_file;
-    {
-        std::error_code ec;
-        if (fs::is_symlink(link_or_file, ec)) {
-            const fs::path real = fs::weakly_canonical(link_or_file, ec);
-            if (!ec) file = real;
-        }
-    }
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    auto unwritable = [&](const std::string& why) { throw UnwritableTargetError(name + ": cannot be written: " + why); };
-
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) throw Error(name + ": the folder " + folder.string() + " does not exist");
-    if ((st.st_mode & 0222) == 0) unwritable("the folder is read-only");
-    mode_t mode = 0666;
-    {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    struct stat target {};
-    if (::stat(file.c_str(), &target) == 0) {
-        if (S_ISDIR(target.st_mode)) throw Error(name + ": a folder of that name is in the way");
-        if ((target.st_mode & 0222) == 0) unwritable("the file is read-only");
-        mode = target.st_mode & 07777;
-    }
-
-    std::string tmpl = (folder / ("." + name + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        const int e = errno;
-        if (e == EACCES || e == EPERM || e == EROFS) unwritable(std::strerror(e));
-        throw Error(name + ": cannot be written: " + std::strerror(e));
-    }
-    // A failure while writing drops the temporary; the old file stays.
-    auto failed = [&](int e) {
-        if (e == EACCES || e == EPERM || e == EROFS) unwritable(std::strerror(e));
-        throw Error(name + ": cannot be written: " + std::strerror(e));
-    };
-    const ByteSink sink = [&](std::string_view bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                failed(errno);
-            }
-            done += static_cast<std::size_t>(n);
-        }
-    };
-    try {
-        produce(sink);
-        if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) failed(errno);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        throw;
-    }
-    if (::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(tmpl.c_str());
-        throw Error(name + ": cannot be written: " + std::strerror(e));
-    }
-    if (::rename(tmpl.c_str(), file.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(tmpl.c_str());
-        if (e == EBUSY || e == ETXTBSY) throw FileInUseError(name + ": cannot be written: the file is in use");
-        if (e == EACCES || e == EPERM || e == EROFS) unwritable(std::strerror(e));
-        throw Error(name + ": cannot be written: " + std::strerror(e));
-    }
-}
-#else
-void write_file_atomically(const std::filesystem::path& file, const std::function<void(const ByteSink&)>& produce) {
-    namespace fs = std::filesystem;
-    const std::string name = file.filename().string();
-    std::error_code ec;
-    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, ec)) throw Error(name + ": the folder " + folder.string() + " does not exist");
-    if (fs::is_directory(file, ec)) throw Error(name + ": a folder of that name is in the way");
-    if (fs::exists(file, ec) &&
-        (fs::status(file, ec).permissions() & fs::perms::owner_write) == fs::perms::none) {
-        throw UnwritableTargetError(name + ": cannot be written: the file is read-only");
-    }
-    std::random_device rd;
-    const fs::path tmp = folder / ("." + name + "." + std::to_string(rd()) + ".tmp");
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw UnwritableTargetError(name + ": cannot be written: access denied");
-        try {
-            produce([&](std::string_view bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); });
-        } catch (...) {
-            out.close();
-            fs::remove(tmp, ec);
-            throw;
-        }
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(tmp, ec);
-            throw Error(name + ": cannot be written");
-        }
-    }
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw FileInUseError(name + ": cannot be written: the file is in use");
-    }
-}
-#endif
 
 }  // namespace velvane::ooxml
