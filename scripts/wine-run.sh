@@ -31,9 +31,17 @@ mkdir -p "$(dirname "$prefix")"
   fi
 ) 9>"$prefix.lock"
 
+# Now and then (a few runs in a thousand, under load) a program fails under Wine before it
+# prints a thing, its main never reached. Such a run is made once more, and says so; a
+# program that printed anything keeps its status as it is.
+printed=$(mktemp)
+trap 'rm -f "$printed"' EXIT
 set +e
-"$wine_dir/wine64" "$@" | sed -u 's/\r$//'
-status=${PIPESTATUS[0]}
-# A program that dies before it prints anything leaves only this line to go by.
+for attempt in 1 2; do
+  "$wine_dir/wine64" "$@" | sed -u 's/\r$//' | tee "$printed"
+  status=${PIPESTATUS[0]}
+  if [ "$status" -eq 0 ] || [ -s "$printed" ] || [ $attempt -eq 2 ]; then break; fi
+  echo "wine-run.sh: $(basename "$1") ended with status $status before printing anything; running it again" >&2
+done
 if [ "$status" -ne 0 ]; then echo "wine-run.sh: $(basename "$1") ended with status $status" >&2; fi
 exit "$status"
