@@ -14,6 +14,11 @@ host_qt_cmake=$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/cmake/Qt
 jobs=${VELVANE_JOBS:-$(nproc)}
 build=build/windows
 
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 # Libraries found in another prefix stay in CMake's cache: start afresh when one changed.
 if [ -f "$build/CMakeCache.txt" ] && ! { grep -qx "VELVANE_WINDOWS_DEPS:PATH=$deps" "$build/CMakeCache.txt" \
     && grep -qx "VELVANE_WINDOWS_QT:PATH=$qt" "$build/CMakeCache.txt"; }; then
@@ -22,7 +27,7 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DVELVANE_WINDOWS_DEPS="$deps" \
   -DVELVANE_WINDOWS_QT="$qt" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_qt_cmake" \
-  -DVELVANE_BUILD_BENCH=OFF >/dev/null
+  -DVELVANE_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 cmake --build "$build" -j "$jobs" "${targets[@]}"
