@@ -65,7 +65,7 @@ void compose(benchmark::State& state, tmpl::ViewMode view, ooxml::Date max_d, do
     layout.timeline_top = 60;
     layout.swimlane_top = 70;
     layout.total_months = 6;
-    layout.slide_width = 855;
+    layout.timeline_width = 855;
     layout.view_mode = view;
     for (auto _ : state) {
         ooxml::Presentation deck;

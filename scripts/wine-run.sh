@@ -34,4 +34,6 @@ mkdir -p "$(dirname "$prefix")"
 set +e
 "$wine_dir/wine64" "$@" | sed -u 's/\r$//'
 status=${PIPESTATUS[0]}
+# A program that dies before it prints anything leaves only this line to go by.
+if [ "$status" -ne 0 ]; then echo "wine-run.sh: $(basename "$1") ended with status $status" >&2; fi
 exit "$status"

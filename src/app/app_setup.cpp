@@ -1,8 +1,6 @@
 // The program-wide look and the values read once at start-up.
 #include "app/app_setup.h"
 
-#include "platform/short_date.h"
-
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
@@ -11,7 +9,7 @@
 namespace velvane::app {
 
 tmpl::LocaleDates read_system_dates() {
-    return tmpl::LocaleDates::from_windows_picture(platform::read_short_date_picture().value_or(""));
+    return tmpl::LocaleDates::from_user_setting();
 }
 
 void setup_application(QApplication& app) {

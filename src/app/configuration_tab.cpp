@@ -90,12 +90,12 @@ void ConfigurationTab::build() {
     body->setContentsMargins(16, 12, 16, 12);
     body->setSpacing(0);
 
-    cfg_hint = new QLabel(QString::fromUtf8(kOpenHint), body_widget);
-    cfg_hint->setObjectName(QStringLiteral("cfg_hint"));
-    cfg_hint->setFont(ui_font(QStringLiteral("Segoe UI"), 13));
-    cfg_hint->setStyleSheet(QStringLiteral("color: #666666; background: transparent;"));
-    cfg_hint->setWordWrap(true);
-    body->addWidget(cfg_hint);
+    ui_.cfg_hint = new QLabel(QString::fromUtf8(kOpenHint), body_widget);
+    ui_.cfg_hint->setObjectName(QStringLiteral("cfg_hint"));
+    ui_.cfg_hint->setFont(ui_font(QStringLiteral("Segoe UI"), 13));
+    ui_.cfg_hint->setStyleSheet(QStringLiteral("color: #666666; background: transparent;"));
+    ui_.cfg_hint->setWordWrap(true);
+    body->addWidget(ui_.cfg_hint);
     body->addSpacing(8);
 
     body->addWidget(_labeled_separator(body_widget, QStringLiteral("Dates")));
@@ -103,22 +103,22 @@ void ConfigurationTab::build() {
     _date_row(body_widget, body, QStringLiteral("As-Of Date"), v.cfg_asof_date);
     _yn_row(body_widget, body, QStringLiteral("Use Custom Timeline Range"), v.cfg_date_override);
 
-    timeline_group = new QFrame(body_widget);
-    timeline_group->setObjectName(QStringLiteral("timeline_group"));
-    timeline_group->setStyleSheet(QStringLiteral("QFrame#timeline_group { background: #e8e8e8; border-radius: 6px; }"));
+    ui_.timeline_group = new QFrame(body_widget);
+    ui_.timeline_group->setObjectName(QStringLiteral("timeline_group"));
+    ui_.timeline_group->setStyleSheet(QStringLiteral("QFrame#timeline_group { background: #e8e8e8; border-radius: 6px; }"));
     auto* group_row = new QHBoxLayout();
     group_row->setContentsMargins(20, 0, 0, 0);
-    group_row->addWidget(timeline_group);
+    group_row->addWidget(ui_.timeline_group);
     body->addLayout(group_row);
     body->addSpacing(6);
-    auto* group = new QVBoxLayout(timeline_group);
+    auto* group = new QVBoxLayout(ui_.timeline_group);
     group->setContentsMargins(0, 6, 0, 4);
     group->setSpacing(0);
-    _timeline_widgets.clear();
-    _date_row(timeline_group, group, QStringLiteral("Timeline Start"), v.cfg_override_start, true);
-    _date_row(timeline_group, group, QStringLiteral("Timeline End"), v.cfg_override_end, true);
-    connect(&v.cfg_date_override, &WindowVariable::written, this, [this] { _toggle_timeline(); });
-    _toggle_timeline();
+    ui_.timeline_widgets.clear();
+    _date_row(ui_.timeline_group, group, QStringLiteral("Timeline Start"), v.cfg_override_start, true);
+    _date_row(ui_.timeline_group, group, QStringLiteral("Timeline End"), v.cfg_override_end, true);
+    connect(&v.cfg_date_override, &WindowVariable::written, this, [this] { toggle_timeline(); });
+    toggle_timeline();
 
     body->addSpacing(8);
     body->addWidget(_labeled_separator(body_widget, QStringLiteral("Display")));
@@ -174,24 +174,24 @@ void ConfigurationTab::build() {
     body->addWidget(separator);
     body->addSpacing(10);
 
-    cfg_gen_btn = new QPushButton(QStringLiteral("Generate Roadmap"), body_widget);
-    cfg_gen_btn->setObjectName(QStringLiteral("cfg_gen_btn"));
+    ui_.cfg_gen_btn = new QPushButton(QStringLiteral("Generate Roadmap"), body_widget);
+    ui_.cfg_gen_btn->setObjectName(QStringLiteral("cfg_gen_btn"));
     // "&&" shows one "&" (a single one would mark a shortcut key).
-    save_cfg_btn = new QPushButton(QStringLiteral("Save Config to Excel && Generate"), body_widget);
-    save_cfg_btn->setObjectName(QStringLiteral("save_cfg_btn"));
-    for (QPushButton* button : {cfg_gen_btn, save_cfg_btn}) {
+    ui_.save_cfg_btn = new QPushButton(QStringLiteral("Save Config to Excel && Generate"), body_widget);
+    ui_.save_cfg_btn->setObjectName(QStringLiteral("save_cfg_btn"));
+    for (QPushButton* button : {ui_.cfg_gen_btn, ui_.save_cfg_btn}) {
         button->setFont(ui_font(QStringLiteral("Segoe UI"), 14, true));
         button->setFixedHeight(38);
         button->setCursor(Qt::PointingHandCursor);
         button->setEnabled(false);
     }
-    cfg_gen_btn->setStyleSheet(brand_button_style());
-    save_cfg_btn->setStyleSheet(brand_button_style(QString::fromLatin1(BRAND_LITE)));
-    connect(cfg_gen_btn, &QPushButton::clicked, this, [this] { app_.main_tab()->generation()._start_generate(); });
-    connect(save_cfg_btn, &QPushButton::clicked, this, [this] { _save_and_generate(); });
-    body->addWidget(cfg_gen_btn);
+    ui_.cfg_gen_btn->setStyleSheet(brand_button_style());
+    ui_.save_cfg_btn->setStyleSheet(brand_button_style(QString::fromLatin1(BRAND_LITE)));
+    connect(ui_.cfg_gen_btn, &QPushButton::clicked, this, [this] { app_.generation().start_generate(); });
+    connect(ui_.save_cfg_btn, &QPushButton::clicked, this, [this] { save_and_generate(); });
+    body->addWidget(ui_.cfg_gen_btn);
     body->addSpacing(6);
-    body->addWidget(save_cfg_btn);
+    body->addWidget(ui_.save_cfg_btn);
     body->addStretch(1);
 
     // A workbook chosen with "Browse…" enables the buttons once it has been read; one
@@ -237,7 +237,7 @@ void ConfigurationTab::_date_row(QWidget* parent, QLayout* into, const QString& 
     QGridLayout* row = input_row(into, tracked ? 8 : 0);
     QLabel* text = row_label(parent, label, tracked ? "gray50" : "#1a1a1a");
     row->addWidget(text, 0, 0, Qt::AlignLeft);
-    if (tracked) _timeline_widgets.push_back(text);
+    if (tracked) ui_.timeline_widgets.push_back(text);
     if (!app_.context().flags.datepicker_available) {
         auto* entry = new QLineEdit(parent);
         entry->setObjectName(QStringLiteral("entry_") + var.name());
@@ -246,7 +246,7 @@ void ConfigurationTab::_date_row(QWidget* parent, QLayout* into, const QString& 
         entry->setStyleSheet(entry_style());
         bind(var, entry);
         row->addWidget(entry, 0, 1);
-        if (tracked) _timeline_widgets.push_back(entry);
+        if (tracked) ui_.timeline_widgets.push_back(entry);
         return;
     }
     auto* picker = new WindowDatePicker(app_.context().dates, parent);
@@ -266,17 +266,17 @@ void ConfigurationTab::_date_row(QWidget* parent, QLayout* into, const QString& 
     row->addWidget(picker, 0, 1);
     bind(var, picker->date_entry);
     connect(picker, &DatePicker::picked, &var, [&var](const QString& text) { var.set(text); });
-    pickers.push_back(picker);
+    ui_.pickers.push_back(picker);
     if (tracked) {
-        _timeline_widgets.push_back(picker->date_entry);
-        _timeline_widgets.push_back(picker->calendar_button);
+        ui_.timeline_widgets.push_back(picker->date_entry);
+        ui_.timeline_widgets.push_back(picker->calendar_button);
     }
 }
 
-void ConfigurationTab::_toggle_timeline() {
+void ConfigurationTab::toggle_timeline() {
     const bool enabled = appcore::is_yes(app_.vars.cfg_date_override.get().toStdString());
     const QString label_color = style_color(enabled ? "gray30" : "gray60");
-    for (QWidget* widget : _timeline_widgets) {
+    for (QWidget* widget : ui_.timeline_widgets) {
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             button->setEnabled(enabled);
             button->setStyleSheet(enabled ? calendar_button_style(QString::fromLatin1(BRAND),
@@ -291,16 +291,25 @@ void ConfigurationTab::_toggle_timeline() {
     }
 }
 
+void ConfigurationTab::follow_generation(bool busy) {
+    if (!busy) {
+        update_for_workbook();
+        return;
+    }
+    ui_.cfg_gen_btn->setEnabled(false);
+    ui_.save_cfg_btn->setEnabled(false);
+}
+
 void ConfigurationTab::update_for_workbook() {
     const QString path = app_.vars.excel_path.get();
     if (path.isEmpty() || path != chosen_path_ || !app_.components().workbooks_readable()) return;
-    cfg_hint->setText(qtext(appcore::config_hint_text(QFileInfo(path).fileName().toStdString(), config_loaded_)));
-    if (!app_.loading_ended() || app_.main_tab()->generation().busy()) return;
-    cfg_gen_btn->setEnabled(true);
-    save_cfg_btn->setEnabled(true);
+    ui_.cfg_hint->setText(qtext(appcore::config_hint_text(QFileInfo(path).fileName().toStdString(), config_loaded_)));
+    if (!app_.loading_ended() || app_.generation().busy()) return;
+    ui_.cfg_gen_btn->setEnabled(true);
+    ui_.save_cfg_btn->setEnabled(true);
 }
 
-bool ConfigurationTab::_load_config_from_excel(const QString& path) {
+bool ConfigurationTab::load_config_from_excel(const QString& path) {
     if (!app_.components().workbooks_readable()) return false;
     std::optional<appcore::LoadedConfig> loaded;
     try {
@@ -332,7 +341,7 @@ bool ConfigurationTab::_load_config_from_excel(const QString& path) {
     return true;
 }
 
-bool ConfigurationTab::_save_config_to_excel() {
+bool ConfigurationTab::save_config_to_excel() {
     const QString path = app_.vars.excel_path.get();
     if (path.isEmpty()) return true;
     UiServices& ui = app_.context().ui;
@@ -356,8 +365,8 @@ bool ConfigurationTab::_save_config_to_excel() {
     return true;
 }
 
-void ConfigurationTab::_save_and_generate() {
-    app_.main_tab()->generation()._start_generate_after([this] { return _save_config_to_excel(); });
+void ConfigurationTab::save_and_generate() {
+    app_.generation().start_generate_after([this] { return save_config_to_excel(); });
 }
 
 }  // namespace velvane::app

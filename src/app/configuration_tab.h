@@ -30,35 +30,41 @@ class ConfigurationTab : public QWidget {
 public:
     explicit ConfigurationTab(RoadmapApp& app);
 
-    QLabel* cfg_hint = nullptr;
-    QFrame* timeline_group = nullptr;
-    // The widgets of the two timeline rows in the order built: per row its label, its
-    // entry and, with the date picker, its calendar button.
-    std::vector<QWidget*> _timeline_widgets;
-    // The date pickers of the rows, "As-Of Date" first (none without the date picker).
-    std::vector<DatePicker*> pickers;
-    QPushButton* cfg_gen_btn = nullptr;
-    QPushButton* save_cfg_btn = nullptr;
+    // The tab's widgets, kept to the tab; tests reach them through `TabProbe`.
+    struct Widgets {
+        QLabel* cfg_hint = nullptr;
+        QFrame* timeline_group = nullptr;
+        // The widgets of the two timeline rows in the order built: per row its label, its
+        // entry and, with the date picker, its calendar button.
+        std::vector<QWidget*> timeline_widgets;
+        // The date pickers of the rows, "As-Of Date" first (none without the date picker).
+        std::vector<DatePicker*> pickers;
+        QPushButton* cfg_gen_btn = nullptr;
+        QPushButton* save_cfg_btn = nullptr;
+    };
 
     // Reads the workbook's Config sheet into the variables (the fields follow). Silent:
     // an unreadable workbook or one without a Config sheet changes nothing; a cell that
     // cannot be read gives its field's default. Does nothing while workbooks cannot be
     // read yet. Returns whether the values were loaded.
-    bool _load_config_from_excel(const QString& path);
+    bool load_config_from_excel(const QString& path);
     // Writes the variables into the chosen workbook's Config sheet, through a hidden Excel
     // where there is one and by editing the file elsewhere, and says how that went in a
     // message box. False only when a value cannot be written ("Save Failed" naming
     // the field, nothing written): the generation that would follow must not start.
-    bool _save_config_to_excel();
+    bool save_config_to_excel();
     // "Save Config to Excel & Generate": the save, then a generation, through the
     // generation controller's guard.
-    void _save_and_generate();
+    void save_and_generate();
     // Applies "Use Custom Timeline Range" to the timeline group (the overlay's yes rule).
-    void _toggle_timeline();
+    void toggle_timeline();
     // When the workbook set is the one last chosen with "Browse…" and has been read: the
     // hint names it, and both buttons come on once the loading has ended and while no
     // generation runs.
     void update_for_workbook();
+    // Follows the generation guard: both buttons go off while a generation runs (they
+    // start generations too) and come back as `update_for_workbook` says once it ends.
+    void follow_generation(bool busy);
 
 private:
     void build();
@@ -67,8 +73,11 @@ private:
     // The date field of a row: the window date picker, or a plain entry without it.
     void _date_row(QWidget* parent, QLayout* into, const QString& label, TextVariable& var, bool tracked = false);
 
+    friend struct TabProbe;
+
     RoadmapApp& app_;
     StyleImages style_images_;
+    Widgets ui_;
     // Whether the last load read a Config sheet, for the hint.
     bool config_loaded_ = false;
     // The workbook last chosen with "Browse…" (empty before any choice).

@@ -30,8 +30,7 @@ std::string file_name_of(const std::filesystem::path& path) { return platform::u
 }  // namespace
 
 GenerationController::GenerationController(RoadmapApp& app, MainTab& tab)
-    : QObject(&tab),
-      app_(app),
+    : app_(app),
       tab_(tab),
       runner_([this](std::function<void()> call) { post_to_ui(this, std::move(call)); },
               appcore::standard_generation(app.context().dates,
@@ -57,7 +56,7 @@ appcore::GenerationRequest GenerationController::take_request(const QString& pat
         request.child_ri_tagging = v.child_ri_tagging.get();
         request.child_stoplights = v.child_stoplights.get();
     }
-    request.ui = tab_._read_ui_config();
+    request.ui = ui_config_values(v);
     return request;
 }
 
@@ -73,18 +72,18 @@ bool GenerationController::weekly_check_passes(const QString& path) {
 
 bool GenerationController::refuse_when_busy() {
     if (!runner_.busy()) return false;
-    tab_._set_status(qtext(appcore::kBusyText));
+    tab_.set_status(qtext(appcore::kBusyText));
     return true;
 }
 
-void GenerationController::_start_generate() { start_generation({}); }
+void GenerationController::start_generate() { start_generation({}); }
 
 void GenerationController::start_generation(appcore::PendingImport report) {
     const QString path = app_.vars.excel_path.get();
     if (path.isEmpty()) return;
     if (refuse_when_busy()) return;
     runner_.claim();
-    tab_._save_main_state();
+    tab_.save_state();
     // The view enters here as the window's word and travels on as its type.
     const std::string view_word = app_.vars.view_mode.get().toStdString();
     const std::optional<tmpl::ViewMode> view = tmpl::parse_view_mode(view_word);
@@ -92,24 +91,24 @@ void GenerationController::start_generation(appcore::PendingImport report) {
     if (!view || declined) {
         runner_.release();
         tab_.set_generate_enabled(true);
-        tab_._set_status(view ? QString() : qtext(appcore::unknown_view_text(view_word)));
+        tab_.set_status(view ? QString() : qtext(appcore::unknown_view_text(view_word)));
         return;
     }
     // The report goes with this run alone: its done box shows it, its end drops it.
     pending_ = std::move(report);
-    tab_.gen_btn->setEnabled(false);
-    tab_._set_status(qtext(appcore::kStartingText));
+    tab_.set_generate_enabled(false);
+    tab_.set_status(qtext(appcore::kStartingText));
     appcore::RunEvents events;
-    events.progress = [this](const std::string& message) { tab_._set_status(qtext(message)); };
+    events.progress = [this](const std::string& message) { tab_.set_status(qtext(message)); };
     events.done = [this](const std::filesystem::path& deck, const std::vector<std::string>& warnings) {
-        _on_done(deck, warnings);
+        on_done(deck, warnings);
     };
-    events.error = [this](const std::string& message) { _on_error(qtext(message)); };
+    events.error = [this](const std::string& message) { on_error(qtext(message)); };
     runner_.start(take_request(path, *view), std::move(events));
     emit busy_changed(true);
 }
 
-void GenerationController::_start_generate_after(const std::function<bool()>& prepare) {
+void GenerationController::start_generate_after(const std::function<bool()>& prepare) {
     if (refuse_when_busy()) return;
     runner_.claim();
     bool go_on = false;
@@ -120,15 +119,15 @@ void GenerationController::_start_generate_after(const std::function<bool()>& pr
         throw;
     }
     runner_.release();
-    if (go_on) _start_generate();
+    if (go_on) start_generate();
 }
 
 void GenerationController::show_imported_template(const QString& excel_path, tmpl::ViewMode view_mode) {
     app_.vars.excel_path.set(excel_path);
-    tab_._select_mode(qtext(tmpl::to_string(view_mode)));
+    tab_.select_mode(qtext(tmpl::to_string(view_mode)));
 }
 
-void GenerationController::_msp_generate_after(const QString& excel_path, tmpl::ViewMode view_mode,
+void GenerationController::generate_after_import(const QString& excel_path, tmpl::ViewMode view_mode,
                                                const std::vector<std::string>& msp_warnings,
                                                const QString& template_name, msproject::ImportMode msp_mode) {
     if (refuse_when_busy()) return;
@@ -140,20 +139,20 @@ void GenerationController::_msp_generate_after(const QString& excel_path, tmpl::
     start_generation(appcore::PendingImport{msp_warnings, template_name.toStdString(), msp_mode});
 }
 
-void GenerationController::_msp_generate_selection(const QString& excel_path, tmpl::ViewMode view_mode,
+void GenerationController::generate_after_selection(const QString& excel_path, tmpl::ViewMode view_mode,
                                                    std::chrono::milliseconds delay) {
     if (refuse_when_busy()) return;
     show_imported_template(excel_path, view_mode);
-    tab_._populate_sheets(excel_path, MainTab::SheetChoiceRule::keep_current);
+    tab_.populate_sheets(excel_path, MainTab::SheetChoiceRule::keep_current);
     app_.enable_generate_if_loaded();
-    QTimer::singleShot(delay, this, [this] { _start_generate(); });
+    QTimer::singleShot(delay, this, [this] { start_generate(); });
 }
 
-void GenerationController::_on_done(const std::filesystem::path& output_path, const std::vector<std::string>& warnings) {
+void GenerationController::on_done(const std::filesystem::path& output_path, const std::vector<std::string>& warnings) {
     emit busy_changed(false);
     tab_.set_generate_enabled(true);
     const std::string deck_name = file_name_of(output_path);
-    tab_._set_status(qtext(appcore::saved_status_text(deck_name)), qtext(appcore::kStatusSuccess));
+    tab_.set_status(qtext(appcore::saved_status_text(deck_name)), qtext(appcore::kStatusSuccess));
     const appcore::PendingImport pending = std::exchange(pending_, {});
     const std::string message = appcore::done_message(deck_name, warnings, pending);
     if (app_.context().ui.ask_yes_no(&tab_, qtext(appcore::kDoneTitle), qtext(message))) {
@@ -161,11 +160,11 @@ void GenerationController::_on_done(const std::filesystem::path& output_path, co
     }
 }
 
-void GenerationController::_on_error(const QString& msg) {
+void GenerationController::on_error(const QString& msg) {
     pending_ = {};
     emit busy_changed(false);
     tab_.set_generate_enabled(true);
-    tab_._set_status(qtext(appcore::kErrorStatusText), qtext(appcore::kStatusFailure));
+    tab_.set_status(qtext(appcore::kErrorStatusText), qtext(appcore::kStatusFailure));
     const appcore::MessageText box = appcore::error_box(msg.toStdString());
     app_.context().ui.show_message(&tab_, MessageKind::Error, qtext(box.title), qtext(box.text));
 }

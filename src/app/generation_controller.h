@@ -20,7 +20,7 @@ class MainTab;
 
 // The one road to a generation from the window. The Main tab's Generate button, the
 // Configuration tab's buttons and the generation after an import all call
-// `_start_generate` (or `_msp_generate_after`); one guard lets a single generation
+// `start_generate` (or `generate_after_import`); one guard lets a single generation
 // be prepared or run at a time, and a request while one is under way is refused with a
 // note on the status line. Everything here runs on the UI thread; the run itself runs
 // on one of the window's worker threads and reaches back only through queued calls.
@@ -33,13 +33,13 @@ public:
     // returns without one: no workbook set (nothing at all happens), a generation under
     // way (the status line says so), or the user declined the weekly-range question.
     // The Main tab's choices are saved first in the last two cases too.
-    void _start_generate();
+    void start_generate();
 
     // Save & Generate: runs `prepare` (the Configuration tab's save into the workbook)
     // and then starts a generation when it returns true. While a generation is under
     // way neither happens (the status line says so), so a save never writes the
     // workbook a run is reading; while `prepare` runs no other generation can start.
-    void _start_generate_after(const std::function<bool()>& prepare);
+    void start_generate_after(const std::function<bool()>& prepare);
 
     // The generation an MS Project import asks for when it has made or updated the
     // template. Sets the workbook and the view, reads the workbook as a chosen one (its
@@ -49,7 +49,7 @@ public:
     // go with that generation alone: its done box shows them, and they are
     // dropped when it fails or does not start. Refused, changing nothing, while a
     // generation is under way.
-    void _msp_generate_after(const QString& excel_path, tmpl::ViewMode view_mode,
+    void generate_after_import(const QString& excel_path, tmpl::ViewMode view_mode,
                              const std::vector<std::string>& msp_warnings, const QString& template_name,
                              msproject::ImportMode msp_mode);
 
@@ -57,7 +57,7 @@ public:
     // the view, lists the template's sheets as above (the Configuration tab is not
     // reloaded) and starts the generation `delay` later, without an import report.
     // Refused, changing nothing, while a generation is under way.
-    void _msp_generate_selection(const QString& excel_path, tmpl::ViewMode view_mode,
+    void generate_after_selection(const QString& excel_path, tmpl::ViewMode view_mode,
                                  std::chrono::milliseconds delay = std::chrono::milliseconds(100));
 
     // Whether a generation is being prepared or running.
@@ -70,8 +70,8 @@ public:
     void set_generate_function(appcore::GenerateFunction generate);
 
     // The run's reports, on the UI thread.
-    void _on_done(const std::filesystem::path& output_path, const std::vector<std::string>& warnings);
-    void _on_error(const QString& msg);
+    void on_done(const std::filesystem::path& output_path, const std::vector<std::string>& warnings);
+    void on_error(const QString& msg);
 
 signals:
     // A generation has started on its worker (true), or has ended and the guard is free
@@ -85,7 +85,7 @@ private:
     // The weekly-range check; false when the user declined to go on.
     bool weekly_check_passes(const QString& path);
     appcore::GenerationRequest take_request(const QString& path, tmpl::ViewMode view) const;
-    // `_start_generate` with the import report that goes with this generation.
+    // `start_generate` with the import report that goes with this generation.
     void start_generation(appcore::PendingImport report);
     // Points the Main tab at a template an import made: workbook, view, sheet list.
     void show_imported_template(const QString& excel_path, tmpl::ViewMode view_mode);

@@ -89,8 +89,8 @@ ModeCard::ModeCard(QWidget* parent, QString value, const QString& title, const Q
     auto* inner = new QVBoxLayout(this);
     inner->setContentsMargins(12, 10, 12, 10);
     inner->setSpacing(0);
-    _radio = new QLabel(QStringLiteral("\u25CB"), this);
-    _radio->setFont(ui_font(QStringLiteral("Segoe UI"), 16));
+    radio_ = new QLabel(QStringLiteral("\u25CB"), this);
+    radio_->setFont(ui_font(QStringLiteral("Segoe UI"), 16));
     auto* lbl = new QLabel(title, this);
     lbl->setFont(ui_font(QStringLiteral("Segoe UI"), 14, true));
     lbl->setStyleSheet(QStringLiteral("color: #1a1a1a; background: transparent; border: none;"));
@@ -98,7 +98,7 @@ ModeCard::ModeCard(QWidget* parent, QString value, const QString& title, const Q
     dsc->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
     dsc->setStyleSheet(QStringLiteral("color: #444444; background: transparent; border: none;"));
     dsc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    for (QLabel* label : {_radio, lbl, dsc}) {
+    for (QLabel* label : {radio_, lbl, dsc}) {
         // A press on a label goes on to the card.
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         inner->addWidget(label, 0, Qt::AlignLeft);
@@ -113,8 +113,8 @@ void ModeCard::set_selected(bool selected) {
                       .arg(objectName())
                       .arg(selected ? 2 : 1)
                       .arg(border));
-    _radio->setText(selected ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB"));
-    _radio->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+    radio_->setText(selected ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB"));
+    radio_->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
                               .arg(selected ? QString::fromLatin1(BRAND) : style_color("gray60")));
 }
 
@@ -149,7 +149,6 @@ void ModeCard::keyPressEvent(QKeyEvent* event) {
 MainTab::MainTab(RoadmapApp& app) : app_(app) {
     setObjectName(QStringLiteral("main_tab"));
     build();
-    generation_ = new GenerationController(app_, *this);
 }
 
 void MainTab::build() {
@@ -162,35 +161,35 @@ void MainTab::build() {
     body->addSpacing(4);
     auto* file_row = new QHBoxLayout();
     file_row->setSpacing(6);
-    file_entry = new QLineEdit(this);
-    file_entry->setObjectName(QStringLiteral("file_entry"));
-    file_entry->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
-    file_entry->setFixedHeight(34);
-    file_entry->setEnabled(false);
-    bind(v.excel_path, file_entry);
-    browse_btn = new QPushButton(QStringLiteral("Browse\u2026"), this);
-    browse_btn->setObjectName(QStringLiteral("browse_btn"));
-    browse_btn->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
-    browse_btn->setFixedSize(90, 34);
-    browse_btn->setStyleSheet(brand_button_style());
-    browse_btn->setCursor(Qt::PointingHandCursor);
-    connect(browse_btn, &QPushButton::clicked, this, [this] { _browse(); });
-    file_row->addWidget(file_entry, 1);
-    file_row->addWidget(browse_btn);
+    ui_.file_entry = new QLineEdit(this);
+    ui_.file_entry->setObjectName(QStringLiteral("file_entry"));
+    ui_.file_entry->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
+    ui_.file_entry->setFixedHeight(34);
+    ui_.file_entry->setEnabled(false);
+    bind(v.excel_path, ui_.file_entry);
+    ui_.browse_btn = new QPushButton(QStringLiteral("Browse\u2026"), this);
+    ui_.browse_btn->setObjectName(QStringLiteral("browse_btn"));
+    ui_.browse_btn->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
+    ui_.browse_btn->setFixedSize(90, 34);
+    ui_.browse_btn->setStyleSheet(brand_button_style());
+    ui_.browse_btn->setCursor(Qt::PointingHandCursor);
+    connect(ui_.browse_btn, &QPushButton::clicked, this, [this] { browse(); });
+    file_row->addWidget(ui_.file_entry, 1);
+    file_row->addWidget(ui_.browse_btn);
     body->addLayout(file_row);
     body->addSpacing(12);
 
     body->addWidget(heading(this, QStringLiteral("Sheet")));
     body->addSpacing(4);
-    sheet_combo = new QComboBox(this);
-    sheet_combo->setObjectName(QStringLiteral("sheet_combo"));
-    sheet_combo->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
-    sheet_combo->setFixedHeight(34);
-    sheet_combo->setEditable(false);
-    sheet_combo->addItem(qtext(appcore::kAllSheets));
-    sheet_combo->setStyleSheet(brand_combo_style(style_images_.arrow));
-    bind(v.sheet_filter, sheet_combo);
-    body->addWidget(sheet_combo);
+    ui_.sheet_combo = new QComboBox(this);
+    ui_.sheet_combo->setObjectName(QStringLiteral("sheet_combo"));
+    ui_.sheet_combo->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
+    ui_.sheet_combo->setFixedHeight(34);
+    ui_.sheet_combo->setEditable(false);
+    ui_.sheet_combo->addItem(qtext(appcore::kAllSheets));
+    ui_.sheet_combo->setStyleSheet(brand_combo_style(style_images_.arrow));
+    bind(v.sheet_filter, ui_.sheet_combo);
+    body->addWidget(ui_.sheet_combo);
     body->addSpacing(12);
 
     body->addWidget(heading(this, QStringLiteral("View mode")));
@@ -209,9 +208,9 @@ void MainTab::build() {
     for (const auto& card : cards) {
         auto* made = new ModeCard(this, QString::fromLatin1(card.value), QString::fromUtf8(card.title),
                                   QString::fromUtf8(card.description));
-        connect(made, &ModeCard::pressed, this, [this](const QString& value) { _select_mode(value); });
+        connect(made, &ModeCard::pressed, this, [this](const QString& value) { select_mode(value); });
         mode_frame->addWidget(made, 0, static_cast<int>(in_order.size()));
-        _mode_cards.emplace(made->value(), made);
+        ui_.mode_cards.emplace(made->value(), made);
         in_order.push_back(made);
     }
     // The arrow keys choose the card beside, as in a group of radio buttons, and take
@@ -221,18 +220,18 @@ void MainTab::build() {
             const auto next = static_cast<std::ptrdiff_t>(i) + by;
             if (next < 0 || next >= static_cast<std::ptrdiff_t>(in_order.size())) return;
             ModeCard* card = in_order[static_cast<std::size_t>(next)];
-            _select_mode(card->value());
+            select_mode(card->value());
             card->setFocus(Qt::OtherFocusReason);
         });
     }
-    _update_card_styles();
+    update_card_styles();
     body->addLayout(mode_frame);
     body->addSpacing(12);
 
-    auto_paginate_cb = check_box(this, style_images_.tick, QStringLiteral("Auto-paginate  (continue to next slide if content overflows)"),
+    ui_.auto_paginate_cb = check_box(this, style_images_.tick, QStringLiteral("Auto-paginate  (continue to next slide if content overflows)"),
                                  v.auto_paginate);
-    auto_paginate_cb->setObjectName(QStringLiteral("auto_paginate_cb"));
-    body->addWidget(auto_paginate_cb, 0, Qt::AlignLeft);
+    ui_.auto_paginate_cb->setObjectName(QStringLiteral("auto_paginate_cb"));
+    body->addWidget(ui_.auto_paginate_cb, 0, Qt::AlignLeft);
     body->addSpacing(8);
 
     if (app_.context().flags.risks_issues_enabled) {
@@ -246,12 +245,12 @@ void MainTab::build() {
         ri_frame->addWidget(check_box(this, style_images_.tick, QStringLiteral("Include"), v.include_risks), 0, 0, Qt::AlignLeft);
         ri_frame->addWidget(check_box(this, style_images_.tick, QStringLiteral("Group by swimlane"), v.group_by_swimlane), 0, 1,
                             Qt::AlignLeft);
-        _cb_child_ri = check_box(this, style_images_.tick, QStringLiteral("Child swimlane tagging"), v.child_ri_tagging);
-        _cb_child_sl = check_box(this, style_images_.tick, QStringLiteral("Child stoplights"), v.child_stoplights);
-        _cb_child_ri->setEnabled(false);
-        _cb_child_sl->setEnabled(false);
-        ri_frame->addWidget(_cb_child_ri, 1, 0, Qt::AlignLeft);
-        ri_frame->addWidget(_cb_child_sl, 1, 1, Qt::AlignLeft);
+        ui_.cb_child_ri = check_box(this, style_images_.tick, QStringLiteral("Child swimlane tagging"), v.child_ri_tagging);
+        ui_.cb_child_sl = check_box(this, style_images_.tick, QStringLiteral("Child stoplights"), v.child_stoplights);
+        ui_.cb_child_ri->setEnabled(false);
+        ui_.cb_child_sl->setEnabled(false);
+        ri_frame->addWidget(ui_.cb_child_ri, 1, 0, Qt::AlignLeft);
+        ri_frame->addWidget(ui_.cb_child_sl, 1, 1, Qt::AlignLeft);
         body->addLayout(ri_frame);
         body->addSpacing(8);
     }
@@ -265,21 +264,21 @@ void MainTab::build() {
 
     auto* legend_top = new QHBoxLayout();
     legend_top->setSpacing(0);
-    legend_cb = check_box(this, style_images_.tick, QStringLiteral("Include Legend"), v.legend_enabled, QStringLiteral("#1a1a1a"));
-    legend_cb->setObjectName(QStringLiteral("legend_cb"));
+    ui_.legend_cb = check_box(this, style_images_.tick, QStringLiteral("Include Legend"), v.legend_enabled, QStringLiteral("#1a1a1a"));
+    ui_.legend_cb->setObjectName(QStringLiteral("legend_cb"));
     auto* default_label = new QLabel(QStringLiteral("Default Label:"), this);
     default_label->setFont(ui_font(QStringLiteral("Segoe UI"), 13));
     default_label->setStyleSheet(QStringLiteral("color: #444444; background: transparent;"));
-    legend_label_entry = new QLineEdit(this);
-    legend_label_entry->setObjectName(QStringLiteral("legend_label_entry"));
-    legend_label_entry->setFont(ui_font(QStringLiteral("Segoe UI"), 13));
-    legend_label_entry->setFixedSize(110, 28);
-    bind(v.legend_label, legend_label_entry);
-    legend_top->addWidget(legend_cb);
+    ui_.legend_label_entry = new QLineEdit(this);
+    ui_.legend_label_entry->setObjectName(QStringLiteral("legend_label_entry"));
+    ui_.legend_label_entry->setFont(ui_font(QStringLiteral("Segoe UI"), 13));
+    ui_.legend_label_entry->setFixedSize(110, 28);
+    bind(v.legend_label, ui_.legend_label_entry);
+    legend_top->addWidget(ui_.legend_cb);
     legend_top->addSpacing(14);
     legend_top->addWidget(default_label);
     legend_top->addSpacing(4);
-    legend_top->addWidget(legend_label_entry);
+    legend_top->addWidget(ui_.legend_label_entry);
     legend_top->addStretch(1);
     body->addLayout(legend_top);
     body->addSpacing(6);
@@ -287,55 +286,55 @@ void MainTab::build() {
     auto* legend_place_frame = new QGridLayout();
     legend_place_frame->setHorizontalSpacing(12);
     legend_place_frame->setVerticalSpacing(4);
-    legend_rb_first = radio_button(this, QStringLiteral("First Page of Each Roadmap"), v.legend_placement, "first");
-    legend_rb_every = radio_button(this, QStringLiteral("Every Page"), v.legend_placement, "every");
-    legend_rb_end_rm = radio_button(this, QStringLiteral("End of Each Roadmap"), v.legend_placement, "end_roadmap");
-    legend_rb_end_all = radio_button(this, QStringLiteral("End of Presentation"), v.legend_placement, "end_all");
-    legend_place_frame->addWidget(legend_rb_first, 0, 0, Qt::AlignLeft);
-    legend_place_frame->addWidget(legend_rb_every, 0, 1, Qt::AlignLeft);
-    legend_place_frame->addWidget(legend_rb_end_rm, 1, 0, Qt::AlignLeft);
-    legend_place_frame->addWidget(legend_rb_end_all, 1, 1, Qt::AlignLeft);
+    ui_.legend_rb_first = radio_button(this, QStringLiteral("First Page of Each Roadmap"), v.legend_placement, "first");
+    ui_.legend_rb_every = radio_button(this, QStringLiteral("Every Page"), v.legend_placement, "every");
+    ui_.legend_rb_end_rm = radio_button(this, QStringLiteral("End of Each Roadmap"), v.legend_placement, "end_roadmap");
+    ui_.legend_rb_end_all = radio_button(this, QStringLiteral("End of Presentation"), v.legend_placement, "end_all");
+    legend_place_frame->addWidget(ui_.legend_rb_first, 0, 0, Qt::AlignLeft);
+    legend_place_frame->addWidget(ui_.legend_rb_every, 0, 1, Qt::AlignLeft);
+    legend_place_frame->addWidget(ui_.legend_rb_end_rm, 1, 0, Qt::AlignLeft);
+    legend_place_frame->addWidget(ui_.legend_rb_end_all, 1, 1, Qt::AlignLeft);
     legend_place_frame->setColumnStretch(2, 1);
-    _legend_rbs = {legend_rb_first, legend_rb_every, legend_rb_end_rm, legend_rb_end_all};
+    ui_.legend_rbs = {ui_.legend_rb_first, ui_.legend_rb_every, ui_.legend_rb_end_rm, ui_.legend_rb_end_all};
     body->addLayout(legend_place_frame);
     body->addSpacing(8);
 
     connect(&v.legend_enabled, &WindowVariable::written, this, [this] { _toggle_legend(); });
     _toggle_legend();
 
-    gen_btn = new QPushButton(QStringLiteral("Generate roadmap"), this);
-    gen_btn->setObjectName(QStringLiteral("gen_btn"));
-    gen_btn->setFont(ui_font(QStringLiteral("Segoe UI"), 14, true));
-    gen_btn->setFixedHeight(40);
-    gen_btn->setStyleSheet(brand_button_style());
-    gen_btn->setCursor(Qt::PointingHandCursor);
-    gen_btn->setEnabled(false);
-    connect(gen_btn, &QPushButton::clicked, this, [this] { generation_->_start_generate(); });
-    body->addWidget(gen_btn);
+    ui_.gen_btn = new QPushButton(QStringLiteral("Generate roadmap"), this);
+    ui_.gen_btn->setObjectName(QStringLiteral("gen_btn"));
+    ui_.gen_btn->setFont(ui_font(QStringLiteral("Segoe UI"), 14, true));
+    ui_.gen_btn->setFixedHeight(40);
+    ui_.gen_btn->setStyleSheet(brand_button_style());
+    ui_.gen_btn->setCursor(Qt::PointingHandCursor);
+    ui_.gen_btn->setEnabled(false);
+    connect(ui_.gen_btn, &QPushButton::clicked, this, [this] { app_.generation().start_generate(); });
+    body->addWidget(ui_.gen_btn);
 
     body->addSpacing(6);
-    status_lbl = new QLabel(this);
-    status_lbl->setObjectName(QStringLiteral("status_lbl"));
-    status_lbl->setFont(ui_font(QStringLiteral("Segoe UI"), 12));
-    status_lbl->setWordWrap(true);
-    status_lbl->setAlignment(Qt::AlignCenter);
-    status_lbl->setMinimumHeight(20);
+    ui_.status_lbl = new QLabel(this);
+    ui_.status_lbl->setObjectName(QStringLiteral("status_lbl"));
+    ui_.status_lbl->setFont(ui_font(QStringLiteral("Segoe UI"), 12));
+    ui_.status_lbl->setWordWrap(true);
+    ui_.status_lbl->setAlignment(Qt::AlignCenter);
+    ui_.status_lbl->setMinimumHeight(20);
     // Lines wrap at 460 px, centred under Generate.
     const int side = std::max(0, (RoadmapApp::W - 2 * 16 - kStatusWrap) / 2);
-    status_lbl->setContentsMargins(side, 0, side, 0);
-    body->addWidget(status_lbl);
+    ui_.status_lbl->setContentsMargins(side, 0, side, 0);
+    body->addWidget(ui_.status_lbl);
     body->addSpacing(6);
     body->addStretch(1);
-    _set_status(QString(), QStringLiteral("#444444"));
+    set_status(QString(), QStringLiteral("#444444"));
 }
 
 void MainTab::_toggle_legend() {
     const bool on = app_.vars.legend_enabled.get();
-    legend_label_entry->setEnabled(on);
-    for (QRadioButton* button : _legend_rbs) button->setEnabled(on);
+    ui_.legend_label_entry->setEnabled(on);
+    for (QRadioButton* button : ui_.legend_rbs) button->setEnabled(on);
 }
 
-void MainTab::_set_status(const QString& msg, const QString& color) {
+void MainTab::set_status(const QString& msg, const QString& color) {
     if (!status_held_) show_status(msg, color);
 }
 
@@ -345,27 +344,27 @@ void MainTab::hold_status(const QString& msg) {
 }
 
 void MainTab::show_status(const QString& msg, const QString& color) {
-    status_lbl->setText(msg);
-    status_lbl->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(style_color(color.toStdString())));
-    status_lbl->repaint();
+    ui_.status_lbl->setText(msg);
+    ui_.status_lbl->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(style_color(color.toStdString())));
+    ui_.status_lbl->repaint();
 }
 
 void MainTab::set_generate_enabled(bool enabled) {
-    if (enabled && generation_->busy()) return;
-    gen_btn->setEnabled(enabled);
+    if (enabled && app_.generation().busy()) return;
+    ui_.gen_btn->setEnabled(enabled);
 }
 
-void MainTab::_select_mode(const QString& value) {
+void MainTab::select_mode(const QString& value) {
     app_.vars.view_mode.set(value);
-    _update_card_styles();
+    update_card_styles();
 }
 
-void MainTab::_update_card_styles() {
+void MainTab::update_card_styles() {
     const QString current = app_.vars.view_mode.get();
-    for (auto& [value, card] : _mode_cards) card->set_selected(value == current);
+    for (auto& [value, card] : ui_.mode_cards) card->set_selected(value == current);
 }
 
-void MainTab::_browse() {
+void MainTab::browse() {
     const auto chosen = app_.context().ui.choose_open_file(
         nullptr, QStringLiteral("Select Excel File"),
         {QStringLiteral("Excel files (*.xlsx *.xls *.xlsm)"), QStringLiteral("All files (*.*)")});
@@ -385,10 +384,10 @@ void MainTab::_browse() {
             },
             Qt::SingleShotConnection);
     }
-    status_lbl->setText(QString());
+    ui_.status_lbl->setText(QString());
 }
 
-void MainTab::_populate_sheets(const QString& path, SheetChoiceRule rule) {
+void MainTab::populate_sheets(const QString& path, SheetChoiceRule rule) {
     if (!app_.components().workbooks_readable()) return;
     WindowVariables& v = app_.vars;
     const std::string current = v.sheet_filter.get().toStdString();
@@ -396,8 +395,8 @@ void MainTab::_populate_sheets(const QString& path, SheetChoiceRule rule) {
         const appcore::SheetListing listing = appcore::list_workbook_sheets(path_of(path));
         QStringList entries;
         for (const auto& entry : listing.entries) entries << QString::fromStdString(entry);
-        sheet_combo->clear();
-        sheet_combo->addItems(entries);
+        ui_.sheet_combo->clear();
+        ui_.sheet_combo->addItems(entries);
         v.sheet_filter.set(qtext(appcore::kAllSheets));
         // Keeping the current choice keeps only a listed sheet and leaves nothing waiting
         // for another workbook; otherwise a pending choice is taken up or stays pending.
@@ -405,56 +404,56 @@ void MainTab::_populate_sheets(const QString& path, SheetChoiceRule rule) {
         std::optional<std::string> wanted;
         if (keep) {
             wanted = current;
-        } else if (app_._pending_sheet_filter) {
-            wanted = app_._pending_sheet_filter->toStdString();
+        } else if (app_.pending_sheet_filter) {
+            wanted = app_.pending_sheet_filter->toStdString();
         }
         const appcore::SheetChoice choice = appcore::choose_sheet(listing.entries, wanted);
         if (choice.sheet_filter != appcore::kAllSheets) v.sheet_filter.set(QString::fromStdString(choice.sheet_filter));
         if (!keep) {
             if (choice.pending) {
-                app_._pending_sheet_filter = QString::fromStdString(*choice.pending);
+                app_.pending_sheet_filter = QString::fromStdString(*choice.pending);
             } else {
-                app_._pending_sheet_filter.reset();
+                app_.pending_sheet_filter.reset();
             }
         }
-        if (app_.context().flags.risks_issues_enabled && _cb_child_ri) {
-            _cb_child_ri->setEnabled(listing.has_nested_lanes);
-            _cb_child_sl->setEnabled(listing.has_nested_lanes);
+        if (app_.context().flags.risks_issues_enabled && ui_.cb_child_ri) {
+            ui_.cb_child_ri->setEnabled(listing.has_nested_lanes);
+            ui_.cb_child_sl->setEnabled(listing.has_nested_lanes);
             if (!listing.has_nested_lanes) {
                 v.child_ri_tagging.set(false);
                 v.child_stoplights.set(false);
             }
         }
     } catch (const std::exception&) {
-        sheet_combo->clear();
-        sheet_combo->addItem(qtext(appcore::kAllSheets));
+        ui_.sheet_combo->clear();
+        ui_.sheet_combo->addItem(qtext(appcore::kAllSheets));
         v.sheet_filter.set(qtext(appcore::kAllSheets));
     }
 }
 
-void MainTab::_load_main_state() {
+void MainTab::load_saved_state() {
     std::vector<std::string> names;
     for (std::string_view name : appcore::main_key::all) names.emplace_back(name);
     appcore::StoredValues saved;
-    for (auto& [name, value] : app_.context().settings._reg_load(names)) saved.emplace(name, value);
+    for (auto& [name, value] : app_.context().settings.load_values(names)) saved.emplace(name, value);
     if (saved.empty()) return;
     const appcore::RestoredMainState restored = appcore::restore_main_state(saved);
     WindowVariables& v = app_.vars;
-    if (restored.pending_sheet_filter) app_._pending_sheet_filter = QString::fromStdString(*restored.pending_sheet_filter);
+    if (restored.pending_sheet_filter) app_.pending_sheet_filter = QString::fromStdString(*restored.pending_sheet_filter);
     if (restored.excel_path) {
         const QString workbook = QString::fromStdString(*restored.excel_path);
         v.excel_path.set(workbook);
         app_.read_workbook(workbook);
         app_.enable_generate_if_loaded();
     }
-    if (restored.view_mode) _select_mode(QString::fromStdString(*restored.view_mode));
+    if (restored.view_mode) select_mode(QString::fromStdString(*restored.view_mode));
     if (restored.auto_paginate) v.auto_paginate.set(*restored.auto_paginate);
     if (restored.legend_enabled) v.legend_enabled.set(*restored.legend_enabled);
     if (restored.legend_label) v.legend_label.set(QString::fromStdString(*restored.legend_label));
     if (restored.legend_placement) v.legend_placement.set(QString::fromStdString(*restored.legend_placement));
 }
 
-void MainTab::_save_main_state() {
+void MainTab::save_state() {
     const WindowVariables& v = app_.vars;
     appcore::MainState state;
     state.excel_path = v.excel_path.get().toStdString();
@@ -469,31 +468,7 @@ void MainTab::_save_main_state() {
     for (std::string_view name : appcore::main_key::all) {
         ordered.emplace_back(std::string(name), values.find(name)->second);
     }
-    app_.context().settings._reg_save(ordered);
-}
-
-appcore::UiConfigValues MainTab::_read_ui_config() const {
-    const WindowVariables& v = app_.vars;
-    const auto text = [](const TextVariable& var) { return var.get().toStdString(); };
-    appcore::UiConfigValues ui;
-    ui.cfg_asof_date = text(v.cfg_asof_date);
-    ui.cfg_stoplights = v.cfg_stoplights.get();
-    ui.cfg_parent_child = v.cfg_parent_child.get();
-    ui.cfg_show_title = v.cfg_show_title.get();
-    ui.cfg_show_baseline = v.cfg_show_baseline.get();
-    ui.cfg_show_dates = v.cfg_show_dates.get();
-    ui.cfg_enable_dependencies = v.cfg_enable_dependencies.get();
-    ui.cfg_enable_critical_path = v.cfg_enable_critical_path.get();
-    ui.cfg_baseline_overlap_pct = text(v.cfg_baseline_overlap_pct);
-    ui.cfg_font_size = text(v.cfg_font_size);
-    ui.cfg_bar_height = text(v.cfg_bar_height);
-    ui.cfg_date_override = text(v.cfg_date_override);
-    ui.cfg_override_start = text(v.cfg_override_start);
-    ui.cfg_override_end = text(v.cfg_override_end);
-    ui.legend_enabled = v.legend_enabled.get();
-    ui.legend_label = text(v.legend_label);
-    ui.legend_placement = text(v.legend_placement);
-    return ui;
+    app_.context().settings.save_values(ordered);
 }
 
 }  // namespace velvane::app

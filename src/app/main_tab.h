@@ -2,7 +2,6 @@
 #pragma once
 
 #include "app/tab_styles.h"
-#include "appcore/ui_config.h"
 
 #include <QFrame>
 #include <QString>
@@ -20,7 +19,6 @@ class QRadioButton;
 
 namespace velvane::app {
 
-class GenerationController;
 class RoadmapApp;
 
 // One view-mode card: a clickable panel with a radio glyph, a title and a two-line
@@ -32,8 +30,6 @@ class ModeCard : public QFrame {
 public:
     ModeCard(QWidget* parent, QString value, const QString& title, const QString& description);
     const QString& value() const { return value_; }
-    // The glyph label, "○" or "●".
-    QLabel* _radio = nullptr;
     // Gives the card its selected or unselected look.
     void set_selected(bool selected);
     bool selected() const { return selected_; }
@@ -48,7 +44,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    friend struct TabProbe;
+
     QString value_;
+    // The glyph label, "○" or "●".
+    QLabel* radio_ = nullptr;
     bool selected_ = false;
 };
 
@@ -60,35 +60,35 @@ class MainTab : public QWidget {
 public:
     explicit MainTab(RoadmapApp& app);
 
-    QLineEdit* file_entry = nullptr;
-    QPushButton* browse_btn = nullptr;
-    QComboBox* sheet_combo = nullptr;
-    // The cards by view-mode value, "monthly" then "weekly".
-    std::map<QString, ModeCard*> _mode_cards;
-    QCheckBox* auto_paginate_cb = nullptr;
-    // Only when the risks-and-issues component is present.
-    QCheckBox* _cb_child_ri = nullptr;
-    QCheckBox* _cb_child_sl = nullptr;
-    QCheckBox* legend_cb = nullptr;
-    QLineEdit* legend_label_entry = nullptr;
-    QRadioButton* legend_rb_first = nullptr;
-    QRadioButton* legend_rb_every = nullptr;
-    QRadioButton* legend_rb_end_rm = nullptr;
-    QRadioButton* legend_rb_end_all = nullptr;
-    std::vector<QRadioButton*> _legend_rbs;
-    // "Generate roadmap"; made disabled, enabled once the loading has ended and a
-    // workbook is set, disabled while a generation runs.
-    QPushButton* gen_btn = nullptr;
-    // The status line under Generate.
-    QLabel* status_lbl = nullptr;
-
-    // The generation controller every start of a generation goes through.
-    GenerationController& generation() { return *generation_; }
+    // The tab's widgets, kept to the tab; tests reach them through `TabProbe`.
+    struct Widgets {
+        QLineEdit* file_entry = nullptr;
+        QPushButton* browse_btn = nullptr;
+        QComboBox* sheet_combo = nullptr;
+        // The cards by view-mode value, "monthly" then "weekly".
+        std::map<QString, ModeCard*> mode_cards;
+        QCheckBox* auto_paginate_cb = nullptr;
+        // Only when the risks-and-issues component is present.
+        QCheckBox* cb_child_ri = nullptr;
+        QCheckBox* cb_child_sl = nullptr;
+        QCheckBox* legend_cb = nullptr;
+        QLineEdit* legend_label_entry = nullptr;
+        QRadioButton* legend_rb_first = nullptr;
+        QRadioButton* legend_rb_every = nullptr;
+        QRadioButton* legend_rb_end_rm = nullptr;
+        QRadioButton* legend_rb_end_all = nullptr;
+        std::vector<QRadioButton*> legend_rbs;
+        // "Generate roadmap"; made disabled, enabled once the loading has ended and a
+        // workbook is set, disabled while a generation runs.
+        QPushButton* gen_btn = nullptr;
+        // The status line under Generate.
+        QLabel* status_lbl = nullptr;
+    };
 
     // Shows `msg` on the status line in `color` (a hex colour or an X11 name), drawn at
     // once; does nothing once the line is held.
-    void _set_status(const QString& msg, const QString& color = QStringLiteral("gray50"));
-    // Shows `msg` in gray50 and holds it: later `_set_status` calls (a run's progress
+    void set_status(const QString& msg, const QString& color = QStringLiteral("gray50"));
+    // Shows `msg` in gray50 and holds it: later `set_status` calls (a run's progress
     // lines, its end) leave the line as it is. For the note a closing window shows until
     // it has closed; a later hold replaces the note.
     void hold_status(const QString& msg);
@@ -96,11 +96,11 @@ public:
     void set_generate_enabled(bool enabled);
 
     // The view-mode cards.
-    void _select_mode(const QString& value);
-    void _update_card_styles();
+    void select_mode(const QString& value);
+    void update_card_styles();
 
     // "Browse…": asks for a workbook, sets it, lists its sheets and loads its Config.
-    void _browse();
+    void browse();
     // How a new sheet list chooses its sheet: the saved choice still waiting for its
     // workbook (a workbook chosen or restored), or the sheet chosen now (a workbook an
     // import has just made or refreshed).
@@ -108,15 +108,12 @@ public:
     // Lists the workbook's drawable sheets in the sheet choice and selects the sheet the
     // rule names when listed, "All sheets" otherwise; any failure leaves "All sheets"
     // alone. Does nothing while workbooks cannot be read yet.
-    void _populate_sheets(const QString& path, SheetChoiceRule rule = SheetChoiceRule::pending);
+    void populate_sheets(const QString& path, SheetChoiceRule rule = SheetChoiceRule::pending);
 
     // Restores the tab's saved choices; runs once, 50 ms after the window is built.
-    void _load_main_state();
+    void load_saved_state();
     // Saves the tab's choices; at the start of every generation.
-    void _save_main_state();
-
-    // The window values a generation lays over the workbook's Config.
-    appcore::UiConfigValues _read_ui_config() const;
+    void save_state();
 
 signals:
     // The user chose this workbook with "Browse…" and it has been read into the tabs
@@ -131,9 +128,11 @@ private:
 
     void show_status(const QString& msg, const QString& color);
 
+    friend struct TabProbe;
+
     RoadmapApp& app_;
     StyleImages style_images_;
-    GenerationController* generation_ = nullptr;
+    Widgets ui_;
     bool status_held_ = false;
 };
 

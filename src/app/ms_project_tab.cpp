@@ -4,13 +4,11 @@
 
 #include "app/app_setup.h"
 #include "app/colors.h"
+#include "app/generation_controller.h"
 #include "app/roadmap_app.h"
 #include "app/settings_store.h"
 #include "app/shell_widgets.h"
 #include "app/ui_services.h"
-#include "app/worker_threads.h"
-#include "app/generation_controller.h"
-#include "app/main_tab.h"
 #include "appcore/import_launch.h"
 #include "msproject/text_fields.h"
 
@@ -32,7 +30,6 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include <exception>
 #include <map>
 
 namespace velvane::app {
@@ -318,13 +315,13 @@ private:
 struct CountColumn {
     const char* caption;
     const char* color;
-    QLabel* MsProjectTab::*label;
+    QLabel* MsProjectTab::Widgets::*label;
 };
 
 constexpr CountColumn kCounts[] = {
-    {"Updated", "#1a6080", &MsProjectTab::msp_stat_updated},   {"New", "#1a6b3a", &MsProjectTab::msp_stat_new},
-    {"Removed", "#7a1a1a", &MsProjectTab::msp_stat_removed},   {"Deleted", "#555555", &MsProjectTab::msp_stat_deleted},
-    {"Inactive", "#555555", &MsProjectTab::msp_stat_inactive}, {"Skipped", "#555555", &MsProjectTab::msp_stat_skipped},
+    {"Updated", "#1a6080", &MsProjectTab::Widgets::msp_stat_updated},   {"New", "#1a6b3a", &MsProjectTab::Widgets::msp_stat_new},
+    {"Removed", "#7a1a1a", &MsProjectTab::Widgets::msp_stat_removed},   {"Deleted", "#555555", &MsProjectTab::Widgets::msp_stat_deleted},
+    {"Inactive", "#555555", &MsProjectTab::Widgets::msp_stat_inactive}, {"Skipped", "#555555", &MsProjectTab::Widgets::msp_stat_skipped},
 };
 
 }  // namespace
@@ -334,7 +331,6 @@ MsProjectTab::MsProjectTab(RoadmapApp& app) : app_(app) {
     _build_msp_tab();
 }
 
-void MsProjectTab::set_import_function(msproject::ImportFunction import) { import_ = std::move(import); }
 void MsProjectTab::set_clock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
 void MsProjectTab::_build_msp_tab() {
@@ -351,11 +347,11 @@ void MsProjectTab::_build_msp_tab() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     page_layout->addWidget(scroll);
-    body = new QWidget(scroll);
-    body->setObjectName(QStringLiteral("msp_body"));
-    body->setStyleSheet(QStringLiteral("QWidget#msp_body { background: #f0f0f0; }"));
-    scroll->setWidget(body);
-    body_layout_ = new QVBoxLayout(body);
+    ui_.body = new QWidget(scroll);
+    ui_.body->setObjectName(QStringLiteral("msp_body"));
+    ui_.body->setStyleSheet(QStringLiteral("QWidget#msp_body { background: #f0f0f0; }"));
+    scroll->setWidget(ui_.body);
+    body_layout_ = new QVBoxLayout(ui_.body);
     body_layout_->setContentsMargins(16, 12, 16, 12);
     body_layout_->setSpacing(4);
 
@@ -404,106 +400,106 @@ void MsProjectTab::_build_msp_tab() {
     };
 
     // 2. Action, the update options and the template file.
-    body_layout_->addWidget(_labeled_separator(body, QStringLiteral("Action")));
+    body_layout_->addWidget(_labeled_separator(ui_.body, QStringLiteral("Action")));
     auto* mode_radios = new RadioBinding(v.msp_mode, this);
-    body_layout_->addWidget(radio(QStringLiteral("Create New Template"), mode_radios, "create", body, 14), 0, Qt::AlignLeft);
-    body_layout_->addWidget(radio(QStringLiteral("Update Existing Template"), mode_radios, "update", body, 14), 0,
+    body_layout_->addWidget(radio(QStringLiteral("Create New Template"), mode_radios, "create", ui_.body, 14), 0, Qt::AlignLeft);
+    body_layout_->addWidget(radio(QStringLiteral("Update Existing Template"), mode_radios, "update", ui_.body, 14), 0,
                             Qt::AlignLeft);
-    msp_update_opts = make_frame(body, QStringLiteral("#f0f0f0"), 6);
-    msp_update_opts->setObjectName(QStringLiteral("filled_frame"));
-    auto* update_layout = new QVBoxLayout(msp_update_opts);
+    ui_.msp_update_opts = make_frame(ui_.body, QStringLiteral("#f0f0f0"), 6);
+    ui_.msp_update_opts->setObjectName(QStringLiteral("filled_frame"));
+    auto* update_layout = new QVBoxLayout(ui_.msp_update_opts);
     update_layout->setContentsMargins(10, 4, 10, 4);
     update_layout->setSpacing(4);
-    msp_cb_remap = check_box(QStringLiteral("Remap Dependencies from Project Plan"), v.msp_remap_deps, msp_update_opts);
-    msp_cb_dates = check_box(QStringLiteral("Update Dates, % Complete && Critical Only"), v.msp_dates_only, msp_update_opts);
-    update_layout->addWidget(msp_cb_remap, 0, Qt::AlignLeft);
-    update_layout->addWidget(msp_cb_dates, 0, Qt::AlignLeft);
-    auto* file_row = make_frame(msp_update_opts);
+    ui_.msp_cb_remap = check_box(QStringLiteral("Remap Dependencies from Project Plan"), v.msp_remap_deps, ui_.msp_update_opts);
+    ui_.msp_cb_dates = check_box(QStringLiteral("Update Dates, % Complete && Critical Only"), v.msp_dates_only, ui_.msp_update_opts);
+    update_layout->addWidget(ui_.msp_cb_remap, 0, Qt::AlignLeft);
+    update_layout->addWidget(ui_.msp_cb_dates, 0, Qt::AlignLeft);
+    auto* file_row = make_frame(ui_.msp_update_opts);
     auto* file_layout = new QHBoxLayout(file_row);
     file_layout->setContentsMargins(0, 0, 0, 0);
     file_layout->setSpacing(0);
-    msp_file_label = make_label(QStringLiteral("Template File"), 13, "#444444", file_row);
-    msp_file_label->setFixedWidth(90);
-    msp_out_entry = entry(13, 32, file_row);
-    msp_out_entry->setEnabled(false);
-    msp_out_browse_btn = browse_button(85, 32, 13, file_row);
-    file_layout->addWidget(msp_file_label);
-    file_layout->addWidget(msp_out_entry, 1);
+    ui_.msp_file_label = make_label(QStringLiteral("Template File"), 13, "#444444", file_row);
+    ui_.msp_file_label->setFixedWidth(90);
+    ui_.msp_out_entry = entry(13, 32, file_row);
+    ui_.msp_out_entry->setEnabled(false);
+    ui_.msp_out_browse_btn = browse_button(85, 32, 13, file_row);
+    file_layout->addWidget(ui_.msp_file_label);
+    file_layout->addWidget(ui_.msp_out_entry, 1);
     file_layout->addSpacing(6);
-    file_layout->addWidget(msp_out_browse_btn);
+    file_layout->addWidget(ui_.msp_out_browse_btn);
     update_layout->addWidget(file_row);
-    body_layout_->addWidget(msp_update_opts);
-    connect(msp_out_browse_btn, &QPushButton::clicked, this, [this] { _msp_browse_file(); });
+    body_layout_->addWidget(ui_.msp_update_opts);
+    connect(ui_.msp_out_browse_btn, &QPushButton::clicked, this, [this] { browse_template(); });
 
     // 3. Project source, its input modes, the roadmap-name row and the source file.
-    body_layout_->addWidget(_labeled_separator(body, QStringLiteral("Project Source")));
+    body_layout_->addWidget(_labeled_separator(ui_.body, QStringLiteral("Project Source")));
     auto* source_radios = new RadioBinding(v.msp_source, this);
     body_layout_->addWidget(radio(QStringLiteral("MPP File  (.mpp \u2014 opens in background)"), source_radios, "mpp",
-                                  body, 14),
+                                  ui_.body, 14),
                             0, Qt::AlignLeft);
     body_layout_->addWidget(radio(QStringLiteral("Active MS Project  (reads currently open project)"), source_radios,
-                                  "active", body, 14),
+                                  "active", ui_.body, 14),
                             0, Qt::AlignLeft);
-    _active_sub = make_frame(body);
-    active_sub_layout_ = new QVBoxLayout(_active_sub);
+    ui_.active_sub = make_frame(ui_.body);
+    active_sub_layout_ = new QVBoxLayout(ui_.active_sub);
     active_sub_layout_->setContentsMargins(28, 0, 0, 0);
     active_sub_layout_->setSpacing(4);
     auto* input_radios = new RadioBinding(v.msp_input_mode, this);
-    msp_rb_tagged = radio(QStringLiteral("Tag-Based  (uses Roadmap Tags Text field)"), input_radios, "tagged",
-                          _active_sub, 13);
-    msp_rb_sel_create = radio(QStringLiteral("Active Selection  (uses currently selected tasks)"), input_radios,
-                              "selection", _active_sub, 13);
-    msp_rb_sel_update = radio(QStringLiteral("Active Selection \u2014 Update Template  (no selection needed)"),
-                              input_radios, "sel_update", _active_sub, 13);
-    msp_rb_sel_add = radio(QStringLiteral("Active Selection \u2014 Add New Tasks  (select new tasks in MS Project first)"),
-                           input_radios, "sel_add", _active_sub, 13);
-    for (QRadioButton* b : {msp_rb_tagged, msp_rb_sel_create, msp_rb_sel_update, msp_rb_sel_add}) b->setEnabled(false);
-    active_sub_layout_->addWidget(msp_rb_tagged, 0, Qt::AlignLeft);
-    active_sub_layout_->addWidget(msp_rb_sel_create, 0, Qt::AlignLeft);
-    msp_rb_sel_update->hide();
-    msp_rb_sel_add->hide();
-    msp_sel_note = make_note({}, 12, "gray50", 430, _active_sub);
-    msp_sel_note->setContentsMargins(0, 2, 0, 4);
-    msp_sel_note->hide();
-    body_layout_->addWidget(_active_sub);
+    ui_.msp_rb_tagged = radio(QStringLiteral("Tag-Based  (uses Roadmap Tags Text field)"), input_radios, "tagged",
+                          ui_.active_sub, 13);
+    ui_.msp_rb_sel_create = radio(QStringLiteral("Active Selection  (uses currently selected tasks)"), input_radios,
+                              "selection", ui_.active_sub, 13);
+    ui_.msp_rb_sel_update = radio(QStringLiteral("Active Selection \u2014 Update Template  (no selection needed)"),
+                              input_radios, "sel_update", ui_.active_sub, 13);
+    ui_.msp_rb_sel_add = radio(QStringLiteral("Active Selection \u2014 Add New Tasks  (select new tasks in MS Project first)"),
+                           input_radios, "sel_add", ui_.active_sub, 13);
+    for (QRadioButton* b : {ui_.msp_rb_tagged, ui_.msp_rb_sel_create, ui_.msp_rb_sel_update, ui_.msp_rb_sel_add}) b->setEnabled(false);
+    active_sub_layout_->addWidget(ui_.msp_rb_tagged, 0, Qt::AlignLeft);
+    active_sub_layout_->addWidget(ui_.msp_rb_sel_create, 0, Qt::AlignLeft);
+    ui_.msp_rb_sel_update->hide();
+    ui_.msp_rb_sel_add->hide();
+    ui_.msp_sel_note = make_note({}, 12, "gray50", 430, ui_.active_sub);
+    ui_.msp_sel_note->setContentsMargins(0, 2, 0, 4);
+    ui_.msp_sel_note->hide();
+    body_layout_->addWidget(ui_.active_sub);
 
-    msp_roadmap_name_frame = make_frame(body);
-    msp_roadmap_name_frame->setFixedHeight(1);
-    auto* name_layout = new QHBoxLayout(msp_roadmap_name_frame);
+    ui_.msp_roadmap_name_frame = make_frame(ui_.body);
+    ui_.msp_roadmap_name_frame->setFixedHeight(1);
+    auto* name_layout = new QHBoxLayout(ui_.msp_roadmap_name_frame);
     name_layout->setContentsMargins(28, 0, 0, 0);
     name_layout->setSpacing(8);
-    msp_rn_label = make_label(QStringLiteral("Roadmap Name:"), 13, "#444444", msp_roadmap_name_frame);
-    msp_roadmap_name_entry = entry(13, 30, msp_roadmap_name_frame);
-    msp_roadmap_name_entry->setPlaceholderText(QStringLiteral("Pre-populated from project name\u2026"));
-    bind(v.msp_roadmap_name, msp_roadmap_name_entry);
-    msp_roadmap_name_entry->setEnabled(false);
-    name_layout->addWidget(msp_rn_label);
-    name_layout->addWidget(msp_roadmap_name_entry, 1);
-    msp_rn_label->hide();
-    msp_roadmap_name_entry->hide();
-    body_layout_->addWidget(msp_roadmap_name_frame);
+    ui_.msp_rn_label = make_label(QStringLiteral("Roadmap Name:"), 13, "#444444", ui_.msp_roadmap_name_frame);
+    ui_.msp_roadmap_name_entry = entry(13, 30, ui_.msp_roadmap_name_frame);
+    ui_.msp_roadmap_name_entry->setPlaceholderText(QStringLiteral("Pre-populated from project name\u2026"));
+    bind(v.msp_roadmap_name, ui_.msp_roadmap_name_entry);
+    ui_.msp_roadmap_name_entry->setEnabled(false);
+    name_layout->addWidget(ui_.msp_rn_label);
+    name_layout->addWidget(ui_.msp_roadmap_name_entry, 1);
+    ui_.msp_rn_label->hide();
+    ui_.msp_roadmap_name_entry->hide();
+    body_layout_->addWidget(ui_.msp_roadmap_name_frame);
 
-    body_layout_->addWidget(radio(QStringLiteral("XML File  (.xml export from MS Project)"), source_radios, "xml", body, 14),
+    body_layout_->addWidget(radio(QStringLiteral("XML File  (.xml export from MS Project)"), source_radios, "xml", ui_.body, 14),
                             0, Qt::AlignLeft);
-    auto* src_file_row = make_frame(body);
+    auto* src_file_row = make_frame(ui_.body);
     auto* src_layout = new QHBoxLayout(src_file_row);
     src_layout->setContentsMargins(0, 0, 0, 0);
     src_layout->setSpacing(0);
-    msp_src_entry = entry(14, 34, src_file_row);
-    msp_src_entry->setEnabled(false);
-    msp_src_browse_btn = browse_button(90, 34, 14, src_file_row);
-    src_layout->addWidget(msp_src_entry, 1);
+    ui_.msp_src_entry = entry(14, 34, src_file_row);
+    ui_.msp_src_entry->setEnabled(false);
+    ui_.msp_src_browse_btn = browse_button(90, 34, 14, src_file_row);
+    src_layout->addWidget(ui_.msp_src_entry, 1);
     src_layout->addSpacing(6);
-    src_layout->addWidget(msp_src_browse_btn);
+    src_layout->addWidget(ui_.msp_src_browse_btn);
     body_layout_->addWidget(src_file_row);
-    connect(msp_src_browse_btn, &QPushButton::clicked, this, [this] { _msp_browse_source(); });
-    msp_active_note = make_note(q(appcore::kActiveProjectNote), 12, "gray60", 460, body);
-    msp_active_note->setContentsMargins(0, 2, 0, 6);
-    msp_active_note->hide();
+    connect(ui_.msp_src_browse_btn, &QPushButton::clicked, this, [this] { browse_source(); });
+    ui_.msp_active_note = make_note(q(appcore::kActiveProjectNote), 12, "gray60", 460, ui_.body);
+    ui_.msp_active_note->setContentsMargins(0, 2, 0, 6);
+    ui_.msp_active_note->hide();
 
     // 4. Field mapping; then the field offset listens to the tag field.
-    body_layout_->addWidget(_labeled_separator(body, QStringLiteral("MS Project Field Mapping")));
-    auto* fields_row = make_frame(body);
+    body_layout_->addWidget(_labeled_separator(ui_.body, QStringLiteral("MS Project Field Mapping")));
+    auto* fields_row = make_frame(ui_.body);
     auto* fields_layout = new QHBoxLayout(fields_row);
     fields_layout->setContentsMargins(0, 0, 0, 0);
     fields_layout->setSpacing(8);
@@ -520,29 +516,29 @@ void MsProjectTab::_build_msp_tab() {
         box->setFixedHeight(32);
         bind(*var, box);
         column_layout->addWidget(box);
-        _field_map_widgets.push_back(box);
+        ui_.field_map_widgets.push_back(box);
         fields_layout->addWidget(column, 1);
     }
     body_layout_->addWidget(fields_row);
     connect(&v.msp_flag_field, &WindowVariable::written, this, [this] { _auto_offset(); });
 
     // 5. Options; generate-after and its view.
-    body_layout_->addWidget(_labeled_separator(body, QStringLiteral("Options")));
-    msp_cb_include_deps = check_box(QStringLiteral("Enable Dependency Mapping"), v.msp_include_deps, body);
-    body_layout_->addWidget(msp_cb_include_deps, 0, Qt::AlignLeft);
-    auto* gen_after_frame = make_frame(body);
+    body_layout_->addWidget(_labeled_separator(ui_.body, QStringLiteral("Options")));
+    ui_.msp_cb_include_deps = check_box(QStringLiteral("Enable Dependency Mapping"), v.msp_include_deps, ui_.body);
+    body_layout_->addWidget(ui_.msp_cb_include_deps, 0, Qt::AlignLeft);
+    auto* gen_after_frame = make_frame(ui_.body);
     auto* gen_layout = new QHBoxLayout(gen_after_frame);
     gen_layout->setContentsMargins(0, 0, 0, 0);
     gen_layout->setSpacing(0);
-    msp_gen_after_cb = check_box(QStringLiteral("Generate Roadmap after completing"), v.msp_gen_after, gen_after_frame);
-    msp_gen_after_cb->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    msp_gen_view_combo = combo(gen_after_frame);
-    msp_gen_view_combo->setFixedSize(110, 30);
-    bind_view_combo(v.msp_gen_view_mode, msp_gen_view_combo);
-    msp_gen_view_combo->setEnabled(false);
-    gen_layout->addWidget(msp_gen_after_cb);
+    ui_.msp_gen_after_cb = check_box(QStringLiteral("Generate Roadmap after completing"), v.msp_gen_after, gen_after_frame);
+    ui_.msp_gen_after_cb->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    ui_.msp_gen_view_combo = combo(gen_after_frame);
+    ui_.msp_gen_view_combo->setFixedSize(110, 30);
+    bind_view_combo(v.msp_gen_view_mode, ui_.msp_gen_view_combo);
+    ui_.msp_gen_view_combo->setEnabled(false);
+    gen_layout->addWidget(ui_.msp_gen_after_cb);
     gen_layout->addSpacing(10);
-    gen_layout->addWidget(msp_gen_view_combo);
+    gen_layout->addWidget(ui_.msp_gen_view_combo);
     gen_layout->addStretch(1);
     body_layout_->addWidget(gen_after_frame);
     connect(&v.msp_gen_after, &WindowVariable::written, this, [this] { _toggle_gen_after(); });
@@ -553,17 +549,17 @@ void MsProjectTab::_build_msp_tab() {
 
     // 7. The push, the status line and Run.
     body_layout_->addWidget(check_box(QStringLiteral("Apply current Configuration settings to template"),
-                                      v.msp_push_config, body),
+                                      v.msp_push_config, ui_.body),
                             0, Qt::AlignLeft);
-    msp_status_lbl = make_note({}, 12, "gray50", 460, body);
-    body_layout_->addWidget(msp_status_lbl);
-    msp_run_btn = new QPushButton(QStringLiteral("Run"), body);
-    msp_run_btn->setFont(ui_font(kFont, 15, true));
-    msp_run_btn->setFixedHeight(40);
-    msp_run_btn->setStyleSheet(button_style(BRAND));
-    msp_run_btn->setCursor(Qt::PointingHandCursor);
-    body_layout_->addWidget(msp_run_btn);
-    connect(msp_run_btn, &QPushButton::clicked, this, [this] { _msp_run_from_ui(); });
+    ui_.msp_status_lbl = make_note({}, 12, "gray50", 460, ui_.body);
+    body_layout_->addWidget(ui_.msp_status_lbl);
+    ui_.msp_run_btn = new QPushButton(QStringLiteral("Run"), ui_.body);
+    ui_.msp_run_btn->setFont(ui_font(kFont, 15, true));
+    ui_.msp_run_btn->setFixedHeight(40);
+    ui_.msp_run_btn->setStyleSheet(button_style(BRAND));
+    ui_.msp_run_btn->setCursor(Qt::PointingHandCursor);
+    body_layout_->addWidget(ui_.msp_run_btn);
+    connect(ui_.msp_run_btn, &QPushButton::clicked, this, [this] { run_from_ui(); });
     body_layout_->addStretch(1);
 
     // 8. The rule pass listens to the source, the action and the input mode.
@@ -573,17 +569,17 @@ void MsProjectTab::_build_msp_tab() {
     _refresh_msp_ui();
 
     // 9. The results card, built hidden.
-    msp_results_card = make_frame(body, QStringLiteral("#eef6fb"), 8);
-    card_layout_ = new QVBoxLayout(msp_results_card);
+    ui_.msp_results_card = make_frame(ui_.body, QStringLiteral("#eef6fb"), 8);
+    card_layout_ = new QVBoxLayout(ui_.msp_results_card);
     card_layout_->setContentsMargins(12, 10, 12, 0);
     card_layout_->setSpacing(0);
-    msp_card_header = make_note({}, 13, BRAND, 440, msp_results_card);
-    msp_card_header->setFont(ui_font(kFont, 13, true));
-    card_layout_->addWidget(msp_card_header);
-    msp_summary_card = make_frame(msp_results_card);
-    auto* summary_layout = new QVBoxLayout(msp_summary_card);
+    ui_.msp_card_header = make_note({}, 13, BRAND, 440, ui_.msp_results_card);
+    ui_.msp_card_header->setFont(ui_font(kFont, 13, true));
+    card_layout_->addWidget(ui_.msp_card_header);
+    ui_.msp_summary_card = make_frame(ui_.msp_results_card);
+    auto* summary_layout = new QVBoxLayout(ui_.msp_summary_card);
     summary_layout->setContentsMargins(0, 0, 0, 6);
-    auto* stat_row = make_frame(msp_summary_card);
+    auto* stat_row = make_frame(ui_.msp_summary_card);
     auto* stat_layout = new QHBoxLayout(stat_row);
     stat_layout->setContentsMargins(0, 0, 0, 0);
     for (const CountColumn& count : kCounts) {
@@ -597,15 +593,15 @@ void MsProjectTab::_build_msp_tab() {
         caption->setAlignment(Qt::AlignCenter);
         column_layout->addWidget(number);
         column_layout->addWidget(caption);
-        this->*count.label = number;
+        ui_.*count.label = number;
         stat_layout->addWidget(column, 1);
     }
     summary_layout->addWidget(stat_row);
-    msp_summary_card->hide();
-    msp_out_label = make_note({}, 12, "gray50", 440, msp_results_card);
-    msp_out_label->setContentsMargins(0, 0, 0, 10);
-    card_layout_->addWidget(msp_out_label);
-    msp_results_card->hide();
+    ui_.msp_summary_card->hide();
+    ui_.msp_out_label = make_note({}, 12, "gray50", 440, ui_.msp_results_card);
+    ui_.msp_out_label->setContentsMargins(0, 0, 0, 10);
+    card_layout_->addWidget(ui_.msp_out_label);
+    ui_.msp_results_card->hide();
 }
 
 void MsProjectTab::_auto_offset() {
@@ -616,10 +612,10 @@ void MsProjectTab::_auto_offset() {
     v.msp_name_field.set(q(fields->name));
 }
 
-void MsProjectTab::_toggle_gen_after() { msp_gen_view_combo->setEnabled(app_.vars.msp_gen_after.get()); }
+void MsProjectTab::_toggle_gen_after() { ui_.msp_gen_view_combo->setEnabled(app_.vars.msp_gen_after.get()); }
 
 void MsProjectTab::_toggle_dep_mutual() {
-    msp_cb_include_deps->setEnabled(appcore::include_deps_enabled(s(app_.vars.msp_mode.get())));
+    ui_.msp_cb_include_deps->setEnabled(appcore::include_deps_enabled(s(app_.vars.msp_mode.get())));
 }
 
 void MsProjectTab::show_path(QLineEdit* entry, const QString& path, const QString& placeholder) {
@@ -635,54 +631,54 @@ void MsProjectTab::_refresh_msp_ui() {
     // A correction is itself a write, whose own pass shows the corrected combination.
     if (q(o.input_mode) != v.msp_input_mode.get()) v.msp_input_mode.set(q(o.input_mode));
 
-    msp_src_browse_btn->setEnabled(o.source_browse_enabled);
-    msp_src_browse_btn->setStyleSheet(button_style(o.source_browse_enabled ? BRAND : "gray70"));
+    ui_.msp_src_browse_btn->setEnabled(o.source_browse_enabled);
+    ui_.msp_src_browse_btn->setStyleSheet(button_style(o.source_browse_enabled ? BRAND : "gray70"));
     if (o.source_entry == ShownPath::none) {
-        show_path(msp_src_entry, {}, q(appcore::kActiveSourcePlaceholder));
+        show_path(ui_.msp_src_entry, {}, q(appcore::kActiveSourcePlaceholder));
     } else {
-        show_path(msp_src_entry, o.source_entry == ShownPath::xml ? v.msp_xml_path.get() : v.msp_mpp_path.get());
+        show_path(ui_.msp_src_entry, o.source_entry == ShownPath::xml ? v.msp_xml_path.get() : v.msp_mpp_path.get());
     }
     if (o.active_note_shown) {
-        show_in_stack(body_layout_, msp_active_note);
+        show_in_stack(body_layout_, ui_.msp_active_note);
     } else {
-        msp_active_note->hide();
+        ui_.msp_active_note->hide();
     }
 
-    for (QRadioButton* b : {msp_rb_tagged, msp_rb_sel_create, msp_rb_sel_update, msp_rb_sel_add}) {
+    for (QRadioButton* b : {ui_.msp_rb_tagged, ui_.msp_rb_sel_create, ui_.msp_rb_sel_update, ui_.msp_rb_sel_add}) {
         b->setEnabled(o.input_modes_enabled);
     }
     if (o.selection_shown) {
-        show_in_stack(active_sub_layout_, msp_rb_sel_create, Qt::AlignLeft);
+        show_in_stack(active_sub_layout_, ui_.msp_rb_sel_create, Qt::AlignLeft);
     } else {
-        msp_rb_sel_create->hide();
+        ui_.msp_rb_sel_create->hide();
     }
     if (o.sel_update_add_shown) {
-        show_in_stack(active_sub_layout_, msp_rb_sel_update, Qt::AlignLeft);
-        show_in_stack(active_sub_layout_, msp_rb_sel_add, Qt::AlignLeft);
+        show_in_stack(active_sub_layout_, ui_.msp_rb_sel_update, Qt::AlignLeft);
+        show_in_stack(active_sub_layout_, ui_.msp_rb_sel_add, Qt::AlignLeft);
     } else {
-        msp_rb_sel_update->hide();
-        msp_rb_sel_add->hide();
+        ui_.msp_rb_sel_update->hide();
+        ui_.msp_rb_sel_add->hide();
     }
 
-    msp_roadmap_name_frame->setFixedHeight(o.roadmap_name_open ? 36 : 1);
-    msp_rn_label->setVisible(o.roadmap_name_open);
-    msp_roadmap_name_entry->setVisible(o.roadmap_name_open);
-    msp_roadmap_name_entry->setEnabled(o.roadmap_name_open);
+    ui_.msp_roadmap_name_frame->setFixedHeight(o.roadmap_name_open ? 36 : 1);
+    ui_.msp_rn_label->setVisible(o.roadmap_name_open);
+    ui_.msp_roadmap_name_entry->setVisible(o.roadmap_name_open);
+    ui_.msp_roadmap_name_entry->setEnabled(o.roadmap_name_open);
 
     if (o.sel_note.empty()) {
-        msp_sel_note->hide();
+        ui_.msp_sel_note->hide();
     } else {
-        msp_sel_note->setText(q(o.sel_note));
-        show_in_stack(active_sub_layout_, msp_sel_note);
+        ui_.msp_sel_note->setText(q(o.sel_note));
+        show_in_stack(active_sub_layout_, ui_.msp_sel_note);
     }
 
-    msp_cb_remap->setEnabled(o.remap_enabled);
-    msp_cb_dates->setEnabled(o.dates_enabled);
+    ui_.msp_cb_remap->setEnabled(o.remap_enabled);
+    ui_.msp_cb_dates->setEnabled(o.dates_enabled);
     if (o.dates_forced) v.msp_dates_only.set(true);
-    for (QComboBox* box : _field_map_widgets) box->setEnabled(o.fields_readonly);
+    for (QComboBox* box : ui_.field_map_widgets) box->setEnabled(o.fields_readonly);
 
-    msp_file_label->setText(q(o.file_label));
-    show_path(msp_out_entry, o.template_entry == ShownPath::upd ? v.msp_upd_path.get() : v.msp_out_path.get());
+    ui_.msp_file_label->setText(q(o.file_label));
+    show_path(ui_.msp_out_entry, o.template_entry == ShownPath::upd ? v.msp_upd_path.get() : v.msp_out_path.get());
 }
 
 appcore::MspTabState MsProjectTab::current_state() const {
@@ -710,9 +706,9 @@ appcore::MspTabState MsProjectTab::current_state() const {
 
 msproject::ConfigTabValues MsProjectTab::config_values() const { return config_tab_values(app_.vars); }
 
-void MsProjectTab::_load_msp_state() {
+void MsProjectTab::load_saved_state() {
     WindowVariables& v = app_.vars;
-    const LoadedSettings loaded = app_.context().settings._reg_load(appcore::msp_setting_names());
+    const LoadedSettings loaded = app_.context().settings.load_values(appcore::msp_setting_names());
     const std::map<std::string, std::string> stored(loaded.begin(), loaded.end());
     std::map<std::string, WindowVariable*> by_name;
     for (WindowVariable* var : v.all()) by_name[s(var->name())] = var;
@@ -728,21 +724,21 @@ void MsProjectTab::_load_msp_state() {
         // The paths have no listeners: the restore shows each one where it belongs now.
         if ((write.name == "msp_mpp_path" && v.msp_source.get() == "mpp") ||
             (write.name == "msp_xml_path" && v.msp_source.get() == "xml")) {
-            show_path(msp_src_entry, text);
+            show_path(ui_.msp_src_entry, text);
         } else if ((write.name == "msp_out_path" && v.msp_mode.get() == "create") ||
                    (write.name == "msp_upd_path" && v.msp_mode.get() == "update")) {
-            show_path(msp_out_entry, text);
+            show_path(ui_.msp_out_entry, text);
         }
     }
 }
 
-void MsProjectTab::_save_msp_state() {
+void MsProjectTab::save_state() {
     SettingValues values;
     for (auto& [name, text] : appcore::msp_saved_values(current_state())) values.emplace_back(name, text);
-    app_.context().settings._reg_save(values);
+    app_.context().settings.save_values(values);
 }
 
-void MsProjectTab::_msp_browse_source() {
+void MsProjectTab::browse_source() {
     WindowVariables& v = app_.vars;
     const QString source = v.msp_source.get();
     std::optional<std::filesystem::path> chosen;
@@ -759,10 +755,10 @@ void MsProjectTab::_msp_browse_source() {
     if (!chosen || chosen->empty()) return;
     const QString path = QString::fromStdString(chosen->string());
     (source == "xml" ? v.msp_xml_path : v.msp_mpp_path).set(path);
-    show_path(msp_src_entry, path);
+    show_path(ui_.msp_src_entry, path);
 }
 
-void MsProjectTab::_msp_browse_file() {
+void MsProjectTab::browse_template() {
     WindowVariables& v = app_.vars;
     const QStringList excel = {QStringLiteral("Excel files (*.xlsx)")};
     const bool create = v.msp_mode.get() == "create";
@@ -773,90 +769,64 @@ void MsProjectTab::_msp_browse_file() {
     if (create && !chosen->has_extension()) *chosen += ".xlsx";
     const QString path = QString::fromStdString(chosen->string());
     (create ? v.msp_out_path : v.msp_upd_path).set(path);
-    show_path(msp_out_entry, path);
+    show_path(ui_.msp_out_entry, path);
 }
 
-void MsProjectTab::_msp_log(const QString& msg) { msp_status_lbl->setText(msg); }
+void MsProjectTab::set_status(const QString& msg) { ui_.msp_status_lbl->setText(msg); }
 
-void MsProjectTab::_msp_show_summary(const msproject::ImportStats& stats, msproject::ImportMode mode,
+void MsProjectTab::show_summary(const msproject::ImportStats& stats, msproject::ImportMode mode,
                                      const QString& filename) {
     const QDateTime now = clock_();
     const QDate day = now.date();
     const tmpl::Date date{std::chrono::year{day.year()}, std::chrono::month{static_cast<unsigned>(day.month())},
                           std::chrono::day{static_cast<unsigned>(day.day())}};
-    msp_card_header->setText(q(appcore::card_header(mode, s(filename), date, now.time().hour(),
+    ui_.msp_card_header->setText(q(appcore::card_header(mode, s(filename), date, now.time().hour(),
                                                       now.time().minute(), app_.context().dates.system_date_fmt())));
     const auto counts = appcore::card_counts(stats, mode);
-    for (std::size_t i = 0; i < counts.size(); ++i) (this->*kCounts[i].label)->setText(q(counts[i]));
-    show_in_stack(card_layout_, msp_summary_card);
-    show_in_stack(body_layout_, msp_results_card);
+    for (std::size_t i = 0; i < counts.size(); ++i) (ui_.*kCounts[i].label)->setText(q(counts[i]));
+    show_in_stack(card_layout_, ui_.msp_summary_card);
+    show_in_stack(body_layout_, ui_.msp_results_card);
 
     app_.set_window_height(
         appcore::card_window_height(RoadmapApp::tab_height(QStringLiteral("MS Project")), mode));
 }
 
-void MsProjectTab::_msp_run_from_ui() { _msp_run(app_.vars.msp_mode.get()); }
+void MsProjectTab::run_from_ui() { run(app_.vars.msp_mode.get()); }
 
-void MsProjectTab::_msp_run(const QString& mode) {
-    _save_msp_state();
+void MsProjectTab::run(const QString& mode) {
+    if (app_.imports().busy()) return;
+    save_state();
     TabLaunchDialogs dialogs(app_.context().ui, this);
     const std::optional<msproject::ImportOptions> options = appcore::prepare_import(
         s(mode), current_state(), config_values(), dialogs, [this] { app_.vars.msp_dates_only.set(true); });
     if (!options) return;
-    msp_status_lbl->setText(QString());
-    msp_run_btn->setEnabled(false);
+    ui_.msp_status_lbl->setText(QString());
+    ui_.msp_run_btn->setEnabled(false);
 
-    // The worker reaches the tab only through calls queued on the UI thread.
-    QWidget* tab = this;
-    UiServices* ui = &app_.context().ui;
+    // The runner calls these on the UI thread, in the order the import made them.
     msproject::ImportReport report;
-    report.status = [this](const std::string& text) { post_to_ui(this, [this, t = q(text)] { _msp_log(t); }); };
+    report.status = [this](const std::string& text) { set_status(q(text)); };
     report.summary = [this](const msproject::ImportStats& stats, msproject::ImportMode m, const std::string& name) {
-        post_to_ui(this, [this, stats, m, name = q(name)] { _msp_show_summary(stats, m, name); });
+        show_summary(stats, m, q(name));
     };
-    report.warning_box = [tab, ui](const std::string& title, const std::string& text) {
-        post_to_ui(tab, [tab, ui, title = q(title), text = q(text)] {
-            ui->show_message(tab, MessageKind::Warning, title, text);
-        });
+    const auto box = [this](MessageKind kind) {
+        return [this, kind](const std::string& title, const std::string& text) {
+            app_.context().ui.show_message(this, kind, q(title), q(text));
+        };
     };
-    report.error_box = [tab, ui](const std::string& title, const std::string& text) {
-        post_to_ui(tab, [tab, ui, title = q(title), text = q(text)] {
-            ui->show_message(tab, MessageKind::Error, title, text);
-        });
-    };
-    report.info_box = [tab, ui](const std::string& title, const std::string& text) {
-        post_to_ui(tab, [tab, ui, title = q(title), text = q(text)] {
-            ui->show_message(tab, MessageKind::Information, title, text);
-        });
-    };
+    report.warning_box = box(MessageKind::Warning);
+    report.error_box = box(MessageKind::Error);
+    report.info_box = box(MessageKind::Information);
     report.generate_after = [this](const std::string& path, tmpl::ViewMode view,
                                    const std::vector<std::string>& warnings, const std::string& name,
                                    msproject::ImportMode m) {
-        post_to_ui(this, [this, path = q(path), view, warnings, name = q(name), m] {
-            app_.main_tab()->generation()._msp_generate_after(path, view, warnings, name, m);
-        });
+        app_.generation().generate_after_import(q(path), view, warnings, q(name), m);
     };
-    report.roadmap_name = [this](const std::string& name) {
-        post_to_ui(this, [this, name = q(name)] { app_.vars.msp_roadmap_name.set(name); });
-    };
+    report.roadmap_name = [this](const std::string& name) { app_.vars.msp_roadmap_name.set(q(name)); };
     report.generate_selection = [this](const std::string& path, tmpl::ViewMode view) {
-        post_to_ui(this, [this, path = q(path), view] {
-            app_.main_tab()->generation()._msp_generate_selection(path, view);
-        });
+        app_.generation().generate_after_selection(q(path), view);
     };
-    app_.workers().start(
-        [this, import = import_, options = *options, report] {
-            try {
-                import(options, report);
-            } catch (const std::exception& e) {
-                // The import reports its own failures; this keeps one that slips out visible.
-                report.status(std::string("\u274C  Error: ") + e.what());
-            } catch (...) {
-                report.status("\u274C  Error: the import stopped unexpectedly.");
-            }
-            post_to_ui(this, [this] { msp_run_btn->setEnabled(true); });
-        },
-        QStringLiteral("the template"));
+    app_.imports().start(*options, std::move(report), [this] { ui_.msp_run_btn->setEnabled(true); });
 }
 
 }  // namespace velvane::app

@@ -36,70 +36,71 @@ public:
 
     // Restores the tab's saved choices through the window's variables, so the tab's rules
     // apply to them; the window calls it once, right after the tabs are built.
-    void _load_msp_state();
+    void load_saved_state();
     // Writes the fifteen saved choices; the first step of every Run.
-    void _save_msp_state();
+    void save_state();
 
     // The Run button: launches an import for the chosen action.
-    void _msp_run_from_ui();
+    void run_from_ui();
     // Saves the choices, builds the options with the launch's checks and boxes, empties
-    // the status line, disables Run and starts the import; returns at once.
-    void _msp_run(const QString& mode);
+    // the status line, disables Run and starts the import through the window's import
+    // runner; returns at once. Does nothing while an import runs.
+    void run(const QString& mode);
 
-    void _msp_browse_source();
-    void _msp_browse_file();
+    void browse_source();
+    void browse_template();
 
     // The status line's text.
-    void _msp_log(const QString& msg);
+    void set_status(const QString& msg);
     // Fills and shows the results card and grows the window to hold it, keeping its place.
-    void _msp_show_summary(const msproject::ImportStats& stats, msproject::ImportMode mode, const QString& filename);
+    void show_summary(const msproject::ImportStats& stats, msproject::ImportMode mode, const QString& filename);
 
-    // The import that Run starts, on a worker thread; msproject::run_system_import
-    // unless tests put a scripted one here.
-    void set_import_function(msproject::ImportFunction import);
     // The clock of the card's time stamp (the local date and time by default).
     void set_clock(std::function<QDateTime()> clock);
 
     // The tab's choices as they stand.
     appcore::MspTabState current_state() const;
 
-    // Widgets the tab's rules and the import change.
-    QLabel* msp_status_lbl = nullptr;
-    QPushButton* msp_run_btn = nullptr;
-    QFrame* msp_results_card = nullptr;
-    QLabel* msp_card_header = nullptr;
-    QWidget* msp_summary_card = nullptr;
-    QLabel* msp_stat_updated = nullptr;
-    QLabel* msp_stat_new = nullptr;
-    QLabel* msp_stat_removed = nullptr;
-    QLabel* msp_stat_deleted = nullptr;
-    QLabel* msp_stat_inactive = nullptr;
-    QLabel* msp_stat_skipped = nullptr;
-    QLabel* msp_out_label = nullptr;
-    QLineEdit* msp_src_entry = nullptr;
-    QLineEdit* msp_out_entry = nullptr;
-    QLabel* msp_file_label = nullptr;
-    QPushButton* msp_src_browse_btn = nullptr;
-    QPushButton* msp_out_browse_btn = nullptr;
-    QLabel* msp_active_note = nullptr;
-    QRadioButton* msp_rb_tagged = nullptr;
-    QRadioButton* msp_rb_sel_create = nullptr;
-    QRadioButton* msp_rb_sel_update = nullptr;
-    QRadioButton* msp_rb_sel_add = nullptr;
-    QLabel* msp_sel_note = nullptr;
-    QWidget* msp_roadmap_name_frame = nullptr;
-    QLabel* msp_rn_label = nullptr;
-    QLineEdit* msp_roadmap_name_entry = nullptr;
-    QFrame* msp_update_opts = nullptr;
-    QCheckBox* msp_cb_remap = nullptr;
-    QCheckBox* msp_cb_dates = nullptr;
-    QCheckBox* msp_cb_include_deps = nullptr;
-    QCheckBox* msp_gen_after_cb = nullptr;
-    QComboBox* msp_gen_view_combo = nullptr;
-    std::vector<QComboBox*> _field_map_widgets;
-    // The scrolling column and the indented input-mode group, where shown widgets stack.
-    QWidget* body = nullptr;
-    QWidget* _active_sub = nullptr;
+    // The tab's widgets, kept to the tab; tests reach them through `TabProbe`.
+    struct Widgets {
+        // Widgets the tab's rules and the import change.
+        QLabel* msp_status_lbl = nullptr;
+        QPushButton* msp_run_btn = nullptr;
+        QFrame* msp_results_card = nullptr;
+        QLabel* msp_card_header = nullptr;
+        QWidget* msp_summary_card = nullptr;
+        QLabel* msp_stat_updated = nullptr;
+        QLabel* msp_stat_new = nullptr;
+        QLabel* msp_stat_removed = nullptr;
+        QLabel* msp_stat_deleted = nullptr;
+        QLabel* msp_stat_inactive = nullptr;
+        QLabel* msp_stat_skipped = nullptr;
+        QLabel* msp_out_label = nullptr;
+        QLineEdit* msp_src_entry = nullptr;
+        QLineEdit* msp_out_entry = nullptr;
+        QLabel* msp_file_label = nullptr;
+        QPushButton* msp_src_browse_btn = nullptr;
+        QPushButton* msp_out_browse_btn = nullptr;
+        QLabel* msp_active_note = nullptr;
+        QRadioButton* msp_rb_tagged = nullptr;
+        QRadioButton* msp_rb_sel_create = nullptr;
+        QRadioButton* msp_rb_sel_update = nullptr;
+        QRadioButton* msp_rb_sel_add = nullptr;
+        QLabel* msp_sel_note = nullptr;
+        QWidget* msp_roadmap_name_frame = nullptr;
+        QLabel* msp_rn_label = nullptr;
+        QLineEdit* msp_roadmap_name_entry = nullptr;
+        QFrame* msp_update_opts = nullptr;
+        QCheckBox* msp_cb_remap = nullptr;
+        QCheckBox* msp_cb_dates = nullptr;
+        QCheckBox* msp_cb_include_deps = nullptr;
+        QCheckBox* msp_gen_after_cb = nullptr;
+        QComboBox* msp_gen_view_combo = nullptr;
+        std::vector<QComboBox*> field_map_widgets;
+        // The scrolling column and the indented input-mode group, where shown widgets stack.
+        QWidget* body = nullptr;
+        QWidget* active_sub = nullptr;
+    };
 
 private:
     void _build_msp_tab();
@@ -111,11 +112,13 @@ private:
     void show_path(QLineEdit* entry, const QString& path, const QString& placeholder = {});
     msproject::ConfigTabValues config_values() const;
 
+    friend struct TabProbe;
+
     RoadmapApp& app_;
+    Widgets ui_;
     QVBoxLayout* body_layout_ = nullptr;
     QVBoxLayout* active_sub_layout_ = nullptr;
     QVBoxLayout* card_layout_ = nullptr;
-    msproject::ImportFunction import_ = msproject::run_system_import;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 };
 

@@ -61,13 +61,13 @@ RoadmapApp::RoadmapApp(AppContext& context, QWidget* parent) : QMainWindow(paren
     setWindowTitle(context_.flags.risks_issues_enabled ? QStringLiteral("Velvane Premium") : QStringLiteral("Velvane"));
     // The user cannot resize the window; only the code sets its size.
     setFixedSize(W, tab_height(QStringLiteral("Main")));
-    _set_icon();
-    _pending_sheet_filter.reset();
+    set_icon();
+    pending_sheet_filter.reset();
     _build_ui();
     focus_ring_ = new FocusRing(*this);
-    ms_project_tab_->_load_msp_state();
-    QTimer::singleShot(50, this, [this] { main_tab_->_load_main_state(); });
-    _center_window(W, tab_height(QStringLiteral("Main")));
+    ms_project_tab_->load_saved_state();
+    QTimer::singleShot(50, this, [this] { main_tab_->load_saved_state(); });
+    center_window(W, tab_height(QStringLiteral("Main")));
 }
 
 RoadmapApp::~RoadmapApp() { workers_.join_all(); }
@@ -113,6 +113,10 @@ void RoadmapApp::_build_ui() {
     setCentralWidget(central);
 
     main_tab_ = new MainTab(*this);
+    generation_ = std::make_unique<GenerationController>(*this, *main_tab_);
+    imports_ = std::make_unique<appcore::ImportRunner>(
+        [this](std::function<void()> call) { post_to_ui(this, std::move(call)); }, msproject::run_system_import,
+        [this](std::function<void()> body) { workers_.start(std::move(body), QStringLiteral("the template")); });
     ms_project_tab_ = new MsProjectTab(*this);
     configuration_tab_ = new ConfigurationTab(*this);
     tabs->addTab(main_tab_, QStringLiteral("Main"));
@@ -122,14 +126,8 @@ void RoadmapApp::_build_ui() {
 
     // The Configuration tab's buttons start generations too: off while one runs, back
     // on (when a workbook is set) once it has ended.
-    connect(&main_tab_->generation(), &GenerationController::busy_changed, configuration_tab_, [this](bool busy) {
-        if (!busy) {
-            configuration_tab_->update_for_workbook();
-            return;
-        }
-        configuration_tab_->cfg_gen_btn->setEnabled(false);
-        configuration_tab_->save_cfg_btn->setEnabled(false);
-    });
+    connect(generation_.get(), &GenerationController::busy_changed, configuration_tab_,
+            &ConfigurationTab::follow_generation);
 
     // A press on a segment recolours the segments and resizes the window once the tab
     // view has switched; so does any other way of switching.
@@ -150,13 +148,13 @@ void RoadmapApp::_apply_tab_colors() {
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->tabBar()->setTabTextColor(i, window_color(i == selected ? kSelectedTabText : kOtherTabText));
         }
-        _resize_for_tab(selected_tab());
+        resize_for_tab(selected_tab());
     } catch (const std::exception& e) {
         std::cerr << "Tab colours not applied: " << e.what() << '\n';
     }
 }
 
-void RoadmapApp::_resize_for_tab(const QString& tab_name) { set_window_height(tab_height(tab_name)); }
+void RoadmapApp::resize_for_tab(const QString& tab_name) { set_window_height(tab_height(tab_name)); }
 
 void RoadmapApp::set_window_height(int h) {
     const QPoint corner = pos();
@@ -164,7 +162,7 @@ void RoadmapApp::set_window_height(int h) {
     move(corner);
 }
 
-void RoadmapApp::_center_window(int w, int h) {
+void RoadmapApp::center_window(int w, int h) {
     setFixedSize(w, h);
     QTimer::singleShot(10, this, [this, w, h] { _do_center(w, h); });
 }
@@ -180,11 +178,11 @@ void RoadmapApp::_do_center(int w, int h) {
     move(x, y);
 }
 
-void RoadmapApp::_set_icon() {
-    QTimer::singleShot(201, this, [this] { _apply_icon(*this, _resource_path("Velvane.ico")); });
+void RoadmapApp::set_icon() {
+    QTimer::singleShot(201, this, [this] { apply_icon(*this, _resource_path("Velvane.ico")); });
 }
 
-bool RoadmapApp::_apply_icon(QWidget& window, const std::filesystem::path& icon_file) {
+bool RoadmapApp::apply_icon(QWidget& window, const std::filesystem::path& icon_file) {
     try {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(icon_file, ec)) return false;
@@ -197,12 +195,12 @@ bool RoadmapApp::_apply_icon(QWidget& window, const std::filesystem::path& icon_
     }
 }
 
-void RoadmapApp::_set_status(const QString& msg, const QString& color) { main_tab_->_set_status(msg, color); }
+void RoadmapApp::set_status(const QString& msg, const QString& color) { main_tab_->set_status(msg, color); }
 
 void RoadmapApp::read_workbook(const QString& path, MainTab::SheetChoiceRule sheets) {
     if (!components_.workbooks_readable()) return;  // made up at the end of the loading
-    main_tab_->_populate_sheets(path, sheets);
-    configuration_tab_->_load_config_from_excel(path);
+    main_tab_->populate_sheets(path, sheets);
+    configuration_tab_->load_config_from_excel(path);
     last_read_path_ = path;
     emit workbook_read(path);
 }
@@ -211,9 +209,9 @@ void RoadmapApp::enable_generate_if_loaded() {
     if (loading_ended_) main_tab_->set_generate_enabled(true);
 }
 
-void RoadmapApp::_on_imports_ready() {
+void RoadmapApp::on_imports_ready() {
     loading_ended_ = true;
-    _set_status(QString());
+    set_status(QString());
     const QString path = vars.excel_path.get();
     if (path.isEmpty()) return;
     // Reads asked for while workbooks could not be read were skipped; make them once.
@@ -222,8 +220,8 @@ void RoadmapApp::_on_imports_ready() {
     configuration_tab_->update_for_workbook();
 }
 
-void RoadmapApp::_on_imports_failed(const QString& what) {
-    _set_status(QStringLiteral("\u26A0  Velvane could not load its roadmap components, so it cannot generate: ") + what,
+void RoadmapApp::on_imports_failed(const QString& what) {
+    set_status(QStringLiteral("\u26A0  Velvane could not load its roadmap components, so it cannot generate: ") + what,
                 QStringLiteral("#c0392b"));
     main_tab_->set_generate_enabled(false);
 }

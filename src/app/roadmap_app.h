@@ -5,12 +5,14 @@
 #include "app/main_tab.h"
 #include "app/window_variables.h"
 #include "app/worker_threads.h"
+#include "appcore/import_runner.h"
 
 #include <QMainWindow>
 #include <QString>
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -21,11 +23,13 @@ namespace velvane::app {
 
 class ConfigurationTab;
 class FocusRing;
+class GenerationController;
 class MsProjectTab;
 
 // The one window: a brand header bar over a tab view with the tabs "Main", "MS Project"
-// and "Configuration". It owns every bound variable the tabs show, the worker threads
-// they start and the components the background loading binds. Its width is fixed and
+// and "Configuration". It owns every bound variable the tabs show, the two controllers
+// that start work from them (generations and imports), the worker threads these start
+// and the components the background loading binds. Its width is fixed and
 // its height follows the selected tab; the user cannot resize it. Everything here runs
 // on the UI thread.
 class RoadmapApp : public QMainWindow {
@@ -48,12 +52,17 @@ public:
     AppContext& context() { return context_; }
     WindowVariables vars;
     // A saved sheet choice waiting for the next sheet list.
-    std::optional<QString> _pending_sheet_filter;
+    std::optional<QString> pending_sheet_filter;
     QTabWidget* tabs = nullptr;
     MainTab* main_tab() { return main_tab_; }
     MsProjectTab* ms_project_tab() { return ms_project_tab_; }
     ConfigurationTab* configuration_tab() { return configuration_tab_; }
     WorkerThreads& workers() { return workers_; }
+    // The generation controller every start of a generation goes through (the Main tab,
+    // the Configuration tab, the generation after an import).
+    GenerationController& generation() { return *generation_; }
+    // The runner of the MS Project tab's imports, on the window's worker threads.
+    appcore::ImportRunner& imports() { return *imports_; }
     // The mark on the control that has the keyboard focus.
     FocusRing& focus_ring() { return *focus_ring_; }
 
@@ -61,14 +70,14 @@ public:
 
     // The references the loading binds; filled from its thread, read anywhere.
     LoadedComponents& components() { return components_; }
-    // Whether `_on_imports_ready` has run: only then may generation be enabled.
+    // Whether `on_imports_ready` has run: only then may generation be enabled.
     bool loading_ended() const { return loading_ended_; }
     // The end of the loading, on the UI thread: clears the status line, makes up the
     // workbook reads skipped while workbooks could not be read, and enables Generate when
     // a workbook is set.
-    void _on_imports_ready();
+    void on_imports_ready();
     // The loading failed: the status line says so and Generate stays disabled.
-    void _on_imports_failed(const QString& what);
+    void on_imports_failed(const QString& what);
 
     // Reads the workbook into the tabs (its sheet list, then its Config values) once
     // workbooks can be read; before that the reads wait for the end of the loading.
@@ -80,21 +89,21 @@ public:
     void enable_generate_if_loaded();
 
     // ---- the Main tab's status line (made by the Main tab)
-    void _set_status(const QString& msg, const QString& color = QStringLiteral("gray50"));
+    void set_status(const QString& msg, const QString& color = QStringLiteral("gray50"));
 
     // ---- size, place and icon
     // Sets the size at once and centres the window on its screen 10 ms later.
-    void _center_window(int w, int h);
+    void center_window(int w, int h);
     // W x the tab's height, keeping the top-left corner.
-    void _resize_for_tab(const QString& tab_name);
+    void resize_for_tab(const QString& tab_name);
     // W x h, keeping the top-left corner (a tab that shows more for a while); the next
     // tab switch sets the tab's height again.
     void set_window_height(int h);
     // Sets the icon from Velvane.ico beside the program 201 ms later, when it is there.
-    void _set_icon();
+    void set_icon();
     // Makes the icon file the window's icon; false (and the icon unchanged) when the file
     // is missing or cannot be read as an icon.
-    static bool _apply_icon(QWidget& window, const std::filesystem::path& icon_file);
+    static bool apply_icon(QWidget& window, const std::filesystem::path& icon_file);
 
     // The selected tab's title.
     QString selected_tab() const;
@@ -125,6 +134,8 @@ private:
     MsProjectTab* ms_project_tab_ = nullptr;
     ConfigurationTab* configuration_tab_ = nullptr;
     FocusRing* focus_ring_ = nullptr;
+    std::unique_ptr<GenerationController> generation_;
+    std::unique_ptr<appcore::ImportRunner> imports_;
     bool loading_ended_ = false;
     std::optional<QString> last_read_path_;
     bool close_requested_ = false;

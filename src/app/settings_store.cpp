@@ -40,7 +40,7 @@ QString stored_key(const QStringList& keys, const std::string& name) {
 SettingsStore::SettingsStore() = default;
 SettingsStore::SettingsStore(QString ini_file) : ini_file_(std::move(ini_file)) {}
 
-void SettingsStore::_reg_save(const SettingValues& values) const {
+void SettingsStore::save_values(const SettingValues& values) const {
     try {
         auto store = open_store(ini_file_);
         if (!store->isWritable()) return;
@@ -64,7 +64,7 @@ void SettingsStore::_reg_save(const SettingValues& values) const {
     }
 }
 
-LoadedSettings SettingsStore::_reg_load(const std::vector<std::string>& names) const {
+LoadedSettings SettingsStore::load_values(const std::vector<std::string>& names) const {
     LoadedSettings loaded;
     try {
         auto store = open_store(ini_file_);

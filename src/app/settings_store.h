@@ -46,13 +46,13 @@ public:
     // any letter case. The first value that cannot be written (an empty name, or one
     // holding "/" or "\", which would name a sub-key) ends the save: the values before
     // it are saved, the rest are not. A store that cannot be written saves nothing.
-    void _reg_save(const SettingValues& values) const;
+    void save_values(const SettingValues& values) const;
 
     // The stored text of each name that has a value, in the order of `names`, keyed by
     // the name as given; the stored name may differ in letter case. Names without a value
     // are left out; a store that does not exist or cannot be read gives nothing. A value
     // that is not text is turned into text when it can be and left out otherwise.
-    LoadedSettings _reg_load(const std::vector<std::string>& names) const;
+    LoadedSettings load_values(const std::vector<std::string>& names) const;
 
 private:
     QString ini_file_;  // empty: the user's store

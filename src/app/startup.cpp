@@ -36,14 +36,14 @@ void _do_import(RoadmapApp& app, const ImportLoader& loader) {
         loader(app.components());
     } catch (const std::exception& e) {
         std::cerr << "Loading failed: " << e.what() << '\n';
-        post_to_ui(&app, [&app, what = QString::fromStdString(e.what())] { app._on_imports_failed(what); });
+        post_to_ui(&app, [&app, what = QString::fromStdString(e.what())] { app.on_imports_failed(what); });
         return;
     }
-    post_to_ui(&app, [&app] { app._on_imports_ready(); });
+    post_to_ui(&app, [&app] { app.on_imports_ready(); });
 }
 
 void begin_loading(RoadmapApp& app, ImportLoader loader) {
-    app._set_status(QStringLiteral("Loading\u2026"), QStringLiteral("gray50"));
+    app.set_status(QStringLiteral("Loading\u2026"), QStringLiteral("gray50"));
     app.main_tab()->set_generate_enabled(false);
     app.workers().start([&app, loader = std::move(loader)] { _do_import(app, loader); });
 }

@@ -9,7 +9,7 @@ namespace velvane::app {
 class RoadmapApp;
 
 // The loading thread's body: runs `loader`, then hands the end of the loading to the UI
-// thread (`_on_imports_ready`, or `_on_imports_failed` with the failure's text). Touches
+// thread (`on_imports_ready`, or `on_imports_failed` with the failure's text). Touches
 // no widget.
 void _do_import(RoadmapApp& app, const ImportLoader& loader);
 

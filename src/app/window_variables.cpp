@@ -125,4 +125,13 @@ tmpl::ConfigTabValues config_tab_values(const WindowVariables& v) {
     return c;
 }
 
+appcore::UiConfigValues ui_config_values(const WindowVariables& v) {
+    appcore::UiConfigValues ui;
+    ui.config = config_tab_values(v);
+    ui.legend_enabled = v.legend_enabled.get();
+    ui.legend_label = v.legend_label.get().toStdString();
+    ui.legend_placement = v.legend_placement.get().toStdString();
+    return ui;
+}
+
 }  // namespace velvane::app

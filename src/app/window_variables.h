@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appcore/ui_config.h"
 #include "template/config_tab_values.h"
 
 #include <QObject>
@@ -129,5 +130,9 @@ struct WindowVariables {
 
 // The Configuration tab's sixteen values as the variables hold them now.
 tmpl::ConfigTabValues config_tab_values(const WindowVariables& v);
+
+// The values a generation lays over the workbook's Config as the variables hold them
+// now: the Configuration tab's sixteen and the Main tab's legend choices.
+appcore::UiConfigValues ui_config_values(const WindowVariables& v);
 
 }  // namespace velvane::app

@@ -74,7 +74,7 @@ std::optional<std::int64_t> whole_overlap(const ooxml::CellValue& value) {
                 if (!std::isfinite(v) || std::fabs(v) >= 9.2e18) return std::nullopt;
                 return static_cast<std::int64_t>(std::trunc(v));
             } else if constexpr (std::is_same_v<T, std::string>) {
-                return parse_whole_number(v);
+                return tmpl::parse_whole_number(v);
             } else {
                 return std::nullopt;
             }
@@ -103,7 +103,7 @@ ooxml::CellValue date_cell(const std::string& text, std::string_view field, cons
 
 ooxml::CellValue whole_cell(const std::string& text, std::string_view field, std::int64_t if_empty) {
     if (text.empty()) return if_empty;
-    if (const auto number = parse_whole_number(text)) return *number;
+    if (const auto number = tmpl::parse_whole_number(text)) return *number;
     throw ConfigSaveError(std::string(field) + ": \"" + text + "\" is not a whole number.");
 }
 
@@ -114,28 +114,6 @@ bool names_a_lock(const std::exception& error) {
 
 }  // namespace
 
-std::optional<std::int64_t> parse_whole_number(std::string_view text) {
-    std::string_view digits = tmpl::trim(text);
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty()) return std::nullopt;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-    }
-    std::uint64_t magnitude = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-    if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-    constexpr std::uint64_t kMax = static_cast<std::uint64_t>(INT64_MAX);
-    if (negative) {
-        if (magnitude > kMax + 1) return std::nullopt;
-        return magnitude == kMax + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
-    }
-    if (magnitude > kMax) return std::nullopt;
-    return static_cast<std::int64_t>(magnitude);
-}
 
 LoadedConfig read_config_fields(const ooxml::WorksheetReader& sheet, const tmpl::LocaleDates& dates) {
     const SheetCells cells(sheet, dates);

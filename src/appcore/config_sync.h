@@ -71,10 +71,6 @@ struct CellUpdate {
 // that is not a whole number, or a date no pattern reads.
 std::vector<CellUpdate> config_updates(const ConfigFields& fields, const tmpl::LocaleDates& dates, tmpl::Date today);
 
-// A field's text as a whole number: decimal digits with an optional sign, blanks
-// around allowed; nothing for anything else or beyond 64 bits.
-std::optional<std::int64_t> parse_whole_number(std::string_view text);
-
 // Writes the cells into the workbook's Config sheet in place, every other part of the
 // file left as it was, and saves it atomically under the same path. Throws
 // tmpl::MissingConfigSheetError when there is no Config sheet (the file untouched),

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "appcore/ui_config.h"
+#include "appcore/ui_posting.h"
 #include "generate/generate.h"
 #include "template/kinds.h"
 #include "template/locale_date.h"
@@ -57,14 +58,6 @@ struct RunEvents {
     std::function<void(const std::filesystem::path& deck, const std::vector<std::string>& warnings)> done;
     std::function<void(const std::string& message)> error;
 };
-
-// Hands a call to the UI thread, to run there after what was handed over before it.
-// Called from the worker; must be safe to call from any thread.
-using PostToUi = std::function<void(std::function<void()>)>;
-
-// Runs a worker body on a thread of its own (the window's worker threads, which a
-// closing window waits for). Without one the runner keeps its own thread.
-using StartWorker = std::function<void(std::function<void()>)>;
 
 // The single guard of generations: every start (the Main tab, the Configuration tab,
 // the generation after an import) claims it first, and a claim fails while a run is

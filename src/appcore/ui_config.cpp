@@ -37,21 +37,22 @@ bool is_yes(std::string_view text) {
 }
 
 tmpl::Config apply_ui_config(tmpl::Config config, const UiConfigValues& ui, const tmpl::LocaleDates& dates, Date today) {
-    config.as_of_date = parse_field_date(ui.cfg_asof_date, dates, today);
-    config.enable_stoplights = ui.cfg_stoplights;
-    config.parent_child_enabled = ui.cfg_parent_child;
-    config.show_header = ui.cfg_show_title;
-    config.show_baseline = ui.cfg_show_baseline;
-    config.show_dates = ui.cfg_show_dates;
-    config.enable_dependencies = ui.cfg_enable_dependencies;
-    config.enable_critical_path = ui.cfg_enable_critical_path;
-    config.baseline_overlap_pct = field_number(ui.cfg_baseline_overlap_pct, 50.0, 50.0);
-    config.label_font_size = field_number(ui.cfg_font_size, 9.0, config.label_font_size);
-    config.bar_height = field_number(ui.cfg_bar_height, 10.0, config.bar_height);
-    config.use_date_override = is_yes(ui.cfg_date_override);
+    const tmpl::ConfigTabValues& tab = ui.config;
+    config.as_of_date = parse_field_date(tab.cfg_asof_date, dates, today);
+    config.enable_stoplights = tab.cfg_stoplights;
+    config.parent_child_enabled = tab.cfg_parent_child;
+    config.show_header = tab.cfg_show_title;
+    config.show_baseline = tab.cfg_show_baseline;
+    config.show_dates = tab.cfg_show_dates;
+    config.enable_dependencies = tab.cfg_enable_dependencies;
+    config.enable_critical_path = tab.cfg_enable_critical_path;
+    config.baseline_overlap_pct = field_number(tab.cfg_baseline_overlap_pct, 50.0, 50.0);
+    config.label_font_size = field_number(tab.cfg_font_size, 9.0, config.label_font_size);
+    config.bar_height = field_number(tab.cfg_bar_height, 10.0, config.bar_height);
+    config.use_date_override = is_yes(tab.cfg_date_override);
     if (config.use_date_override) {
-        config.override_min_date = parse_field_date(ui.cfg_override_start, dates, today);
-        config.override_max_date = parse_field_date(ui.cfg_override_end, dates, today);
+        config.override_min_date = parse_field_date(tab.cfg_override_start, dates, today);
+        config.override_max_date = parse_field_date(tab.cfg_override_end, dates, today);
     } else {
         config.override_min_date.reset();
         config.override_max_date.reset();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "template/config.h"
+#include "template/config_tab_values.h"
 #include "template/locale_date.h"
 
 #include <optional>
@@ -16,20 +17,7 @@ using Date = tmpl::Date;
 // window variable holds it when the generation starts: the Configuration tab's values
 // and the Main tab's three legend choices. Taken on the UI thread, never changed after.
 struct UiConfigValues {
-    std::string cfg_asof_date;
-    bool cfg_stoplights = false;
-    bool cfg_parent_child = true;
-    bool cfg_show_title = true;
-    bool cfg_show_baseline = false;
-    bool cfg_show_dates = false;
-    bool cfg_enable_dependencies = true;
-    bool cfg_enable_critical_path = true;
-    std::string cfg_baseline_overlap_pct = "50";
-    std::string cfg_font_size = "9";
-    std::string cfg_bar_height = "10";
-    std::string cfg_date_override = "No";
-    std::string cfg_override_start;
-    std::string cfg_override_end;
+    tmpl::ConfigTabValues config;
     bool legend_enabled = false;
     std::string legend_label = "General";
     std::string legend_placement = "first";

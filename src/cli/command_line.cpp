@@ -6,7 +6,6 @@
 #include "msproject/import_plan.h"
 #include "msproject/text_fields.h"
 #include "msproject/xml_reader.h"
-#include "platform/short_date.h"
 #include "platform/utf8.h"
 #include "template/locale_date.h"
 
@@ -166,9 +165,7 @@ void run_import(Arguments args, std::ostream& out) {
         printed.append(line).push_back('\n');
     };
     try {
-        const auto picture = platform::read_short_date_picture();
-        const tmpl::LocaleDates dates =
-            picture ? tmpl::LocaleDates::from_windows_picture(*picture) : tmpl::LocaleDates::fallback();
+        const tmpl::LocaleDates dates = tmpl::LocaleDates::from_user_setting();
 
         out << "Step 1: Parsing XML...\n";
         msproject::ParsedPlan plan = msproject::parse_xml(platform::path_from_utf8(args.xml_file), sink, dates);

@@ -1,7 +1,6 @@
 #include "generate/generate.h"
 
 #include "ooxml/error.h"
-#include "platform/short_date.h"
 #include "render/date_range.h"
 #include "render/task_dict.h"
 #include "template/date_checks.h"
@@ -73,7 +72,7 @@ struct EndOfDeck {
     std::vector<LegendItem> items;
     double swimlane_top = 0.0;
     double timeline_left = 0.0;
-    double slide_width = 0.0;
+    double timeline_width = 0.0;
     const tmpl::Config* config = nullptr;
 };
 
@@ -107,8 +106,7 @@ public:
 
         std::optional<tmpl::LocaleDates> own_dates;
         if (!options_.dates) {
-            const auto picture = platform::read_short_date_picture();
-            own_dates = picture ? tmpl::LocaleDates::from_windows_picture(*picture) : tmpl::LocaleDates::fallback();
+            own_dates = tmpl::LocaleDates::from_user_setting();
         }
         const tmpl::LocaleDates& dates = options_.dates ? *options_.dates : *own_dates;
         render::SheetReaderContext ctx(dates, options_.today.value_or(tmpl::local_today()));
@@ -311,19 +309,19 @@ private:
         const double height = render::legend_height_pts(rm.legend.size());
         if (legend_fits_below(roadmap_bottom, height, slide_height_pts)) {
             parts_.draw_legend(slide, {rm.legend, rm.layout.grid.left, roadmap_bottom + kLegendTopGap,
-                                       rm.layout.timeline_width()});
+                                       rm.layout.timeline_width});
             return;
         }
         Slide& legend_slide = prs.add_slide();
         if (config.show_header) add_page_title(legend_slide, page_title_text(rm.slide_title, 1, 1));
         parts_.draw_legend(legend_slide,
-                           {rm.legend, rm.layout.grid.left, rm.layout.swimlane_top, rm.layout.timeline_width()});
+                           {rm.legend, rm.layout.grid.left, rm.layout.swimlane_top, rm.layout.timeline_width});
     }
 
     void close_roadmap(Presentation& prs, const Roadmap& rm) {
         end_.swimlane_top = rm.layout.swimlane_top;
         end_.timeline_left = rm.layout.grid.left;
-        end_.slide_width = rm.layout.timeline_width();
+        end_.timeline_width = rm.layout.timeline_width;
         end_.config = config_;
         if (!rm.legend.empty() && config_->legend_placement == tmpl::LegendPlacement::EndAll) merge_legend_items(end_.items, rm.legend);
 
@@ -344,7 +342,7 @@ private:
         if (!end_.config->show_legend || end_.config->legend_placement != tmpl::LegendPlacement::EndAll) return;
         Slide& slide = prs.add_slide();
         if (end_.config->show_header) add_page_title(slide, "LEGEND");
-        parts_.draw_legend(slide, {end_.items, end_.timeline_left, end_.swimlane_top, end_.slide_width});
+        parts_.draw_legend(slide, {end_.items, end_.timeline_left, end_.swimlane_top, end_.timeline_width});
     }
 
     tmpl::ViewMode view_mode_;

@@ -2,9 +2,9 @@
 #include "msproject/config_push.h"
 
 #include "msproject/errors.h"
-#include "msproject/strict_number.h"
 #include "ooxml/workbook_editor.h"
 #include "platform/local_time.h"
+#include "template/cell_text.h"
 #include "template/format.h"
 #include "template/text.h"
 
@@ -48,7 +48,7 @@ std::optional<CellValue> pushed_date(const std::string& text, const tmpl::Locale
 
 void check_number(const std::string& text, std::string_view label) {
     if (trimmed(text).empty()) return;
-    if (!parse_strict_number(text)) {
+    if (!tmpl::parse_plain_decimal(text)) {
         throw ImportError(std::string(label) + " must be a number: '" + text + "'");
     }
 }
@@ -56,10 +56,9 @@ void check_number(const std::string& text, std::string_view label) {
 std::int64_t whole_overlap(const std::string& text) {
     const std::string t = trimmed(text);
     if (t.empty()) return 50;
-    std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
-    const bool digits = i < t.size() && t.find_first_not_of("0123456789", i) == std::string::npos;
-    if (!digits || t.size() > 15) throw ImportError("Baseline Overlap % must be a whole number: '" + text + "'");
-    return std::stoll(t);
+    const auto number = t.size() <= 15 ? tmpl::parse_whole_number(t) : std::nullopt;
+    if (!number) throw ImportError("Baseline Overlap % must be a whole number: '" + text + "'");
+    return *number;
 }
 
 }  // namespace

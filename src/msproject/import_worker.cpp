@@ -4,6 +4,7 @@
 #include "msproject/config_push.h"
 #include "msproject/import_plan.h"
 #include "msproject/live_update.h"
+#include "msproject/row_cells.h"
 #include "msproject/template_fit.h"
 #include "msproject/template_lookup.h"
 #include "msproject/uid_form.h"
@@ -12,10 +13,10 @@
 #include "platform/excel_automation.h"
 #include "platform/utf8.h"
 #include "platform/msproject_automation.h"
-#include "platform/short_date.h"
 #include "template/format.h"
 #include "template/text.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -309,20 +310,20 @@ int append_selected_rows(const std::filesystem::path& template_path, const std::
         }
         emit(ctx.diagnostics, "  sel_add: " + std::to_string(new_rows.size()) + " new rows to append");
         int next = target->last_row() + 1;
-        const auto set_date = [&](int row, int column, const std::optional<Date>& d) {
-            if (!d) return;
-            if (!ctx.excel_date_fmt.empty()) target->set_number_format(row, column, ctx.excel_date_fmt);
-            target->set_value(row, column, ooxml::DateTime{*d, {}});
-        };
+        // Name, dates, progress, lane, flag, critical flag and UID; a missing date leaves
+        // its cell untouched.
+        static constexpr std::array kAppended = {col::task_name, col::start, col::finish, col::pct_complete,
+                                                 col::swimlane,  col::flag,  col::critical, col::uid};
         for (const RoadmapRow* r : new_rows) {
-            target->set_value(next, col::task_name, r->task_name);
-            set_date(next, col::start, r->start);
-            set_date(next, col::finish, r->finish);
-            target->set_value(next, col::pct_complete, r->pct_complete);
-            target->set_value(next, col::swimlane, r->swimlane);
-            target->set_value(next, col::flag, r->flag);
-            target->set_value(next, col::critical, std::string(r->critical ? "Y" : ""));
-            target->set_value(next, col::uid, r->uid);
+            for_each_record_cell(
+                *r, kAppended,
+                CellWriters{[&](int c, const ooxml::CellValue& v) { target->set_value(next, c, v); },
+                            [&](int c, const std::optional<Date>& d) {
+                                if (!d) return;
+                                if (!ctx.excel_date_fmt.empty()) target->set_number_format(next, c, ctx.excel_date_fmt);
+                                target->set_value(next, c, ooxml::DateTime{*d, {}});
+                            },
+                            [&](int c, Percent p) { target->set_value(next, c, p.value); }});
             ++next;
         }
         appended = static_cast<int>(new_rows.size());
@@ -378,9 +379,7 @@ ImportServices make_import_services(platform::MspAutomation& automation, ExportH
 }
 
 void run_system_import(const ImportOptions& options, const ImportReport& report) {
-    const auto picture = platform::read_short_date_picture();
-    const tmpl::LocaleDates dates =
-        picture ? tmpl::LocaleDates::from_windows_picture(*picture) : tmpl::LocaleDates::fallback();
+    const tmpl::LocaleDates dates = tmpl::LocaleDates::from_user_setting();
     const std::unique_ptr<platform::MspAutomation> automation = platform::make_msproject_automation();
     ExportHost host;
     run_import(options, report, make_import_services(*automation, host, dates));

@@ -1,9 +1,10 @@
 // Refreshing a template through a hidden Excel instance, with its fall-back to the
-// workbook-file update, and the value conversions it compares with.
+// workbook-file update, and the conversions between its cell values and Excel's.
 
 #include "msproject/live_update.h"
 
 #include "msproject/errors.h"
+#include "msproject/row_cells.h"
 #include "msproject/template_lookup.h"
 #include "msproject/update_rules.h"
 #include "msproject/workbook_update.h"
@@ -42,34 +43,10 @@ platform::ExcelValue excel_value(const CellValue& value) {
     return std::monostate{};
 }
 
-std::string _nxuid(const CellValue& value) {
-    if (update_rules::is_blank(value)) return {};
-    return uid_normal_form(value);
-}
-
-std::string _nxu2(const CellValue& value) { return _nxuid(value); }
-
-std::optional<std::string> _nxu(const CellValue& value) {
-    if (ooxml::is_empty(value)) return std::nullopt;
-    std::string uid = uid_normal_form(value);
-    if (uid.empty()) return std::nullopt;
-    return uid;
-}
-
-long long _pct2(const CellValue& value) { return whole_percent(value); }
-
 CellValue at_midnight(const CellValue& value) {
     if (const auto* d = std::get_if<ooxml::Date>(&value)) return ooxml::DateTime{*d, {}};
     if (const auto* dt = std::get_if<ooxml::DateTime>(&value)) return ooxml::DateTime{dt->date, {}};
     return value;
-}
-
-CellValue _fd(const CellValue& value) {
-    if (ooxml::is_empty(value)) return value;
-    if (std::holds_alternative<ooxml::Date>(value) || std::holds_alternative<ooxml::DateTime>(value)) {
-        return at_midnight(value);
-    }
-    throw ImportError("Not a date: " + tmpl::text_form(value));
 }
 
 }  // namespace live
@@ -101,7 +78,7 @@ public:
 
     std::string name() const override { return sheet_->name(); }
     platform::ExcelSheet& excel() const { return *sheet_; }
-    // `_rv`: one cell as read, a date at midnight of its day.
+    // One cell as read, a date at midnight of its day.
     CellValue value(int row, int column) const override {
         return live::at_midnight(live::cell_value(sheet_->value(ooxml::cell_name(row, column))));
     }
@@ -223,19 +200,7 @@ void LiveBook::add_roadmap_sheet(std::size_t i) {
 
     int r = tmpl::kFirstDataRow;
     for (const RoadmapRow& rec : roadmap.rows) {
-        ws.set(r, col::task_name, rec.task_name);
-        ws.set(r, col::duration, rec.duration);
-        ws.set_date(r, col::start, rec.start);
-        ws.set_date(r, col::finish, rec.finish);
-        ws.set_percent(r, col::pct_complete, rec.pct_complete);
-        ws.set_date(r, col::bl_start, rec.bl_start);
-        ws.set_date(r, col::bl_finish, rec.bl_finish);
-        ws.set(r, col::swimlane, rec.swimlane);
-        ws.set(r, col::flag, rec.flag);
-        ws.set(r, col::notes, rec.notes);
-        ws.set(r, col::dependencies, rec.dep_str.text());
-        ws.set(r, col::critical, std::string(rec.critical ? "Y" : ""));
-        ws.set(r, col::uid, rec.uid);
+        write_record_cells(ws, r, rec, kRecordColumns);
         ws.fill_row(r, is_inactive(rec) ? tmpl::FILL_INACTIVE : tmpl::FILL_NEW);
         ++r;
     }

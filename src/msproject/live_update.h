@@ -4,7 +4,7 @@
 // is made through Excel's object model and Excel saves the workbook, so Excel features we
 // do not model survive. On any failure but a file in use the Excel work is dropped unsaved
 // and the workbook-file update runs instead. Also the value conversions with which that
-// update compares what Excel gives with the plan.
+// update reads what Excel gives.
 
 #include "msproject/template_updater.h"
 #include "ooxml/cell_value.h"
@@ -28,25 +28,9 @@ ooxml::CellValue cell_value(const platform::ExcelValue& value);
 // Excel reads as "text follows" and does not keep in the value.
 platform::ExcelValue excel_value(const ooxml::CellValue& value);
 
-// The UID normal form of a record's UID, empty-text form: none, false, zero and the empty
-// text give ""; anything else its UID normal form ("12.0" and 12.0 give "12", " A-7 "
-// gives "A-7", "inf" stays "inf"). Never throws.
-std::string _nxuid(const ooxml::CellValue& value);
-// The same rule, for the swimlane pass's look-up.
-std::string _nxu2(const ooxml::CellValue& value);
-// The UID normal form of a column-Q cell, none form: none for an empty cell or a text of
-// blanks; zero gives "0" and false "False". Never throws.
-std::optional<std::string> _nxu(const ooxml::CellValue& value);
-// A percentage as a whole number truncated toward zero; 0 for anything that is no number
-// ("45%", a date-time, "nan"); true gives 1. Never throws.
-long long _pct2(const ooxml::CellValue& value);
 // A cell value as compared: a date or date-time becomes the date-time at midnight of its
-// day, anything else stays as read (the rule of the cell read `_rv`).
+// day, anything else stays as read (how the live update reads a cell).
 ooxml::CellValue at_midnight(const ooxml::CellValue& value);
-// A plan date as written and compared: none gives none, a date or date-time the date-time
-// at midnight of its day. ImportError for any other value.
-ooxml::CellValue _fd(const ooxml::CellValue& value);
-
 // The first sheet, in the order given, whose name equals `name` exactly (letter case
 // counting, nothing trimmed); nullptr when none does. Whatever reading a name throws passes.
 template <class Sheet>

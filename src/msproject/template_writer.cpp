@@ -3,6 +3,7 @@
 #include "msproject/template_writer.h"
 
 #include "msproject/errors.h"
+#include "msproject/row_cells.h"
 #include "msproject/update_rules.h"
 #include "msproject/values.h"
 #include "ooxml/cell_ref.h"
@@ -105,24 +106,14 @@ void write_roadmap_sheet(ooxml::WorkbookEditor& wb, std::string_view sheet_name,
         const int inactive = update_rules::is_inactive(row) ? 1 : 0;
         const int plain = styles[inactive][0];
         const int dated = styles[inactive][1];
-        namespace col = tmpl::col;
-        ws.set_cell(r, col::task_name, text(row.task_name), plain);
-        ws.set_cell(r, col::duration, text(row.duration), plain);
-        ws.set_cell(r, col::start, date_value(row.start), dated);
-        ws.set_cell(r, col::finish, date_value(row.finish), dated);
-        ws.set_cell(r, col::pct_complete, row.pct_complete, plain);
-        ws.set_cell(r, col::bl_start, date_value(row.bl_start), dated);
-        ws.set_cell(r, col::bl_finish, date_value(row.bl_finish), dated);
-        ws.set_cell(r, col::swimlane, text(row.swimlane), plain);
-        ws.set_cell(r, col::flag, text(row.flag), plain);
-        ws.set_cell(r, col::color, text(""), plain);
-        ws.set_cell(r, col::status, text(""), plain);
-        ws.set_cell(r, col::notes, text(row.notes), plain);
-        ws.set_cell(r, col::dependencies, text(row.dep_str.text()), plain);
-        ws.set_cell(r, col::group_row, text(""), plain);
-        ws.set_cell(r, col::on_track, text(""), plain);
-        ws.set_cell(r, col::critical, text(row.critical ? "Y" : ""), plain);
-        ws.set_cell(r, col::uid, text(row.uid), plain);
+        for_each_record_cell(row, kRecordColumns,
+                             CellWriters{[&](int c, const ooxml::CellValue& v) { ws.set_cell(r, c, v, plain); },
+                                         [&](int c, const std::optional<Date>& d) { ws.set_cell(r, c, date_value(d), dated); },
+                                         [&](int c, Percent p) { ws.set_cell(r, c, p.value, plain); }});
+        // The user's columns: empty, in the row's look.
+        for (const int c : {tmpl::col::color, tmpl::col::status, tmpl::col::group_row, tmpl::col::on_track}) {
+            ws.set_cell(r, c, text(""), plain);
+        }
         ++r;
     }
     ws.freeze_panes(tmpl::kFirstDataRow, 1);

@@ -11,7 +11,7 @@
 
 namespace velvane::msproject {
 
-// A number, or a text that is a plain decimal number (parse_strict_number), gives its
+// A number, or a text that is a plain decimal number (tmpl::parse_plain_decimal), gives its
 // whole-number digits truncated toward zero: the number 123, the number 123.0, the text
 // "123" and " 123 " all give "123", "12.9" gives "12", "1e3" gives "1000", "-0" gives
 // "0". Any other text gives itself trimmed at both ends ("UID" stays "UID"; "0x1F",
@@ -25,6 +25,6 @@ inline std::string uid_normal_form(const char* text) { return uid_normal_form(st
 // A percentage as a whole number, truncated toward zero: 49.9 gives 49, the text "75"
 // gives 75; an empty value, false, a text that is no plain number ("75%") and any other
 // kind of value give 0; true gives 1.
-long long whole_percent(const ooxml::CellValue& value);
+long long truncated_percent(const ooxml::CellValue& value);
 
 }  // namespace velvane::msproject

@@ -3,12 +3,14 @@
 
 #include "msproject/workbook_update.h"
 
+#include "msproject/row_cells.h"
 #include "msproject/template_lookup.h"
 #include "msproject/uid_form.h"
 #include "msproject/update_rules.h"
 #include "template/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -50,19 +52,14 @@ int last_value_row(const UpdateSheet& ws, int last) {
     return tmpl::kTitleRow;
 }
 
-// The cells a full update writes from a record: name, duration, dates, progress,
-// critical flag and lane.
-void write_task_cells(UpdateSheet& ws, int row, const RoadmapRow& rec) {
-    ws.set(row, col::task_name, shown_name(rec));
-    ws.set(row, col::duration, rec.duration);
-    ws.set_date(row, col::start, rec.start);
-    ws.set_date(row, col::finish, rec.finish);
-    ws.set_percent(row, col::pct_complete, rec.pct_complete);
-    ws.set_date(row, col::bl_start, rec.bl_start);
-    ws.set_date(row, col::bl_finish, rec.bl_finish);
-    ws.set(row, col::critical, rec.critical ? CellValue(std::string("Y")) : CellValue());
-    ws.set(row, col::swimlane, rec.swimlane);
-}
+// The cells an update rewrites from a record, in the order it writes them: every cell
+// but the flag, the notes, the dependencies and the UID; only the dates, the progress
+// and the critical flag for a dates-only update. An appended row takes its flag too.
+constexpr std::array kRewrittenCells = {col::task_name, col::duration,  col::start,    col::finish,  col::pct_complete,
+                                        col::bl_start,  col::bl_finish, col::critical, col::swimlane};
+constexpr std::array kDatesOnlyCells = {col::start, col::finish, col::pct_complete, col::critical};
+constexpr std::array kAppendedCells = {col::task_name, col::duration,  col::start,    col::finish,   col::pct_complete,
+                                       col::bl_start,  col::bl_finish, col::critical, col::swimlane, col::flag};
 
 // One call of the update.
 class Update {
@@ -216,16 +213,13 @@ private:
         const CellValue start = date_cell(rec.start), finish = date_cell(rec.finish);
         const std::string critical = rec.critical ? "Y" : "";
         const auto pct_differs = [&] {
-            return whole_percent(ws.value(row, col::pct_complete)) != whole_percent(rec.pct_complete);
+            return truncated_percent(ws.value(row, col::pct_complete)) != truncated_percent(rec.pct_complete);
         };
         bool changed = false;
         if (in_.dates_only) {
             changed = differs(ws.value(row, col::start), start) || differs(ws.value(row, col::finish), finish) ||
                       pct_differs() || differs(ws.value(row, col::critical), critical);
-            ws.set_date(row, col::start, rec.start);
-            ws.set_date(row, col::finish, rec.finish);
-            ws.set_percent(row, col::pct_complete, rec.pct_complete);
-            ws.set(row, col::critical, rec.critical ? CellValue(critical) : CellValue());
+            write_record_cells(ws, row, rec, kDatesOnlyCells);
         } else {
             changed = differs(ws.value(row, col::task_name), shown_name(rec)) ||
                       differs(ws.value(row, col::start), start) || differs(ws.value(row, col::finish), finish) ||
@@ -233,7 +227,7 @@ private:
                       differs(ws.value(row, col::bl_finish), date_cell(rec.bl_finish)) ||
                       differs(ws.value(row, col::critical), critical) ||
                       differs(ws.value(row, col::swimlane), rec.swimlane);
-            write_task_cells(ws, row, rec);
+            write_record_cells(ws, row, rec, kRewrittenCells);
         }
 
         if (in_.remap_deps) {
@@ -273,8 +267,7 @@ private:
 
     void append_row(UpdateSheet& ws, int row, const std::string& uid, const RoadmapRow& rec) {
         ws.style_new_row(row);
-        write_task_cells(ws, row, rec);
-        ws.set(row, col::flag, rec.flag);
+        write_record_cells(ws, row, rec, kAppendedCells);
         ws.set(row, col::uid, uid);
     }
 
@@ -345,6 +338,13 @@ private:
 };
 
 }  // namespace
+
+void write_record_cells(UpdateSheet& ws, int row, const RoadmapRow& rec, std::span<const int> columns) {
+    for_each_record_cell(rec, columns,
+                         CellWriters{[&](int c, const CellValue& v) { ws.set(row, c, v); },
+                                     [&](int c, const std::optional<Date>& d) { ws.set_date(row, c, d); },
+                                     [&](int c, Percent p) { ws.set_percent(row, c, p.value); }});
+}
 
 UpdateResult apply_update(const UpdateInput& input, const UpdateContext& ctx, UpdateBook& book) {
     return Update(input, ctx, book).run();

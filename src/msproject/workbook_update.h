@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,10 @@ public:
         return false;
     }
 };
+
+// Writes the cells of `columns` (tmpl::col, in that order) of `row` from the record, each
+// through the sheet's own way of writing a value, a date or a percentage.
+void write_record_cells(UpdateSheet& ws, int row, const RoadmapRow& rec, std::span<const int> columns);
 
 // Applies the update to `book`, unsaved, and gives its counts and warnings: one for each
 // sheet that no roadmap matched while its tasks now stand on a roadmap's sheet (its

@@ -6,19 +6,24 @@
 #include "ooxml/error.h"
 #include "ooxml/package.h"
 #include "ooxml/xml.h"
-#include "platform/short_date.h"
 #include "template/text.h"
 
 #include <charconv>
 #include <cstring>
+#include <exception>
+#include <utility>
 
 namespace velvane::msproject {
 
 namespace {
 
+// Namespace declarations (attribute name, URI) in force above a piece of the plan that
+// was parsed apart from its ancestors, innermost first.
+using OuterScope = std::vector<std::pair<std::string, std::string>>;
+
 // The namespace URI an element's prefix is bound to, looking at the element and its
-// ancestors; "" when none is declared.
-std::string_view namespace_of(const pugi::xml_node& node) {
+// ancestors, then at `outer`; "" when none is declared.
+std::string_view namespace_of(const pugi::xml_node& node, const OuterScope* outer) {
     const char* name = node.name();
     const char* colon = std::strchr(name, ':');
     std::string attr = "xmlns";
@@ -26,6 +31,11 @@ std::string_view namespace_of(const pugi::xml_node& node) {
     for (pugi::xml_node n = node; n && n.type() == pugi::node_element; n = n.parent()) {
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
             if (attr == a.name()) return a.value();
+        }
+    }
+    if (outer) {
+        for (const auto& [declared, uri] : *outer) {
+            if (declared == attr) return uri;
         }
     }
     return {};
@@ -37,7 +47,7 @@ std::string_view local_of(const pugi::xml_node& node) {
     return colon ? std::string_view(colon + 1) : std::string_view(name);
 }
 
-// The Part's whole-number reading of PercentComplete and OutlineLevel: blanks around,
+// The whole-number reading of PercentComplete and OutlineLevel: blanks around,
 // an optional sign, decimal digits; the empty text counts as 0.
 int read_whole_number(std::string_view text, std::string_view field, const MSPTask& task, const std::string& where) {
     if (text.empty()) return 0;
@@ -67,23 +77,46 @@ std::string link_type(std::string_view type) {
     throw ImportError(line);
 }
 
-}  // namespace
-
-bool is_msp_element(const pugi::xml_node& node, std::string_view local) {
-    return node.type() == pugi::node_element && local_of(node) == local && namespace_of(node) == NS;
+bool is_plan_element(const pugi::xml_node& node, std::string_view local, const OuterScope* outer) {
+    return node.type() == pugi::node_element && local_of(node) == local && namespace_of(node, outer) == NS;
 }
 
-pugi::xml_node msp_child(const pugi::xml_node& parent, std::string_view local) {
+pugi::xml_node plan_child(const pugi::xml_node& parent, std::string_view local, const OuterScope* outer) {
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (is_msp_element(child, local)) return child;
+        if (is_plan_element(child, local, outer)) return child;
     }
     return {};
 }
 
-std::string msp_text(const pugi::xml_node& parent, std::string_view local) {
-    const pugi::xml_node child = msp_child(parent, local);
+std::string plan_text(const pugi::xml_node& parent, std::string_view local, const OuterScope* outer) {
+    const pugi::xml_node child = plan_child(parent, local, outer);
     if (!child) return {};
     return std::string(tmpl::trim(child.text().get()));
+}
+
+std::map<std::string, std::string> extended_attrs(const pugi::xml_node& task, const OuterScope* outer) {
+    std::map<std::string, std::string> attrs;
+    for (pugi::xml_node child = task.first_child(); child; child = child.next_sibling()) {
+        if (!is_plan_element(child, "ExtendedAttribute", outer)) continue;
+        std::string id = plan_text(child, "FieldID", outer);
+        if (id.empty()) continue;
+        attrs[std::move(id)] = plan_text(child, "Value", outer);
+    }
+    return attrs;
+}
+
+}  // namespace
+
+bool is_msp_element(const pugi::xml_node& node, std::string_view local) {
+    return is_plan_element(node, local, nullptr);
+}
+
+pugi::xml_node msp_child(const pugi::xml_node& parent, std::string_view local) {
+    return plan_child(parent, local, nullptr);
+}
+
+std::string msp_text(const pugi::xml_node& parent, std::string_view local) {
+    return plan_text(parent, local, nullptr);
 }
 
 std::optional<Date> parse_plan_date(std::string_view text, const tmpl::LocaleDates& dates) {
@@ -136,15 +169,61 @@ std::string parse_duration(std::string_view text) {
 }
 
 std::map<std::string, std::string> get_extended_attrs(const pugi::xml_node& task) {
-    std::map<std::string, std::string> attrs;
-    for (pugi::xml_node child = task.first_child(); child; child = child.next_sibling()) {
-        if (!is_msp_element(child, "ExtendedAttribute")) continue;
-        std::string id = msp_text(child, "FieldID");
-        if (id.empty()) continue;
-        attrs[std::move(id)] = msp_text(child, "Value");
-    }
-    return attrs;
+    return extended_attrs(task, nullptr);
 }
+
+namespace {
+
+// One Task element of the plan as its record.
+MSPTask read_task(const pugi::xml_node& el, const OuterScope* outer, const tmpl::LocaleDates& dates,
+                  const std::string& where) {
+    const auto text = [&](const pugi::xml_node& parent, std::string_view local) {
+        return plan_text(parent, local, outer);
+    };
+    MSPTask t;
+    t.uid = text(el, "UID");
+    if (t.uid == "0") return t;
+    t.name = text(el, "Name");
+    t.start = parse_plan_date(text(el, "Start"), dates);
+    t.finish = parse_plan_date(text(el, "Finish"), dates);
+    t.pct_complete = read_whole_number(text(el, "PercentComplete"), "PercentComplete", t, where);
+    t.milestone = text(el, "Milestone") == "1";
+    t.critical = text(el, "Critical") == "1";
+    t.active = text(el, "Active") != "0";
+    t.notes = text(el, "Notes");
+    t.outline_lvl = read_whole_number(text(el, "OutlineLevel"), "OutlineLevel", t, where);
+    t.duration = parse_duration(text(el, "Duration"));
+    t.ext_attrs = extended_attrs(el, outer);
+    for (pugi::xml_node child = el.first_child(); child; child = child.next_sibling()) {
+        // The first baseline numbered 0 counts, even when it holds no dates.
+        if (is_plan_element(child, "Baseline", outer) && text(child, "Number") == "0") {
+            t.bl_start = parse_plan_date(text(child, "Start"), dates);
+            t.bl_finish = parse_plan_date(text(child, "Finish"), dates);
+            break;
+        }
+    }
+    for (pugi::xml_node child = el.first_child(); child; child = child.next_sibling()) {
+        if (!is_plan_element(child, "PredecessorLink", outer)) continue;
+        std::string pred = text(child, "PredecessorUID");
+        if (pred.empty() || pred == "0") continue;
+        t.predecessors.push_back({std::move(pred), link_type(text(child, "Type"))});
+    }
+    return t;
+}
+
+// The namespace declarations of `node` and its ancestors, innermost first.
+OuterScope declarations_above(pugi::xml_node node) {
+    OuterScope scope;
+    for (; node && node.type() == pugi::node_element; node = node.parent()) {
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            const std::string_view name = a.name();
+            if (name == "xmlns" || name.starts_with("xmlns:")) scope.emplace_back(name, a.value());
+        }
+    }
+    return scope;
+}
+
+}  // namespace
 
 ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink& diagnostics,
                      const tmpl::LocaleDates& dates) {
@@ -155,60 +234,57 @@ ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink
         fail(diagnostics, "ERROR: Could not parse XML file: " + where + ": the file is larger than " +
                               std::to_string(kMaxPlanBytes >> 20) + " MB");
     }
+    // The plan is read a slice of tasks at a time, so that only its bytes and the records
+    // are held, never the whole document parsed; the document keeps the root with its
+    // field definitions. Faults in the tasks' values are told once the whole file is
+    // known to be well-formed, as a whole parse would.
     ParsedPlan plan;
-    {
-        const std::string bytes = ooxml::read_file(xml_path, kMaxPlanBytes + 1);
-        std::unique_ptr<pugi::xml_document> doc;
+    bool has_tasks = false;
+    OuterScope outer;
+    std::exception_ptr task_fault;
+    const auto read_tasks = [&](const pugi::xml_node& parent, const OuterScope* scope) {
+        if (task_fault) return;
         try {
-            doc = ooxml::parse_xml(bytes, where);
-        } catch (const ooxml::Error& e) {
-            fail(diagnostics, std::string("ERROR: Could not parse XML file: ") + e.what());
-        }
-        plan.document = std::move(*doc);
-    }
-    const pugi::xml_node tasks = msp_child(plan.root(), "Tasks");
-    if (!tasks) fail(diagnostics, "ERROR: No Tasks element found in XML.");
-
-    for (pugi::xml_node el = tasks.first_child(); el; el = el.next_sibling()) {
-        if (!is_msp_element(el, "Task")) continue;
-        MSPTask t;
-        t.uid = msp_text(el, "UID");
-        if (t.uid == "0") continue;
-        t.name = msp_text(el, "Name");
-        t.start = parse_plan_date(msp_text(el, "Start"), dates);
-        t.finish = parse_plan_date(msp_text(el, "Finish"), dates);
-        t.pct_complete = read_whole_number(msp_text(el, "PercentComplete"), "PercentComplete", t, where);
-        t.milestone = msp_text(el, "Milestone") == "1";
-        t.critical = msp_text(el, "Critical") == "1";
-        t.active = msp_text(el, "Active") != "0";
-        t.notes = msp_text(el, "Notes");
-        t.outline_lvl = read_whole_number(msp_text(el, "OutlineLevel"), "OutlineLevel", t, where);
-        t.duration = parse_duration(msp_text(el, "Duration"));
-        t.ext_attrs = get_extended_attrs(el);
-        for (pugi::xml_node child = el.first_child(); child; child = child.next_sibling()) {
-            // The first baseline numbered 0 counts, even when it holds no dates.
-            if (is_msp_element(child, "Baseline") && msp_text(child, "Number") == "0") {
-                t.bl_start = parse_plan_date(msp_text(child, "Start"), dates);
-                t.bl_finish = parse_plan_date(msp_text(child, "Finish"), dates);
-                break;
+            for (pugi::xml_node el = parent.first_child(); el; el = el.next_sibling()) {
+                if (!is_plan_element(el, "Task", scope)) continue;
+                MSPTask t = read_task(el, scope, dates, where);
+                if (t.uid != "0") plan.tasks.push_back(std::move(t));
             }
+        } catch (const ImportError&) {
+            task_fault = std::current_exception();
         }
-        for (pugi::xml_node child = el.first_child(); child; child = child.next_sibling()) {
-            if (!is_msp_element(child, "PredecessorLink")) continue;
-            std::string pred = msp_text(child, "PredecessorUID");
-            if (pred.empty() || pred == "0") continue;
-            t.predecessors.push_back({std::move(pred), link_type(msp_text(child, "Type"))});
-        }
-        plan.tasks.push_back(std::move(t));
+    };
+    std::string bytes = ooxml::read_file(xml_path, kMaxPlanBytes + 1);
+    try {
+        ooxml::read_xml_in_slices(
+            bytes, where, "Tasks",
+            [&](pugi::xml_node root) {
+                pugi::xml_node kept = plan.document.append_child(root.name());
+                for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) kept.append_copy(a);
+                if (const pugi::xml_node fields = msp_child(root, "ExtendedAttributes")) kept.append_copy(fields);
+                const pugi::xml_node tasks = msp_child(root, "Tasks");
+                has_tasks = static_cast<bool>(tasks);
+                // The Tasks element read apart is the first of that local name; another one
+                // (of the Project namespace after one of another) is here whole, and so is
+                // everything when the file could not be cut.
+                read_tasks(tasks, nullptr);
+                if (!tasks || tasks.first_child() || tasks != ooxml::child_named(root, "Tasks")) return false;
+                outer = declarations_above(tasks);
+                return true;
+            },
+            [&](pugi::xml_node slice) { read_tasks(slice, &outer); });
+    } catch (const ooxml::Error& e) {
+        fail(diagnostics, std::string("ERROR: Could not parse XML file: ") + e.what());
     }
+    std::string().swap(bytes);
+    if (!has_tasks) fail(diagnostics, "ERROR: No Tasks element found in XML.");
+    if (task_fault) std::rethrow_exception(task_fault);
     emit(diagnostics, "  Parsed " + std::to_string(plan.tasks.size()) + " tasks from XML");
     return plan;
 }
 
 ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink& diagnostics) {
-    const auto picture = platform::read_short_date_picture();
-    const tmpl::LocaleDates dates =
-        picture ? tmpl::LocaleDates::from_windows_picture(*picture) : tmpl::LocaleDates::fallback();
+    const tmpl::LocaleDates dates = tmpl::LocaleDates::from_user_setting();
     return parse_xml(xml_path, diagnostics, dates);
 }
 

@@ -22,8 +22,9 @@ inline constexpr std::string_view NS = "http://schemas.microsoft.com/project";
 // Plans larger than this are refused before they are parsed.
 inline constexpr std::uint64_t kMaxPlanBytes = 1ull << 30;
 
-// A parsed plan: the whole document, kept for the custom field map, and its tasks in
-// document order.
+// A parsed plan: its root element with the custom field definitions (ExtendedAttributes),
+// kept for the custom field map, and its tasks in document order. The rest of the
+// document is not kept.
 struct ParsedPlan {
     pugi::xml_document document;
     std::vector<MSPTask> tasks;

@@ -31,6 +31,7 @@ void SheetEditor::Impl::load() {
 // one, a cell given twice keeping its last appearance.
 void SheetEditor::Impl::index_cells() {
     rows.clear();
+    const std::string place = where();
     int previous = 0;
     for (pugi::xml_node r = data.first_child(); r;) {
         const pugi::xml_node next = r.next_sibling();
@@ -39,22 +40,22 @@ void SheetEditor::Impl::index_cells() {
             continue;
         }
         const pugi::xml_attribute ra = r.attribute("r");
-        const int rn = row_number(ra ? ra.value() : nullptr, previous, where());
+        const int rn = row_number(ra ? ra.value() : nullptr, previous, place);
         if (std::to_string(rn) != ra.value()) set_attr(r, "r", std::to_string(rn));
         previous = rn;
         auto it = rows.lower_bound(rn);
         if (it != rows.end() && it->first == rn) {
-            take_cells(it->second, r, rn);
+            take_cells(it->second, r, rn, place);
             remove_node(data, r);
         } else {
             if (it != rows.end()) data.insert_move_before(r, it->second.node);
-            take_cells(rows.emplace_hint(it, rn, RowEntry{r, {}})->second, r, rn);
+            take_cells(rows.emplace_hint(it, rn, RowEntry{r, {}})->second, r, rn, place);
         }
         r = next;
     }
 }
 
-void SheetEditor::Impl::take_cells(RowEntry& entry, pugi::xml_node from, int row) {
+void SheetEditor::Impl::take_cells(RowEntry& entry, pugi::xml_node from, int row, std::string_view place) {
     std::vector<pugi::xml_node> cells;
     for (pugi::xml_node c : from.children()) {
         if (c.type() == pugi::node_element && local_name(c) == "c") cells.push_back(c);
@@ -62,7 +63,7 @@ void SheetEditor::Impl::take_cells(RowEntry& entry, pugi::xml_node from, int row
     int col = 0;
     for (pugi::xml_node c : cells) {
         const pugi::xml_attribute ra = c.attribute("r");
-        col = cell_column(ra ? ra.value() : nullptr, row, col, where());
+        col = cell_column(ra ? ra.value() : nullptr, row, col, place);
         if (ra && cell_name(row, col) != ra.value()) set_attr(c, "r", cell_name(row, col));
         auto at = entry.cells.lower_bound(col);
         if (at != entry.cells.end() && at->first == col) {

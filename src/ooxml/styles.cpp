@@ -78,7 +78,7 @@ struct StyleSheet::Impl {
     std::unordered_map<std::string, std::unordered_map<std::string, int>> known;
     std::unordered_map<std::string, int> format_ids;  // code -> id, custom formats
     std::vector<pugi::xml_node> xfs;                   // cellXfs records by index
-    std::unordered_map<std::string, int> style_cache;  // CellStyle key -> index
+    std::unordered_map<std::string, int> style_cache;  // base index and CellStyle key -> index
 
     void init() {
         root = doc->document_element();
@@ -251,25 +251,30 @@ StyleSheet::StyleSheet(StyleSheet&&) noexcept = default;
 StyleSheet& StyleSheet::operator=(StyleSheet&&) noexcept = default;
 StyleSheet::~StyleSheet() = default;
 
-int StyleSheet::style(const CellStyle& s) {
-    std::string key;
-    if (s.font) {
-        key += "F" + s.font->name + '\x1f' + format_number(s.font->size) + (s.font->bold ? "b" : "") +
-               (s.font->italic ? "i" : "") + s.font->color;
+int StyleSheet::style(const CellStyle& s) { return derive(0, s); }
+
+int StyleSheet::derive(int base, const CellStyle& changes) {
+    // Records are only appended, so the same changes on the same base give the same
+    // record: a sheet's rows ask for a handful of styles many times over.
+    Impl& im = *impl_;
+    if (base < 0 || base >= static_cast<int>(im.xfs.size())) base = 0;
+    std::string key = std::to_string(base);
+    if (changes.font) {
+        const Font& f = *changes.font;
+        key += "F" + f.name + '\x1f' + format_number(f.size) + (f.bold ? "b" : "") + (f.italic ? "i" : "") + f.color;
     }
-    if (s.fill) key += "P" + s.fill->color;
-    if (s.border) key += "B" + s.border->color;
-    if (s.alignment) {
-        key += "A" + s.alignment->horizontal + '\x1f' + s.alignment->vertical + (s.alignment->wrap ? "w" : "");
+    if (changes.fill) key += "P" + changes.fill->color;
+    if (changes.border) key += "B" + changes.border->color;
+    if (changes.alignment) {
+        const Alignment& a = *changes.alignment;
+        key += "A" + a.horizontal + '\x1f' + a.vertical + (a.wrap ? "w" : "");
     }
-    if (s.number_format) key += "N" + *s.number_format;
-    if (auto it = impl_->style_cache.find(key); it != impl_->style_cache.end()) return it->second;
-    const int id = impl_->derive(0, s);
-    impl_->style_cache.emplace(std::move(key), id);
+    if (changes.number_format) key += "N" + *changes.number_format;
+    if (auto it = im.style_cache.find(key); it != im.style_cache.end()) return it->second;
+    const int id = im.derive(base, changes);
+    im.style_cache.emplace(std::move(key), id);
     return id;
 }
-
-int StyleSheet::derive(int base, const CellStyle& changes) { return impl_->derive(base, changes); }
 
 int StyleSheet::number_format_id(int style) const { return int_attr(impl_->xf(style), "numFmtId"); }
 

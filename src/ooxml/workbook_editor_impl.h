@@ -159,7 +159,8 @@ struct SheetEditor::Impl {
     void index_cells();
     // Indexes the cells of the row element `from` as cells of `entry`, moving them into
     // its element when that is another one.
-    void take_cells(RowEntry& entry, pugi::xml_node from, int row);
+    // `place` names the sheet in errors, as where() does.
+    void take_cells(RowEntry& entry, pugi::xml_node from, int row, std::string_view place);
     pugi::xml_node find_cell(int row, int column) const;
     RowEntry& row_entry(int row);
     pugi::xml_node cell(int row, int column);

@@ -75,7 +75,7 @@ double _get_label_font_size_pt(const ooxml::Shape& label_shape) {
 }
 
 void position_label(const ooxml::Shape& label_shape, double left_pos, double bar_width, double row_top,
-                    double bar_height, double timeline_left, double slide_width,
+                    double bar_height, double timeline_left, double timeline_width,
                     const platform::TextMeasurer* measurer, bool white_text_when_inside) {
     ooxml::Shape label = label_shape;
     const std::string text = _get_label_text(label);
@@ -83,7 +83,7 @@ void position_label(const ooxml::Shape& label_shape, double left_pos, double bar
     double lbl_w = estimate_text_width_pts(text, font_pt, measurer);
     const double lbl_h = font_pt * kLabelHeightFactor;
     lbl_w = std::max(lbl_w, kMinLabelWidth);
-    const double slide_right_edge = timeline_left + slide_width;
+    const double timeline_right_edge = timeline_left + timeline_width;
     const double top = row_top + (bar_height - lbl_h) / 2;
 
     auto place = [&](double width, double left) {
@@ -100,7 +100,7 @@ void position_label(const ooxml::Shape& label_shape, double left_pos, double bar
         return;
     }
     const double label_right_if_placed_right = left_pos + bar_width + kRightGap + lbl_w;
-    if (label_right_if_placed_right > slide_right_edge) {
+    if (label_right_if_placed_right > timeline_right_edge) {
         const double lbl_width = std::min(lbl_w, left_pos - kLeftGap);
         place(lbl_width, left_pos - lbl_width - kLeftGap);
         align_all(ooxml::TextAlign::Right);

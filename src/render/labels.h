@@ -18,10 +18,10 @@ double estimate_text_width_pts(std::string_view text, double font_size_pt, const
 
 // Sizes and places a label text box: inside the bar when the text fits, else to the
 // right of the bar, or to its left when the right would pass the roadmap's right edge
-// (`timeline_left` + `slide_width`). Outside labels turn black and align towards the
+// (`timeline_left` + `timeline_width`). Outside labels turn black and align towards the
 // bar; inside labels turn white when `white_text_when_inside`. Lengths in points.
 void position_label(const ooxml::Shape& label_shape, double left_pos, double bar_width, double row_top,
-                    double bar_height, double timeline_left, double slide_width,
+                    double bar_height, double timeline_left, double timeline_width,
                     const platform::TextMeasurer* measurer, bool white_text_when_inside = true);
 
 // The measurer's width of the text at the rounded pixel size, or nothing.

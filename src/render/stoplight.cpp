@@ -39,11 +39,11 @@ char lane_status(std::span<const int> lane_rows, const ooxml::WorksheetReader& w
 }
 
 void draw_stoplight(ooxml::Slide& slide, std::span<const int> lane_rows, const ooxml::WorksheetReader& ws,
-                    double timeline_left, double slide_width, double top_pos, double lane_height) {
+                    double timeline_left, double timeline_width, double top_pos, double lane_height) {
     const int active = light_index(lane_status(lane_rows, ws));
     const auto _light_color = [active](int idx) { return idx == active ? kOnColors[static_cast<std::size_t>(idx)] : kOffColor; };
 
-    const double sl_left = timeline_left + slide_width;
+    const double sl_left = timeline_left + timeline_width;
     const double sl_height = std::min(kMaxHousingHeight, lane_height - 2);
     const double sl_top = top_pos + (lane_height - sl_height) / 2;
     // Equal gaps above, between and below the three lights.

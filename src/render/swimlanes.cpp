@@ -70,7 +70,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
     const bool nested = options.has_nested;
     const Date min_date = layout.grid.first_day, max_date = layout.grid.last_day;
     const double timeline_left = layout.grid.left;
-    const double slide_width = layout.slide_width;
+    const double timeline_width = layout.timeline_width;
     const double roadmap_top = layout.swimlane_top;
 
     TaskPage page = make_task_page(slide, ws, config, ctx, options.measurer, layout);
@@ -110,7 +110,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         const double lane_height =
             calc_lane_height(lane.rows, ws, config, ctx, min_date, max_date, include_risks);
 
-        Shape band = _rect(slide, timeline_left, top_pos, slide_width, lane_height);
+        Shape band = _rect(slide, timeline_left, top_pos, timeline_width, lane_height);
         fill_and_outline(band, lane_color, kLaneOutline, 0.5);
         band.set_name("Swimlane_" + std::to_string(lane_idx));
         band.set_no_effects();
@@ -141,7 +141,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         for (int row_idx : lane.rows) row_top = drawers.draw_task(page, row_idx, row_top, &lane_rows);
 
         if (config.enable_stoplights && (!is_child || options.child_stoplights))
-            drawers.draw_stoplight(slide, {lane.rows, ws, timeline_left, slide_width, top_pos, lane_height});
+            drawers.draw_stoplight(slide, {lane.rows, ws, timeline_left, timeline_width, top_pos, lane_height});
 
         if (is_child) {
             auto it = std::find_if(parent_extents.begin(), parent_extents.end(),
@@ -177,12 +177,12 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
             for (const PageLane& lane : lane_subset)
                 if (parent_of(lane.name) == ext.key) rows.insert(rows.end(), lane.rows.begin(), lane.rows.end());
             if (!rows.empty())
-                drawers.draw_stoplight(slide, {rows, ws, timeline_left, slide_width, ext.top, ext.bottom - ext.top});
+                drawers.draw_stoplight(slide, {rows, ws, timeline_left, timeline_width, ext.top, ext.bottom - ext.top});
         }
     }
 
     const PageFrame frame{.grid = layout.grid,
-                          .timeline_width = slide_width,
+                          .timeline_width = timeline_width,
                           .roadmap_top = roadmap_top,
                           .roadmap_bottom = roadmap_bottom,
                           .year_top = layout.year_top,
@@ -199,7 +199,7 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
     // Gap bars interrupt the bands, grid and shading across each nested-mode gap.
     for (double gy : gap_positions) {
         const double mid_y = gy + PARENT_GAP / 2.0;
-        Shape line = slide.add_connector(pt(timeline_left), pt(mid_y), pt(timeline_left + slide_width),
+        Shape line = slide.add_connector(pt(timeline_left), pt(mid_y), pt(timeline_left + timeline_width),
                                          pt(mid_y) + 1);
         line.set_line(kWhite, pt(PARENT_GAP * 0.75));
         line.set_no_effects();

@@ -163,7 +163,7 @@ void draw_bar_label(TaskPage& page, Row& row) {
                                 row.finish_date),
                 row.lfs, kBlack, ooxml::TextAlign::Center);
     position_label(label, row.left_pos, row.bar_width, row.draw_row_top, page.bar_height, page.grid.left,
-                   page.slide_width, page.measurer, page.config.label_font_color == "white");
+                   page.timeline_width, page.measurer, page.config.label_font_color == "white");
     add_screen_tip(label, page.slide, row.tip);
     row.task_label = label;
 }
@@ -191,7 +191,7 @@ void draw_milestone(TaskPage& page, Row& row) {
     if (page.config.show_dates) lbl_text += " (" + fmt_month_day(page.ctx, row.finish_date) + ")";
     const double lbl_w = estimate_text_width_pts(lbl_text, row.lfs, page.measurer);
     const double lbl_h = row.lfs * kLabelHeightFactor;
-    const double right_edge = page.grid.left + page.slide_width;
+    const double right_edge = page.grid.left + page.timeline_width;
     double lbl_left, lbl_width;
     ooxml::TextAlign lbl_alignment;
     if (diamond_center_x + kMilestoneLabelOffset + kMilestoneGap + lbl_w <= right_edge) {
@@ -281,7 +281,7 @@ void draw_milestone_baseline(TaskPage& page, Row& row) {
             if (new_left >= page.grid.left) move_label(*row.task_label, new_left, ooxml::TextAlign::Right);
         } else {
             const double new_left = complex_right + 2.0;
-            if (new_left + tl.width <= page.grid.left + page.slide_width) {
+            if (new_left + tl.width <= page.grid.left + page.timeline_width) {
                 move_label(*row.task_label, new_left, ooxml::TextAlign::Left);
             }
         }
@@ -328,7 +328,7 @@ void draw_bar_baseline(TaskPage& page, Row& row, double bl_left, double bl_width
             move_label(*row.task_label, left_side, ooxml::TextAlign::Right);
         } else if (lbl.centre() <= bar_cx) {
             const double right_side = ghost_right + 2.0;
-            if (right_side + lbl.width <= page.grid.left + page.slide_width) {
+            if (right_side + lbl.width <= page.grid.left + page.timeline_width) {
                 move_label(*row.task_label, right_side, ooxml::TextAlign::Left);
             }
         }
@@ -356,12 +356,12 @@ void draw_baseline(TaskPage& page, Row& row) {
 
 // ------------------------------------------------------------------ values
 
-long long whole_percent(double fraction) { return std::llround(std::nearbyint(fraction * 100.0)); }
+long long rounded_percent(double fraction) { return std::llround(std::nearbyint(fraction * 100.0)); }
 
 std::string task_label_text(const SheetReaderContext& ctx, std::string_view task_name, double pct_complete,
                             bool show_dates, Date start_date, Date finish_date) {
     std::string text(task_name);
-    const std::string pct = std::to_string(whole_percent(pct_complete));
+    const std::string pct = std::to_string(rounded_percent(pct_complete));
     if (pct_complete > 0) {
         if (show_dates) {
             text += " [" + pct + "%] (" + fmt_month_day(ctx, start_date) + "-" + fmt_month_day(ctx, finish_date) + ")";
@@ -377,7 +377,7 @@ std::string task_label_text(const SheetReaderContext& ctx, std::string_view task
 std::string build_tooltip(const SheetReaderContext& ctx, double pct, Date start_d, Date finish_d,
                           std::optional<Date> bl_start, std::optional<Date> bl_finish, std::string_view notes) {
     auto or_na = [&](const std::optional<Date>& d) { return d ? fmt_date(ctx, d) : std::string("N/A"); };
-    std::string tip = "% Complete: " + std::to_string(whole_percent(pct)) + "%\n";
+    std::string tip = "% Complete: " + std::to_string(rounded_percent(pct)) + "%\n";
     tip += "\n";
     tip += "Start: " + fmt_date(ctx, start_d) + "\n";
     tip += "Finish: " + fmt_date(ctx, finish_d) + "\n";
@@ -426,7 +426,7 @@ TaskPage make_task_page(ooxml::Slide& slide, const ooxml::WorksheetReader& ws, c
                     .ctx = ctx,
                     .measurer = measurer,
                     .grid = layout.grid,
-                    .slide_width = layout.slide_width,
+                    .timeline_width = layout.timeline_width,
                     .year_top = layout.year_top,
                     .bar_height = config.bar_height,
                     .view_mode = layout.view_mode,

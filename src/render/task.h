@@ -32,7 +32,7 @@ struct TaskPage {
     const platform::TextMeasurer* measurer = nullptr;  // label widths; estimated per character without one
 
     DayGrid grid;               // the timeline's days
-    double slide_width = 0.0;   // the timeline's width (timeline_layout::slide_width)
+    double timeline_width = 0.0;  // from the grid's left edge to the right end of the last day
     double year_top = 0.0;        // top of the header's upper row
     double bar_height = 10.0;
     tmpl::ViewMode view_mode = tmpl::ViewMode::Monthly;
@@ -42,8 +42,6 @@ struct TaskPage {
     // x of each significant-date marker drawn, in drawing order; sig_date_count of them.
     std::vector<double> sig_date_positions;
     int sig_date_count = 0;
-
-    double timeline_width() const { return slide_width; }
 };
 
 // A page for a slide whose timeline header has `layout`; bar_height from the config.
@@ -70,7 +68,7 @@ std::string build_tooltip(const SheetReaderContext& ctx, double pct, Date start_
                           std::optional<Date> bl_start, std::optional<Date> bl_finish, std::string_view notes);
 
 // A fraction as a whole percentage, halves going to the even number: 0.125 gives 12.
-long long whole_percent(double fraction);
+long long rounded_percent(double fraction);
 
 // The text of a task bar's label for the given progress and date switch.
 std::string task_label_text(const SheetReaderContext& ctx, std::string_view task_name, double pct_complete,

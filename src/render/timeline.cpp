@@ -194,7 +194,7 @@ timeline_layout layout_timeline(const TimelineRequest& request) {
     layout.total_months = total_months(min_date, max_date);
     layout.view_mode = request.view_mode;
     layout.day_box_top = timeline_top;
-    layout.slide_width = request.timeline_width;
+    layout.timeline_width = request.timeline_width;
     if (request.view_mode == tmpl::ViewMode::Weekly) {
         const double weekday_top = layout.year_top + timeline_height;
         layout.day_box_top = weekday_top + timeline_height;

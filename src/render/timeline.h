@@ -27,11 +27,8 @@ struct timeline_layout {
     int total_months = 0;       // calendar months the range touches, both end months counted
     tmpl::ViewMode view_mode = tmpl::ViewMode::Monthly;
     double day_box_top = 0.0;   // top of the day-number row; timeline_top when there is none
-    // The timeline's width, from the grid's left edge to the right end of the last day;
-    // not the slide's width. Kept under this name because the lane drawing reads it so.
-    double slide_width = 0.0;
-
-    double timeline_width() const { return slide_width; }
+    // The timeline's width, from the grid's left edge to the right end of the last day.
+    double timeline_width = 0.0;
     bool operator==(const timeline_layout&) const = default;
 };
 

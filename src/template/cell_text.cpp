@@ -6,7 +6,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <system_error>
 #include <type_traits>
 
 namespace velvane::tmpl {
@@ -214,6 +216,90 @@ std::optional<long long> parse_decimal_digits(std::string_view text) {
         value = std::min(kDigitsCap, value * 10 + d);
     }
     return value;
+}
+
+namespace {
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the run of ASCII digits that begins at `pos`.
+std::size_t ascii_digit_run(std::string_view t, std::size_t pos) {
+    std::size_t n = 0;
+    while (pos + n < t.size() && is_ascii_digit(t[pos + n])) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::optional<double> parse_plain_decimal(std::string_view text) {
+    std::string_view t = trim(text);
+    std::size_t pos = 0;
+    const bool negative = !t.empty() && t[0] == '-';
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) ++pos;
+    const std::size_t body = pos;
+    const std::size_t whole = ascii_digit_run(t, pos);
+    pos += whole;
+    std::size_t fraction = 0;
+    if (pos < t.size() && t[pos] == '.') {
+        ++pos;
+        fraction = ascii_digit_run(t, pos);
+        pos += fraction;
+    }
+    if (whole == 0 && fraction == 0) return std::nullopt;
+    if (pos < t.size() && (t[pos] == 'e' || t[pos] == 'E')) {
+        ++pos;
+        if (pos < t.size() && (t[pos] == '+' || t[pos] == '-')) ++pos;
+        const std::size_t exponent = ascii_digit_run(t, pos);
+        if (exponent == 0) return std::nullopt;
+        pos += exponent;
+    }
+    if (pos != t.size()) return std::nullopt;
+    // The grammar is checked above; the conversion only rounds the checked digits.
+    double value = 0.0;
+    const auto res = std::from_chars(t.data() + body, t.data() + t.size(), value, std::chars_format::general);
+    if (res.ptr != t.data() + t.size()) return std::nullopt;
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too small reads as zero; too large is no number a cell or UID can mean.
+        const std::size_t e = t.find_first_of("eE", body);
+        if (e == std::string_view::npos || t.find('-', e) == std::string_view::npos) return std::nullopt;
+        value = 0.0;
+    } else if (res.ec != std::errc()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+std::optional<std::string> whole_number_text(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    const double whole = std::trunc(value);
+    if (whole == 0.0) return std::string("0");  // -0 as well
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, whole, std::chars_format::fixed, 0);
+    if (res.ec != std::errc()) return std::nullopt;
+    return std::string(buf, res.ptr);
+}
+
+std::optional<std::int64_t> parse_whole_number(std::string_view text) {
+    std::string_view digits = trim(text);
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    if (digits.empty()) return std::nullopt;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    std::uint64_t magnitude = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+    constexpr std::uint64_t kMax = static_cast<std::uint64_t>(INT64_MAX);
+    if (negative) {
+        if (magnitude > kMax + 1) return std::nullopt;
+        return magnitude == kMax + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+    }
+    if (magnitude > kMax) return std::nullopt;
+    return static_cast<std::int64_t>(magnitude);
 }
 
 }  // namespace velvane::tmpl

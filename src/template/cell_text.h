@@ -1,7 +1,11 @@
 #pragma once
 
+// The text form of cell values, and the readers of numbers written as text: one reader
+// for each rule, named for it.
+
 #include "ooxml/cell_value.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,5 +39,21 @@ std::optional<double> parse_decimal(std::string_view text);
 // width, ...), white space not allowed; nothing for any other text. A value above
 // 10^15 gives 10^15: no row number or colour channel comes near it.
 std::optional<long long> parse_decimal_digits(std::string_view text);
+
+// Reads a plain decimal number: white space around it, one optional sign, digits with an
+// optional fractional part (".5" and "5." included) and an optional exponent ("1e3",
+// "2.5E-2"). Anything else gives nothing: hexadecimal, "inf", "nan", digit separators
+// such as "1_0" or "1,000", a lone sign or point, several numbers. A number beyond the
+// range of a double gives nothing as well.
+std::optional<double> parse_plain_decimal(std::string_view text);
+
+// A number truncated toward zero, as its plain decimal digits with a minus sign when
+// negative: 12.9 gives "12", -3.7 gives "-3", -0.5 and -0 give "0", 1e20 gives
+// "100000000000000000000". Nothing for infinity or not-a-number.
+std::optional<std::string> whole_number_text(double value);
+
+// Reads a whole number: decimal digits with an optional sign, blanks around allowed;
+// nothing for anything else or beyond 64 bits.
+std::optional<std::int64_t> parse_whole_number(std::string_view text);
 
 }  // namespace velvane::tmpl

@@ -1,6 +1,7 @@
 #include "template/locale_date.h"
 
 #include "platform/local_time.h"
+#include "platform/short_date.h"
 #include "template/cell_text.h"
 #include "template/text.h"
 
@@ -313,6 +314,10 @@ Date local_today() {
 
 LocaleDates LocaleDates::from_windows_picture(std::string_view picture) {
     return from_pattern(win_to_strftime(trim(picture)));
+}
+
+LocaleDates LocaleDates::from_user_setting() {
+    return from_windows_picture(platform::read_short_date_picture().value_or(""));
 }
 
 LocaleDates LocaleDates::from_pattern(std::string_view pattern) {

@@ -28,6 +28,9 @@ public:
     // From a pattern already in strftime form.
     static LocaleDates from_pattern(std::string_view pattern);
     static LocaleDates fallback() { return from_pattern(kFallbackDateFormat); }
+    // From the user's short-date setting (platform::read_short_date_picture), falling
+    // back to "%m/%d/%Y" when it cannot be read or gives no complete date.
+    static LocaleDates from_user_setting();
 
     // The pattern every shown date is written in (SYSTEM_DATE_FMT).
     const std::string& system_date_fmt() const { return system_fmt_; }

@@ -5,6 +5,7 @@
 #include "app/roadmap_app.h"
 #include "app/startup.h"
 #include "app_test_support.h"
+#include "tab_probe.h"
 
 #include "ooxml/workbook.h"
 #include "support/excel_emulation.h"
@@ -40,7 +41,7 @@ struct LoadedWindow {
         begin_loading(app);
         EXPECT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
         QTest::qWait(60);  // past the restore
-        app.main_tab()->generation().set_generate_function(
+        app.generation().set_generate_function(
             [this](const appcore::GenerationRequest& request, const auto&, const auto& done, const auto&) {
                 requests.push_back(request);
                 done(request.excel_path, {});
@@ -54,7 +55,7 @@ struct LoadedWindow {
     }
     void choose(const fs::path& file) {
         ctx.ui.file_answers.push_back(file);
-        app.main_tab()->_browse();
+        app.main_tab()->browse();
     }
     std::vector<test::RecordingUiServices::Request> messages() {
         std::vector<test::RecordingUiServices::Request> found;
@@ -64,7 +65,7 @@ struct LoadedWindow {
         return found;
     }
     bool idle() {
-        return QTest::qWaitFor([&] { return !app.main_tab()->generation().busy(); }, 10000);
+        return QTest::qWaitFor([&] { return !app.generation().busy(); }, 10000);
     }
 
     TestAppContext ctx;
@@ -76,18 +77,18 @@ TEST(ConfigurationTab, BuiltWithTheDefaults) {
     TestAppContext ctx;
     RoadmapApp app(ctx.context);
     ConfigurationTab& tab = *app.configuration_tab();
-    EXPECT_EQ(tab.cfg_hint->text(), QStringLiteral("\u2139  Open a file on the Main tab to load configuration"));
-    EXPECT_FALSE(tab.cfg_gen_btn->isEnabled());
-    EXPECT_FALSE(tab.save_cfg_btn->isEnabled());
-    EXPECT_EQ(tab.cfg_gen_btn->text(), "Generate Roadmap");
-    EXPECT_EQ(tab.save_cfg_btn->text().replace("&&", "&"), "Save Config to Excel & Generate") << "&& shows one &";
-    ASSERT_EQ(tab._timeline_widgets.size(), 6u) << "label, entry and calendar button per row";
-    EXPECT_EQ(label_color(tab._timeline_widgets[0]), "#999999") << "gray60";
-    EXPECT_FALSE(tab._timeline_widgets[1]->isEnabled());
-    EXPECT_FALSE(tab._timeline_widgets[2]->isEnabled());
-    EXPECT_TRUE(tab.timeline_group->styleSheet().contains("#e8e8e8"));
-    ASSERT_EQ(tab.pickers.size(), 3u);
-    EXPECT_TRUE(tab.pickers[0]->calendar_button->isEnabled()) << "the As-Of Date is never greyed out";
+    EXPECT_EQ(probe(tab).cfg_hint->text(), QStringLiteral("\u2139  Open a file on the Main tab to load configuration"));
+    EXPECT_FALSE(probe(tab).cfg_gen_btn->isEnabled());
+    EXPECT_FALSE(probe(tab).save_cfg_btn->isEnabled());
+    EXPECT_EQ(probe(tab).cfg_gen_btn->text(), "Generate Roadmap");
+    EXPECT_EQ(probe(tab).save_cfg_btn->text().replace("&&", "&"), "Save Config to Excel & Generate") << "&& shows one &";
+    ASSERT_EQ(probe(tab).timeline_widgets.size(), 6u) << "label, entry and calendar button per row";
+    EXPECT_EQ(label_color(probe(tab).timeline_widgets[0]), "#999999") << "gray60";
+    EXPECT_FALSE(probe(tab).timeline_widgets[1]->isEnabled());
+    EXPECT_FALSE(probe(tab).timeline_widgets[2]->isEnabled());
+    EXPECT_TRUE(probe(tab).timeline_group->styleSheet().contains("#e8e8e8"));
+    ASSERT_EQ(probe(tab).pickers.size(), 3u);
+    EXPECT_TRUE(probe(tab).pickers[0]->calendar_button->isEnabled()) << "the As-Of Date is never greyed out";
     EXPECT_EQ(tab.findChild<QComboBox*>("combo_cfg_date_override")->currentText(), "No");
     EXPECT_EQ(tab.findChild<QComboBox*>("combo_cfg_font_color")->currentText(), "White");
     EXPECT_EQ(tab.findChild<QLineEdit*>("entry_cfg_font_size")->text(), "9");
@@ -97,8 +98,8 @@ TEST(ConfigurationTab, BuiltWithTheDefaults) {
 
     TestAppContext plain(AppFlags{false, false});
     RoadmapApp without(plain.context);
-    EXPECT_EQ(without.configuration_tab()->_timeline_widgets.size(), 4u) << "label and plain entry per row";
-    EXPECT_TRUE(without.configuration_tab()->pickers.empty());
+    EXPECT_EQ(probe(*without.configuration_tab()).timeline_widgets.size(), 4u) << "label and plain entry per row";
+    EXPECT_TRUE(probe(*without.configuration_tab()).pickers.empty());
 }
 
 TEST(ConfigurationTab, TheTimelineGroupFollowsTheOverlaysYesRule) {
@@ -113,7 +114,7 @@ TEST(ConfigurationTab, TheTimelineGroupFollowsTheOverlaysYesRule) {
                 {"1", true},   {"maybe", false}, {"", false}};
     for (const auto& row : rows) {
         app.vars.cfg_date_override.set(row.value);
-        for (QWidget* widget : tab._timeline_widgets) {
+        for (QWidget* widget : probe(tab).timeline_widgets) {
             if (qobject_cast<QLabel*>(widget)) {
                 EXPECT_EQ(label_color(widget), row.enabled ? "#4d4d4d" : "#999999") << row.value;
             } else {
@@ -135,16 +136,16 @@ TEST(ConfigurationTab, ChoosingAWorkbookLoadsItsConfigAndEnablesTheButtons) {
     EXPECT_EQ(v.cfg_baseline_overlap_pct.get(), "62");
     EXPECT_EQ(v.cfg_font_color.get(), "Black");
     EXPECT_FALSE(v.cfg_enable_critical_path.get());
-    EXPECT_TRUE(w.tab()._timeline_widgets[1]->isEnabled()) << "\"true\" turns the custom range on";
+    EXPECT_TRUE(probe(w.tab()).timeline_widgets[1]->isEnabled()) << "\"true\" turns the custom range on";
     EXPECT_EQ(w.tab().findChild<QComboBox*>("combo_cfg_date_override")->placeholderText(), "true") << "and shows";
-    EXPECT_TRUE(w.tab().cfg_gen_btn->isEnabled());
-    EXPECT_TRUE(w.tab().save_cfg_btn->isEnabled());
-    EXPECT_EQ(w.tab().cfg_hint->text(), QStringLiteral("\u2139  Config loaded from: config_values.xlsx"));
+    EXPECT_TRUE(probe(w.tab()).cfg_gen_btn->isEnabled());
+    EXPECT_TRUE(probe(w.tab()).save_cfg_btn->isEnabled());
+    EXPECT_EQ(probe(w.tab()).cfg_hint->text(), QStringLiteral("\u2139  Config loaded from: config_values.xlsx"));
 
     // A workbook without a Config sheet leaves the values and says so in the hint.
     w.choose(w.copy("config_absent.xlsx"));
     EXPECT_EQ(v.cfg_font_size.get(), "8.5");
-    EXPECT_TRUE(w.tab().cfg_hint->text().contains("No configuration could be loaded"));
+    EXPECT_TRUE(probe(w.tab()).cfg_hint->text().contains("No configuration could be loaded"));
 }
 
 TEST(ConfigurationTab, SaveAndGenerate) {
@@ -153,13 +154,13 @@ TEST(ConfigurationTab, SaveAndGenerate) {
     w.choose(book);
     w.app.vars.cfg_font_size.set("12");
     w.app.vars.cfg_asof_date.set("today");
-    w.tab().save_cfg_btn->click();
+    probe(w.tab()).save_cfg_btn->click();
     ASSERT_TRUE(w.idle());
     ASSERT_EQ(w.messages().size(), 1u);
     EXPECT_EQ(w.messages()[0].title, "Settings Saved");
     EXPECT_EQ(w.messages()[0].text, "Configuration saved to Excel file.");
     EXPECT_EQ(w.requests.size(), 1u) << "the generation follows the save";
-    EXPECT_EQ(w.requests.back().ui.cfg_font_size, "12");
+    EXPECT_EQ(w.requests.back().ui.config.cfg_font_size, "12");
     {
         const auto reader = ooxml::WorkbookReader::open(book);
         EXPECT_EQ(reader.sheet("CONFIG")->value(21, 2), ooxml::CellValue{std::int64_t{12}});
@@ -169,7 +170,7 @@ TEST(ConfigurationTab, SaveAndGenerate) {
     // A value that cannot be written: the box names it, nothing is written, no generation.
     const std::string before = test::file_text(book);
     w.app.vars.cfg_bar_height.set("9.5");
-    w.tab()._save_and_generate();
+    w.tab().save_and_generate();
     ASSERT_TRUE(w.idle());
     ASSERT_EQ(w.messages().size(), 2u);
     EXPECT_EQ(w.messages()[1].title, "Save Failed");
@@ -183,7 +184,7 @@ TEST(ConfigurationTab, SaveAndGenerate) {
     const fs::path absent = w.copy("config_absent.xlsx");
     w.choose(absent);
     const std::string absent_before = test::file_text(absent);
-    w.tab()._save_and_generate();
+    w.tab().save_and_generate();
     ASSERT_TRUE(w.idle());
     ASSERT_EQ(w.messages().size(), 3u);
     EXPECT_EQ(w.messages()[2].title, "Save Failed");
@@ -194,13 +195,13 @@ TEST(ConfigurationTab, SaveAndGenerate) {
 
 TEST(ConfigurationTab, SavesThroughExcelWhereThereIsOne) {
     LoadedWindow w;
-    auto excel = std::make_shared<testing::EmulatedExcel>();
+    auto excel = std::make_shared<test::EmulatedExcel>();
     w.ctx.context.excel = excel;
     const fs::path book = w.copy("config_template.xlsx");
     w.choose(book);
     w.app.vars.cfg_status_glow.set(true);
     w.app.vars.cfg_font_color.set("Black");
-    w.tab().save_cfg_btn->click();
+    probe(w.tab()).save_cfg_btn->click();
     ASSERT_TRUE(w.idle());
     ASSERT_EQ(w.messages().size(), 1u);
     EXPECT_EQ(w.messages()[0].title, "Settings Saved");
@@ -218,7 +219,7 @@ TEST(ConfigurationTab, SavesThroughExcelWhereThereIsOne) {
     excel->hold_open(book);
     const std::string before = test::file_text(book);
     w.app.vars.cfg_font_size.set("12");
-    w.tab()._save_and_generate();
+    w.tab().save_and_generate();
     ASSERT_TRUE(w.idle());
     ASSERT_EQ(w.messages().size(), 2u);
     EXPECT_EQ(w.messages()[1].title, "File In Use");
@@ -231,24 +232,24 @@ TEST(ConfigurationTab, ARestoredWorkbookLoadsItsConfigButLeavesTheButtonsToAChoi
     TestAppContext ctx;
     const fs::path book = ctx.dir / "config_values.xlsx";
     fs::copy_file(test::fixture("appcore/config_values.xlsx"), book);
-    ctx.settings._reg_save({{"main_excel_path", book.string()}});
+    ctx.settings.save_values({{"main_excel_path", book.string()}});
     RoadmapApp app(ctx.context);
     QTest::qWait(80);  // the restore runs before the loading
     begin_loading(app);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
     ConfigurationTab& tab = *app.configuration_tab();
-    EXPECT_TRUE(app.main_tab()->gen_btn->isEnabled());
+    EXPECT_TRUE(probe(*app.main_tab()).gen_btn->isEnabled());
     EXPECT_EQ(app.vars.cfg_font_size.get(), "8.5") << "the restored workbook's Config is shown";
-    EXPECT_FALSE(tab.cfg_gen_btn->isEnabled());
-    EXPECT_FALSE(tab.save_cfg_btn->isEnabled());
-    EXPECT_EQ(tab.cfg_hint->text(), QStringLiteral("\u2139  Open a file on the Main tab to load configuration"));
+    EXPECT_FALSE(probe(tab).cfg_gen_btn->isEnabled());
+    EXPECT_FALSE(probe(tab).save_cfg_btn->isEnabled());
+    EXPECT_EQ(probe(tab).cfg_hint->text(), QStringLiteral("\u2139  Open a file on the Main tab to load configuration"));
 
     // Choosing it with "Browse…" turns them on.
     ctx.ui.file_answers.push_back(book);
-    app.main_tab()->_browse();
-    EXPECT_TRUE(tab.cfg_gen_btn->isEnabled());
-    EXPECT_TRUE(tab.save_cfg_btn->isEnabled());
-    EXPECT_EQ(tab.cfg_hint->text(), QStringLiteral("\u2139  Config loaded from: config_values.xlsx"));
+    app.main_tab()->browse();
+    EXPECT_TRUE(probe(tab).cfg_gen_btn->isEnabled());
+    EXPECT_TRUE(probe(tab).save_cfg_btn->isEnabled());
+    EXPECT_EQ(probe(tab).cfg_hint->text(), QStringLiteral("\u2139  Config loaded from: config_values.xlsx"));
 }
 
 TEST(ConfigurationTab, AWorkbookChosenWhileLoadingEnablesTheButtonsWhenTheLoadingEnds) {
@@ -262,14 +263,14 @@ TEST(ConfigurationTab, AWorkbookChosenWhileLoadingEnablesTheButtonsWhenTheLoadin
         _load_imports(c);
     });
     ctx.ui.file_answers.push_back(book);
-    app.main_tab()->_browse();
+    app.main_tab()->browse();
     ConfigurationTab& tab = *app.configuration_tab();
-    EXPECT_FALSE(tab.save_cfg_btn->isEnabled()) << "not while loading";
+    EXPECT_FALSE(probe(tab).save_cfg_btn->isEnabled()) << "not while loading";
     gate.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
-    EXPECT_TRUE(tab.cfg_gen_btn->isEnabled());
-    EXPECT_TRUE(tab.save_cfg_btn->isEnabled());
-    EXPECT_EQ(tab.cfg_hint->text(), QStringLiteral("\u2139  Config loaded from: config_values.xlsx"));
+    EXPECT_TRUE(probe(tab).cfg_gen_btn->isEnabled());
+    EXPECT_TRUE(probe(tab).save_cfg_btn->isEnabled());
+    EXPECT_EQ(probe(tab).cfg_hint->text(), QStringLiteral("\u2139  Config loaded from: config_values.xlsx"));
 }
 
 // ---- the date picker

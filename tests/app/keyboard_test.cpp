@@ -6,6 +6,7 @@
 #include "app/roadmap_app.h"
 #include "app/startup.h"
 #include "app_test_support.h"
+#include "tab_probe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,7 +42,7 @@ struct KeyboardWindow {
         EXPECT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
         QTest::qWait(60);  // past the restore
         ctx.ui.file_answers.push_back(workbook);
-        app.main_tab()->_browse();
+        app.main_tab()->browse();
         app.show();
         app.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&app));
@@ -117,13 +118,13 @@ TEST(Keyboard, TabReachesEveryControlOfEachTabAndMarksIt) {
 
 TEST(Keyboard, TheMarkShowsOnlyWhileTheKeyboardIsUsed) {
     KeyboardWindow w;
-    QWidget* browse = w.app.main_tab()->browse_btn;
+    QWidget* browse = probe(*w.app.main_tab()).browse_btn;
     QTest::mouseClick(browse, Qt::LeftButton, {}, QPoint(-5, -5));  // a press beside it: no browse dialog
     browse->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(w.app.focus_ring().shown_on(), nullptr) << "after a mouse press";
     QTest::keyClick(browse, Qt::Key_Tab);
     EXPECT_EQ(w.app.focus_ring().shown_on(), QApplication::focusWidget()) << "after Tab";
-    QTest::mouseClick(w.app.main_tab()->status_lbl, Qt::LeftButton);
+    QTest::mouseClick(probe(*w.app.main_tab()).status_lbl, Qt::LeftButton);
     EXPECT_EQ(w.app.focus_ring().shown_on(), nullptr) << "after the next mouse press";
 }
 
@@ -149,14 +150,14 @@ TEST(Keyboard, TheViewCardsAreChosenWithSpaceEnterAndTheArrows) {
     };
     for (const auto& row : rows) {
         const std::string what = std::string(row.start) + ", key " + std::to_string(static_cast<int>(row.key));
-        tab._select_mode(row.before);
-        ModeCard* card = tab._mode_cards.at(row.start);
+        tab.select_mode(row.before);
+        ModeCard* card = probe(tab).mode_cards.at(row.start);
         EXPECT_TRUE(card->focusPolicy() & Qt::TabFocus) << what;
         card->setFocus(Qt::TabFocusReason);
         QTest::keyClick(card, row.key);
         EXPECT_EQ(w.app.vars.view_mode.get().toStdString(), row.view) << what;
-        EXPECT_EQ(QApplication::focusWidget(), tab._mode_cards.at(row.focused)) << what;
-        EXPECT_TRUE(tab._mode_cards.at(row.view)->selected()) << what;
+        EXPECT_EQ(QApplication::focusWidget(), probe(tab).mode_cards.at(row.focused)) << what;
+        EXPECT_TRUE(probe(tab).mode_cards.at(row.view)->selected()) << what;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/roadmap_app.h"
 #include "app/startup.h"
 #include "app_test_support.h"
+#include "tab_probe.h"
 #include "support/ooxml_validator.h"
 
 #include <QCheckBox>
@@ -48,17 +49,17 @@ struct LoadedWindow {
         QTest::qWait(60);  // past the restore
     }
     MainTab& tab() { return *app.main_tab(); }
-    GenerationController& generation() { return tab().generation(); }
-    QString status() { return tab().status_lbl->text(); }
-    QString status_color() { return tab().status_lbl->palette().color(QPalette::WindowText).name(); }
+    GenerationController& generation() { return app.generation(); }
+    QString status() { return probe(tab()).status_lbl->text(); }
+    QString status_color() { return probe(tab()).status_lbl->palette().color(QPalette::WindowText).name(); }
     QStringList sheets() {
         QStringList items;
-        for (int i = 0; i < tab().sheet_combo->count(); ++i) items << tab().sheet_combo->itemText(i);
+        for (int i = 0; i < probe(tab()).sheet_combo->count(); ++i) items << probe(tab()).sheet_combo->itemText(i);
         return items;
     }
     void choose(const fs::path& file) {
         ctx.ui.file_answers.push_back(file);
-        tab()._browse();
+        tab().browse();
     }
     // What the fake dialogs were asked, of one kind.
     std::vector<test::RecordingUiServices::Request> asked(const std::string& what) {
@@ -103,20 +104,20 @@ TEST(MainTab, BuiltWithTheDefaults) {
     TestAppContext ctx;
     RoadmapApp app(ctx.context);
     MainTab& tab = *app.main_tab();
-    EXPECT_EQ(tab.sheet_combo->count(), 1);
-    EXPECT_EQ(tab.sheet_combo->currentText(), "All sheets");
-    EXPECT_FALSE(tab.file_entry->isEnabled()) << "the path cannot be typed";
-    EXPECT_TRUE(tab._mode_cards.at("monthly")->selected());
-    EXPECT_FALSE(tab._mode_cards.at("weekly")->selected());
-    EXPECT_EQ(tab._mode_cards.at("monthly")->_radio->text(), "\u25CF");
-    EXPECT_EQ(tab._mode_cards.at("weekly")->_radio->text(), "\u25CB");
-    EXPECT_TRUE(tab.auto_paginate_cb->isChecked());
-    EXPECT_FALSE(tab.legend_cb->isChecked());
-    EXPECT_FALSE(tab.legend_label_entry->isEnabled());
-    for (auto* rb : {tab.legend_rb_first, tab.legend_rb_every, tab.legend_rb_end_rm, tab.legend_rb_end_all}) EXPECT_FALSE(rb->isEnabled());
-    EXPECT_TRUE(tab.legend_rb_first->isChecked());
-    EXPECT_EQ(tab._cb_child_ri, nullptr) << "no risks-and-issues group in this product";
-    EXPECT_FALSE(tab.gen_btn->isEnabled());
+    EXPECT_EQ(probe(tab).sheet_combo->count(), 1);
+    EXPECT_EQ(probe(tab).sheet_combo->currentText(), "All sheets");
+    EXPECT_FALSE(probe(tab).file_entry->isEnabled()) << "the path cannot be typed";
+    EXPECT_TRUE(probe(tab).mode_cards.at("monthly")->selected());
+    EXPECT_FALSE(probe(tab).mode_cards.at("weekly")->selected());
+    EXPECT_EQ(TabProbe::glyph(*probe(tab).mode_cards.at("monthly"))->text(), "\u25CF");
+    EXPECT_EQ(TabProbe::glyph(*probe(tab).mode_cards.at("weekly"))->text(), "\u25CB");
+    EXPECT_TRUE(probe(tab).auto_paginate_cb->isChecked());
+    EXPECT_FALSE(probe(tab).legend_cb->isChecked());
+    EXPECT_FALSE(probe(tab).legend_label_entry->isEnabled());
+    for (auto* rb : {probe(tab).legend_rb_first, probe(tab).legend_rb_every, probe(tab).legend_rb_end_rm, probe(tab).legend_rb_end_all}) EXPECT_FALSE(rb->isEnabled());
+    EXPECT_TRUE(probe(tab).legend_rb_first->isChecked());
+    EXPECT_EQ(probe(tab).cb_child_ri, nullptr) << "no risks-and-issues group in this product";
+    EXPECT_FALSE(probe(tab).gen_btn->isEnabled());
 }
 
 TEST(MainTab, LegendControlsFollowTheSwitch) {
@@ -124,19 +125,19 @@ TEST(MainTab, LegendControlsFollowTheSwitch) {
     RoadmapApp app(ctx.context);
     MainTab& tab = *app.main_tab();
     app.show();
-    QTest::mouseClick(tab.legend_cb, Qt::LeftButton);
+    QTest::mouseClick(probe(tab).legend_cb, Qt::LeftButton);
     EXPECT_TRUE(app.vars.legend_enabled.get());
-    EXPECT_TRUE(tab.legend_label_entry->isEnabled());
-    for (auto* rb : {tab.legend_rb_first, tab.legend_rb_every, tab.legend_rb_end_rm, tab.legend_rb_end_all}) EXPECT_TRUE(rb->isEnabled());
-    QTest::mouseClick(tab.legend_rb_end_all, Qt::LeftButton);
+    EXPECT_TRUE(probe(tab).legend_label_entry->isEnabled());
+    for (auto* rb : {probe(tab).legend_rb_first, probe(tab).legend_rb_every, probe(tab).legend_rb_end_rm, probe(tab).legend_rb_end_all}) EXPECT_TRUE(rb->isEnabled());
+    QTest::mouseClick(probe(tab).legend_rb_end_all, Qt::LeftButton);
     EXPECT_EQ(app.vars.legend_placement.get(), "end_all");
-    EXPECT_FALSE(tab.legend_rb_first->isChecked());
+    EXPECT_FALSE(probe(tab).legend_rb_first->isChecked());
     app.vars.legend_enabled.set(false);
-    EXPECT_FALSE(tab.legend_label_entry->isEnabled());
-    for (auto* rb : {tab.legend_rb_first, tab.legend_rb_every, tab.legend_rb_end_rm, tab.legend_rb_end_all}) EXPECT_FALSE(rb->isEnabled());
+    EXPECT_FALSE(probe(tab).legend_label_entry->isEnabled());
+    for (auto* rb : {probe(tab).legend_rb_first, probe(tab).legend_rb_every, probe(tab).legend_rb_end_rm, probe(tab).legend_rb_end_all}) EXPECT_FALSE(rb->isEnabled());
     EXPECT_EQ(app.vars.legend_placement.get(), "end_all") << "disabling keeps the values";
     app.vars.legend_enabled.set(true);  // from code, as the restore does
-    EXPECT_TRUE(tab.legend_rb_every->isEnabled());
+    EXPECT_TRUE(probe(tab).legend_rb_every->isEnabled());
 }
 
 TEST(MainTab, AClickAnywhereOnACardSelectsIt) {
@@ -145,43 +146,43 @@ TEST(MainTab, AClickAnywhereOnACardSelectsIt) {
     MainTab& tab = *app.main_tab();
     app.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
-    ModeCard* weekly = tab._mode_cards.at("weekly");
+    ModeCard* weekly = probe(tab).mode_cards.at("weekly");
     // On the glyph: the press goes through the label to the card.
-    const QPoint on_glyph = weekly->_radio->mapTo(&app, weekly->_radio->rect().center());
+    const QPoint on_glyph = TabProbe::glyph(*weekly)->mapTo(&app, TabProbe::glyph(*weekly)->rect().center());
     QTest::mouseClick(app.windowHandle(), Qt::LeftButton, {}, on_glyph);
     EXPECT_EQ(app.vars.view_mode.get(), "weekly");
     EXPECT_TRUE(weekly->selected());
-    EXPECT_FALSE(tab._mode_cards.at("monthly")->selected());
+    EXPECT_FALSE(probe(tab).mode_cards.at("monthly")->selected());
     // On the card's empty corner.
-    ModeCard* monthly = tab._mode_cards.at("monthly");
+    ModeCard* monthly = probe(tab).mode_cards.at("monthly");
     QTest::mouseClick(app.windowHandle(), Qt::LeftButton, {}, monthly->mapTo(&app, QPoint(monthly->width() - 4, 4)));
     EXPECT_EQ(app.vars.view_mode.get(), "monthly");
     app.vars.view_mode.set("Weekly");
-    tab._update_card_styles();
+    tab.update_card_styles();
     EXPECT_FALSE(weekly->selected()) << "a value of neither card selects none";
     EXPECT_FALSE(monthly->selected());
 }
 
 TEST(MainTab, ChoosingAWorkbookListsItsSheets) {
     LoadedWindow w;
-    w.tab()._set_status("Saved: old.pptx", "#0f6e56");
+    w.tab().set_status("Saved: old.pptx", "#0f6e56");
     w.ctx.ui.file_answers.push_back(std::nullopt);
-    w.tab()._browse();
+    w.tab().browse();
     EXPECT_EQ(w.status(), "Saved: old.pptx") << "cancelling changes nothing";
     ASSERT_EQ(w.asked("open").size(), 1u);
     EXPECT_EQ(w.asked("open")[0].title, "Select Excel File");
     EXPECT_EQ(w.asked("open")[0].text, "Excel files (*.xlsx *.xls *.xlsm);;All files (*.*)");
-    EXPECT_FALSE(w.tab().gen_btn->isEnabled());
+    EXPECT_FALSE(probe(w.tab()).gen_btn->isEnabled());
 
-    w.app._pending_sheet_filter = "Launch";
+    w.app.pending_sheet_filter = "Launch";
     w.choose(w.workbook);
     EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), w.workbook.string());
-    EXPECT_EQ(w.tab().file_entry->text().toStdString(), w.workbook.string());
+    EXPECT_EQ(probe(w.tab()).file_entry->text().toStdString(), w.workbook.string());
     EXPECT_EQ(w.sheets(), (QStringList{"All sheets", "Platform", "Launch", "Operations"}));
     EXPECT_EQ(w.app.vars.sheet_filter.get(), "Launch") << "the pending choice is listed";
-    EXPECT_FALSE(w.app._pending_sheet_filter);
+    EXPECT_FALSE(w.app.pending_sheet_filter);
     EXPECT_EQ(w.status(), "");
-    EXPECT_TRUE(w.tab().gen_btn->isEnabled());
+    EXPECT_TRUE(probe(w.tab()).gen_btn->isEnabled());
 
     // Choosing again resets the choice, even to a workbook with the same sheet.
     w.choose(w.workbook);
@@ -190,32 +191,32 @@ TEST(MainTab, ChoosingAWorkbookListsItsSheets) {
     // An unreadable file: "All sheets" alone; a pending choice stays pending.
     const fs::path old = w.ctx.dir / "old.xls";
     std::ofstream(old) << "not a workbook";
-    w.app._pending_sheet_filter = "Launch";
+    w.app.pending_sheet_filter = "Launch";
     w.choose(old);
     EXPECT_EQ(w.sheets(), QStringList{"All sheets"});
     EXPECT_EQ(w.app.vars.sheet_filter.get(), "All sheets");
-    EXPECT_EQ(w.app._pending_sheet_filter, QString("Launch"));
-    EXPECT_TRUE(w.tab().gen_btn->isEnabled());
+    EXPECT_EQ(w.app.pending_sheet_filter, QString("Launch"));
+    EXPECT_TRUE(probe(w.tab()).gen_btn->isEnabled());
     EXPECT_TRUE(w.asked("message").empty()) << "no message for an unreadable workbook";
 }
 
 TEST(MainTab, ChildLaneOptionsFollowTheListedWorkbook) {
     LoadedWindow w(AppFlags{.datepicker_available = true, .risks_issues_enabled = true});
     MainTab& tab = w.tab();
-    ASSERT_NE(tab._cb_child_ri, nullptr);
-    EXPECT_FALSE(tab._cb_child_ri->isEnabled());
-    EXPECT_FALSE(tab._cb_child_sl->isEnabled());
+    ASSERT_NE(probe(tab).cb_child_ri, nullptr);
+    EXPECT_FALSE(probe(tab).cb_child_ri->isEnabled());
+    EXPECT_FALSE(probe(tab).cb_child_sl->isEnabled());
     w.choose(w.workbook);  // its lanes include children ("parent;child")
-    EXPECT_TRUE(tab._cb_child_ri->isEnabled());
-    EXPECT_TRUE(tab._cb_child_sl->isEnabled());
+    EXPECT_TRUE(probe(tab).cb_child_ri->isEnabled());
+    EXPECT_TRUE(probe(tab).cb_child_sl->isEnabled());
     w.app.vars.child_ri_tagging.set(true);
     w.app.vars.child_stoplights.set(true);
     const fs::path flat = w.ctx.dir / "runs.xlsx";
     fs::copy_file(test::fixture("generate/runs.xlsx"), flat);
     w.choose(flat);
     EXPECT_EQ(w.sheets(), (QStringList{"All sheets", "Alpha", "Big", "Roadmap"}));
-    EXPECT_FALSE(tab._cb_child_ri->isEnabled());
-    EXPECT_FALSE(tab._cb_child_sl->isEnabled());
+    EXPECT_FALSE(probe(tab).cb_child_ri->isEnabled());
+    EXPECT_FALSE(probe(tab).cb_child_sl->isEnabled());
     EXPECT_FALSE(w.app.vars.child_ri_tagging.get());
     EXPECT_FALSE(w.app.vars.child_stoplights.get());
 }
@@ -232,18 +233,18 @@ TEST(MainTab, AWorkbookChosenWhileLoadingIsListedWhenTheLoadingEnds) {
     });
     QSignalSpy chosen(app.main_tab(), &MainTab::workbook_chosen);
     ctx.ui.file_answers.push_back(ctx.dir / "first.xlsx");
-    app.main_tab()->_browse();
+    app.main_tab()->browse();
     ctx.ui.file_answers.push_back(workbook);
-    app.main_tab()->_browse();
+    app.main_tab()->browse();
     EXPECT_EQ(app.vars.excel_path.get().toStdString(), workbook.string());
     EXPECT_EQ(chosen.count(), 0);
-    EXPECT_EQ(app.main_tab()->status_lbl->text(), "") << "the choice clears Loading…";
-    EXPECT_EQ(app.main_tab()->sheet_combo->count(), 1);
-    EXPECT_FALSE(app.main_tab()->gen_btn->isEnabled());
+    EXPECT_EQ(probe(*app.main_tab()).status_lbl->text(), "") << "the choice clears Loading…";
+    EXPECT_EQ(probe(*app.main_tab()).sheet_combo->count(), 1);
+    EXPECT_FALSE(probe(*app.main_tab()).gen_btn->isEnabled());
     gate.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
-    EXPECT_EQ(app.main_tab()->sheet_combo->count(), 4);
-    EXPECT_TRUE(app.main_tab()->gen_btn->isEnabled());
+    EXPECT_EQ(probe(*app.main_tab()).sheet_combo->count(), 4);
+    EXPECT_TRUE(probe(*app.main_tab()).gen_btn->isEnabled());
     ASSERT_EQ(chosen.count(), 1) << "only the latest choice is carried out";
     EXPECT_EQ(chosen.at(0).at(0).toString().toStdString(), workbook.string());
 }
@@ -252,7 +253,7 @@ TEST(MainTab, RestoresTheSavedChoices) {
     TestAppContext ctx;
     const fs::path workbook = ctx.dir / "plan.xlsx";
     fs::copy_file(example_workbook(), workbook);
-    ctx.settings._reg_save({{"main_excel_path", workbook.string()},
+    ctx.settings.save_values({{"main_excel_path", workbook.string()},
                             {"main_view_mode", "weekly"},
                             {"main_auto_paginate", "FALSE"},
                             {"main_sheet_filter", "Operations"},
@@ -262,29 +263,29 @@ TEST(MainTab, RestoresTheSavedChoices) {
     RoadmapApp app(ctx.context);
     begin_loading(app);
     MainTab& tab = *app.main_tab();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tab.gen_btn->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe(tab).gen_btn->isEnabled(); }, 10000));
     EXPECT_EQ(app.vars.excel_path.get().toStdString(), workbook.string());
     EXPECT_EQ(app.vars.sheet_filter.get(), "Operations");
-    EXPECT_EQ(tab.sheet_combo->currentText(), "Operations");
-    EXPECT_FALSE(app._pending_sheet_filter);
-    EXPECT_TRUE(tab._mode_cards.at("weekly")->selected());
-    EXPECT_FALSE(tab.auto_paginate_cb->isChecked());
-    EXPECT_TRUE(tab.legend_cb->isChecked());
-    EXPECT_TRUE(tab.legend_label_entry->isEnabled());
-    EXPECT_EQ(tab.legend_label_entry->text(), "Key");
-    EXPECT_TRUE(tab.legend_rb_every->isChecked());
+    EXPECT_EQ(probe(tab).sheet_combo->currentText(), "Operations");
+    EXPECT_FALSE(app.pending_sheet_filter);
+    EXPECT_TRUE(probe(tab).mode_cards.at("weekly")->selected());
+    EXPECT_FALSE(probe(tab).auto_paginate_cb->isChecked());
+    EXPECT_TRUE(probe(tab).legend_cb->isChecked());
+    EXPECT_TRUE(probe(tab).legend_label_entry->isEnabled());
+    EXPECT_EQ(probe(tab).legend_label_entry->text(), "Key");
+    EXPECT_TRUE(probe(tab).legend_rb_every->isChecked());
 }
 
 TEST(MainTab, AWorkbookNoLongerOnDiskIsNotRestored) {
     TestAppContext ctx;
-    ctx.settings._reg_save({{"main_excel_path", (ctx.dir / "gone.xlsx").string()}, {"main_view_mode", "weekly"}});
+    ctx.settings.save_values({{"main_excel_path", (ctx.dir / "gone.xlsx").string()}, {"main_view_mode", "weekly"}});
     RoadmapApp app(ctx.context);
     begin_loading(app);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
     QTest::qWait(80);
     EXPECT_TRUE(app.vars.excel_path.get().isEmpty());
     EXPECT_EQ(app.vars.view_mode.get(), "weekly");
-    EXPECT_FALSE(app.main_tab()->gen_btn->isEnabled());
+    EXPECT_FALSE(probe(*app.main_tab()).gen_btn->isEnabled());
 }
 
 TEST(GenerationController, ARunFromGenerateToTheDoneBox) {
@@ -292,9 +293,9 @@ TEST(GenerationController, ARunFromGenerateToTheDoneBox) {
     FakeGeneration fake;
     fake.warnings = {"Row 4: no start date"};
     w.generation().set_generate_function(fake.function());
-    w.generation()._start_generate();
+    w.generation().start_generate();
     EXPECT_TRUE(fake.requests.empty() && w.ctx.ui.requests.empty()) << "no workbook: nothing happens";
-    EXPECT_TRUE(w.ctx.settings._reg_load({"main_view_mode"}).empty()) << "and nothing is saved";
+    EXPECT_TRUE(w.ctx.settings.load_values({"main_view_mode"}).empty()) << "and nothing is saved";
 
     w.choose(w.workbook);
     w.app.vars.sheet_filter.set("Launch");
@@ -302,8 +303,8 @@ TEST(GenerationController, ARunFromGenerateToTheDoneBox) {
     w.app.vars.legend_enabled.set(true);
     w.app.vars.legend_label.set(" Key ");
     w.ctx.ui.yes_no_answers.push_back(true);
-    QTest::mouseClick(w.tab().gen_btn, Qt::LeftButton);
-    EXPECT_FALSE(w.tab().gen_btn->isEnabled());
+    QTest::mouseClick(probe(w.tab()).gen_btn, Qt::LeftButton);
+    EXPECT_FALSE(probe(w.tab()).gen_btn->isEnabled());
     EXPECT_EQ(w.status(), "Starting" + kEllipsis);
     ASSERT_TRUE(wait_until_idle(w));
     QTest::qWait(10);
@@ -314,11 +315,11 @@ TEST(GenerationController, ARunFromGenerateToTheDoneBox) {
     EXPECT_EQ(request.view_mode, tmpl::ViewMode::Monthly);
     EXPECT_EQ(request.sheet_filter, "Launch");
     EXPECT_TRUE(request.auto_paginate);
-    EXPECT_EQ(request.ui.cfg_font_size, "12");
+    EXPECT_EQ(request.ui.config.cfg_font_size, "12");
     EXPECT_TRUE(request.ui.legend_enabled);
     EXPECT_EQ(request.ui.legend_label, " Key ") << "taken as the variable holds it";
 
-    EXPECT_TRUE(w.tab().gen_btn->isEnabled());
+    EXPECT_TRUE(probe(w.tab()).gen_btn->isEnabled());
     EXPECT_EQ(w.status(), "Saved: roadmap_example.pptx");
     EXPECT_EQ(w.status_color(), "#0f6e56");
     const auto asked = w.asked("ask");
@@ -330,7 +331,7 @@ TEST(GenerationController, ARunFromGenerateToTheDoneBox) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].text.toStdString(), (w.ctx.dir / "roadmap_example.pptx").string());
 
-    const LoadedSettings saved = w.ctx.settings._reg_load({"main_excel_path", "main_view_mode", "main_auto_paginate",
+    const LoadedSettings saved = w.ctx.settings.load_values({"main_excel_path", "main_view_mode", "main_auto_paginate",
                                                            "main_sheet_filter", "main_legend_enabled",
                                                            "main_legend_label", "main_legend_placement"});
     const LoadedSettings expected = {{"main_excel_path", w.workbook.string()}, {"main_view_mode", "monthly"},
@@ -347,17 +348,17 @@ TEST(GenerationController, OneGenerationAtATime) {
     fake.gate = &gate;
     w.generation().set_generate_function(fake.function());
     w.choose(w.workbook);
-    w.generation()._start_generate();
+    w.generation().start_generate();
     ASSERT_TRUE(w.generation().busy());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.status() == "Opening Excel file" + kEllipsis; }, 5000));
 
     const QString busy = QString::fromUtf8(appcore::kBusyText.data(), appcore::kBusyText.size());
     // A second press (as the Configuration tab's Generate or Save & Generate would make).
-    w.generation()._start_generate();
+    w.generation().start_generate();
     EXPECT_EQ(w.status(), busy);
     // An import's generation: refused, and it changes nothing.
     const fs::path other = w.ctx.dir / "Imported.xlsx";
-    w.generation()._msp_generate_after(QString::fromStdString(other.string()), tmpl::ViewMode::Weekly, {"w"},
+    w.generation().generate_after_import(QString::fromStdString(other.string()), tmpl::ViewMode::Weekly, {"w"},
                                        "Imported.xlsx", msproject::ImportMode::Create);
     EXPECT_EQ(w.status(), busy);
     EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), w.workbook.string());
@@ -365,31 +366,31 @@ TEST(GenerationController, OneGenerationAtATime) {
     EXPECT_EQ(w.generation().pending_import(), appcore::PendingImport{});
     // Save & Generate: neither the save nor the generation.
     bool saved = false;
-    w.generation()._start_generate_after([&] { return saved = true; });
+    w.generation().start_generate_after([&] { return saved = true; });
     EXPECT_FALSE(saved);
     EXPECT_EQ(w.status(), busy);
     // Nothing enables Generate during the run.
     w.choose(w.workbook);
-    w.app._on_imports_ready();
+    w.app.on_imports_ready();
     w.tab().set_generate_enabled(true);
-    EXPECT_FALSE(w.tab().gen_btn->isEnabled());
+    EXPECT_FALSE(probe(w.tab()).gen_btn->isEnabled());
 
     gate.open();
     ASSERT_TRUE(wait_until_idle(w));
     EXPECT_EQ(fake.requests.size(), 1u);
-    EXPECT_TRUE(w.tab().gen_btn->isEnabled());
+    EXPECT_TRUE(probe(w.tab()).gen_btn->isEnabled());
     EXPECT_EQ(w.asked("ask").size(), 1u);
 
     // Idle: Save & Generate saves, and generates only when the save says so; while it
     // saves, no other generation can start.
     fake.gate = nullptr;
-    w.generation()._start_generate_after([&] {
-        w.generation()._start_generate();
+    w.generation().start_generate_after([&] {
+        w.generation().start_generate();
         EXPECT_EQ(w.status(), busy);
         return false;
     });
     EXPECT_FALSE(w.generation().busy());
-    w.generation()._start_generate_after([&] { return saved = true; });
+    w.generation().start_generate_after([&] { return saved = true; });
     EXPECT_TRUE(saved);
     ASSERT_TRUE(wait_until_idle(w));
     EXPECT_EQ(fake.requests.size(), 2u);
@@ -412,7 +413,7 @@ TEST(GenerationController, ClosingDuringARunKeepsItsNoteUntilTheWindowCloses) {
     });
     w.app.show();
     w.choose(w.workbook);
-    w.generation()._start_generate();
+    w.generation().start_generate();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.status() == "Processing sheet: Launch" + kEllipsis; }, 5000));
 
     const QString note = "Waiting for the roadmap deck to be written before closing" + kEllipsis;
@@ -447,20 +448,20 @@ TEST(GenerationController, TheConfigurationButtonsAreOffDuringARun) {
         w.generation().set_generate_function(fake.function());
         ConfigurationTab& cfg = *w.app.configuration_tab();
         w.choose(w.workbook);
-        ASSERT_TRUE(cfg.cfg_gen_btn->isEnabled() && cfg.save_cfg_btn->isEnabled()) << fails;
+        ASSERT_TRUE(probe(cfg).cfg_gen_btn->isEnabled() && probe(cfg).save_cfg_btn->isEnabled()) << fails;
 
-        w.generation()._start_generate();
+        w.generation().start_generate();
         ASSERT_TRUE(w.generation().busy());
-        EXPECT_FALSE(cfg.cfg_gen_btn->isEnabled()) << fails;
-        EXPECT_FALSE(cfg.save_cfg_btn->isEnabled()) << fails;
+        EXPECT_FALSE(probe(cfg).cfg_gen_btn->isEnabled()) << fails;
+        EXPECT_FALSE(probe(cfg).save_cfg_btn->isEnabled()) << fails;
         w.choose(w.workbook);
-        EXPECT_FALSE(cfg.cfg_gen_btn->isEnabled()) << "a workbook chosen during the run " << fails;
-        EXPECT_FALSE(cfg.save_cfg_btn->isEnabled()) << "a workbook chosen during the run " << fails;
+        EXPECT_FALSE(probe(cfg).cfg_gen_btn->isEnabled()) << "a workbook chosen during the run " << fails;
+        EXPECT_FALSE(probe(cfg).save_cfg_btn->isEnabled()) << "a workbook chosen during the run " << fails;
 
         gate.open();
         ASSERT_TRUE(wait_until_idle(w));
-        EXPECT_TRUE(cfg.cfg_gen_btn->isEnabled()) << fails;
-        EXPECT_TRUE(cfg.save_cfg_btn->isEnabled()) << fails;
+        EXPECT_TRUE(probe(cfg).cfg_gen_btn->isEnabled()) << fails;
+        EXPECT_TRUE(probe(cfg).save_cfg_btn->isEnabled()) << fails;
     }
 }
 
@@ -469,9 +470,9 @@ TEST(GenerationController, TheWeeklyQuestion) {
     FakeGeneration fake;
     w.generation().set_generate_function(fake.function());
     w.choose(w.workbook);
-    w.tab()._select_mode("weekly");
+    w.tab().select_mode("weekly");
     w.app.vars.sheet_filter.set("Platform");  // 12 January to 27 November: 320 days
-    w.generation()._start_generate();
+    w.generation().start_generate();
     auto asked = w.asked("ask");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, "Weekly View Warning");
@@ -479,22 +480,22 @@ TEST(GenerationController, TheWeeklyQuestion) {
     EXPECT_TRUE(asked[0].text.startsWith("Your date range is 320 days.")) << asked[0].text.toStdString();
     // Declined: no run, Generate back, the status line empty, the choices saved all the same.
     EXPECT_FALSE(w.generation().busy());
-    EXPECT_TRUE(w.tab().gen_btn->isEnabled());
+    EXPECT_TRUE(probe(w.tab()).gen_btn->isEnabled());
     EXPECT_EQ(w.status(), "");
-    EXPECT_EQ(w.ctx.settings._reg_load({"main_view_mode"}), (LoadedSettings{{"main_view_mode", "weekly"}}));
+    EXPECT_EQ(w.ctx.settings.load_values({"main_view_mode"}), (LoadedSettings{{"main_view_mode", "weekly"}}));
     QTest::qWait(20);
     EXPECT_TRUE(fake.requests.empty());
 
     w.ctx.ui.yes_no_answers = {true, false};
-    w.generation()._start_generate();
+    w.generation().start_generate();
     ASSERT_TRUE(wait_until_idle(w));
     ASSERT_EQ(fake.requests.size(), 1u);
     EXPECT_EQ(fake.requests[0].view_mode, tmpl::ViewMode::Weekly);
 
     // Monthly: no question whatever the range.
-    w.tab()._select_mode("monthly");
+    w.tab().select_mode("monthly");
     const std::size_t questions = w.asked("ask").size();
-    w.generation()._start_generate();
+    w.generation().start_generate();
     ASSERT_TRUE(wait_until_idle(w));
     QTest::qWait(10);
     EXPECT_EQ(w.asked("ask").size(), questions + 1) << "only the done box";
@@ -504,11 +505,11 @@ TEST(GenerationController, TheWeeklyQuestion) {
     // drew a monthly deck).
     fake.requests.clear();
     w.app.vars.view_mode.set("Weekly");
-    w.generation()._start_generate();
+    w.generation().start_generate();
     QTest::qWait(20);
     EXPECT_TRUE(fake.requests.empty());
     EXPECT_FALSE(w.generation().busy());
-    EXPECT_TRUE(w.tab().gen_btn->isEnabled());
+    EXPECT_TRUE(probe(w.tab()).gen_btn->isEnabled());
     EXPECT_EQ(w.status(), "\u274C  Unknown roadmap view \"Weekly\" \u2014 choose Monthly or Weekly.");
 }
 
@@ -527,7 +528,7 @@ TEST(GenerationController, TheImportsReportGoesWithItsOwnGenerationOnly) {
     };
 
     // Done: the template line and the MS Project warnings, then the report is gone.
-    w.generation()._msp_generate_after(workbook, tmpl::ViewMode::Monthly, two, "roadmap_example.xlsx",
+    w.generation().generate_after_import(workbook, tmpl::ViewMode::Monthly, two, "roadmap_example.xlsx",
                                        msproject::ImportMode::Update);
     EXPECT_EQ(w.generation().pending_import(),
               (appcore::PendingImport{two, "roadmap_example.xlsx", msproject::ImportMode::Update}));
@@ -539,7 +540,7 @@ TEST(GenerationController, TheImportsReportGoesWithItsOwnGenerationOnly) {
                              "\u26A0\uFE0F  2 MS Project warnings:\nTask 7 has no finish\nTask 9 has no start\n\n"
                              "Open in PowerPoint now?");
     EXPECT_EQ(w.generation().pending_import(), appcore::PendingImport{});
-    w.generation()._start_generate();
+    w.generation().start_generate();
     run();
     asked = w.asked("ask");
     ASSERT_EQ(asked.size(), 2u);
@@ -548,12 +549,12 @@ TEST(GenerationController, TheImportsReportGoesWithItsOwnGenerationOnly) {
 
     // Failed: the error box, and the next generation (of another workbook) shows nothing of it.
     fake.error = "Plan.pptx: Permission denied";
-    w.generation()._msp_generate_after(workbook, tmpl::ViewMode::Monthly, two, "roadmap_example.xlsx",
+    w.generation().generate_after_import(workbook, tmpl::ViewMode::Monthly, two, "roadmap_example.xlsx",
                                        msproject::ImportMode::Create);
     run();
     EXPECT_EQ(w.status(), "Error \u2014 see details.");
     EXPECT_EQ(w.status_color(), "#a32d2d");
-    EXPECT_TRUE(w.tab().gen_btn->isEnabled());
+    EXPECT_TRUE(probe(w.tab()).gen_btn->isEnabled());
     auto messages = w.asked("message");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "File In Use");
@@ -563,7 +564,7 @@ TEST(GenerationController, TheImportsReportGoesWithItsOwnGenerationOnly) {
     const fs::path other = w.ctx.dir / "other.xlsx";
     fs::copy_file(w.workbook, other);
     w.choose(other);
-    w.generation()._start_generate();
+    w.generation().start_generate();
     run();
     asked = w.asked("ask");
     ASSERT_EQ(asked.size(), 3u);
@@ -572,22 +573,22 @@ TEST(GenerationController, TheImportsReportGoesWithItsOwnGenerationOnly) {
     // Declined at the weekly question: nothing runs and the report is dropped.
     w.app.vars.sheet_filter.set("Platform");  // 320 days
     w.ctx.ui.yes_no_answers = {false};
-    w.generation()._msp_generate_after(workbook, tmpl::ViewMode::Weekly, two, "roadmap_example.xlsx",
+    w.generation().generate_after_import(workbook, tmpl::ViewMode::Weekly, two, "roadmap_example.xlsx",
                                        msproject::ImportMode::Create);
     EXPECT_FALSE(w.generation().busy());
     EXPECT_EQ(w.generation().pending_import(), appcore::PendingImport{});
     EXPECT_EQ(w.app.vars.excel_path.get(), workbook) << "the Main tab shows the template all the same";
     EXPECT_EQ(w.app.vars.sheet_filter.get(), "Platform") << "the template has the chosen sheet";
-    w.tab()._select_mode("monthly");
+    w.tab().select_mode("monthly");
     w.ctx.ui.yes_no_answers.clear();
-    w.generation()._start_generate();
+    w.generation().start_generate();
     run();
     asked = w.asked("ask");
     ASSERT_EQ(asked.size(), 5u);
     EXPECT_EQ(asked[4].text, "\u2713  Roadmap generated: roadmap_example.pptx\n\nOpen in PowerPoint now?");
 
     fake.error = "\xF0\x9F\x94\x92  The Excel template is currently open in another application.";
-    w.generation()._start_generate();
+    w.generation().start_generate();
     run();
     messages = w.asked("message");
     ASSERT_EQ(messages.size(), 2u);
@@ -627,14 +628,14 @@ TEST(GenerationController, AfterAnImportTheSheetListIsTheTemplates) {
         const std::size_t before = fake.requests.size();
         const QString path = QString::fromStdString(c.workbook.string());
         if (c.selection) {
-            w.generation()._msp_generate_selection(path, tmpl::ViewMode::Monthly, std::chrono::milliseconds(1));
+            w.generation().generate_after_selection(path, tmpl::ViewMode::Monthly, std::chrono::milliseconds(1));
         } else {
-            w.generation()._msp_generate_after(path, tmpl::ViewMode::Monthly, {}, "x.xlsx",
+            w.generation().generate_after_import(path, tmpl::ViewMode::Monthly, {}, "x.xlsx",
                                                msproject::ImportMode::Create);
         }
         EXPECT_EQ(w.sheets(), c.sheets) << c.what;
         EXPECT_EQ(w.app.vars.sheet_filter.get(), c.expected) << c.what;
-        EXPECT_EQ(w.tab().file_entry->text(), path) << c.what;
+        EXPECT_EQ(probe(w.tab()).file_entry->text(), path) << c.what;
         ASSERT_TRUE(QTest::qWaitFor([&] { return fake.requests.size() == before + 1; }, 5000)) << c.what;
         ASSERT_TRUE(wait_until_idle(w)) << c.what;
         EXPECT_EQ(fake.requests.back().excel_path, c.workbook) << c.what;
@@ -647,8 +648,8 @@ TEST(GenerationController, AfterAnImportTheSheetListIsTheTemplates) {
     fake.gate = &gate;
     w.choose(w.workbook);
     w.app.vars.sheet_filter.set("Launch");
-    w.generation()._start_generate();
-    w.generation()._msp_generate_selection(QString::fromStdString(made.string()), tmpl::ViewMode::Weekly,
+    w.generation().start_generate();
+    w.generation().generate_after_selection(QString::fromStdString(made.string()), tmpl::ViewMode::Weekly,
                                            std::chrono::milliseconds(1));
     EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), w.workbook.string());
     EXPECT_EQ(w.app.vars.sheet_filter.get(), "Launch");
@@ -664,7 +665,7 @@ TEST(GenerationController, TheRealGenerationFromTheWindow) {
     w.app.vars.legend_enabled.set(true);
     w.app.vars.legend_placement.set("end_all");
     w.app.vars.cfg_show_title.set(false);
-    QTest::mouseClick(w.tab().gen_btn, Qt::LeftButton);
+    QTest::mouseClick(probe(w.tab()).gen_btn, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.generation().busy(); }, 60000));
     QTest::qWait(10);
     EXPECT_TRUE(w.asked("message").empty()) << (w.asked("message").empty() ? "" : w.asked("message")[0].text.toStdString());
@@ -690,15 +691,15 @@ TEST(GenerationController, RunFromThePlanToTheDeck) {
     v.msp_out_path.set(QString::fromStdString(made.string()));
     v.msp_gen_after.set(true);
     v.msp_gen_view_mode.set("monthly");
-    w.app.ms_project_tab()->_msp_run_from_ui();
+    w.app.ms_project_tab()->run_from_ui();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.asked("ask").empty(); }, 60000))
-        << w.app.ms_project_tab()->msp_status_lbl->text().toStdString() << " / " << w.status().toStdString();
-    EXPECT_TRUE(w.app.ms_project_tab()->msp_run_btn->isEnabled());
+        << probe(*w.app.ms_project_tab()).msp_status_lbl->text().toStdString() << " / " << w.status().toStdString();
+    EXPECT_TRUE(probe(*w.app.ms_project_tab()).msp_run_btn->isEnabled());
     EXPECT_TRUE(w.asked("message").empty()) << "no completion box when a generation follows";
     EXPECT_EQ(w.asked("ask")[0].text.toStdString(),
               "\u2713  Template created: Launch.xlsx\n\u2713  Roadmap generated: Launch.pptx\n\nOpen in PowerPoint now?");
     EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), made.string());
-    EXPECT_EQ(w.tab().file_entry->text().toStdString(), made.string());
+    EXPECT_EQ(probe(w.tab()).file_entry->text().toStdString(), made.string());
     EXPECT_EQ(w.app.vars.sheet_filter.get(), "All sheets");
     EXPECT_FALSE(w.sheets().contains("Operations"));
     EXPECT_GE(w.sheets().size(), 2) << w.sheets().join(",").toStdString();

@@ -2,6 +2,7 @@
 
 #include "app/roadmap_app.h"
 #include "app_test_support.h"
+#include "tab_probe.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -65,7 +66,7 @@ struct TabUnderTest {
     static bool save(TestAppContext& ctx, const Stored& stored) {
         SettingValues values;
         for (const auto& [name, text] : stored) values.emplace_back(name, text);
-        if (!values.empty()) ctx.settings._reg_save(values);
+        if (!values.empty()) ctx.settings.save_values(values);
         return true;
     }
     TestAppContext ctx;
@@ -78,43 +79,43 @@ struct TabUnderTest {
 TEST(MsProjectTab, BuiltWithTheDefaults) {
     TabUnderTest t;
     MsProjectTab& tab = t.tab;
-    ASSERT_EQ(tab._field_map_widgets.size(), 3u);
-    for (QComboBox* box : tab._field_map_widgets) {
+    ASSERT_EQ(probe(tab).field_map_widgets.size(), 3u);
+    for (QComboBox* box : probe(tab).field_map_widgets) {
         ASSERT_EQ(box->count(), 30);
         EXPECT_EQ(box->itemText(0), "Text1");
         EXPECT_EQ(box->itemText(29), "Text30");
         EXPECT_FALSE(box->isEditable()) << "a field can be picked, not typed";
         EXPECT_TRUE(box->isEnabled());
     }
-    EXPECT_EQ(tab._field_map_widgets[1]->currentText(), "Text2");
-    EXPECT_EQ(tab.msp_gen_view_combo->currentText(), "Monthly");
-    EXPECT_FALSE(tab.msp_gen_view_combo->isEnabled());
-    EXPECT_TRUE(tab.msp_status_lbl->text().isEmpty());
-    EXPECT_TRUE(tab.msp_results_card->isHidden());
-    EXPECT_TRUE(tab.msp_summary_card->isHidden());
-    for (QLabel* count : {tab.msp_stat_updated, tab.msp_stat_new, tab.msp_stat_removed, tab.msp_stat_deleted,
-                          tab.msp_stat_inactive, tab.msp_stat_skipped}) {
+    EXPECT_EQ(probe(tab).field_map_widgets[1]->currentText(), "Text2");
+    EXPECT_EQ(probe(tab).msp_gen_view_combo->currentText(), "Monthly");
+    EXPECT_FALSE(probe(tab).msp_gen_view_combo->isEnabled());
+    EXPECT_TRUE(probe(tab).msp_status_lbl->text().isEmpty());
+    EXPECT_TRUE(probe(tab).msp_results_card->isHidden());
+    EXPECT_TRUE(probe(tab).msp_summary_card->isHidden());
+    for (QLabel* count : {probe(tab).msp_stat_updated, probe(tab).msp_stat_new, probe(tab).msp_stat_removed, probe(tab).msp_stat_deleted,
+                          probe(tab).msp_stat_inactive, probe(tab).msp_stat_skipped}) {
         EXPECT_EQ(count->text(), "0");
     }
-    EXPECT_TRUE(tab.msp_cb_include_deps->isChecked() && tab.msp_cb_include_deps->isEnabled());
-    EXPECT_FALSE(tab.msp_cb_remap->isEnabled());
-    EXPECT_FALSE(tab.msp_cb_dates->isEnabled());
-    EXPECT_EQ(tab.msp_roadmap_name_frame->height(), 1);
-    EXPECT_EQ(tab.msp_file_label->text(), "Template File");
-    EXPECT_EQ(shown_in(tab._active_sub), (std::vector<QWidget*>{tab.msp_rb_tagged, tab.msp_rb_sel_create}));
-    EXPECT_FALSE(tab.msp_rb_tagged->isEnabled());
-    EXPECT_TRUE(tab.msp_src_browse_btn->isEnabled());
-    EXPECT_TRUE(tab.msp_active_note->isHidden());
-    EXPECT_TRUE(tab.msp_run_btn->isEnabled());
+    EXPECT_TRUE(probe(tab).msp_cb_include_deps->isChecked() && probe(tab).msp_cb_include_deps->isEnabled());
+    EXPECT_FALSE(probe(tab).msp_cb_remap->isEnabled());
+    EXPECT_FALSE(probe(tab).msp_cb_dates->isEnabled());
+    EXPECT_EQ(probe(tab).msp_roadmap_name_frame->height(), 1);
+    EXPECT_EQ(probe(tab).msp_file_label->text(), "Template File");
+    EXPECT_EQ(shown_in(probe(tab).active_sub), (std::vector<QWidget*>{probe(tab).msp_rb_tagged, probe(tab).msp_rb_sel_create}));
+    EXPECT_FALSE(probe(tab).msp_rb_tagged->isEnabled());
+    EXPECT_TRUE(probe(tab).msp_src_browse_btn->isEnabled());
+    EXPECT_TRUE(probe(tab).msp_active_note->isHidden());
+    EXPECT_TRUE(probe(tab).msp_run_btn->isEnabled());
 
     // The view box shows the capitalised name and writes the lower-case key.
     t.v.msp_gen_after.set(true);
-    EXPECT_TRUE(tab.msp_gen_view_combo->isEnabled());
-    tab.msp_gen_view_combo->setCurrentIndex(1);
-    emit tab.msp_gen_view_combo->activated(1);
+    EXPECT_TRUE(probe(tab).msp_gen_view_combo->isEnabled());
+    probe(tab).msp_gen_view_combo->setCurrentIndex(1);
+    emit probe(tab).msp_gen_view_combo->activated(1);
     EXPECT_EQ(t.v.msp_gen_view_mode.get(), "weekly");
     t.v.msp_gen_after.set(false);
-    EXPECT_FALSE(tab.msp_gen_view_combo->isEnabled());
+    EXPECT_FALSE(probe(tab).msp_gen_view_combo->isEnabled());
     EXPECT_EQ(t.v.msp_gen_view_mode.get(), "weekly") << "unticking keeps the view";
 }
 
@@ -130,11 +131,11 @@ TEST(MsProjectTab, TagFieldMovesTheOtherTwoOnEveryWrite) {
         t.v.msp_flag_field.set(c.flag);
         EXPECT_EQ(t.v.msp_swimlane_field.get(), c.swimlane) << c.flag;
         EXPECT_EQ(t.v.msp_name_field.get(), c.name) << c.flag;
-        EXPECT_EQ(t.tab._field_map_widgets[2]->currentText(), c.name) << c.flag;
+        EXPECT_EQ(probe(t.tab).field_map_widgets[2]->currentText(), c.name) << c.flag;
     }
     // A field picked by hand stays until the tag field is written again, even unchanged.
-    t.tab._field_map_widgets[1]->setCurrentIndex(8);
-    emit t.tab._field_map_widgets[1]->textActivated("Text9");
+    probe(t.tab).field_map_widgets[1]->setCurrentIndex(8);
+    emit probe(t.tab).field_map_widgets[1]->textActivated("Text9");
     EXPECT_EQ(t.v.msp_swimlane_field.get(), "Text9");
     t.v.msp_flag_field.set("Text30");
     EXPECT_EQ(t.v.msp_swimlane_field.get(), "Text30");
@@ -147,58 +148,58 @@ TEST(MsProjectTab, RulesFollowSourceActionAndInputMode) {
 
     v.msp_source.set("active");
     v.msp_mode.set("update");
-    EXPECT_FALSE(tab.msp_cb_include_deps->isEnabled());
-    EXPECT_TRUE(tab.msp_cb_include_deps->isChecked()) << "disabled, still ticked";
-    EXPECT_EQ(shown_in(tab._active_sub),
-              (std::vector<QWidget*>{tab.msp_rb_tagged, tab.msp_rb_sel_update, tab.msp_rb_sel_add}));
+    EXPECT_FALSE(probe(tab).msp_cb_include_deps->isEnabled());
+    EXPECT_TRUE(probe(tab).msp_cb_include_deps->isChecked()) << "disabled, still ticked";
+    EXPECT_EQ(shown_in(probe(tab).active_sub),
+              (std::vector<QWidget*>{probe(tab).msp_rb_tagged, probe(tab).msp_rb_sel_update, probe(tab).msp_rb_sel_add}));
     v.msp_input_mode.set("sel_update");
     EXPECT_TRUE(v.msp_dates_only.get());
-    EXPECT_FALSE(tab.msp_cb_dates->isEnabled());
-    EXPECT_EQ(tab.msp_sel_note->text().toStdString(), appcore::kSelUpdateNote);
-    EXPECT_EQ(place_of(tab._active_sub, tab.msp_sel_note), 3) << "the note under the input modes";
-    for (QComboBox* box : tab._field_map_widgets) EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(probe(tab).msp_cb_dates->isEnabled());
+    EXPECT_EQ(probe(tab).msp_sel_note->text().toStdString(), appcore::kSelUpdateNote);
+    EXPECT_EQ(place_of(probe(tab).active_sub, probe(tab).msp_sel_note), 3) << "the note under the input modes";
+    for (QComboBox* box : probe(tab).field_map_widgets) EXPECT_FALSE(box->isEnabled());
     v.msp_input_mode.set("sel_add");
-    EXPECT_TRUE(tab.msp_cb_dates->isEnabled());
-    EXPECT_TRUE(tab.msp_cb_dates->isChecked());
-    EXPECT_EQ(tab.msp_sel_note->text().toStdString(), appcore::kSelAddNote);
+    EXPECT_TRUE(probe(tab).msp_cb_dates->isEnabled());
+    EXPECT_TRUE(probe(tab).msp_cb_dates->isChecked());
+    EXPECT_EQ(probe(tab).msp_sel_note->text().toStdString(), appcore::kSelAddNote);
 
     // Back to create: the input mode falls back to tagged.
     v.msp_mode.set("create");
     EXPECT_EQ(v.msp_input_mode.get(), "tagged");
-    EXPECT_TRUE(tab.msp_sel_note->isHidden());
-    EXPECT_FALSE(tab.msp_cb_remap->isEnabled());
-    EXPECT_FALSE(tab.msp_cb_dates->isEnabled());
-    EXPECT_TRUE(tab.msp_cb_include_deps->isEnabled());
-    for (QComboBox* box : tab._field_map_widgets) EXPECT_TRUE(box->isEnabled());
-    EXPECT_EQ(shown_in(tab._active_sub), (std::vector<QWidget*>{tab.msp_rb_tagged, tab.msp_rb_sel_create}));
+    EXPECT_TRUE(probe(tab).msp_sel_note->isHidden());
+    EXPECT_FALSE(probe(tab).msp_cb_remap->isEnabled());
+    EXPECT_FALSE(probe(tab).msp_cb_dates->isEnabled());
+    EXPECT_TRUE(probe(tab).msp_cb_include_deps->isEnabled());
+    for (QComboBox* box : probe(tab).field_map_widgets) EXPECT_TRUE(box->isEnabled());
+    EXPECT_EQ(shown_in(probe(tab).active_sub), (std::vector<QWidget*>{probe(tab).msp_rb_tagged, probe(tab).msp_rb_sel_create}));
 
     // The roadmap-name row opens only for a new template from the selection.
     v.msp_input_mode.set("selection");
-    EXPECT_EQ(tab.msp_roadmap_name_frame->height(), 36);
-    EXPECT_TRUE(tab.msp_roadmap_name_entry->isEnabled());
-    EXPECT_FALSE(tab.msp_rn_label->isHidden());
+    EXPECT_EQ(probe(tab).msp_roadmap_name_frame->height(), 36);
+    EXPECT_TRUE(probe(tab).msp_roadmap_name_entry->isEnabled());
+    EXPECT_FALSE(probe(tab).msp_rn_label->isHidden());
     v.msp_roadmap_name.set("Alpha");
     v.msp_mode.set("update");
     EXPECT_EQ(v.msp_input_mode.get(), "tagged");
-    EXPECT_EQ(tab.msp_roadmap_name_frame->height(), 1);
-    EXPECT_FALSE(tab.msp_roadmap_name_entry->isEnabled());
-    EXPECT_EQ(tab.msp_roadmap_name_entry->text(), "Alpha") << "the typed name is kept";
+    EXPECT_EQ(probe(tab).msp_roadmap_name_frame->height(), 1);
+    EXPECT_FALSE(probe(tab).msp_roadmap_name_entry->isEnabled());
+    EXPECT_EQ(probe(tab).msp_roadmap_name_entry->text(), "Alpha") << "the typed name is kept";
 
     // Leaving the running project for a file.
     v.msp_input_mode.set("sel_add");
     v.msp_source.set("mpp");
     EXPECT_EQ(v.msp_input_mode.get(), "tagged");
-    EXPECT_FALSE(tab.msp_rb_tagged->isEnabled());
-    EXPECT_FALSE(tab.msp_rb_sel_add->isEnabled());
-    EXPECT_TRUE(tab.msp_active_note->isHidden());
-    EXPECT_TRUE(tab.msp_sel_note->isHidden());
-    EXPECT_TRUE(tab.msp_src_entry->text().isEmpty());
-    EXPECT_TRUE(tab.msp_src_entry->placeholderText().isEmpty());
+    EXPECT_FALSE(probe(tab).msp_rb_tagged->isEnabled());
+    EXPECT_FALSE(probe(tab).msp_rb_sel_add->isEnabled());
+    EXPECT_TRUE(probe(tab).msp_active_note->isHidden());
+    EXPECT_TRUE(probe(tab).msp_sel_note->isHidden());
+    EXPECT_TRUE(probe(tab).msp_src_entry->text().isEmpty());
+    EXPECT_TRUE(probe(tab).msp_src_entry->placeholderText().isEmpty());
 
     // Writing the action unchanged runs its listeners again.
-    tab.msp_cb_include_deps->setEnabled(true);
+    probe(tab).msp_cb_include_deps->setEnabled(true);
     v.msp_mode.set("update");
-    EXPECT_FALSE(tab.msp_cb_include_deps->isEnabled());
+    EXPECT_FALSE(probe(tab).msp_cb_include_deps->isEnabled());
 }
 
 TEST(MsProjectTab, EachSourceAndActionShowsItsOwnPath) {
@@ -224,10 +225,10 @@ TEST(MsProjectTab, EachSourceAndActionShowsItsOwnPath) {
     for (const auto& s : steps) {
         v.msp_source.set(s.source);
         v.msp_mode.set(s.mode);
-        EXPECT_EQ(tab.msp_src_entry->text(), s.source_entry) << s.source;
-        EXPECT_EQ(tab.msp_src_entry->placeholderText(), QString::fromUtf8(s.placeholder)) << s.source;
-        EXPECT_EQ(tab.msp_out_entry->text(), s.template_entry) << s.mode;
-        EXPECT_FALSE(tab.msp_src_entry->isEnabled()) << "display only";
+        EXPECT_EQ(probe(tab).msp_src_entry->text(), s.source_entry) << s.source;
+        EXPECT_EQ(probe(tab).msp_src_entry->placeholderText(), QString::fromUtf8(s.placeholder)) << s.source;
+        EXPECT_EQ(probe(tab).msp_out_entry->text(), s.template_entry) << s.mode;
+        EXPECT_FALSE(probe(tab).msp_src_entry->isEnabled()) << "display only";
     }
 }
 
@@ -263,26 +264,26 @@ TEST(MsProjectTab, EveryChoiceShowsItsWholeLabel) {
         }
         EXPECT_GE(checked, 8) << input;
     }
-    EXPECT_GT(t.tab.msp_rb_sel_add->height(), t.tab.msp_rb_sel_update->height()) << "the long label takes two lines";
+    EXPECT_GT(probe(t.tab).msp_rb_sel_add->height(), probe(t.tab).msp_rb_sel_update->height()) << "the long label takes two lines";
 }
 
 TEST(MsProjectTab, ShownAgainGoesToTheEndOfItsColumn) {
     TabUnderTest t;
     MsProjectTab& tab = t.tab;
     t.v.msp_source.set("active");
-    EXPECT_EQ(place_of(tab.body, tab.msp_active_note), place_of(tab.body, tab.msp_run_btn) + 1) << "below Run";
+    EXPECT_EQ(place_of(probe(tab).body, probe(tab).msp_active_note), place_of(probe(tab).body, probe(tab).msp_run_btn) + 1) << "below Run";
 
-    tab._msp_show_summary({}, msproject::ImportMode::Create, "Plan.xlsx");
-    EXPECT_EQ(place_of(tab.body, tab.msp_results_card), place_of(tab.body, tab.msp_active_note) + 1)
+    tab.show_summary({}, msproject::ImportMode::Create, "Plan.xlsx");
+    EXPECT_EQ(place_of(probe(tab).body, probe(tab).msp_results_card), place_of(probe(tab).body, probe(tab).msp_active_note) + 1)
         << "the card goes below the note already shown";
     t.v.msp_source.set("active");
-    EXPECT_LT(place_of(tab.body, tab.msp_active_note), place_of(tab.body, tab.msp_results_card))
+    EXPECT_LT(place_of(probe(tab).body, probe(tab).msp_active_note), place_of(probe(tab).body, probe(tab).msp_results_card))
         << "a note already shown stays where it is";
     t.v.msp_source.set("xml");
     t.v.msp_source.set("active");
-    EXPECT_EQ(place_of(tab.body, tab.msp_active_note), place_of(tab.body, tab.msp_results_card) + 1)
+    EXPECT_EQ(place_of(probe(tab).body, probe(tab).msp_active_note), place_of(probe(tab).body, probe(tab).msp_results_card) + 1)
         << "shown again, it goes to the end";
-    EXPECT_EQ(place_of(tab.msp_results_card, tab.msp_summary_card), 2) << "below the empty foot line";
+    EXPECT_EQ(place_of(probe(tab).msp_results_card, probe(tab).msp_summary_card), 2) << "below the empty foot line";
 }
 
 TEST(MsProjectTab, RestoresSavedChoicesThroughTheRules) {
@@ -298,7 +299,7 @@ TEST(MsProjectTab, RestoresSavedChoicesThroughTheRules) {
         {"nothing stored", {},
          [](TabUnderTest& t) {
              EXPECT_EQ(t.tab.current_state(), appcore::MspTabState{});
-             EXPECT_TRUE(t.tab.msp_src_entry->text().isEmpty());
+             EXPECT_TRUE(probe(t.tab).msp_src_entry->text().isEmpty());
          }},
         {"tag field alone", {{"msp_flag_field", "Text5"}},
          [](TabUnderTest& t) {
@@ -313,12 +314,12 @@ TEST(MsProjectTab, RestoresSavedChoicesThroughTheRules) {
              EXPECT_EQ(t.v.msp_name_field.get(), "Text3");
          }},
         {"mpp source shows its path", {{"msp_source", "mpp"}, {"msp_mpp_path", mpp}, {"msp_xml_path", xml}},
-         [mpp](TabUnderTest& t) { EXPECT_EQ(t.tab.msp_src_entry->text(), q(mpp)); }},
+         [mpp](TabUnderTest& t) { EXPECT_EQ(probe(t.tab).msp_src_entry->text(), q(mpp)); }},
         {"xml source shows its path", {{"msp_source", "xml"}, {"msp_mpp_path", mpp}, {"msp_xml_path", xml}},
-         [xml](TabUnderTest& t) { EXPECT_EQ(t.tab.msp_src_entry->text(), q(xml)); }},
+         [xml](TabUnderTest& t) { EXPECT_EQ(probe(t.tab).msp_src_entry->text(), q(xml)); }},
         {"active shows neither, both kept", {{"msp_source", "active"}, {"msp_mpp_path", mpp}, {"msp_xml_path", xml}},
          [mpp, xml](TabUnderTest& t) {
-             EXPECT_TRUE(t.tab.msp_src_entry->text().isEmpty());
+             EXPECT_TRUE(probe(t.tab).msp_src_entry->text().isEmpty());
              EXPECT_EQ(t.v.msp_mpp_path.get(), q(mpp));
              EXPECT_EQ(t.v.msp_xml_path.get(), q(xml));
          }},
@@ -326,21 +327,21 @@ TEST(MsProjectTab, RestoresSavedChoicesThroughTheRules) {
          {{"msp_source", "mpp"}, {"msp_mpp_path", (files.dir / "deleted.mpp").string()}},
          [](TabUnderTest& t) {
              EXPECT_TRUE(t.v.msp_mpp_path.get().isEmpty());
-             EXPECT_TRUE(t.tab.msp_src_entry->text().isEmpty());
+             EXPECT_TRUE(probe(t.tab).msp_src_entry->text().isEmpty());
          }},
         {"update shows the update path",
          {{"msp_mode", "update"}, {"msp_out_path", "/nowhere/new.xlsx"}, {"msp_upd_path", upd}},
          [upd](TabUnderTest& t) {
-             EXPECT_EQ(t.tab.msp_out_entry->text(), q(upd));
-             EXPECT_EQ(t.tab.msp_file_label->text(), "Update File");
+             EXPECT_EQ(probe(t.tab).msp_out_entry->text(), q(upd));
+             EXPECT_EQ(probe(t.tab).msp_file_label->text(), "Update File");
              t.v.msp_mode.set("create");
-             EXPECT_EQ(t.tab.msp_out_entry->text(), "/nowhere/new.xlsx");
+             EXPECT_EQ(probe(t.tab).msp_out_entry->text(), "/nowhere/new.xlsx");
          }},
         {"sel_add kept with active and update",
          {{"msp_mode", "update"}, {"msp_source", "active"}, {"msp_input_mode", "sel_add"}},
          [](TabUnderTest& t) {
              EXPECT_EQ(t.v.msp_input_mode.get(), "sel_add");
-             EXPECT_FALSE(t.tab.msp_sel_note->isHidden());
+             EXPECT_FALSE(probe(t.tab).msp_sel_note->isHidden());
          }},
         {"sel_add with xml falls back", {{"msp_mode", "update"}, {"msp_input_mode", "sel_add"}},
          [](TabUnderTest& t) { EXPECT_EQ(t.v.msp_input_mode.get(), "tagged"); }},
@@ -351,7 +352,7 @@ TEST(MsProjectTab, RestoresSavedChoicesThroughTheRules) {
          [](TabUnderTest& t) {
              EXPECT_TRUE(t.v.msp_include_deps.get());
              EXPECT_FALSE(t.v.msp_gen_after.get());
-             EXPECT_FALSE(t.tab.msp_gen_view_combo->isEnabled());
+             EXPECT_FALSE(probe(t.tab).msp_gen_view_combo->isEnabled());
              EXPECT_TRUE(t.v.msp_push_config.get());
          }},
     };
@@ -407,18 +408,18 @@ std::vector<std::string> requests(const TestAppContext& ctx) {
 TEST(MsProjectTabRun, SavesFirstThenRefusesAtTheFirstFailingCheck) {
     TabUnderTest t;
     FakeImport fake;
-    t.tab.set_import_function(fake.function());
+    t.app.imports().set_import(fake.function());
     t.v.msp_mode.set("update");
     t.v.msp_flag_field.set("Text4");
-    t.tab.msp_status_lbl->setText("earlier");
-    QTest::mouseClick(t.tab.msp_run_btn, Qt::LeftButton);
+    probe(t.tab).msp_status_lbl->setText("earlier");
+    QTest::mouseClick(probe(t.tab).msp_run_btn, Qt::LeftButton);
 
     EXPECT_EQ(requests(t.ctx), std::vector<std::string>{"message|warning|MS Project|Please select a XML file."})
         << "only the first of two failing checks";
     EXPECT_TRUE(fake.calls().empty());
-    EXPECT_TRUE(t.tab.msp_run_btn->isEnabled());
-    EXPECT_EQ(t.tab.msp_status_lbl->text(), "earlier");
-    const LoadedSettings saved = t.ctx.settings._reg_load(appcore::msp_setting_names());
+    EXPECT_TRUE(probe(t.tab).msp_run_btn->isEnabled());
+    EXPECT_EQ(probe(t.tab).msp_status_lbl->text(), "earlier");
+    const LoadedSettings saved = t.ctx.settings.load_values(appcore::msp_setting_names());
     ASSERT_EQ(saved.size(), 15u) << "saved even though refused";
     EXPECT_EQ(*find_setting(saved, "msp_flag_field"), "Text4");
     EXPECT_EQ(*find_setting(saved, "msp_mode"), "update");
@@ -435,22 +436,22 @@ TEST(MsProjectTabRun, StartsTheImportOnAWorkerAndEnablesRunWhenItEnds) {
         report.summary(stats, msproject::ImportMode::Update, "marked.xlsx");
         report.status("Done  \u2014  1 warning(s)");
     };
-    t.tab.set_import_function(fake.function());
+    t.app.imports().set_import(fake.function());
     t.tab.set_clock([] { return QDateTime(QDate(2026, 12, 16), QTime(14, 5)); });
     t.v.msp_mode.set("update");
     t.v.msp_xml_path.set("/plans/plan.xml");
     t.v.msp_upd_path.set(q(test::fixture("msproject/marker_yes.xlsx").string()));
     t.v.cfg_font_size.set("12");
-    t.tab.msp_status_lbl->setText("earlier");
-    t.tab._msp_run_from_ui();
+    probe(t.tab).msp_status_lbl->setText("earlier");
+    t.tab.run_from_ui();
 
     EXPECT_EQ(requests(t.ctx),
               std::vector<std::string>{"message|info|Active Selection Template|This template was created with Active "
                                        "Selection.\n\nSwitching to \"Update Dates, % Complete & Critical Only\" "
                                        "automatically."});
-    EXPECT_TRUE(t.tab.msp_cb_dates->isChecked()) << "the box shows the switch";
-    EXPECT_TRUE(t.tab.msp_status_lbl->text().isEmpty());
-    EXPECT_FALSE(t.tab.msp_run_btn->isEnabled()) << "disabled while the import runs";
+    EXPECT_TRUE(probe(t.tab).msp_cb_dates->isChecked()) << "the box shows the switch";
+    EXPECT_TRUE(probe(t.tab).msp_status_lbl->text().isEmpty());
+    EXPECT_FALSE(probe(t.tab).msp_run_btn->isEnabled()) << "disabled while the import runs";
     ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls().size() == 1; }, 5000));
     const ImportOptions options = fake.calls()[0];
     EXPECT_TRUE(options.dates_only);
@@ -458,35 +459,41 @@ TEST(MsProjectTabRun, StartsTheImportOnAWorkerAndEnablesRunWhenItEnds) {
     EXPECT_EQ(options.xml_path, "/plans/plan.xml");
     EXPECT_EQ(options.out_path, test::fixture("msproject/marker_yes.xlsx").string());
     EXPECT_EQ(options.config_values.cfg_font_size, "12");
+    // A second run while this one is under way (Run is disabled, but a call may still
+    // come) is refused by the window's import guard: no second import, no second dialog.
+    t.tab.run_from_ui();
+    QTest::qWait(50);
+    EXPECT_EQ(fake.calls().size(), 1u) << "one import at a time";
+    EXPECT_EQ(t.ctx.ui.requests.size(), 1u);
 
     fake.open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t.tab.msp_run_btn->isEnabled(); }, 5000));
-    EXPECT_EQ(t.tab.msp_status_lbl->text(), "Done  \u2014  1 warning(s)") << "posts arrive in order";
-    EXPECT_FALSE(t.tab.msp_results_card->isHidden());
-    EXPECT_EQ(t.tab.msp_stat_updated->text(), "3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe(t.tab).msp_run_btn->isEnabled(); }, 5000));
+    EXPECT_EQ(probe(t.tab).msp_status_lbl->text(), "Done  \u2014  1 warning(s)") << "posts arrive in order";
+    EXPECT_FALSE(probe(t.tab).msp_results_card->isHidden());
+    EXPECT_EQ(probe(t.tab).msp_stat_updated->text(), "3");
 }
 
 TEST(MsProjectTabRun, SelectionWarningNoStartsNothing) {
     TabUnderTest t;
     FakeImport fake;
-    t.tab.set_import_function(fake.function());
+    t.app.imports().set_import(fake.function());
     t.v.msp_mode.set("update");
     t.v.msp_source.set("active");
     t.v.msp_input_mode.set("sel_add");
     t.v.msp_upd_path.set("/t/old.xlsx");
-    t.tab.msp_status_lbl->setText("earlier");
+    probe(t.tab).msp_status_lbl->setText("earlier");
     t.ctx.ui.yes_no_answers = {false};
-    t.tab._msp_run_from_ui();
+    t.tab.run_from_ui();
     ASSERT_EQ(t.ctx.ui.requests.size(), 1u);
     EXPECT_EQ(t.ctx.ui.requests[0].title, "Active Selection Warning");
-    EXPECT_TRUE(t.tab.msp_run_btn->isEnabled());
-    EXPECT_EQ(t.tab.msp_status_lbl->text(), "earlier");
+    EXPECT_TRUE(probe(t.tab).msp_run_btn->isEnabled());
+    EXPECT_EQ(probe(t.tab).msp_status_lbl->text(), "earlier");
     EXPECT_FALSE(t.v.msp_dates_only.get());
 
     t.ctx.ui.yes_no_answers = {true};
-    t.tab._msp_run_from_ui();
+    t.tab.run_from_ui();
     EXPECT_TRUE(t.v.msp_dates_only.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t.tab.msp_run_btn->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe(t.tab).msp_run_btn->isEnabled(); }, 5000));
     ASSERT_EQ(fake.calls().size(), 1u);
     EXPECT_TRUE(fake.calls()[0].dates_only);
 }
@@ -497,16 +504,16 @@ TEST(MsProjectTabRun, WithoutMicrosoftProjectTheAutomationSourcesSaySo) {
         t.v.msp_source.set(source);
         t.v.msp_mpp_path.set("/plans/plan.mpp");
         t.v.msp_out_path.set("/t/new.xlsx");
-        t.tab._msp_run_from_ui();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return t.tab.msp_run_btn->isEnabled(); }, 5000)) << source;
+        t.tab.run_from_ui();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return probe(t.tab).msp_run_btn->isEnabled(); }, 5000)) << source;
         // The reader's own text: the box holds all of it, the status line its first line.
         const auto shown = requests(t.ctx);
         ASSERT_EQ(shown.size(), 1u) << source;
         EXPECT_TRUE(shown[0].starts_with("message|warning|MS Project|" + msproject::msp_automation_unavailable_message()))
             << source;
         const std::string text = shown[0].substr(std::string("message|warning|MS Project|").size());
-        EXPECT_EQ(t.tab.msp_status_lbl->text().toStdString(), msproject::msp_failure_status(text)) << source;
-        EXPECT_FALSE(t.tab.msp_status_lbl->text().contains('\n')) << source;
+        EXPECT_EQ(probe(t.tab).msp_status_lbl->text().toStdString(), msproject::msp_failure_status(text)) << source;
+        EXPECT_FALSE(probe(t.tab).msp_status_lbl->text().contains('\n')) << source;
     }
 }
 
@@ -522,71 +529,71 @@ TEST(MsProjectTabCard, HeaderCountsAndWindowHeight) {
     stats.updated = 3;
     stats.new_ = 2;
     stats.removed = 1;
-    t.tab._msp_show_summary(stats, msproject::ImportMode::Create, "Plan.xlsx");
-    EXPECT_EQ(t.tab.msp_card_header->text(), "\u2713  Created: Plan.xlsx  \u2014  12/16/2026  02:05 PM");
-    EXPECT_EQ(t.tab.msp_stat_new->text(), "-") << "a new template shows no counts";
-    EXPECT_FALSE(t.tab.msp_results_card->isHidden());
-    EXPECT_FALSE(t.tab.msp_summary_card->isHidden());
+    t.tab.show_summary(stats, msproject::ImportMode::Create, "Plan.xlsx");
+    EXPECT_EQ(probe(t.tab).msp_card_header->text(), "\u2713  Created: Plan.xlsx  \u2014  12/16/2026  02:05 PM");
+    EXPECT_EQ(probe(t.tab).msp_stat_new->text(), "-") << "a new template shows no counts";
+    EXPECT_FALSE(probe(t.tab).msp_results_card->isHidden());
+    EXPECT_FALSE(probe(t.tab).msp_summary_card->isHidden());
     EXPECT_EQ(t.app.size(), QSize(530, 1020));
     EXPECT_EQ(t.app.pos(), corner);
 
-    t.tab._msp_show_summary(stats, msproject::ImportMode::Update, "Plan.xlsx");
-    const std::vector<QString> counts = {t.tab.msp_stat_updated->text(),  t.tab.msp_stat_new->text(),
-                                         t.tab.msp_stat_removed->text(),  t.tab.msp_stat_deleted->text(),
-                                         t.tab.msp_stat_inactive->text(), t.tab.msp_stat_skipped->text()};
+    t.tab.show_summary(stats, msproject::ImportMode::Update, "Plan.xlsx");
+    const std::vector<QString> counts = {probe(t.tab).msp_stat_updated->text(),  probe(t.tab).msp_stat_new->text(),
+                                         probe(t.tab).msp_stat_removed->text(),  probe(t.tab).msp_stat_deleted->text(),
+                                         probe(t.tab).msp_stat_inactive->text(), probe(t.tab).msp_stat_skipped->text()};
     EXPECT_EQ(counts, (std::vector<QString>{"3", "2", "1", "0", "0", "0"}));
     const std::pair<QLabel*, const char*> colours[] = {
-        {t.tab.msp_stat_updated, "#1a6080"}, {t.tab.msp_stat_new, "#1a6b3a"},      {t.tab.msp_stat_removed, "#7a1a1a"},
-        {t.tab.msp_stat_deleted, "#555555"}, {t.tab.msp_stat_inactive, "#555555"}, {t.tab.msp_stat_skipped, "#555555"}};
+        {probe(t.tab).msp_stat_updated, "#1a6080"}, {probe(t.tab).msp_stat_new, "#1a6b3a"},      {probe(t.tab).msp_stat_removed, "#7a1a1a"},
+        {probe(t.tab).msp_stat_deleted, "#555555"}, {probe(t.tab).msp_stat_inactive, "#555555"}, {probe(t.tab).msp_stat_skipped, "#555555"}};
     for (const auto& [label, colour] : colours) {
         EXPECT_EQ(label->palette().color(QPalette::WindowText).name(), colour) << label->text().toStdString();
         EXPECT_TRUE(label->font().bold());
         EXPECT_EQ(label->font().pixelSize(), 20);
     }
-    EXPECT_TRUE(t.tab.msp_card_header->text().startsWith("\u2713  Updated: "));
+    EXPECT_TRUE(probe(t.tab).msp_card_header->text().startsWith("\u2713  Updated: "));
     EXPECT_EQ(t.app.size(), QSize(530, 1060));
     EXPECT_EQ(t.app.pos(), corner);
 
-    t.tab._msp_log("line one\nline two");
-    EXPECT_EQ(t.tab.msp_status_lbl->text(), "line one\nline two");
-    t.tab._msp_log("");
-    EXPECT_TRUE(t.tab.msp_status_lbl->text().isEmpty());
+    t.tab.set_status("line one\nline two");
+    EXPECT_EQ(probe(t.tab).msp_status_lbl->text(), "line one\nline two");
+    t.tab.set_status("");
+    EXPECT_TRUE(probe(t.tab).msp_status_lbl->text().isEmpty());
 }
 
 TEST(MsProjectTabFiles, ChoosersSetOnlyTheirOwnPath) {
     TabUnderTest t;
     auto& ui = t.ctx.ui;
     ui.file_answers = {std::filesystem::path("/p/plan.xml")};
-    t.tab._msp_browse_source();
+    t.tab.browse_source();
     EXPECT_EQ(t.v.msp_xml_path.get(), "/p/plan.xml");
-    EXPECT_EQ(t.tab.msp_src_entry->text(), "/p/plan.xml");
+    EXPECT_EQ(probe(t.tab).msp_src_entry->text(), "/p/plan.xml");
     EXPECT_TRUE(t.v.msp_mpp_path.get().isEmpty());
 
-    t.tab._msp_browse_source();  // cancelled
+    t.tab.browse_source();  // cancelled
     EXPECT_EQ(t.v.msp_xml_path.get(), "/p/plan.xml");
-    EXPECT_EQ(t.tab.msp_src_entry->text(), "/p/plan.xml");
+    EXPECT_EQ(probe(t.tab).msp_src_entry->text(), "/p/plan.xml");
 
     t.v.msp_source.set("mpp");
     ui.file_answers = {std::filesystem::path("/p/plan.mpp")};
-    t.tab._msp_browse_source();
+    t.tab.browse_source();
     EXPECT_EQ(t.v.msp_mpp_path.get(), "/p/plan.mpp");
     t.v.msp_source.set("xml");
-    EXPECT_EQ(t.tab.msp_src_entry->text(), "/p/plan.xml");
+    EXPECT_EQ(probe(t.tab).msp_src_entry->text(), "/p/plan.xml");
 
     ui.file_answers = {std::filesystem::path("/t/Roadmap")};
-    t.tab._msp_browse_file();
+    t.tab.browse_template();
     EXPECT_EQ(t.v.msp_out_path.get(), "/t/Roadmap.xlsx") << "the default extension";
     EXPECT_TRUE(t.v.msp_upd_path.get().isEmpty());
 
     t.v.msp_mode.set("update");
     ui.file_answers = {std::filesystem::path("/t/old.xlsx")};
-    t.tab._msp_browse_file();
+    t.tab.browse_template();
     EXPECT_EQ(t.v.msp_upd_path.get(), "/t/old.xlsx");
-    EXPECT_EQ(t.tab.msp_out_entry->text(), "/t/old.xlsx");
+    EXPECT_EQ(probe(t.tab).msp_out_entry->text(), "/t/old.xlsx");
 
     const std::size_t before = ui.requests.size();
     t.v.msp_source.set("active");
-    t.tab._msp_browse_source();
+    t.tab.browse_source();
     EXPECT_EQ(ui.requests.size(), before) << "no dialog for the running project";
 
     EXPECT_EQ(requests(t.ctx), (std::vector<std::string>{
@@ -596,7 +603,7 @@ TEST(MsProjectTabFiles, ChoosersSetOnlyTheirOwnPath) {
                                    "save|Save New Template As|Excel files (*.xlsx)",
                                    "open|Select Existing Template|Excel files (*.xlsx)",
                                }));
-    const LoadedSettings saved = t.ctx.settings._reg_load(appcore::msp_setting_names());
+    const LoadedSettings saved = t.ctx.settings.load_values(appcore::msp_setting_names());
     EXPECT_TRUE(saved.empty()) << "a choice is saved only by Run";
 }
 
@@ -615,23 +622,23 @@ TEST(MsProjectTabRun, SystemImportMakesATemplateFromAnXmlPlan) {
     t.v.msp_mode.set("create");
     t.v.msp_xml_path.set(q(test::fixture("msproject/launch_plan.xml").string()));
     t.v.msp_out_path.set(q(out.string()));
-    t.tab._msp_run_from_ui();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t.tab.msp_run_btn->isEnabled(); }, 20000));
+    t.tab.run_from_ui();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe(t.tab).msp_run_btn->isEnabled(); }, 20000));
     QTest::qWait(50);
     EXPECT_TRUE(std::filesystem::exists(out));
     const auto shown = requests(t.ctx);
     ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(shown.back().starts_with("message|info|Template Created|\u2713  Template created successfully!\n\nLaunch.xlsx"))
         << shown.back();
-    EXPECT_FALSE(t.tab.msp_results_card->isHidden());
+    EXPECT_FALSE(probe(t.tab).msp_results_card->isHidden());
 
     t.v.msp_xml_path.set(q(test::fixture("msproject/malformed.xml").string()));
     t.v.msp_out_path.set(q((dir / "Broken.xlsx").string()));
-    t.tab._msp_run_from_ui();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t.tab.msp_run_btn->isEnabled(); }, 20000));
+    t.tab.run_from_ui();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe(t.tab).msp_run_btn->isEnabled(); }, 20000));
     QTest::qWait(50);
-    EXPECT_TRUE(t.tab.msp_status_lbl->text().startsWith(QString::fromUtf8("\U0001F6AB  Could not read the file.")))
-        << t.tab.msp_status_lbl->text().toStdString();
+    EXPECT_TRUE(probe(t.tab).msp_status_lbl->text().startsWith(QString::fromUtf8("\U0001F6AB  Could not read the file.")))
+        << probe(t.tab).msp_status_lbl->text().toStdString();
     EXPECT_FALSE(std::filesystem::exists(dir / "Broken.xlsx"));
 }
 

@@ -3,6 +3,7 @@
 #include "app/main_tab.h"
 #include "app/shell_widgets.h"
 #include "app_test_support.h"
+#include "tab_probe.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -67,7 +68,7 @@ TEST(RoadmapApp, TitleHeaderAndTabs) {
         << "the selected segment is brand-coloured";
     EXPECT_EQ(pixel(app.tabs->tabBar(), app.tabs->tabBar()->tabRect(1).left() + 4, app.tabs->tabBar()->tabRect(1).center().y()).name(),
               "#c0c0c0");
-    EXPECT_TRUE(app.main_tab()->gen_btn && !app.main_tab()->gen_btn->isEnabled()) << "Generate is made disabled";
+    EXPECT_TRUE(probe(*app.main_tab()).gen_btn && !probe(*app.main_tab()).gen_btn->isEnabled()) << "Generate is made disabled";
 }
 
 TEST(RoadmapApp, OpensCentredAtTheMainTabsSize) {
@@ -122,7 +123,7 @@ TEST(RoadmapApp, HeightFollowsTheSelectedTab) {
     click_tab(app, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.height() == 960; }, 1000));
 
-    app._resize_for_tab("Elsewhere");
+    app.resize_for_tab("Elsewhere");
     EXPECT_EQ(app.size(), QSize(530, 700)) << "a tab without an entry gets H";
 }
 
@@ -131,16 +132,16 @@ TEST(RoadmapApp, IconOnlyFromAUsableFile) {
     RoadmapApp app(ctx.context);
     const QIcon before = app.windowIcon();
 
-    EXPECT_FALSE(RoadmapApp::_apply_icon(app, ctx.dir / "Velvane.ico")) << "no file";
+    EXPECT_FALSE(RoadmapApp::apply_icon(app, ctx.dir / "Velvane.ico")) << "no file";
     std::ofstream(ctx.dir / "broken.ico") << "not an icon";
-    EXPECT_FALSE(RoadmapApp::_apply_icon(app, ctx.dir / "broken.ico"));
+    EXPECT_FALSE(RoadmapApp::apply_icon(app, ctx.dir / "broken.ico"));
     EXPECT_EQ(app.windowIcon().cacheKey(), before.cacheKey()) << "the default icon stays";
 
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(QColor("#104862"));
     const auto icon_file = ctx.dir / "Velvane.ico";
     ASSERT_TRUE(image.save(QString::fromStdString(icon_file.string()), "ICO"));
-    EXPECT_TRUE(RoadmapApp::_apply_icon(app, icon_file));
+    EXPECT_TRUE(RoadmapApp::apply_icon(app, icon_file));
     EXPECT_FALSE(app.windowIcon().availableSizes().isEmpty());
 
     EXPECT_EQ(_resource_path("Velvane.ico"),

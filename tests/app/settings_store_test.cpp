@@ -25,16 +25,16 @@ QString ini(const TempDir& dir) { return QString::fromStdString((dir / "settings
 TEST(SettingsStore, ValuesReadBackAsSavedText) {
     TempDir dir;
     SettingsStore store(ini(dir));
-    EXPECT_TRUE(store._reg_load({"main_excel_path"}).empty()) << "a load before any save finds nothing";
+    EXPECT_TRUE(store.load_values({"main_excel_path"}).empty()) << "a load before any save finds nothing";
     EXPECT_FALSE(std::filesystem::exists(dir / "settings.ini")) << "loading creates nothing";
 
-    store._reg_save({{"main_excel_path", "C:/Pläne/Straße é.xlsx"},
+    store.save_values({{"main_excel_path", "C:/Pläne/Straße é.xlsx"},
                      {"main_auto_paginate", true},
                      {"main_legend_enabled", false},
                      {"main_legend_label", ""},
                      {"msp_count", 7},
                      {"main_view_mode", "  Weekly  "}});
-    const LoadedSettings loaded = store._reg_load({"main_view_mode", "never_saved", "main_excel_path",
+    const LoadedSettings loaded = store.load_values({"main_view_mode", "never_saved", "main_excel_path",
                                                    "main_auto_paginate", "main_legend_enabled", "main_legend_label",
                                                    "msp_count"});
     const LoadedSettings expected{{"main_view_mode", "  Weekly  "},
@@ -44,20 +44,20 @@ TEST(SettingsStore, ValuesReadBackAsSavedText) {
                                   {"main_legend_label", ""},
                                   {"msp_count", "7"}};
     EXPECT_EQ(loaded, expected) << "texts unchanged, booleans as True/False, empty text present, order of the names";
-    EXPECT_TRUE(store._reg_load({}).empty());
+    EXPECT_TRUE(store.load_values({}).empty());
 
     // A second store over the same file sees the values: nothing is kept in memory.
-    EXPECT_EQ(SettingsStore(ini(dir))._reg_load({"main_auto_paginate"}), (LoadedSettings{{"main_auto_paginate", "True"}}));
+    EXPECT_EQ(SettingsStore(ini(dir)).load_values({"main_auto_paginate"}), (LoadedSettings{{"main_auto_paginate", "True"}}));
 }
 
 TEST(SettingsStore, SavingNothingMakesTheStoreWithoutValues) {
     TempDir dir;
     SettingsStore store(ini(dir));
-    store._reg_save({});
+    store.save_values({});
     EXPECT_TRUE(std::filesystem::exists(dir / "settings.ini")) << "the store is made";
     EXPECT_TRUE(QSettings(ini(dir), QSettings::IniFormat).allKeys().isEmpty()) << "and holds no value";
-    store._reg_save({{"main_view_mode", "weekly"}});
-    store._reg_save({});
+    store.save_values({{"main_view_mode", "weekly"}});
+    store.save_values({});
     EXPECT_EQ(QSettings(ini(dir), QSettings::IniFormat).allKeys(), QStringList{"main_view_mode"})
         << "saving nothing into a store with values leaves them";
 }
@@ -65,24 +65,24 @@ TEST(SettingsStore, SavingNothingMakesTheStoreWithoutValues) {
 TEST(SettingsStore, NamesMatchIgnoringLetterCase) {
     TempDir dir;
     SettingsStore store(ini(dir));
-    store._reg_save({{"Main_Excel_Path", "a.xlsx"}});
-    EXPECT_EQ(store._reg_load({"main_excel_path"}), (LoadedSettings{{"main_excel_path", "a.xlsx"}}))
+    store.save_values({{"Main_Excel_Path", "a.xlsx"}});
+    EXPECT_EQ(store.load_values({"main_excel_path"}), (LoadedSettings{{"main_excel_path", "a.xlsx"}}))
         << "the result holds the name as asked";
 
     // A save under another case replaces that value rather than adding a second one.
-    store._reg_save({{"MAIN_EXCEL_PATH", "b.xlsx"}});
+    store.save_values({{"MAIN_EXCEL_PATH", "b.xlsx"}});
     QSettings raw(ini(dir), QSettings::IniFormat);
     EXPECT_EQ(raw.childKeys(), QStringList{"Main_Excel_Path"});
-    EXPECT_EQ(store._reg_load({"main_excel_path"}), (LoadedSettings{{"main_excel_path", "b.xlsx"}}));
+    EXPECT_EQ(store.load_values({"main_excel_path"}), (LoadedSettings{{"main_excel_path", "b.xlsx"}}));
 }
 
 TEST(SettingsStore, SaveKeepsOtherValuesAndStopsAtTheFirstRefusedName) {
     TempDir dir;
     SettingsStore store(ini(dir));
-    store._reg_save({{"msp_source", "mpp"}, {"main_view_mode", "weekly"}, {"msp_mode", "update"}});
-    store._reg_save({});
-    store._reg_save({{"main_view_mode", "monthly"}, {"bad/name", "x"}, {"msp_mode", "create"}});
-    EXPECT_EQ(store._reg_load({"msp_source", "main_view_mode", "msp_mode", "bad/name"}),
+    store.save_values({{"msp_source", "mpp"}, {"main_view_mode", "weekly"}, {"msp_mode", "update"}});
+    store.save_values({});
+    store.save_values({{"main_view_mode", "monthly"}, {"bad/name", "x"}, {"msp_mode", "create"}});
+    EXPECT_EQ(store.load_values({"msp_source", "main_view_mode", "msp_mode", "bad/name"}),
               (LoadedSettings{{"msp_source", "mpp"}, {"main_view_mode", "monthly"}, {"msp_mode", "update"}}))
         << "values before the refused name are new, those after keep their old text, others stay";
     QSettings raw(ini(dir), QSettings::IniFormat);
@@ -94,14 +94,14 @@ TEST(SettingsStore, UnusableStoreNeitherThrowsNorReports) {
     std::filesystem::create_directory(dir / "blocked");
     // A folder where the file should be: nothing can be written or read there.
     SettingsStore blocked(QString::fromStdString((dir / "blocked").string()));
-    EXPECT_NO_THROW(blocked._reg_save({{"main_view_mode", "weekly"}}));
-    EXPECT_TRUE(blocked._reg_load({"main_view_mode"}).empty());
+    EXPECT_NO_THROW(blocked.save_values({{"main_view_mode", "weekly"}}));
+    EXPECT_TRUE(blocked.load_values({"main_view_mode"}).empty());
 
     // A store under a plain file cannot be made at all.
     std::ofstream(dir / "plain") << "x";
     SettingsStore impossible(QString::fromStdString((dir / "plain" / "settings.ini").string()));
-    EXPECT_NO_THROW(impossible._reg_save({{"main_view_mode", "weekly"}}));
-    EXPECT_TRUE(impossible._reg_load({"main_view_mode"}).empty());
+    EXPECT_NO_THROW(impossible.save_values({{"main_view_mode", "weekly"}}));
+    EXPECT_TRUE(impossible.load_values({"main_view_mode"}).empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "plain" / "settings.ini"));
 }
 

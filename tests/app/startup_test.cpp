@@ -3,6 +3,7 @@
 #include "app/main_tab.h"
 #include "app/roadmap_app.h"
 #include "app_test_support.h"
+#include "tab_probe.h"
 #include "support/process.h"
 
 #include <QApplication>
@@ -30,17 +31,17 @@ using test::Gate;
 using test::TestAppContext;
 namespace fs = std::filesystem;
 
-QString status_text(RoadmapApp& app) { return app.main_tab()->status_lbl->text(); }
+QString status_text(RoadmapApp& app) { return probe(*app.main_tab()).status_lbl->text(); }
 QString status_color(RoadmapApp& app) {
-    return app.main_tab()->status_lbl->palette().color(QPalette::WindowText).name();
+    return probe(*app.main_tab()).status_lbl->palette().color(QPalette::WindowText).name();
 }
-bool generate_enabled(RoadmapApp& app) { return app.main_tab()->gen_btn->isEnabled(); }
+bool generate_enabled(RoadmapApp& app) { return probe(*app.main_tab()).gen_btn->isEnabled(); }
 
 // A saved Main-tab state naming a workbook that exists (or not) and a sheet choice.
 QString save_main_state(TestAppContext& ctx, bool file_exists) {
     const fs::path workbook = ctx.dir / "plan.xlsx";
     if (file_exists) std::ofstream(workbook) << "placeholder";
-    ctx.settings._reg_save({{"main_excel_path", workbook.string()}, {"main_sheet_filter", "Plan"}});
+    ctx.settings.save_values({{"main_excel_path", workbook.string()}, {"main_sheet_filter", "Plan"}});
     return QString::fromStdString(workbook.string());
 }
 
@@ -67,14 +68,14 @@ TEST(Startup, LoadingEndingAfterTheRestoreMakesUpTheReads) {
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.vars.excel_path.get().isEmpty(); }, 2000));
     EXPECT_EQ(app.vars.excel_path.get(), workbook) << "restored by the 50 ms timer";
-    EXPECT_EQ(app._pending_sheet_filter, QString("Plan"));
+    EXPECT_EQ(app.pending_sheet_filter, QString("Plan"));
     EXPECT_EQ(reads.count(), 0) << "no workbook can be read yet";
     EXPECT_FALSE(generate_enabled(app)) << "never enabled while loading";
     EXPECT_EQ(status_text(app), "Loading\u2026");
 
     gate.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 5000));
-    EXPECT_EQ(app.components().bound_count(), 17);
+    EXPECT_TRUE(app.components().complete());
     EXPECT_EQ(status_text(app), "");
     EXPECT_EQ(status_color(app), "#7f7f7f");
     ASSERT_EQ(reads.count(), 1) << "the skipped reads are made once";

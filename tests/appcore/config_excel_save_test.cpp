@@ -15,8 +15,8 @@ namespace {
 
 using namespace std::chrono;
 namespace fs = std::filesystem;
-using testing::EmulatedExcel;
-using testing::fail_at;
+using test::EmulatedExcel;
+using test::fail_at;
 
 const tmpl::Date kToday = 2026y / April / 15;
 const tmpl::LocaleDates kDayFirst = tmpl::LocaleDates::from_pattern("%d/%m/%Y");
@@ -65,7 +65,7 @@ TEST(ConfigExcelSave, WritesWhatTheFileEditWritesAndQuitsExcel) {
     EXPECT_EQ(book.sheet("CONFIG")->value(5, 2), ooxml::CellValue{std::string("true")}) << "a text stays text";
     EXPECT_EQ(book.sheet("CONFIG")->value(8, 2), ooxml::CellValue{}) << "an empty date empties its cell";
 
-    const testing::ExcelLog& log = excel.log();
+    const test::ExcelLog& log = excel.log();
     EXPECT_TRUE(log.retyped.empty()) << "no text is left for Excel to retype";
     EXPECT_EQ(log.started, 1);
     EXPECT_EQ(log.quit, 1);

@@ -1,4 +1,5 @@
 #include "appcore/config_sync.h"
+#include "template/cell_text.h"
 
 #include "ooxml/error.h"
 #include "ooxml/package.h"
@@ -109,7 +110,7 @@ TEST(ConfigSyncSave, WholeNumbers) {
         {"+", {}},         {"1 2", {}},      {"9223372036854775807", INT64_MAX},
         {"9223372036854775808", {}},         {"-9223372036854775808", INT64_MIN},
     };
-    for (const auto& row : rows) EXPECT_EQ(parse_whole_number(row.text), row.expected) << '"' << row.text << '"';
+    for (const auto& row : rows) EXPECT_EQ(tmpl::parse_whole_number(row.text), row.expected) << '"' << row.text << '"';
 }
 
 TEST(ConfigSyncSave, BuildsTheSixteenCellsInOrder) {

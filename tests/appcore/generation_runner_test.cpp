@@ -4,43 +4,14 @@
 #include "render/swimlanes.h"
 
 #include "support/paths.h"
+#include "ui_queue.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 
 namespace velvane::appcore {
 namespace {
-
-// Stands in for the UI thread's queue: the worker posts, the test runs what was posted.
-class UiQueue {
-public:
-    PostToUi poster() {
-        return [this](std::function<void()> call) {
-            std::lock_guard lock(mutex_);
-            calls_.push_back(std::move(call));
-            posted_.notify_all();
-        };
-    }
-    // Runs posted calls until `done` holds.
-    void run_until(const std::function<bool()>& done) {
-        while (!done()) {
-            std::unique_lock lock(mutex_);
-            posted_.wait(lock, [this] { return !calls_.empty(); });
-            auto call = std::move(calls_.front());
-            calls_.pop_front();
-            lock.unlock();
-            call();
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<std::function<void()>> calls_;
-};
 
 // What the UI thread heard, in order.
 struct Heard {
@@ -188,7 +159,7 @@ TEST(GenerationRunner, StandardGenerationDrawsTheExampleWithTheWindowValues) {
     request.excel_path = workbook;
     request.ui.legend_enabled = true;
     request.ui.legend_placement = "end_all";
-    request.ui.cfg_asof_date = "today";
+    request.ui.config.cfg_asof_date = "today";
     Heard heard;
     ASSERT_TRUE(runner.claim());
     runner.start(request, heard.events_for(runner));

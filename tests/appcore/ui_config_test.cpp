@@ -77,69 +77,69 @@ TEST(UiConfig, FieldRules) {
         std::function<bool(const tmpl::Config&)> holds;
     };
     const std::vector<Case> cases = {
-        {"as-of date typed", [](auto& u) { u.cfg_asof_date = "05/03/2026"; },
+        {"as-of date typed", [](auto& u) { u.config.cfg_asof_date = "05/03/2026"; },
          [](const auto& c) { return c.as_of_date == 2026y / March / 5; }},
-        {"as-of date year first", [](auto& u) { u.cfg_asof_date = " 2026-03-05 "; },
+        {"as-of date year first", [](auto& u) { u.config.cfg_asof_date = " 2026-03-05 "; },
          [](const auto& c) { return c.as_of_date == 2026y / March / 5; }},
-        {"as-of today with blanks", [](auto& u) { u.cfg_asof_date = " Today "; },
+        {"as-of today with blanks", [](auto& u) { u.config.cfg_asof_date = " Today "; },
          [](const auto& c) { return c.as_of_date == kToday; }},
-        {"as-of TODAY", [](auto& u) { u.cfg_asof_date = "TODAY"; }, [](const auto& c) { return c.as_of_date == kToday; }},
-        {"as-of unreadable", [](auto& u) { u.cfg_asof_date = "soon"; }, [](const auto& c) { return !c.as_of_date; }},
-        {"overlap empty", [](auto& u) { u.cfg_baseline_overlap_pct = ""; },
+        {"as-of TODAY", [](auto& u) { u.config.cfg_asof_date = "TODAY"; }, [](const auto& c) { return c.as_of_date == kToday; }},
+        {"as-of unreadable", [](auto& u) { u.config.cfg_asof_date = "soon"; }, [](const auto& c) { return !c.as_of_date; }},
+        {"overlap empty", [](auto& u) { u.config.cfg_baseline_overlap_pct = ""; },
          [](const auto& c) { return c.baseline_overlap_pct == 50.0; }},
-        {"overlap abc", [](auto& u) { u.cfg_baseline_overlap_pct = "abc"; },
+        {"overlap abc", [](auto& u) { u.config.cfg_baseline_overlap_pct = "abc"; },
          [](const auto& c) { return c.baseline_overlap_pct == 50.0; }},
-        {"overlap blanks around", [](auto& u) { u.cfg_baseline_overlap_pct = " 75 "; },
+        {"overlap blanks around", [](auto& u) { u.config.cfg_baseline_overlap_pct = " 75 "; },
          [](const auto& c) { return c.baseline_overlap_pct == 75.0; }},
-        {"overlap blanks only", [](auto& u) { u.cfg_baseline_overlap_pct = "   "; },
+        {"overlap blanks only", [](auto& u) { u.config.cfg_baseline_overlap_pct = "   "; },
          [](const auto& c) { return c.baseline_overlap_pct == 50.0; }},
-        {"overlap nan", [](auto& u) { u.cfg_baseline_overlap_pct = "nan"; },
+        {"overlap nan", [](auto& u) { u.config.cfg_baseline_overlap_pct = "nan"; },
          [](const auto& c) { return c.baseline_overlap_pct == 50.0; }},
-        {"overlap negative kept", [](auto& u) { u.cfg_baseline_overlap_pct = "-5"; },
+        {"overlap negative kept", [](auto& u) { u.config.cfg_baseline_overlap_pct = "-5"; },
          [](const auto& c) { return c.baseline_overlap_pct == -5.0; }},
-        {"font size abc keeps the sheet's", [](auto& u) { u.cfg_font_size = "abc"; },
+        {"font size abc keeps the sheet's", [](auto& u) { u.config.cfg_font_size = "abc"; },
          [](const auto& c) { return c.label_font_size == 11.0; }},
-        {"font size blanks only keeps the sheet's", [](auto& u) { u.cfg_font_size = "  "; },
+        {"font size blanks only keeps the sheet's", [](auto& u) { u.config.cfg_font_size = "  "; },
          [](const auto& c) { return c.label_font_size == 11.0; }},
-        {"font size inf keeps the sheet's", [](auto& u) { u.cfg_font_size = "inf"; },
+        {"font size inf keeps the sheet's", [](auto& u) { u.config.cfg_font_size = "inf"; },
          [](const auto& c) { return c.label_font_size == 11.0; }},
-        {"font size -Infinity keeps the sheet's", [](auto& u) { u.cfg_font_size = "-Infinity"; },
+        {"font size -Infinity keeps the sheet's", [](auto& u) { u.config.cfg_font_size = "-Infinity"; },
          [](const auto& c) { return c.label_font_size == 11.0; }},
-        {"font size empty", [](auto& u) { u.cfg_font_size = ""; }, [](const auto& c) { return c.label_font_size == 9.0; }},
-        {"font size 10.5", [](auto& u) { u.cfg_font_size = "10.5"; },
+        {"font size empty", [](auto& u) { u.config.cfg_font_size = ""; }, [](const auto& c) { return c.label_font_size == 9.0; }},
+        {"font size 10.5", [](auto& u) { u.config.cfg_font_size = "10.5"; },
          [](const auto& c) { return c.label_font_size == 10.5; }},
-        {"bar height abc keeps the sheet's", [](auto& u) { u.cfg_bar_height = "abc"; },
+        {"bar height abc keeps the sheet's", [](auto& u) { u.config.cfg_bar_height = "abc"; },
          [](const auto& c) { return c.bar_height == 14.0; }},
-        {"bar height NaN keeps the sheet's", [](auto& u) { u.cfg_bar_height = "NaN"; },
+        {"bar height NaN keeps the sheet's", [](auto& u) { u.config.cfg_bar_height = "NaN"; },
          [](const auto& c) { return c.bar_height == 14.0; }},
-        {"bar height 0", [](auto& u) { u.cfg_bar_height = "0"; }, [](const auto& c) { return c.bar_height == 0.0; }},
-        {"bar height empty", [](auto& u) { u.cfg_bar_height = ""; }, [](const auto& c) { return c.bar_height == 10.0; }},
+        {"bar height 0", [](auto& u) { u.config.cfg_bar_height = "0"; }, [](const auto& c) { return c.bar_height == 0.0; }},
+        {"bar height empty", [](auto& u) { u.config.cfg_bar_height = ""; }, [](const auto& c) { return c.bar_height == 10.0; }},
         {"range No clears the sheet's range although dates are typed",
          [](auto& u) {
-             u.cfg_date_override = "No";
-             u.cfg_override_start = "01/01/2026";
-             u.cfg_override_end = "31/03/2026";
+             u.config.cfg_date_override = "No";
+             u.config.cfg_override_start = "01/01/2026";
+             u.config.cfg_override_end = "31/03/2026";
          },
          [](const auto& c) { return !c.use_date_override && !c.override_min_date && !c.override_max_date; }},
         {"range TRUE",
          [](auto& u) {
-             u.cfg_date_override = "TRUE";
-             u.cfg_override_start = "01/01/2026";
-             u.cfg_override_end = "31/03/2026";
+             u.config.cfg_date_override = "TRUE";
+             u.config.cfg_override_start = "01/01/2026";
+             u.config.cfg_override_end = "31/03/2026";
          },
          [](const auto& c) {
              return c.use_date_override && c.override_min_date == 2026y / January / 1 &&
                     c.override_max_date == 2026y / March / 31;
          }},
-        {"range 1", [](auto& u) { u.cfg_date_override = "1"; }, [](const auto& c) { return c.use_date_override; }},
-        {"range ' y '", [](auto& u) { u.cfg_date_override = " y "; }, [](const auto& c) { return c.use_date_override; }},
-        {"range 'on' is not yes", [](auto& u) { u.cfg_date_override = "on"; },
+        {"range 1", [](auto& u) { u.config.cfg_date_override = "1"; }, [](const auto& c) { return c.use_date_override; }},
+        {"range ' y '", [](auto& u) { u.config.cfg_date_override = " y "; }, [](const auto& c) { return c.use_date_override; }},
+        {"range 'on' is not yes", [](auto& u) { u.config.cfg_date_override = "on"; },
          [](const auto& c) { return !c.use_date_override; }},
         {"range on with an unreadable start",
          [](auto& u) {
-             u.cfg_date_override = "Yes";
-             u.cfg_override_start = "someday";
-             u.cfg_override_end = "31/03/2026";
+             u.config.cfg_date_override = "Yes";
+             u.config.cfg_override_start = "someday";
+             u.config.cfg_override_end = "31/03/2026";
          },
          [](const auto& c) {
              return c.use_date_override && !c.override_min_date && c.override_max_date == 2026y / March / 31;
@@ -152,13 +152,13 @@ TEST(UiConfig, FieldRules) {
         {"legend placement as given", [](auto& u) { u.legend_placement = "end_all"; },
          [](const auto& c) { return c.legend_placement == tmpl::LegendPlacement::EndAll; }},
         {"on/off values", [](auto& u) {
-             u.cfg_stoplights = true;
-             u.cfg_parent_child = false;
-             u.cfg_show_title = false;
-             u.cfg_show_baseline = true;
-             u.cfg_show_dates = true;
-             u.cfg_enable_dependencies = false;
-             u.cfg_enable_critical_path = false;
+             u.config.cfg_stoplights = true;
+             u.config.cfg_parent_child = false;
+             u.config.cfg_show_title = false;
+             u.config.cfg_show_baseline = true;
+             u.config.cfg_show_dates = true;
+             u.config.cfg_enable_dependencies = false;
+             u.config.cfg_enable_critical_path = false;
          },
          [](const auto& c) {
              return c.enable_stoplights && !c.parent_child_enabled && !c.show_header && c.show_baseline &&

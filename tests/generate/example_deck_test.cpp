@@ -9,9 +9,11 @@
 #include "support/linux_tools.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/slide_probe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 namespace velvane::generate {
@@ -68,12 +70,15 @@ TEST(ExampleDeck, GeneratesAValidDeckThatOpensElsewhere) {
         const int slides = slide_count(*deck);
         EXPECT_GE(slides, 3);
         // The first roadmap's page: its rows, their dependency arrows and the lane stoplights.
-        const std::string first = ooxml::Package::open(*deck).part("ppt/slides/slide1.xml");
-        EXPECT_NE(first.find("PLATFORM ROADMAP 2026"), std::string::npos);
-        EXPECT_NE(first.find("Data model"), std::string::npos);
-        EXPECT_NE(first.find("<p:cxnSp>"), std::string::npos);
+        const std::vector<ooxml::ShapeView> first = test::deck_slides(*deck).front().shapes();
+        const auto has_text = [&](std::string_view text) {
+            return std::any_of(first.begin(), first.end(), [&](const ooxml::ShapeView& s) { return s.text() == text; });
+        };
+        EXPECT_TRUE(has_text("PLATFORM ROADMAP 2026"));
+        EXPECT_TRUE(has_text("Data model (80%)"));
+        EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const ooxml::ShapeView& s) { return s.is_connector(); }));
         if (c.placement != tmpl::LegendPlacement::Every) {  // room below the lanes: tmpl::LegendPlacement::First draws it there, tmpl::LegendPlacement::EndAll never
-            EXPECT_EQ(first.find(">Legend<") != std::string::npos, c.placement == tmpl::LegendPlacement::First);
+            EXPECT_EQ(has_text("Legend"), c.placement == tmpl::LegendPlacement::First);
         }
 #ifndef _WIN32
         const auto pdf = test::libreoffice_convert(*deck, "pdf", dir.path());

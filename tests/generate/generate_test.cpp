@@ -9,6 +9,7 @@
 #include "support/held_file.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/slide_probe.h"
 #include "support/kinds_print.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ struct Recorder {
             header_.kind = "page";
             header_.timeline_left = header.layout.grid.left;
             header_.timeline_top = header.layout.timeline_top;
-            header_.timeline_width = header.layout.timeline_width();
+            header_.timeline_width = header.layout.timeline_width;
             slide.add_connector(0, 0, 1, 1);
         };
         c.draw_swimlanes_page = [this](ooxml::Slide& slide, const SwimlanePage& page, render::SheetReaderContext&) {
@@ -545,24 +546,24 @@ TEST_F(GenerateRun, SavedDeckHasTheWideSlidesTheAuthorAndTheTitleBoxes) {
     const auto core = xml("docProps/core.xml");
     EXPECT_STREQ(core->document_element().child("cp:lastModifiedBy").text().get(), "Velvane");
 
-    const auto slide = xml("ppt/slides/slide2.xml");
-    const pugi::xml_node box =
-        slide->select_node("//p:sp[p:txBody/a:p/a:r/a:t = 'BIG  \xE2\x80\x94  PAGE 2 OF 3']").node();
-    ASSERT_TRUE(box) << deck.part("ppt/slides/slide2.xml");
-    const pugi::xml_node xfrm = box.child("p:spPr").child("a:xfrm");
-    EXPECT_EQ(xfrm.child("a:off").attribute("x").as_llong(), 127000);
-    EXPECT_EQ(xfrm.child("a:off").attribute("y").as_llong(), 0);
-    EXPECT_EQ(xfrm.child("a:ext").attribute("cx").as_llong(), 6350000);
-    EXPECT_EQ(xfrm.child("a:ext").attribute("cy").as_llong(), 254000);
-    EXPECT_STREQ(box.child("p:txBody").child("a:bodyPr").attribute("anchor").value(), "ctr");
-    const pugi::xml_node paragraph = box.child("p:txBody").child("a:p");
-    EXPECT_FALSE(paragraph.child("a:pPr").attribute("algn")) << "left-aligned as a new text box is";
-    const pugi::xml_node run_props = paragraph.child("a:r").child("a:rPr");
+    const ooxml::SlideView slide(deck.part("ppt/slides/slide2.xml"));
+    const std::vector<ooxml::ShapeView> shapes = slide.shapes();
+    const auto box = std::find_if(shapes.begin(), shapes.end(), [](const ooxml::ShapeView& s) {
+        return s.text() == "BIG  \xE2\x80\x94  PAGE 2 OF 3";
+    });
+    ASSERT_NE(box, shapes.end()) << deck.part("ppt/slides/slide2.xml");
+    EXPECT_EQ(box->left(), 127000);
+    EXPECT_EQ(box->top(), 0);
+    EXPECT_EQ(box->width(), 6350000);
+    EXPECT_EQ(box->height(), 254000);
+    EXPECT_EQ(test::text_anchor(*box), "ctr");
+    EXPECT_EQ(test::alignment(*box), "") << "left-aligned as a new text box is";
+    const pugi::xml_node run_props = test::first_run_props(*box);
     EXPECT_EQ(run_props.attribute("sz").as_int(), 1800);
     EXPECT_FALSE(run_props.attribute("b"));
     EXPECT_FALSE(run_props.attribute("i"));
-    EXPECT_STREQ(run_props.child("a:latin").attribute("typeface").value(), "Calibri");
-    EXPECT_STREQ(run_props.child("a:solidFill").child("a:srgbClr").attribute("val").value(), "104862");
+    EXPECT_EQ(test::run_font(*box), "Calibri");
+    EXPECT_EQ(test::run_color(*box), "104862");
 }
 
 TEST_F(GenerateRun, AReadOnlyDeckOrFolderIsNotMistakenForADeckOpenInPowerPoint) {

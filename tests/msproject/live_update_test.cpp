@@ -1,10 +1,12 @@
 #include "msproject/errors.h"
 #include "msproject/live_update.h"
+#include "msproject/uid_form.h"
 #include "ooxml/workbook.h"
 #include "ooxml/workbook_editor.h"
 #include "template/cell_text.h"
 #include "template/format.h"
 #include "template/text.h"
+#include "support/automation_server_run.h"
 #include "support/excel_emulation.h"
 #include "support/paths.h"
 
@@ -17,46 +19,44 @@ namespace {
 
 using namespace std::chrono;
 using ooxml::CellValue;
-using testing::EmulatedExcel;
-using testing::fail_at;
+using test::EmulatedExcel;
+using test::fail_at;
 
 CellValue t(std::string s) { return CellValue(std::move(s)); }
 
 TEST(LiveValues, UidFormsPercentAndDates) {
+    // What Excel gives for column Q, in the UID normal form the update compares.
     struct Case {
         CellValue v;
-        std::string empty_form;
-        std::optional<std::string> none_form;
+        std::string uid;
         const char* what;
     };
     const std::vector<Case> cases = {
-        {CellValue(), "", std::nullopt, "none"},
-        {t(""), "", std::nullopt, "empty text"},
-        {t("   "), "", std::nullopt, "blanks"},
-        {CellValue(0.0), "", "0", "the number 0"},
-        {CellValue(std::int64_t{0}), "", "0", "the whole number 0"},
-        {t("0"), "0", "0", "the text 0"},
-        {CellValue(0.4), "0", "0", "0.4"},
-        {CellValue(false), "", "False", "false"},
-        {CellValue(true), "True", "True", "true"},
-        {CellValue(12.0), "12", "12", "12.0"},
-        {t(" 12 "), "12", "12", "text with blanks"},
-        {t("12.0"), "12", "12", "text 12.0"},
-        {t("12.9"), "12", "12", "text 12.9"},
-        {CellValue(-3.5), "-3", "-3", "-3.5"},
-        {t("-0"), "0", "0", "-0"},
-        {t("1e3"), "1000", "1000", "exponent"},
-        {t("+7"), "7", "7", "sign"},
-        {t("A-7 "), "A-7", "A-7", "text UID"},
-        {t("1,234"), "1,234", "1,234", "separator"},
-        {t("inf"), "inf", "inf", "inf"},
-        {t("nan"), "nan", "nan", "nan"},
-        {t(" 0012 "), "12", "12", "leading zeros"},
+        {CellValue(), "", "none"},
+        {t(""), "", "empty text"},
+        {t("   "), "", "blanks"},
+        {CellValue(0.0), "0", "the number 0"},
+        {CellValue(std::int64_t{0}), "0", "the whole number 0"},
+        {t("0"), "0", "the text 0"},
+        {CellValue(0.4), "0", "0.4"},
+        {CellValue(false), "False", "false"},
+        {CellValue(true), "True", "true"},
+        {CellValue(12.0), "12", "12.0"},
+        {t(" 12 "), "12", "text with blanks"},
+        {t("12.0"), "12", "text 12.0"},
+        {t("12.9"), "12", "text 12.9"},
+        {CellValue(-3.5), "-3", "-3.5"},
+        {t("-0"), "0", "-0"},
+        {t("1e3"), "1000", "exponent"},
+        {t("+7"), "7", "sign"},
+        {t("A-7 "), "A-7", "text UID"},
+        {t("1,234"), "1,234", "separator"},
+        {t("inf"), "inf", "inf"},
+        {t("nan"), "nan", "nan"},
+        {t(" 0012 "), "12", "leading zeros"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(live::_nxuid(c.v), c.empty_form) << c.what;
-        EXPECT_EQ(live::_nxu2(c.v), c.empty_form) << c.what;
-        EXPECT_EQ(live::_nxu(c.v), c.none_form) << c.what;
+        EXPECT_EQ(uid_normal_form(c.v), c.uid) << c.what;
     }
 
     const ooxml::DateTime evening{2024y / March / 5, hours(18) + minutes(30)};
@@ -66,15 +66,12 @@ TEST(LiveValues, UidFormsPercentAndDates) {
         {CellValue(45.9), 45}, {t(" 45 "), 45},       {t("45%"), 0},      {CellValue(0.45), 0},
         {CellValue(true), 1}, {CellValue(-5.5), -5}, {t("1e2"), 100},    {CellValue(evening), 0},
         {t("nan"), 0}};
-    for (const auto& [v, want] : pct) EXPECT_EQ(live::_pct2(v), want) << tmpl::text_form(v);
+    for (const auto& [v, want] : pct) EXPECT_EQ(truncated_percent(v), want) << tmpl::text_form(v);
 
     EXPECT_EQ(live::at_midnight(evening), CellValue(midnight));
     EXPECT_EQ(live::at_midnight(CellValue(2024y / March / 5)), CellValue(midnight));
     EXPECT_EQ(live::at_midnight(t(" x ")), t(" x ")) << "text comes back with its blanks";
     EXPECT_EQ(live::at_midnight(CellValue(7.0)), CellValue(7.0));
-    EXPECT_EQ(live::_fd(CellValue()), CellValue());
-    EXPECT_EQ(live::_fd(evening), CellValue(midnight));
-    EXPECT_THROW(live::_fd(t("05/03/2024")), ImportError);
     // Through Excel's value kinds and back.
     EXPECT_EQ(live::cell_value(live::excel_value(evening)), CellValue(evening));
     EXPECT_EQ(live::excel_value(CellValue(std::int64_t{7})), platform::ExcelValue(7.0));
@@ -231,6 +228,31 @@ TEST(LiveUpdate, GivesTheSameValuesAsTheFileUpdate) {
         EXPECT_EQ(excel.log().saves, 1);
     }
 }
+
+#ifdef _WIN32
+// The same update through the product's COM code, against our automation server backed
+// by the same emulation in a process of its own: rows inserted, sheets added after
+// others, whole rows set as arrays, colours, fonts and frozen panes all by member name.
+TEST(LiveUpdate, GivesTheSameValuesThroughExcelOverCom) {
+    for (const bool dates_only : {false, true}) {
+        test::ServerRun server;
+        Scenario s(dates_only);
+        Lines file_out, live_out;
+        const auto [file_stats, file_warnings] = update_excel_file(s.in, file_out.ctx());
+        // Excel's automation sets up COM on this thread itself.
+        const UpdateResult live = update_excel_live(s.live_input(), live_out.ctx(), *platform::make_excel_automation());
+        EXPECT_EQ(live.first, file_stats) << "dates only: " << dates_only;
+        EXPECT_TRUE(live.second.empty());
+        EXPECT_EQ(values_of(s.live_path), values_of(s.file_path)) << "dates only: " << dates_only;
+        EXPECT_FALSE(live_out.has_prefix("ERROR in livebook update")) << "dates only: " << dates_only;
+        EXPECT_TRUE(live_out.has("  Saved: " + s.live_path.string() + " (livebook)"));
+        EXPECT_EQ(server.ending(), "exit quit") << "the instance is quit";
+        const auto log = server.lines();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[log.size() - 2], "started=1 quit=1 saves=1");
+    }
+}
+#endif
 
 TEST(LiveUpdate, PlanTextsStayTextsThatExcelWouldReadAsSomethingElse) {
     // Names, lanes, notes and UIDs that Excel would take for a formula, a number or a

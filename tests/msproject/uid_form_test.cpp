@@ -1,4 +1,4 @@
-#include "msproject/strict_number.h"
+#include "template/cell_text.h"
 #include "msproject/uid_form.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,8 @@ TEST(StrictNumber, ReadsPlainDecimalsOnly) {
         {"1 2", std::nullopt}, {"12abc", std::nullopt}, {"1e400", std::nullopt}, {"75%", std::nullopt},
         {"\xD9\xA1\xD9\xA2", std::nullopt},  // Arabic-Indic digits are no plain number
     };
-    for (const auto& c : cases) EXPECT_EQ(parse_strict_number(c.text), c.value) << "'" << c.text << "'";
-    EXPECT_TRUE(std::signbit(*parse_strict_number("-0")));
+    for (const auto& c : cases) EXPECT_EQ(tmpl::parse_plain_decimal(c.text), c.value) << "'" << c.text << "'";
+    EXPECT_TRUE(std::signbit(*tmpl::parse_plain_decimal("-0")));
 }
 
 TEST(StrictNumber, WholeNumberText) {
@@ -38,7 +38,7 @@ TEST(StrictNumber, WholeNumberText) {
         {1e20, "100000000000000000000"}, {std::numeric_limits<double>::infinity(), std::nullopt},
         {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(whole_number_text(c.value), c.text) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(tmpl::whole_number_text(c.value), c.text) << c.value;
 }
 
 TEST(UidNormalForm, OneFormForCellsAndRecords) {
@@ -73,7 +73,7 @@ TEST(UidNormalForm, OneFormForCellsAndRecords) {
     EXPECT_EQ(uid_normal_form(""), "");
 }
 
-TEST(UidNormalForm, WholePercent) {
+TEST(UidNormalForm, TruncatedPercent) {
     using ooxml::CellValue;
     const std::vector<std::pair<CellValue, long long>> cases = {
         {CellValue(std::int64_t{50}), 50}, {CellValue(49.9), 49}, {CellValue(0.5), 0}, {CellValue(50.4), 50},
@@ -81,7 +81,7 @@ TEST(UidNormalForm, WholePercent) {
         {CellValue(false), 0}, {CellValue(true), 1}, {CellValue(std::string("")), 0}, {CellValue(-12.5), -12},
         {CellValue(1e300), 9'000'000'000'000'000'000LL},
     };
-    for (const auto& [v, pct] : cases) EXPECT_EQ(whole_percent(v), pct);
+    for (const auto& [v, pct] : cases) EXPECT_EQ(truncated_percent(v), pct);
 }
 
 }  // namespace

@@ -166,5 +166,75 @@ TEST(MspdiReader, PlanShapedAsMicrosoftProjectWritesIt) {
     EXPECT_EQ(r.plan.tasks.front().outline_lvl, 1);
 }
 
+// `count` tasks in the Project namespace on the prefix "msp", each long enough that the
+// tasks span many of the pieces the reader parses apart.
+std::string long_tasks(int count) {
+    std::string xml;
+    for (int i = 1; i <= count; ++i) {
+        const std::string uid = std::to_string(i);
+        xml += "<msp:Task><msp:UID>" + uid + "</msp:UID><msp:Name>Task " + uid +
+               "</msp:Name><msp:Start>2024-03-15T08:00:00</msp:Start><msp:PercentComplete>" + std::to_string(i % 101) +
+               "</msp:PercentComplete><msp:Notes>" + std::string(400, 'n') +
+               "</msp:Notes><msp:PredecessorLink><msp:PredecessorUID>" + std::to_string(i - 1) +
+               "</msp:PredecessorUID><msp:Type>3</msp:Type></msp:PredecessorLink></msp:Task>";
+    }
+    return xml;
+}
+
+// A plan of `count` such tasks whose namespaces are declared on the root only; `before`
+// stands before its Tasks element.
+std::string long_plan(int count, const std::string& before = {}) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?>)"
+           R"(<msp:Project xmlns:msp="http://schemas.microsoft.com/project" xmlns:o="urn:other">)" +
+           before + "<msp:Tasks>" + long_tasks(count) + "</msp:Tasks></msp:Project>";
+}
+
+TEST(MspdiReader, ALargePlanReadsAPieceAtATimeWithTheRootsNamespaces) {
+    test::TempDir dir;
+    const std::string foreign = "<o:Tasks><msp:Task><msp:UID>77</msp:UID></msp:Task></o:Tasks>";
+    struct Case {
+        std::string name;
+        std::string xml;
+    };
+    const std::vector<Case> cases = {
+        {"plan.xml", long_plan(3000)},
+        // The first Tasks element is of another namespace: the Project's own comes after it.
+        {"foreign_first.xml", long_plan(3000, foreign)},
+        {"foreign_large_first.xml", long_plan(3000, "<o:Tasks>" + long_tasks(2000) + "</o:Tasks>")},
+    };
+    for (const auto& c : cases) {
+        { std::ofstream(dir / c.name, std::ios::binary) << c.xml; }
+        ASSERT_GT(c.xml.size(), 1'000'000u);
+        std::vector<std::string> lines;
+        const ParsedPlan plan =
+            parse_xml(dir / c.name, [&](std::string_view l) { lines.emplace_back(l); }, day_first());
+        ASSERT_EQ(plan.tasks.size(), 3000u) << c.name;
+        EXPECT_EQ(lines, std::vector<std::string>{"  Parsed 3000 tasks from XML"}) << c.name;
+        for (int i : {0, 1234, 2999}) {
+            const MSPTask& t = plan.tasks[static_cast<std::size_t>(i)];
+            EXPECT_EQ(t.uid, std::to_string(i + 1)) << c.name;
+            EXPECT_EQ(t.name, "Task " + std::to_string(i + 1)) << c.name;
+            EXPECT_EQ(t.start, 2024y / March / 15) << c.name;
+            EXPECT_EQ(t.pct_complete, (i + 1) % 101) << c.name;
+            EXPECT_EQ(t.notes.size(), 400u) << c.name;
+            const std::vector<PredecessorLink> links =
+                i == 0 ? std::vector<PredecessorLink>{} : std::vector<PredecessorLink>{{std::to_string(i), "SS"}};
+            EXPECT_EQ(t.predecessors, links) << c.name;
+        }
+        EXPECT_STREQ(plan.root().name(), "msp:Project") << c.name;
+    }
+}
+
+TEST(MspdiReader, AFileDamagedAfterAFaultyTaskIsRefusedAsDamaged) {
+    test::TempDir dir;
+    std::string xml = long_plan(3000);
+    const std::string bad = "<msp:PercentComplete>7</msp:PercentComplete>";
+    xml.replace(xml.find(bad), bad.size(), "<msp:PercentComplete>seven</msp:PercentComplete>");
+    xml.resize(xml.size() - 40);  // cut inside the last task
+    { std::ofstream(dir / "cut.xml", std::ios::binary) << xml; }
+    const std::string text = test::error_text<ImportError>([&] { parse_xml(dir / "cut.xml", {}, day_first()); });
+    EXPECT_TRUE(text.starts_with("ERROR: Could not parse XML file: cut.xml: malformed XML")) << text;
+}
+
 }  // namespace
 }  // namespace velvane::msproject

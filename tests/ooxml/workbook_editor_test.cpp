@@ -26,6 +26,19 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
+// Whether two workbooks hold the same parts, in the same order, with the same bytes. The
+// archives themselves are not compared: the zip entry of a part written again carries the
+// time of writing, so their bytes differ across a two-second boundary.
+::testing::AssertionResult same_parts(const std::string& before_bytes, const std::string& after_bytes) {
+    const Package before = Package::from_bytes(before_bytes, "before.xlsx");
+    const Package after = Package::from_bytes(after_bytes, "after.xlsx");
+    if (after.part_names() != before.part_names()) return ::testing::AssertionFailure() << "the parts differ";
+    for (const std::string& name : before.part_names()) {
+        if (after.part(name) != before.part(name)) return ::testing::AssertionFailure() << name << " differs";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 constexpr std::string_view kUnknownElements =
     R"(<mc:AlternateContent xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006">)"
     R"(<mc:Choice xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main" Requires="x14">)"
@@ -452,14 +465,7 @@ TEST(WorkbookEdit, RowsGoingThroughAFormulaBlockGrowASharedOneAndAreRefusedInAnA
             EXPECT_EQ(test::error_text<Error>([&] { wb.sheet_at(0).insert_rows(c.insert_at); }),
                       "blocks.xlsx: xl/worksheets/sheet1.xml: rows cannot be inserted at row " +
                           std::to_string(c.insert_at) + ", which goes through the array formula of C3:C5");
-            // Part by part: the zip entries of parts written again carry the time of writing.
-            const Package before = Package::from_bytes(bytes, "before.xlsx");
-            const Package after = Package::from_bytes(wb.to_bytes(), "after.xlsx");
-            ASSERT_EQ(after.part_names(), before.part_names());
-            for (const std::string& name : before.part_names()) {
-                EXPECT_TRUE(after.part(name) == before.part(name))
-                    << "a refused insertion at " << c.insert_at << " changed " << name;
-            }
+            EXPECT_TRUE(same_parts(bytes, wb.to_bytes())) << "a refused insertion at " << c.insert_at;
             continue;
         }
         wb.sheet_at(0).insert_rows(c.insert_at);
@@ -707,7 +713,7 @@ TEST(WorkbookEdit, RowsThatWouldPushCellsOffTheSheetAreRefusedBeforeAnythingMove
     EXPECT_THROW(wb.sheet("Data")->insert_rows(2), Error);
     EXPECT_THROW(wb.sheet("Data")->insert_rows(2, 2'000'000'000), Error);
     EXPECT_EQ(wb.sheet("Other")->formula(1, 1), "Data!B3*2");
-    EXPECT_TRUE(wb.to_bytes() == before) << "the refused insertion changed the workbook";
+    EXPECT_TRUE(same_parts(before, wb.to_bytes())) << "the refused insertion changed the workbook";
     // Below the last cell there is nothing to push off.
     wb.sheet("Other")->insert_rows(5, kMaxRows - 5);
     EXPECT_EQ(wb.sheet("Other")->formula(1, 1), "Data!B3*2");

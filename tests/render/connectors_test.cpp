@@ -2,6 +2,7 @@
 
 #include "support/connector_geometry.h"
 #include "support/deck_check.h"
+#include "support/slide_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -184,21 +185,19 @@ TEST(Segments, StylesSetColourWidthHeadAndCancelTheThemeEffects) {
         ASSERT_TRUE(line);
         _style(line, c.arrowhead, c.critical);
         _style(line, c.arrowhead, c.critical);  // a second styling leaves one of each
-        const pugi::xml_node sp_pr = line->element().child("p:spPr");
-        EXPECT_EQ(test::child_names(sp_pr),
+        EXPECT_EQ(test::child_names(test::sp_pr(*line)),
                   (std::vector<std::string>{"a:xfrm", "a:prstGeom", "a:ln", "a:effectLst"}));
-        EXPECT_TRUE(sp_pr.child("a:effectLst").first_child().empty());
-        const pugi::xml_node ln = sp_pr.child("a:ln");
-        EXPECT_STREQ(ln.attribute("w").value(), c.width);
+        EXPECT_TRUE(test::effects_suppressed(*line));
+        EXPECT_STREQ(test::outline(*line).attribute("w").value(), c.width);
         std::vector<std::string> ln_children{"a:solidFill"};
         if (c.arrowhead) ln_children.emplace_back("a:tailEnd");
-        EXPECT_EQ(test::child_names(ln), ln_children);
-        EXPECT_STREQ(ln.child("a:solidFill").child("a:srgbClr").attribute("val").value(), c.color);
+        EXPECT_EQ(test::child_names(test::outline(*line)), ln_children);
+        EXPECT_EQ(test::line_hex(*line), c.color);
         if (c.arrowhead) {
-            const pugi::xml_node tail = ln.child("a:tailEnd");
-            EXPECT_STREQ(tail.attribute("type").value(), "stealth");
-            EXPECT_STREQ(tail.attribute("w").value(), "med");
-            EXPECT_STREQ(tail.attribute("len").value(), "med");
+            const test::LineEndProbe tail = test::tail_end(*line);
+            EXPECT_EQ(tail.type, "stealth");
+            EXPECT_EQ(tail.width, "med");
+            EXPECT_EQ(tail.length, "med");
         }
     }
 }
@@ -209,9 +208,8 @@ TEST(Segments, RestylingInTheNormalStyleReplacesTheCriticalColourAndWidth) {
     const auto line = _add_line(slide, 100, 50, 200, 50);
     _style(line, true, true);
     _style(line, true, false);
-    const pugi::xml_node ln = line->element().child("p:spPr").child("a:ln");
-    EXPECT_STREQ(ln.attribute("w").value(), "9525");
-    EXPECT_STREQ(ln.child("a:solidFill").child("a:srgbClr").attribute("val").value(), "156082");
+    EXPECT_EQ(test::line_width(*line), 9525);
+    EXPECT_EQ(test::line_hex(*line), "156082");
 }
 
 // ------------------------------------------------------------------ arrows on a slide
@@ -259,11 +257,10 @@ TEST(Arrows, SegmentsInRouteOrderWithTheHeadOnTheLastOneDrawn) {
             for (const ooxml::Shape& s : shapes) got.push_back(test::connector_line(s));
             EXPECT_EQ(got, a.lines) << a.what;
             for (std::size_t i = 0; i < shapes.size(); ++i) {
-                const pugi::xml_node ln = shapes[i].element().child("p:spPr").child("a:ln");
-                const bool head = static_cast<bool>(ln.child("a:tailEnd"));
+                const bool head = test::tail_end(shapes[i]).present;
                 EXPECT_EQ(head, a.has_head && i + 1 == shapes.size()) << a.what << " segment " << i;
-                EXPECT_STREQ(ln.attribute("w").value(), critical ? "15875" : "9525") << a.what;
-                EXPECT_TRUE(shapes[i].element().child("p:spPr").child("a:effectLst")) << a.what;
+                EXPECT_EQ(test::line_width(shapes[i]), critical ? 15875 : 9525) << a.what;
+                EXPECT_TRUE(test::effect_list(shapes[i])) << a.what;
             }
         }
     }

@@ -112,7 +112,7 @@ TEST(LabelPlacement, InsideRightOrLeftOfTheBar) {
         const char* name;
         std::string text;
         std::optional<double> size;
-        double left_pos, bar_width, timeline_left, slide_width;
+        double left_pos, bar_width, timeline_left, timeline_width;
         bool white;
         double left, width;
         const char* align;
@@ -135,7 +135,7 @@ TEST(LabelPlacement, InsideRightOrLeftOfTheBar) {
     Slide& slide = deck.add_slide();
     for (const Case& c : cases) {
         Shape label = make_label(slide, c.text, c.size);
-        position_label(label, c.left_pos, c.bar_width, 100, 10, c.timeline_left, c.slide_width, &m, c.white);
+        position_label(label, c.left_pos, c.bar_width, 100, 10, c.timeline_left, c.timeline_width, &m, c.white);
         EXPECT_NEAR(label.left(), c.left * 12700, 1.0) << c.name;
         EXPECT_NEAR(label.width(), c.width * 12700, 1.0) << c.name;
         EXPECT_NEAR(label.height(), 12.8 * 12700, 1.0) << c.name;  // 8 pt text, 1.6 times

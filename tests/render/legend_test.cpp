@@ -6,6 +6,7 @@
 #include "support/fake_sheet.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/slide_probe.h"
 #include "support/kinds_print.h"
 
 #include <gtest/gtest.h>
@@ -244,46 +245,39 @@ TEST(DrawLegend, NarrowLegendGivesLabelBoxesNoNegativeWidth) {
 
 // A symbol shape as the legend's table of symbols describes it: geometry, box in
 // points, fill, outline and effects.
-std::string look(const Shape& s) {
+std::string look(const ooxml::ShapeView& s) {
     const auto pt = [](long long emu_value) {
         char buf[32];
         std::snprintf(buf, sizeof buf, "%g", ooxml::to_points(emu_value));
         return std::string(buf);
     };
-    const pugi::xml_node sp_pr = s.element().child("p:spPr");
-    const pugi::xml_node xfrm = sp_pr.child("a:xfrm");
-    std::string out = sp_pr.child("a:prstGeom").attribute("prst").value();
+    std::string out = test::preset(s);
     out += " " + pt(s.left()) + "," + pt(s.top()) + " " + pt(s.width()) + "x" + pt(s.height());
-    if (xfrm.attribute("rot")) out += std::string(" rot=") + xfrm.attribute("rot").value();
-    if (const pugi::xml_node fill = sp_pr.child("a:solidFill")) {
-        out += std::string(" fill=") + fill.child("a:srgbClr").attribute("val").value();
-    } else if (sp_pr.child("a:noFill")) {
+    if (const std::string rot = test::rotation_attr(s); !rot.empty()) out += " rot=" + rot;
+    if (const std::string fill = test::fill_hex(s); !fill.empty()) {
+        out += " fill=" + fill;
+    } else if (test::no_fill(s)) {
         out += " fill=none";
-    } else if (const pugi::xml_node patt = sp_pr.child("a:pattFill")) {
-        out += std::string(" fill=") + patt.attribute("prst").value() + ":" +
-               patt.child("a:fgClr").child("a:srgbClr").attribute("val").value() + "/" +
-               patt.child("a:bgClr").child("a:srgbClr").attribute("val").value();
+    } else if (const test::Pattern patt = test::pattern(s); !patt.preset.empty()) {
+        out += " fill=" + patt.preset + ":" + patt.fg + "/" + patt.bg;
     }
-    if (const pugi::xml_node ln = sp_pr.child("a:ln")) {
-        if (ln.child("a:noFill")) {
+    if (test::has_line(s)) {
+        if (test::line_hidden(s)) {
             out += " line=none";
         } else {
-            out += std::string(" line=") + ln.child("a:solidFill").child("a:srgbClr").attribute("val").value() +
-                   "@" + pt(ln.attribute("w").as_llong());
+            out += " line=" + test::line_hex(s) + "@" + pt(test::outline(s).attribute("w").as_llong());
         }
-        if (ln.child("a:prstDash")) out += std::string(" ") + ln.child("a:prstDash").attribute("val").value();
-        if (ln.child("a:headEnd")) out += std::string(" head=") + ln.child("a:headEnd").attribute("type").value();
-        if (const pugi::xml_node tail = ln.child("a:tailEnd"))
-            out += std::string(" tail=") + tail.attribute("type").value() + "/" + tail.attribute("w").value() + "/" +
-                   tail.attribute("len").value();
+        if (const std::string dash = test::dash(s); !dash.empty()) out += " " + dash;
+        if (const test::LineEndProbe head = test::head_end(s); head.present) out += " head=" + head.type;
+        if (const test::LineEndProbe tail = test::tail_end(s); tail.present)
+            out += " tail=" + tail.type + "/" + tail.width + "/" + tail.length;
     }
-    for (const pugi::xml_node effect : sp_pr.child("a:effectLst").children()) {
+    for (const pugi::xml_node effect : test::effect_list(s).children()) {
         const std::string name = effect.name();
         if (name == "a:innerShdw") out += " shadow";
         if (name == "a:glow")
-            out += std::string(" glow=") + effect.child("a:srgbClr").attribute("val").value() + "@" +
-                   pt(effect.attribute("rad").as_llong()) + "/" +
-                   effect.child("a:srgbClr").child("a:alpha").attribute("val").value();
+            out += " glow=" + test::color_of(effect) + "@" + pt(effect.attribute("rad").as_llong()) + "/" +
+                   test::alpha_of(effect);
     }
     return out;
 }
@@ -347,15 +341,12 @@ TEST(DrawLegend, EveryKindDrawsItsSymbolAndTheDeckIsValid) {
     }
     EXPECT_EQ(at, shapes.size());
 
-    const pugi::xml_node swatch = shapes[2].element();
-    EXPECT_STREQ(swatch.select_node(".//a:solidFill/a:srgbClr").node().attribute("val").value(), "87B8E5");
-    const pugi::xml_node arrow_ln = shapes[11].element().select_node(".//a:ln").node();
-    EXPECT_STREQ(arrow_ln.child("a:headEnd").attribute("type").value(), "none");
-    EXPECT_STREQ(arrow_ln.child("a:tailEnd").attribute("type").value(), "stealth");
-    EXPECT_STREQ(arrow_ln.child("a:tailEnd").attribute("w").value(), "med");
-    const pugi::xml_node dashed = shapes[15].element();
-    EXPECT_STREQ(dashed.select_node(".//a:ln/a:prstDash").node().attribute("val").value(), "dash");
-    EXPECT_TRUE(shapes[21].element().select_node(".//a:glow").node());
+    EXPECT_EQ(test::fill_hex(shapes[2]), "87B8E5");
+    EXPECT_EQ(test::head_end(shapes[11]).type, "none");
+    EXPECT_EQ(test::tail_end(shapes[11]).type, "stealth");
+    EXPECT_EQ(test::tail_end(shapes[11]).width, "med");
+    EXPECT_EQ(test::dash(shapes[15]), "dash");
+    EXPECT_TRUE(test::effect(shapes[21], "a:glow"));
 
     test::TempDir dir;
     prs.save(dir / "legend.pptx");

@@ -53,28 +53,28 @@ protected:
         draw_overlay_elements(slide, frame(min_d, max_d, ppd, view), config, sd, dates);
     }
     // The slide's shapes as written: repeated shapes are kept as text until then.
-    std::vector<ooxml::Shape> written_shapes() {
-        return written.emplace_back(std::make_unique<test::WrittenSlide>(slide))->shapes();
+    std::vector<ooxml::ShapeView> written_shapes() {
+        return written.emplace_back(std::make_unique<ooxml::SlideView>(slide))->shapes();
     }
-    std::vector<ooxml::Shape> connectors() {
-        std::vector<ooxml::Shape> out;
+    std::vector<ooxml::ShapeView> connectors() {
+        std::vector<ooxml::ShapeView> out;
         for (const auto& s : written_shapes())
             if (test::is_connector(s)) out.push_back(s);
         return out;
     }
-    std::vector<ooxml::Shape> rects() {
-        std::vector<ooxml::Shape> out;
+    std::vector<ooxml::ShapeView> rects() {
+        std::vector<ooxml::ShapeView> out;
         for (const auto& s : written_shapes())
             if (!test::is_connector(s)) out.push_back(s);
         return out;
     }
 
 private:
-    std::vector<std::unique_ptr<test::WrittenSlide>> written;  // each read kept while the test runs
+    std::vector<std::unique_ptr<ooxml::SlideView>> written;  // each read kept while the test runs
 };
 
 // The x of each vertical line, in points, in tree order.
-std::vector<double> xs(const std::vector<ooxml::Shape>& lines) {
+std::vector<double> xs(const std::vector<ooxml::ShapeView>& lines) {
     std::vector<double> out;
     for (const auto& l : lines) out.push_back(static_cast<double>(connector_line(l).x1) / 12700.0);
     return out;
@@ -84,12 +84,12 @@ TEST_F(FrameTest, BorderOutlinesTheLaneAreaAndStaysInFront) {
     _rect(slide, 0, 0, 10, 10);  // something drawn before
     finish(ymd(2024, 1, 1), ymd(2024, 6, 30), 2.0, 6, tmpl::ViewMode::Monthly);
     const auto shapes = written_shapes();
-    const ooxml::Shape& border = shapes.back();
+    const ooxml::ShapeView& border = shapes.back();
     EXPECT_EQ(border.left(), pt(kLeft));
     EXPECT_EQ(border.top(), pt(kTop));
     EXPECT_EQ(border.width(), pt(kWidth));
     EXPECT_EQ(border.height(), pt(kBottom - kTop));
-    EXPECT_TRUE(test::sp_pr(border).child("a:noFill"));
+    EXPECT_TRUE(test::no_fill(border));
     EXPECT_EQ(test::line_hex(border), "C8C8C8");
     EXPECT_FALSE(test::effects_suppressed(border));
 }
@@ -116,8 +116,8 @@ TEST_F(FrameTest, MonthlyGridSwitchesToYearEndLinesAfterTwoYears) {
         ooxml::Presentation d;
         ooxml::Slide& s = d.add_slide();
         draw_finishing_elements(s, frame(c.min_d, c.max_d, 1.0, tmpl::ViewMode::Monthly, c.months), config);
-        const test::WrittenSlide written(s);
-        std::vector<ooxml::Shape> lines;
+        const ooxml::SlideView written(s);
+        std::vector<ooxml::ShapeView> lines;
         for (const auto& sh : written.shapes())
             if (test::is_connector(sh)) lines.push_back(sh);
         if (c.months == 24) {
@@ -164,29 +164,28 @@ TEST_F(FrameTest, WeeklyGridAndShadingStackBehindEverythingInReverseDateOrder) {
         weekend.push_back(Date{sat + std::chrono::days{1}});
     }
     for (std::size_t i = 0; i < 12; ++i) {
-        const ooxml::Shape& shade = shapes[i];
+        const ooxml::ShapeView& shade = shapes[i];
         EXPECT_FALSE(test::is_connector(shade));
         EXPECT_EQ(shade.left(), pt(day_left(weekend[11 - i], min_d, 4.0)));
         EXPECT_EQ(shade.width(), pt(4.0));
         EXPECT_EQ(shade.top(), pt(kTop));
         EXPECT_EQ(shade.height(), pt(kBottom - kTop));
         EXPECT_EQ(test::fill_hex(shade), "E6E6E6");
-        const pugi::xml_node color = test::sp_pr(shade).child("a:solidFill").child("a:srgbClr");
-        EXPECT_STREQ(color.child("a:alpha").attribute("val").value(), "30000");
+        EXPECT_EQ(test::fill_alpha(shade), "30000");
         EXPECT_TRUE(test::line_hidden(shade));
         EXPECT_TRUE(test::effects_suppressed(shade));
     }
     const std::vector<Date> mondays{ymd(2024, 4, 15), ymd(2024, 4, 8), ymd(2024, 4, 1),
                                     ymd(2024, 3, 25), ymd(2024, 3, 18), ymd(2024, 3, 11)};
     for (std::size_t i = 0; i < mondays.size(); ++i) {
-        const ooxml::Shape& line = shapes[12 + i];
+        const ooxml::ShapeView& line = shapes[12 + i];
         ASSERT_TRUE(test::is_connector(line));
         EXPECT_EQ(connector_line(line).x1, pt(day_left(mondays[i], min_d, 4.0)));
         EXPECT_EQ(connector_line(line).y1, pt(kTimelineTop + 20));
         EXPECT_EQ(test::line_hex(line), "D2D2D2");
         EXPECT_EQ(test::dash(line), "");
     }
-    const ooxml::Shape& month = shapes[18];
+    const ooxml::ShapeView& month = shapes[18];
     EXPECT_EQ(connector_line(month).x1, pt(day_left(ymd(2024, 4, 1), min_d, 4.0)));
     EXPECT_EQ(connector_line(month).y1, pt(kTop));
     EXPECT_EQ(test::dash(month), "sysDot");
@@ -224,7 +223,7 @@ TEST_F(FrameTest, WeeklyGridEdgeCases) {
         draw_finishing_elements(s, frame(c.min_d, c.max_d, 4.0, c.view, 999), cfg);
         std::size_t months = 0, mondays = 0, shades = 0;
         std::optional<ooxml::Emu> last_monday_x;
-        const test::WrittenSlide written(s);
+        const ooxml::SlideView written(s);
         for (const auto& sh : written.shapes()) {
             if (!test::is_connector(sh)) {
                 shades += sh.left() != pt(kLeft) || sh.width() != pt(kWidth);
@@ -283,7 +282,7 @@ TEST_F(FrameTest, StatusDateMarkByViewAndPlace) {
             EXPECT_EQ(shapes[0].width(), pt(2.0));
             EXPECT_EQ(shapes[0].top(), pt(kTop));
             EXPECT_EQ(shapes[0].height(), pt(kBottom - kTop));
-            EXPECT_TRUE(test::sp_pr(shapes[0]).child("a:noFill"));
+            EXPECT_TRUE(test::no_fill(shapes[0]));
             EXPECT_EQ(test::line_width(shapes[0]), pt(1.0));
         }
     }
@@ -297,7 +296,7 @@ TEST_F(FrameTest, StatusLineAndLabelPlacement) {
     const test::Line l = connector_line(shapes[0]);
     EXPECT_EQ(l, (test::Line{pt(101), pt(kTimelineTop + 10), pt(101), pt(kBottom)}));
     EXPECT_EQ(test::line_width(shapes[0]), pt(1.0));
-    const ooxml::Shape& label = shapes[1];
+    const ooxml::ShapeView& label = shapes[1];
     EXPECT_EQ(label.left(), pt(71));
     EXPECT_EQ(label.width(), pt(70));
     EXPECT_EQ(label.top(), pt(kBottom));
@@ -305,7 +304,7 @@ TEST_F(FrameTest, StatusLineAndLabelPlacement) {
     EXPECT_EQ(test::shape_text(label), "As of 11/01");
     const pugi::xml_node rpr = test::first_run_props(label);
     EXPECT_EQ(rpr.attribute("sz").as_int(), 1000);
-    EXPECT_STREQ(rpr.child("a:solidFill").child("a:srgbClr").attribute("val").value(), "E36C0A");
+    EXPECT_EQ(test::run_color(label), "E36C0A");
     EXPECT_FALSE(test::effects_suppressed(shapes[0]));
 }
 
@@ -339,7 +338,7 @@ TEST_F(FrameTest, SignificantDateLinesOutsideTheWeeklyView) {
         EXPECT_EQ(test::line_hex(l), "B4B4B4");
         EXPECT_EQ(test::line_width(l), pt(0.75));
         EXPECT_TRUE(test::effects_suppressed(l));
-        EXPECT_EQ(test::sp_pr(l).child("a:ln").select_nodes("a:prstDash").size(), 1u);
+        EXPECT_EQ(test::outline(l).select_nodes("a:prstDash").size(), 1u);
     }
 }
 

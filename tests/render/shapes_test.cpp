@@ -34,12 +34,10 @@ std::string xml_of(pugi::xml_node node) {
     return ooxml::serialize_xml(d);
 }
 
+using test::alpha_of;
+using test::color_of;
 using test::sp_pr;
-pugi::xml_node effects(const Shape& s) { return sp_pr(s).child("a:effectLst"); }
-std::string color_of(pugi::xml_node holder) { return holder.child("a:srgbClr").attribute("val").value(); }
-std::string alpha_of(pugi::xml_node holder) {
-    return holder.child("a:srgbClr").child("a:alpha").attribute("val").value();
-}
+pugi::xml_node effects(const Shape& s) { return test::effect_list(s); }
 
 // Saves the deck and expects no problem from the validator.
 void expect_valid(const Presentation& deck, const std::string& name) {
@@ -54,17 +52,16 @@ TEST(PropertySetters, FillsOutlinesAndTextColoursReplaceWhatWasThere) {
 
     Shape a = _rect(slide, 10, 10, 100, 20);
     set_line(a, 0, 0, 0);
-    pugi::xml_node ln = sp_pr(a).child("a:ln");
-    EXPECT_EQ(ln.attribute("w").as_llong(), 6350);
-    EXPECT_EQ(color_of(ln.child("a:solidFill")), "000000");
+    EXPECT_EQ(test::line_width(a), 6350);
+    EXPECT_EQ(test::line_hex(a), "000000");
 
     Shape b = _rect(slide, 10, 40, 100, 20);
     set_no_line(b);
     set_line(b, 255, 0, 0, 2);
-    EXPECT_EQ(child_names(sp_pr(b).child("a:ln")), std::vector<std::string>{"a:solidFill"});
-    EXPECT_EQ(sp_pr(b).child("a:ln").attribute("w").as_llong(), 25400);
+    EXPECT_EQ(child_names(test::outline(b)), std::vector<std::string>{"a:solidFill"});
+    EXPECT_EQ(test::line_width(b), 25400);
     set_no_line(b);
-    EXPECT_EQ(child_names(sp_pr(b).child("a:ln")), std::vector<std::string>{"a:noFill"});
+    EXPECT_EQ(child_names(test::outline(b)), std::vector<std::string>{"a:noFill"});
 
     Shape c = _rect(slide, 10, 70, 100, 20);
     apply_trellis_fill(c, {1, 2, 3}, {4, 5, 6});
@@ -73,7 +70,7 @@ TEST(PropertySetters, FillsOutlinesAndTextColoursReplaceWhatWasThere) {
     set_line(c, 1, 1, 1);
     EXPECT_EQ(child_names(sp_pr(c)),
               (std::vector<std::string>{"a:xfrm", "a:prstGeom", "a:solidFill", "a:ln", "a:effectLst"}));
-    EXPECT_EQ(color_of(sp_pr(c).child("a:solidFill")), "A510FF");
+    EXPECT_EQ(test::fill_hex(c), "A510FF");
     set_no_fill(c);
     EXPECT_EQ(child_names(sp_pr(c)),
               (std::vector<std::string>{"a:xfrm", "a:prstGeom", "a:noFill", "a:ln", "a:effectLst"}));
@@ -103,7 +100,7 @@ TEST(ShapeFactories, BoxesPresetsRoundingAndRotation) {
     Shape d = _diamond(slide, 100, 50, 10);
     EXPECT_EQ((std::vector<std::int64_t>{d.left(), d.top(), d.width(), d.height()}),
               (std::vector<std::int64_t>{1270000, 635000, 127000, 127000}));
-    EXPECT_STREQ(sp_pr(d).child("a:prstGeom").attribute("prst").value(), "diamond");
+    EXPECT_EQ(test::preset(d), "diamond");
 
     Shape thin = _rect(slide, 1, 2, 30, 0.00001);
     EXPECT_EQ(thin.height(), 0);
@@ -111,30 +108,27 @@ TEST(ShapeFactories, BoxesPresetsRoundingAndRotation) {
     EXPECT_EQ(negative.width(), 0);  // never a negative extent
 
     Shape rounded = _rounded_rect(slide, 10, 10, 80, 10);
-    pugi::xml_node guides = sp_pr(rounded).child("a:prstGeom").child("a:avLst");
-    EXPECT_EQ(child_names(guides), std::vector<std::string>{"a:gd"});
-    EXPECT_STREQ(guides.child("a:gd").attribute("name").value(), "adj");
-    EXPECT_STREQ(guides.child("a:gd").attribute("fmla").value(), "val 25000");
+    using Guides = std::vector<std::string>;
+    EXPECT_EQ(test::adjustments(rounded), Guides{"adj=val 25000"});
     set_rounding(rounded, 0.29);
-    EXPECT_EQ(child_names(guides), std::vector<std::string>{"a:gd"});
-    EXPECT_STREQ(guides.child("a:gd").attribute("fmla").value(), "val 28999");
+    EXPECT_EQ(test::adjustments(rounded), Guides{"adj=val 28999"});
     // An adjustment that is no number, or whose guide value no whole number can hold, is
     // refused and leaves the guide as it was.
     for (double bad : {std::nan(""), 1e15, -1e15}) {
         EXPECT_THROW(set_rounding(rounded, bad), RenderError) << bad;
-        EXPECT_STREQ(guides.child("a:gd").attribute("fmla").value(), "val 28999") << bad;
+        EXPECT_EQ(test::adjustments(rounded), Guides{"adj=val 28999"}) << bad;
     }
 
     struct Rot { double degrees; const char* rot; };
     for (const Rot& r : {Rot{180, "10800000"}, Rot{90, "5400000"}, Rot{270, "16200000"}, Rot{0, ""}}) {
         Shape t = _triangle(slide, 5, 5, 10, 10, r.degrees);
-        EXPECT_STREQ(sp_pr(t).child("a:xfrm").attribute("rot").value(), r.rot) << r.degrees;
-        EXPECT_STREQ(sp_pr(t).child("a:prstGeom").attribute("prst").value(), "triangle");
+        EXPECT_EQ(test::rotation_attr(t), r.rot) << r.degrees;
+        EXPECT_EQ(test::preset(t), "triangle");
     }
 
     Shape box = _textbox(slide, 1, 1, 50, 10);
-    EXPECT_TRUE(sp_pr(box).child("a:noFill"));
-    EXPECT_FALSE(sp_pr(box).child("a:ln"));
+    EXPECT_TRUE(test::no_fill(box));
+    EXPECT_FALSE(test::has_line(box));
     EXPECT_FALSE(box.element().child("p:style"));
     ASSERT_EQ(box.text_frame().paragraphs().size(), 1u);
     EXPECT_TRUE(box.text_frame().paragraphs()[0].runs().empty());
@@ -160,7 +154,7 @@ TEST(ShapeEffects, ShadowAndGlowKeepEachOtherInSchemaOrder) {
     Shape plain = _rect(slide, 0, 0, 10, 10);
     apply_shadow(plain);
     EXPECT_EQ(child_names(sp_pr(plain)).back(), "a:effectLst");
-    pugi::xml_node shadow = effects(plain).child("a:innerShdw");
+    pugi::xml_node shadow = test::effect(plain, "a:innerShdw");
     EXPECT_EQ(child_names(effects(plain)), std::vector<std::string>{"a:innerShdw"});
     EXPECT_STREQ(shadow.attribute("blurRad").value(), "50800");
     EXPECT_STREQ(shadow.attribute("dist").value(), "59690");
@@ -177,7 +171,7 @@ TEST(ShapeEffects, ShadowAndGlowKeepEachOtherInSchemaOrder) {
     apply_shadow(first_glow);
     for (const Shape& s : {first_shadow, first_glow}) {
         EXPECT_EQ(child_names(effects(s)), (std::vector<std::string>{"a:glow", "a:innerShdw"}));
-        pugi::xml_node glow = effects(s).child("a:glow");
+        pugi::xml_node glow = test::effect(s, "a:glow");
         EXPECT_STREQ(glow.attribute("rad").value(), "38100");
         EXPECT_EQ(color_of(glow), "FF0000");
         EXPECT_EQ(alpha_of(glow), "70000");
@@ -190,7 +184,7 @@ TEST(ShapeEffects, ShadowAndGlowKeepEachOtherInSchemaOrder) {
                           Glow{3, 0.0, "38100", "100000"}, Glow{3, 1.0, "38100", "0"}}) {
         Shape s = _rect(slide, 0, 0, 10, 10);
         apply_glow(s, 255, 165, 0, g.radius, g.transparency);
-        pugi::xml_node glow = effects(s).child("a:glow");
+        pugi::xml_node glow = test::effect(s, "a:glow");
         EXPECT_STREQ(glow.attribute("rad").value(), g.rad);
         EXPECT_EQ(color_of(glow), "FFA500");
         EXPECT_EQ(alpha_of(glow), g.alpha) << g.transparency;
@@ -203,7 +197,7 @@ TEST(ShapeEffects, ShadowAndGlowKeepEachOtherInSchemaOrder) {
     apply_shadow(twice);
     apply_shadow(twice);
     EXPECT_EQ(child_names(effects(twice)), (std::vector<std::string>{"a:glow", "a:innerShdw"}));
-    EXPECT_EQ(color_of(effects(twice).child("a:glow")), "040506");
+    EXPECT_EQ(color_of(test::effect(twice, "a:glow")), "040506");
 
     Shape crowded = _rect(slide, 0, 0, 10, 10);
     pugi::xml_node list = ooxml::get_or_insert(sp_pr(crowded), "a:effectLst");
@@ -236,16 +230,13 @@ TEST(ShapeEffects, TrellisFillTakesTheFillsPlace) {
         EXPECT_EQ(child_names(sp_pr(s)),
                   (std::vector<std::string>{"a:xfrm", "a:prstGeom", "a:pattFill", "a:ln", "a:effectLst"}))
             << before;
-        pugi::xml_node pattern = sp_pr(s).child("a:pattFill");
-        EXPECT_STREQ(pattern.attribute("prst").value(), "trellis");
-        EXPECT_EQ(child_names(pattern), (std::vector<std::string>{"a:fgClr", "a:bgClr"}));
-        EXPECT_EQ(color_of(pattern.child("a:fgClr")), "2F6CA0");
-        EXPECT_EQ(color_of(pattern.child("a:bgClr")), "87B8E5");
+        EXPECT_EQ(child_names(sp_pr(s).child("a:pattFill")), (std::vector<std::string>{"a:fgClr", "a:bgClr"}));
+        EXPECT_EQ(test::pattern(s), (test::Pattern{"trellis", "2F6CA0", "87B8E5"}));
     }
     // set_fill replaces the pattern again.
     Shape s = slide.shapes().back();
     set_fill(s, 1, 2, 3);
-    EXPECT_FALSE(sp_pr(s).child("a:pattFill"));
+    EXPECT_EQ(test::pattern(s), test::Pattern{});
     expect_valid(deck, "trellis.pptx");
 }
 
@@ -290,12 +281,12 @@ TEST(HoverTips, TextIsKeptAsWrittenAndSurvivesTheFile) {
     ooxml::Package pkg = ooxml::Package::open(dir / "tips.pptx");
     const std::string& raw = pkg.part("ppt/slides/slide1.xml");
     EXPECT_NE(raw.find(R"(tooltip="A&#13;&#10;B")"), std::string::npos);
-    auto doc = pkg.xml("ppt/slides/slide1.xml");
+    const ooxml::SlideView written(raw);
     std::vector<std::string> read_back;
-    for (pugi::xml_node sp : doc->document_element().child("p:cSld").child("p:spTree").children("p:sp")) {
-        pugi::xml_node link = sp.child("p:nvSpPr").child("p:cNvPr").child("a:hlinkClick");
+    for (const ooxml::ShapeView& sp : written.shapes()) {
+        const pugi::xml_node link = test::hover_link(sp);
         EXPECT_EQ(std::distance(link.attributes_begin(), link.attributes_end()), 2);
-        read_back.emplace_back(link.attribute("tooltip").value());
+        read_back.push_back(test::screen_tip(sp));
     }
     ASSERT_EQ(read_back.size(), std::size(cases));
     for (std::size_t i = 0; i < read_back.size(); ++i) EXPECT_EQ(read_back[i], cases[i].stored) << i;
@@ -320,15 +311,14 @@ TEST(HoverTips, ASecondTipReplacesTheFirstAndEachSlideHasItsOwnLink) {
     Shape s = _rect(one, 0, 0, 10, 10);
     add_screen_tip(s, one, "first");
     add_screen_tip(s, one, "second");
-    pugi::xml_node props = s.element().child("p:nvSpPr").child("p:cNvPr");
-    EXPECT_EQ(child_names(props), std::vector<std::string>{"a:hlinkClick"});
-    EXPECT_STREQ(props.child("a:hlinkClick").attribute("tooltip").value(), "second");
-    const std::string id_one = props.child("a:hlinkClick").attribute("r:id").value();
+    EXPECT_EQ(child_names(test::hover_link(s).parent()), std::vector<std::string>{"a:hlinkClick"});
+    EXPECT_EQ(test::screen_tip(s), "second");
+    const std::string id_one = test::link_id(s);
 
     Shape other = _textbox(two, 0, 0, 10, 10);
     add_screen_tip(other, two, "on two");
     EXPECT_EQ(two.get_or_add_relationship(ooxml::reltype::kHyperlink, "about:blank"),
-              other.element().child("p:nvSpPr").child("p:cNvPr").child("a:hlinkClick").attribute("r:id").value());
+              test::link_id(other));
     EXPECT_EQ(one.get_or_add_relationship(ooxml::reltype::kHyperlink, "about:blank"), id_one);
     expect_valid(deck, "two-slides.pptx");
 }

@@ -139,26 +139,23 @@ TEST(Stoplight, ShapesTakeTheirKindsOutlinesAndShadows) {
         const char* preset;
         bool no_fill;
         const char* line;
-        const char* line_width;
+        long long line_width;
         bool shadow;
     };
     const Expect expect[] = {
-        {"rect", true, "C8C8C8", "6350", false},
-        {"roundRect", false, "C8C8C8", "6350", true},
-        {"ellipse", false, "000000", "3175", true},
-        {"ellipse", false, "000000", "3175", true},
-        {"ellipse", false, "000000", "3175", true},
+        {"rect", true, "C8C8C8", 6350, false},
+        {"roundRect", false, "C8C8C8", 6350, true},
+        {"ellipse", false, "000000", 3175, true},
+        {"ellipse", false, "000000", 3175, true},
+        {"ellipse", false, "000000", 3175, true},
     };
     for (std::size_t i = 0; i < s.size(); ++i) {
-        const pugi::xml_node sp_pr = s[i].element().child("p:spPr");
-        const pugi::xml_node geom = sp_pr.child("a:prstGeom");
-        EXPECT_STREQ(geom.attribute("prst").value(), expect[i].preset) << i;
-        EXPECT_TRUE(geom.child("a:avLst").first_child().empty()) << "no corner adjustment " << i;
-        EXPECT_EQ(static_cast<bool>(sp_pr.child("a:noFill")), expect[i].no_fill) << i;
-        const pugi::xml_node ln = sp_pr.child("a:ln");
-        EXPECT_STREQ(ln.child("a:solidFill").child("a:srgbClr").attribute("val").value(), expect[i].line) << i;
-        EXPECT_STREQ(ln.attribute("w").value(), expect[i].line_width) << i;
-        EXPECT_EQ(static_cast<bool>(sp_pr.child("a:effectLst").child("a:innerShdw")), expect[i].shadow) << i;
+        EXPECT_EQ(test::preset(s[i]), expect[i].preset) << i;
+        EXPECT_TRUE(test::adjustments(s[i]).empty()) << "no corner adjustment " << i;
+        EXPECT_EQ(test::no_fill(s[i]), expect[i].no_fill) << i;
+        EXPECT_EQ(test::line_hex(s[i]), expect[i].line) << i;
+        EXPECT_EQ(test::line_width(s[i]), expect[i].line_width) << i;
+        EXPECT_EQ(static_cast<bool>(test::effect(s[i], "a:innerShdw")), expect[i].shadow) << i;
     }
     EXPECT_EQ(fill_hex(s[1]), "000000");
 }

@@ -81,9 +81,7 @@ public:
         return {"arrow " + std::to_string(dependency_calls.size()) + " left out"};
     }
 
-    static void name(const ooxml::Shape& s, const std::string& n) {
-        s.element().first_child().child("p:cNvPr").attribute("name").set_value(n.c_str());
-    }
+    static void name(ooxml::Shape s, const std::string& n) { s.set_name(n); }
 };
 
 // Scripted risks-and-issues component: answers from tables and logs every call.
@@ -135,7 +133,7 @@ protected:
         layout.swimlane_top = 60.0;
         layout.total_months = 6;
         layout.day_box_top = 50.0;
-        layout.slide_width = 364.0;
+        layout.timeline_width = 364.0;
         config.enable_stoplights = false;
         config.enable_dependencies = false;
     }
@@ -198,7 +196,7 @@ protected:
     void name_header() { FakeDrawers::name(_rect(slide, 80, 40, 364, 30), "Header"); }
 
     // What a shape of a composed page is, told by its name, kind and look.
-    static std::string kind(const ooxml::Shape& s) {
+    static std::string kind(const ooxml::ShapeView& s) {
         const std::string n = s.name();
         for (const char* fake : {"Header", "Row", "SD", "Stoplight", "Arrow"})
             if (n.rfind(fake, 0) == 0) return lower(fake);
@@ -210,7 +208,7 @@ protected:
             if (test::dash(s) == "sysDot") return "grid";
             return "connector?";
         }
-        if (test::preset(s) == "ellipse" || s.element().child("p:nvSpPr").child("p:cNvSpPr").attribute("txBox"))
+        if (test::preset(s) == "ellipse" || test::is_text_box(s))
             return "marker";
         if (test::fill_hex(s) == "E6E6E6") return "shade";
         if (test::line_hex(s) == "F8A01C") return "status";
@@ -280,9 +278,8 @@ TEST_F(PageTest, NestedPageWorkedThrough) {
     EXPECT_EQ(alpha.top(), pt(62.5));
     EXPECT_EQ(alpha.width(), pt(22.0));
     EXPECT_EQ(alpha.height(), pt(52.0));
-    const pugi::xml_node body_pr = alpha.element().child("p:txBody").child("a:bodyPr");
-    EXPECT_STREQ(body_pr.attribute("rot").value(), "-5400000");
-    EXPECT_STREQ(body_pr.attribute("wrap").value(), "none");
+    EXPECT_STREQ(test::body_pr(alpha).attribute("rot").value(), "-5400000");
+    EXPECT_EQ(test::text_wrap(alpha), "none");
     EXPECT_STREQ(test::first_run_props(alpha).attribute("i").value(), "0");
 
     // Gap bars at 60.0 and 114.5: a white connector across the timeline, a white box
@@ -326,10 +323,9 @@ TEST_F(PageTest, FlatPageHasNoGapsAndShowsWholeNames) {
         EXPECT_EQ(l.left(), pt(10.0));
         EXPECT_EQ(l.width(), pt(70.0));
         EXPECT_EQ(test::fill_hex(l), "3283AC");
-        const pugi::xml_node body_pr = l.element().child("p:txBody").child("a:bodyPr");
-        EXPECT_STREQ(body_pr.attribute("lIns").value(), "25400");
-        EXPECT_STREQ(body_pr.attribute("tIns").value(), "0");
-        EXPECT_STREQ(body_pr.attribute("wrap").value(), "square");
+        EXPECT_STREQ(test::body_pr(l).attribute("lIns").value(), "25400");
+        EXPECT_STREQ(test::body_pr(l).attribute("tIns").value(), "0");
+        EXPECT_EQ(test::text_wrap(l), "square");
     }
     for (const auto& s : slide.shapes()) EXPECT_FALSE(test::is_connector(s) && test::line_hex(s) == "FFFFFF");
 }
@@ -393,7 +389,7 @@ TEST_F(PageTest, ContinuedLanesAndOddNames) {
     draw(lanes, {.has_nested = true});
     std::map<std::string, pugi::xml_node> run_props;
     for (const auto& s : slide.shapes())
-        if (s.element().child("p:txBody").child("a:p").child("a:r"))
+        if (test::has_runs(s))
             run_props[test::shape_text(s)] = test::first_run_props(s);
     struct Want {
         const char* text;
@@ -504,8 +500,8 @@ TEST_F(PageTest, StackingOrderOfAComposedPage) {
     draw(lanes, {.risks = &risks, .sheet_name = "Plan", .has_nested = true, .child_ri_tagging = true}, tmpl::ViewMode::Weekly);
 
     // As written: the weekend shades and Monday lines but the first are kept as text.
-    const test::WrittenSlide written(slide);
-    const std::vector<ooxml::Shape> shapes = written.shapes();
+    const ooxml::SlideView written(slide);
+    const std::vector<ooxml::ShapeView> shapes = written.shapes();
     std::vector<std::string> kinds;
     for (const auto& s : shapes) kinds.push_back(kind(s));
     // Collapse runs of one kind for reading.
@@ -616,14 +612,13 @@ std::vector<Circle> circles(ooxml::Slide& slide) {
         EXPECT_EQ(box.width(), pt(10.0));
         EXPECT_EQ(circle.height(), pt(10.0));
         EXPECT_TRUE(test::line_hidden(circle));
-        EXPECT_TRUE(test::sp_pr(circle).child("a:effectLst").child("a:innerShdw"));
+        EXPECT_TRUE(test::effect(circle, "a:innerShdw"));
         const pugi::xml_node rpr = test::first_run_props(box);
         EXPECT_EQ(rpr.attribute("sz").as_int(), 700);
         EXPECT_STREQ(rpr.attribute("b").value(), "1");
-        const pugi::xml_node link = box.element().child("p:nvSpPr").child("p:cNvPr").child("a:hlinkClick");
         out.push_back({static_cast<double>(circle.left()) / 12700.0 + 5.0,
                        static_cast<double>(circle.top()) / 12700.0 + 5.0, test::shape_text(box),
-                       link.attribute("tooltip").value()});
+                       test::screen_tip(box)});
     }
     return out;
 }

@@ -58,12 +58,12 @@ struct RowSpec {
 std::vector<std::string> kinds(Slide& slide) {
     std::vector<std::string> out;
     for (const Shape& s : slide.shapes()) {
-        if (std::string_view(s.element().name()) == "p:cxnSp") {
+        if (test::is_connector(s)) {
             out.emplace_back("line");
-        } else if (s.element().child("p:nvSpPr").child("p:cNvSpPr").attribute("txBox").as_bool()) {
+        } else if (test::is_text_box(s)) {
             out.emplace_back("text");
         } else {
-            out.emplace_back(s.element().child("p:spPr").child("a:prstGeom").attribute("prst").value());
+            out.emplace_back(test::preset(s));
         }
     }
     return out;
@@ -80,7 +80,7 @@ using Geometry = test::Box;
 using test::alignment;
 using test::effects;
 using test::run_color;
-Geometry geometry(const Shape& s) { return test::box_in_points(s); }
+Geometry geometry(const ooxml::ShapeView& s) { return test::box_in_points(s); }
 
 // A slide with a timeline from 1 March to 30 April 2025 at 80 pt, two points a day
 // (its right end at 202), read from an in-memory sheet.
@@ -95,7 +95,7 @@ protected:
     TaskPage page_on(Slide& s, const ooxml::WorksheetReader& sheet, const tmpl::Config& cfg,
                      tmpl::ViewMode view = tmpl::ViewMode::Monthly) {
         return TaskPage{.slide = s, .ws = sheet, .config = cfg, .ctx = ctx, .measurer = &measurer,
-                        .grid = {ymd(2025, 3, 1), ymd(2025, 4, 30), 80, 2}, .slide_width = 122, .year_top = 30, .bar_height = cfg.bar_height,
+                        .grid = {ymd(2025, 3, 1), ymd(2025, 4, 30), 80, 2}, .timeline_width = 122, .year_top = 30, .bar_height = cfg.bar_height,
                         .view_mode = view, .task_shapes = {}, .sig_date_positions = {},
                         .sig_date_count = 0};
     }
@@ -260,7 +260,7 @@ TEST_F(TaskTest, SignificantDateMarkerStandsOnTheHeader) {
     EXPECT_DOUBLE_EQ(tri.height, 10);
     EXPECT_DOUBLE_EQ(shape(0).rotation(), 180);
     EXPECT_EQ(test::fill_hex(shape(0)), "C00000");
-    EXPECT_TRUE(shape(0).element().child("p:spPr").child("a:ln").child("a:noFill"));
+    EXPECT_TRUE(test::line_hidden(shape(0)));
     const Geometry lbl = geometry(shape(1));
     EXPECT_DOUBLE_EQ(lbl.left, 62);
     EXPECT_DOUBLE_EQ(lbl.top, -2);
@@ -344,7 +344,7 @@ TEST_F(TaskTest, ATightTimelineNeverGivesANegativeExtent) {
             .bl_finish = ymd(2025, 4, 2)});
     TaskPage p = page(tmpl::ViewMode::Weekly);
     p.grid.px_per_day = 0.8;
-    p.slide_width = 48.8;
+    p.timeline_width = 48.8;
     double top = 50;
     for (int r : {3, 4, 5}) top = draw_task(p, r, top);
     EXPECT_EQ(top, 50 + 3 * 13);
@@ -431,19 +431,14 @@ TEST_F(TaskTest, OverlayCoversTheDonePartInTheTagsPattern) {
     const Shape crit = shape(1);
     EXPECT_DOUBLE_EQ(geometry(crit).left, 100.75);
     EXPECT_DOUBLE_EQ(geometry(crit).width, 28.5);
-    pugi::xml_node patt = crit.element().child("p:spPr").child("a:pattFill");
-    EXPECT_STREQ(patt.attribute("prst").value(), "trellis");
-    EXPECT_STREQ(patt.child("a:fgClr").child("a:srgbClr").attribute("val").value(), "010203");
-    EXPECT_STREQ(patt.child("a:bgClr").child("a:srgbClr").attribute("val").value(), "0A141E");
-    EXPECT_TRUE(crit.element().child("p:spPr").child("a:ln").child("a:noFill"));
+    EXPECT_EQ(test::pattern(crit), (test::Pattern{"trellis", "010203", "0A141E"}));
+    EXPECT_TRUE(test::line_hidden(crit));
     EXPECT_EQ(effects(crit), "a:innerShdw:000000 ");
     EXPECT_EQ(test::screen_tip(crit), test::screen_tip(shape(0)));
     EXPECT_NE(test::screen_tip(crit), "");
 
     EXPECT_DOUBLE_EQ(geometry(shape(4)).width, 10);
-    pugi::xml_node dflt = shape(4).element().child("p:spPr").child("a:pattFill");
-    EXPECT_STREQ(dflt.child("a:fgClr").child("a:srgbClr").attribute("val").value(), "2F6CA0");
-    EXPECT_STREQ(dflt.child("a:bgClr").child("a:srgbClr").attribute("val").value(), "87B8E5");
+    EXPECT_EQ(test::pattern(shape(4)), (test::Pattern{"trellis", "2F6CA0", "87B8E5"}));
 
     // 20 days from 20 Feb, 80 % done = 32 pt of which 18 lie before the range.
     EXPECT_DOUBLE_EQ(geometry(shape(8)).left, 80);
@@ -583,10 +578,8 @@ TEST_F(TaskTest, MilestoneDiamondAndItsLabel) {
         EXPECT_NEAR(g.width, c.bar_height, 1e-4) << c.what;
         EXPECT_NEAR(g.height, c.bar_height, 1e-4) << c.what;
         EXPECT_EQ(test::fill_hex(mm), c.fill) << c.what;
-        pugi::xml_node patt = mm.element().child("p:spPr").child("a:pattFill");
-        const std::string pattern = patt ? std::string(patt.child("a:fgClr").child("a:srgbClr").attribute("val").value()) +
-                                               "/" + patt.child("a:bgClr").child("a:srgbClr").attribute("val").value()
-                                         : "";
+        const test::Pattern patt = test::pattern(mm);
+        const std::string pattern = patt.preset.empty() ? "" : patt.fg + "/" + patt.bg;
         EXPECT_EQ(pattern, c.pattern) << c.what;
         EXPECT_EQ(test::line_hex(mm), c.outline) << c.what;
         EXPECT_EQ(test::line_width(mm), 19050) << c.what;
@@ -687,11 +680,10 @@ TEST_F(TaskTest, BracketAndGhostBarGeometry) {
     EXPECT_NEAR(g.top, 113.5, 1e-4);
     EXPECT_NEAR(g.width, 49, 1e-4);
     EXPECT_NEAR(g.height, 9, 1e-4);
-    pugi::xml_node ln = ghost.element().child("p:spPr").child("a:ln");
-    EXPECT_STREQ(ln.child("a:prstDash").attribute("val").value(), "sysDot");
+    EXPECT_EQ(test::dash(ghost), "sysDot");
     EXPECT_EQ(test::line_hex(ghost), "505050");
     EXPECT_EQ(test::line_width(ghost), 6350);
-    EXPECT_TRUE(ghost.element().child("p:spPr").child("a:noFill"));
+    EXPECT_TRUE(test::no_fill(ghost));
     EXPECT_EQ(test::screen_tip(ghost), "");
     EXPECT_EQ(p.task_shapes.size(), 2u);
 }
@@ -712,7 +704,7 @@ TEST_F(TaskTest, TheLabelMovesClearOfTheGhostBar) {
         const char* what;
         int first, last;        // the task's days
         int bl_first, bl_last;  // the baseline's days
-        double slide_width;
+        double timeline_width;
         double expected_left;
         const char* align;
         const char* color;
@@ -739,7 +731,7 @@ TEST_F(TaskTest, TheLabelMovesClearOfTheGhostBar) {
         p.grid.first_day = day_n(0);
         p.grid.last_day = day_n(121);
         p.grid.left = 100;
-        p.slide_width = c.slide_width;
+        p.timeline_width = c.timeline_width;
         p.grid.px_per_day = c.px;
         draw_task(p, 3, 50);
         ASSERT_EQ(kinds(sl), (std::vector<std::string>{"roundRect", "text", "roundRect"})) << c.what;
@@ -760,7 +752,7 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
         double label_left;                    // the milestone's own label afterwards
         const char* date_text;
         double px = 2;  // points a day
-        double slide_width = 244;
+        double timeline_width = 244;
     };
     // The milestone stands on day 20 (x 140 to 142, centre 141); its label "Go" is
     // 10 pt wide at 9 pt and starts at 142.
@@ -788,7 +780,7 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
         p.grid.first_day = day_n(0);
         p.grid.last_day = day_n(121);
         p.grid.left = 100;
-        p.slide_width = c.slide_width;
+        p.timeline_width = c.timeline_width;
         p.grid.px_per_day = c.px;
         EXPECT_EQ(draw_task(p, 3, 50), 63) << c.what;
         ASSERT_EQ(kinds(sl), c.shapes) << c.what;
@@ -801,7 +793,7 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
         EXPECT_NEAR(g.left, bl_cx - 4, 1e-4) << c.what;
         EXPECT_NEAR(g.top, 51, 1e-4) << c.what;
         EXPECT_NEAR(g.width, 8, 1e-4) << c.what;
-        EXPECT_TRUE(ghost.element().child("p:spPr").child("a:noFill")) << c.what;
+        EXPECT_TRUE(test::no_fill(ghost)) << c.what;
         EXPECT_EQ(test::line_hex(ghost), "787878") << c.what;
         EXPECT_EQ(test::line_width(ghost), 19050) << c.what;
 
@@ -819,19 +811,17 @@ TEST_F(TaskTest, MilestoneBaselineGhostDiamondConnectorAndDate) {
             const Shape line = sl.shapes()[3];
             const Geometry lg = geometry(line);
             const bool leftwards = c.connector_to < c.connector_from;
-            EXPECT_EQ(line.element().child("p:spPr").child("a:xfrm").attribute("flipH").as_bool(), leftwards)
-                << c.what;
+            EXPECT_EQ(test::flipped_h(line), leftwards) << c.what;
             EXPECT_NEAR(lg.left, std::min(c.connector_from, c.connector_to), 1e-4) << c.what;
             EXPECT_NEAR(lg.left + lg.width, std::max(c.connector_from, c.connector_to), 1e-4) << c.what;
             EXPECT_NEAR(lg.top, 55, 1e-4) << c.what;
-            pugi::xml_node ln = line.element().child("p:spPr").child("a:ln");
-            EXPECT_STREQ(ln.child("a:prstDash").attribute("val").value(), "dash") << c.what;
+            EXPECT_EQ(test::dash(line), "dash") << c.what;
             EXPECT_EQ(test::line_hex(line), "787878") << c.what;
             EXPECT_EQ(test::line_width(line), 9525) << c.what;
-            pugi::xml_node tail = ln.child("a:tailEnd");
-            EXPECT_STREQ(tail.attribute("type").value(), "triangle") << c.what;
-            EXPECT_STREQ(tail.attribute("w").value(), "sm") << c.what;
-            EXPECT_STREQ(tail.attribute("len").value(), "sm") << c.what;
+            const test::LineEndProbe tail = test::tail_end(line);
+            EXPECT_EQ(tail.type, "triangle") << c.what;
+            EXPECT_EQ(tail.width, "sm") << c.what;
+            EXPECT_EQ(tail.length, "sm") << c.what;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "support/libreoffice.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/slide_probe.h"
 #include "support/kinds_print.h"
 #include "support/timeline_header.h"
 
@@ -41,12 +42,8 @@ std::ostream& operator<<(std::ostream& os, const Box& b) {
 std::vector<Box> boxes(Slide& slide) {
     std::vector<Box> out;
     for (const Shape& s : slide.shapes()) {
-        pugi::xml_node sp_pr = s.element().child("p:spPr");
-        pugi::xml_node run = s.element().child("p:txBody").child("a:p").child("a:r");
-        out.push_back({s.left(), s.top(), s.width(), s.height(), s.text_frame().text(),
-                       sp_pr.child("a:solidFill").child("a:srgbClr").attribute("val").value(),
-                       sp_pr.child("a:ln").child("a:solidFill").child("a:srgbClr").attribute("val").value(),
-                       run.child("a:rPr").child("a:solidFill").child("a:srgbClr").attribute("val").value()});
+        out.push_back({s.left(), s.top(), s.width(), s.height(), test::shape_text(s), test::fill_hex(s),
+                       test::line_hex(s), test::run_color(s)});
     }
     return out;
 }
@@ -150,19 +147,13 @@ TEST(HeaderCellPrimitives, RectangleOutlineAndTruncatedGeometry) {
 
     EXPECT_EQ(plain.left(), 387694);
     EXPECT_EQ(plain.width(), 29740);
-    pugi::xml_node no_line = plain.element().child("p:spPr").child("a:ln");
-    EXPECT_TRUE(no_line.child("a:noFill")) << "an absent outline colour removes the outline";
-    EXPECT_FALSE(no_line.child("a:solidFill"));
+    EXPECT_TRUE(test::line_hidden(plain)) << "an absent outline colour removes the outline";
+    EXPECT_EQ(test::line_hex(plain), "");
 
-    pugi::xml_node ln = white.element().child("p:spPr").child("a:ln");
-    EXPECT_STREQ(ln.attribute("w").value(), "6350");
-    EXPECT_STREQ(ln.child("a:solidFill").child("a:srgbClr").attribute("val").value(), "FFFFFF");
-    EXPECT_STREQ(black.element().child("p:spPr").child("a:ln").child("a:solidFill").child("a:srgbClr")
-                     .attribute("val").value(),
-                 "000000");
-    for (const Shape& s : {plain, white, black}) {
-        EXPECT_STREQ(s.element().child("p:txBody").child("a:bodyPr").attribute("wrap").value(), "none");
-    }
+    EXPECT_EQ(test::line_width(white), 6350);
+    EXPECT_EQ(test::line_hex(white), "FFFFFF");
+    EXPECT_EQ(test::line_hex(black), "000000");
+    for (const Shape& s : {plain, white, black}) EXPECT_EQ(test::text_wrap(s), "none");
 }
 
 TEST(HeaderCellPrimitives, LabelRewritesOnlyTheFirstRun) {
@@ -184,10 +175,9 @@ TEST(HeaderCellPrimitives, LabelRewritesOnlyTheFirstRun) {
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].text(), "2025");
     EXPECT_EQ(runs[0].size(), 9.0);
-    pugi::xml_node body = fresh.element().child("p:txBody");
-    EXPECT_STREQ(body.child("a:bodyPr").attribute("anchor").value(), "ctr");
-    EXPECT_STREQ(body.child("a:bodyPr").attribute("wrap").value(), "none");
-    EXPECT_STREQ(body.child("a:p").child("a:pPr").attribute("algn").value(), "ctr");
+    EXPECT_EQ(test::text_anchor(fresh), "ctr");
+    EXPECT_EQ(test::text_wrap(fresh), "none");
+    EXPECT_EQ(test::alignment(fresh), "ctr");
     EXPECT_EQ(boxes(slide)[0].text_color, "FFFFFF");
 
     EXPECT_EQ(used.text_frame().text(), "new kept");
@@ -284,7 +274,7 @@ TEST(TimelineDriver, LayoutRecordsAndTheRowsChosen) {
         EXPECT_DOUBLE_EQ(layout.timeline_top, 40) << c.what;
         EXPECT_DOUBLE_EQ(layout.swimlane_top, c.swimlane_top) << c.what;
         EXPECT_DOUBLE_EQ(layout.day_box_top, c.day_box_top) << c.what;
-        EXPECT_DOUBLE_EQ(layout.timeline_width(), 854.76) << c.what;
+        EXPECT_DOUBLE_EQ(layout.timeline_width, 854.76) << c.what;
         EXPECT_EQ(layout.view_mode, c.view) << c.what;
         const auto drawn = labels(slide);
         EXPECT_EQ(drawn.size(), c.shapes) << c.what;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ooxml/presentation.h"
+#include "ooxml/slide_view.h"
 
 #include <pugixml.hpp>
 
@@ -21,7 +21,7 @@ struct Line {
 
 // Where a connector begins and ends, read back from its frame and flips: the frame is
 // the bounding box, flipH puts the begin on its right, flipV the begin at its bottom.
-inline Line connector_line(const ooxml::Shape& shape) {
+inline Line connector_line(const ooxml::ShapeView& shape) {
     const pugi::xml_node xfrm = shape.element().child("p:spPr").child("a:xfrm");
     const bool flip_h = xfrm.attribute("flipH").as_bool();
     const bool flip_v = xfrm.attribute("flipV").as_bool();

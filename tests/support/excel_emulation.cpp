@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <optional>
 
-namespace velvane::testing {
+namespace velvane::test {
 
 namespace {
 
@@ -287,4 +287,4 @@ EmulatedExcel::Fault fail_at(std::string operation, int n, std::string message) 
     };
 }
 
-}  // namespace velvane::testing
+}  // namespace velvane::test

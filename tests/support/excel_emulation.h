@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velvane::testing {
+namespace velvane::test {
 
 struct ExcelLog {
     int started = 0;
@@ -53,4 +53,4 @@ private:
 // A fault hook that throws AutomationError(message) at the n-th call (from 1) of `operation`.
 EmulatedExcel::Fault fail_at(std::string operation, int n, std::string message = "Excel refused the call.");
 
-}  // namespace velvane::testing
+}  // namespace velvane::test

@@ -10,6 +10,7 @@
 #include "app/settings_store.h"
 #include "app/startup.h"
 #include "app/ui_services.h"
+#include "app/tab_probe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     };
     if (!shoot("configuration_loaded.png", {&window})) return 1;
 
-    DatePicker* picker = window.configuration_tab()->pickers.at(1);
+    DatePicker* picker = probe(*window.configuration_tab()).pickers.at(1);
     picker->calendar_button->click();
     QTest::qWait(400);
     std::vector<QWidget*> shown{&window};

@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "app/ui_services.h"
 #include "app/app_test_support.h"
+#include "app/tab_probe.h"
 
 #include "appcore/generation_messages.h"
 
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     window.show();
     if (!QTest::qWaitFor([&] { return window.loading_ended(); }, 20000)) return 1;
     ui.file_answers.push_back(workbook);
-    window.main_tab()->_browse();
+    window.main_tab()->browse();
     window.vars.legend_enabled.set(true);
 
     // The real generation, held at its first drawing step until the first picture is taken.
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     const auto real = appcore::standard_generation(context.dates, [&window] {
         return window.components().swimlanes_module.get();
     });
-    window.main_tab()->generation().set_generate_function(
+    window.generation().set_generate_function(
         [&](const appcore::GenerationRequest& request, const auto& progress, const auto& done, const auto& error) {
             real(request,
                  [&](const std::string& message) {
@@ -87,12 +88,12 @@ int main(int argc, char** argv) {
                  },
                  done, error);
         });
-    window.main_tab()->gen_btn->click();
-    if (!QTest::qWaitFor([&] { return window.main_tab()->status_lbl->text().startsWith("Drawing"); }, 20000)) return 1;
+    probe(*window.main_tab()).gen_btn->click();
+    if (!QTest::qWaitFor([&] { return probe(*window.main_tab()).status_lbl->text().startsWith("Drawing"); }, 20000)) return 1;
     QTest::qWait(200);
     if (!grab(window, out, "main_running.png")) return 1;
     gate.open();
-    if (!QTest::qWaitFor([&] { return !window.main_tab()->generation().busy(); }, 60000)) return 1;
+    if (!QTest::qWaitFor([&] { return !window.generation().busy(); }, 60000)) return 1;
     QTest::qWait(300);
     if (!grab(window, out, "main_done.png")) return 1;
 

@@ -18,6 +18,7 @@
 #include "app/settings_store.h"
 #include "app/startup.h"
 #include "app/ui_services.h"
+#include "app/tab_probe.h"
 #include "generate/generate.h"
 
 #include <QApplication>
@@ -108,8 +109,8 @@ int main(int argc, char** argv) {
     stats.new_ = 3;
     stats.removed = 1;
     stats.skipped = 2;
-    window.ms_project_tab()->_msp_log("Done  \u2014  2 warning(s)");
-    window.ms_project_tab()->_msp_show_summary(stats, velvane::msproject::ImportMode::Update, "Apollo Roadmap.xlsx");
+    window.ms_project_tab()->set_status("Done  \u2014  2 warning(s)");
+    window.ms_project_tab()->show_summary(stats, velvane::msproject::ImportMode::Update, "Apollo Roadmap.xlsx");
     QTest::qWait(400);
     if (!shoot("msp_card.png")) return 1;
 
@@ -133,10 +134,10 @@ int main(int argc, char** argv) {
         }
     });
     poll.start(200);
-    window.ms_project_tab()->msp_run_btn->click();
-    if (!QTest::qWaitFor([&] { return box_shot && window.ms_project_tab()->msp_run_btn->isEnabled(); }, 30000)) {
+    probe(*window.ms_project_tab()).msp_run_btn->click();
+    if (!QTest::qWaitFor([&] { return box_shot && probe(*window.ms_project_tab()).msp_run_btn->isEnabled(); }, 30000)) {
         std::cerr << "the import did not end with its box: "
-                  << window.ms_project_tab()->msp_status_lbl->text().toStdString() << '\n';
+                  << probe(*window.ms_project_tab()).msp_status_lbl->text().toStdString() << '\n';
         return 1;
     }
     poll.stop();
@@ -151,11 +152,11 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitForWindowActive(&window)) std::cerr << "the window is not active: no focus to show\n";
     QTest::qWait(400);
     MainTab& main_tab = *window.main_tab();
-    main_tab._mode_cards.at("monthly")->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(main_tab._mode_cards.at("monthly"), Qt::Key_Right);
+    probe(main_tab).mode_cards.at("monthly")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(probe(main_tab).mode_cards.at("monthly"), Qt::Key_Right);
     QTest::qWait(200);
     if (!shoot("focus_card.png")) return 1;
-    main_tab.sheet_combo->setFocus(Qt::TabFocusReason);
+    probe(main_tab).sheet_combo->setFocus(Qt::TabFocusReason);
     QTest::qWait(200);
     if (!shoot("focus_combo.png")) return 1;
     window.tabs->setCurrentIndex(2);
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
     // (signs_box.png): they need a font with emoji.
     window.tabs->setCurrentIndex(0);
     QTest::qWait(400);
-    window._set_status(QStringLiteral("\U0001F512  The workbook is open  \u2014  \U0001F6AB  Could not read the file"),
+    window.set_status(QStringLiteral("\U0001F512  The workbook is open  \u2014  \U0001F6AB  Could not read the file"),
                        QStringLiteral("#c0392b"));
     QTest::qWait(200);
     if (!shoot("signs.png")) return 1;

@@ -1,0 +1,134 @@
+// Windows: runs of our own automation server (tests/support/automation_server), which
+// stands in for Microsoft Project and Excel under their ProgIDs, for tests that drive the
+// product's COM code. One run at a time in the whole Wine prefix (or Windows session):
+// the classes and the running object table are shared by every process there.
+#pragma once
+
+#ifdef _WIN32
+
+#include "support/environment.h"
+#include "support/paths.h"
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <objbase.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace velvane::test {
+
+inline const std::string kAutomationServer = VELVANE_AUTOMATION_SERVER_EXE;
+
+inline bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The server's own registration (/RegServer) or its removal.
+inline void register_automation_server(bool add) {
+    const auto result = run_process({kAutomationServer, add ? "/RegServer" : "/UnregServer"}, std::chrono::seconds(60));
+    ASSERT_EQ(result.exit_code, 0) << (add ? "registering " : "unregistering ") << kAutomationServer << ": "
+                                   << result.output;
+}
+
+// COM on the calling thread for the life of the object.
+struct Apartment {
+    Apartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    ~Apartment() { CoUninitialize(); }
+    Apartment(const Apartment&) = delete;
+    Apartment& operator=(const Apartment&) = delete;
+};
+
+// One run of the server: the turn of this test, the server registered for the turn only
+// (elsewhere Microsoft Project and Excel are not installed, as before), its script and
+// its log in a fresh folder, named to the server through the environment a client passes
+// on to the programs COM starts for it.
+class ServerRun {
+public:
+    explicit ServerRun(const std::vector<std::string>& script = {}) {
+        turn_ = CreateMutexW(nullptr, FALSE, L"VelvaneTestAutomationServer");
+        if (turn_ != nullptr) WaitForSingleObject(turn_, INFINITE);
+        register_automation_server(true);
+        std::ofstream out(scenario_, std::ios::binary);
+        for (const std::string& line : script) out << line << '\n';
+        out.close();
+        set_environment("VELVANE_AUTOMATION_SCENARIO", scenario_.string().c_str());
+        set_environment("VELVANE_AUTOMATION_LOG", log_.string().c_str());
+    }
+    ~ServerRun() {
+        register_automation_server(false);
+        set_environment("VELVANE_AUTOMATION_SCENARIO", nullptr);
+        set_environment("VELVANE_AUTOMATION_LOG", nullptr);
+        if (turn_ != nullptr) {
+            ReleaseMutex(turn_);
+            CloseHandle(turn_);
+        }
+    }
+    ServerRun(const ServerRun&) = delete;
+    ServerRun& operator=(const ServerRun&) = delete;
+
+    TempDir dir;
+
+    // What the server wrote: the calls it took, then how it ended.
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        std::ifstream in(log_, std::ios::binary);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
+    // The server's last line once it has ended: "exit quit" (after Application.Quit),
+    // "exit released" (let go without Quit); empty when it still runs after ten seconds.
+    std::string ending() const {
+        for (int i = 0; i < 200; ++i) {
+            const auto all = lines();
+            if (!all.empty() && starts_with(all.back(), "exit ")) return all.back();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return {};
+    }
+
+private:
+    HANDLE turn_ = nullptr;
+    std::filesystem::path scenario_ = dir / "scenario.txt";
+    std::filesystem::path log_ = dir / "log.txt";
+};
+
+// The server started as the user's own Microsoft Project: in the running object table
+// until Quit. When the object goes, the process is waited for and ended if it still runs.
+class RunningInstance {
+public:
+    RunningInstance() {
+        std::wstring command = L"\"" + std::filesystem::path(kAutomationServer).wstring() + L"\" /msproject /running";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+            CloseHandle(process.hThread);
+            process_ = process.hProcess;
+        }
+    }
+    ~RunningInstance() {
+        if (process_ == nullptr) return;
+        if (!ended()) TerminateProcess(process_, 1);
+        CloseHandle(process_);
+    }
+    RunningInstance(const RunningInstance&) = delete;
+    RunningInstance& operator=(const RunningInstance&) = delete;
+
+    explicit operator bool() const { return process_ != nullptr; }
+    // Whether the process ended within ten seconds.
+    bool ended() const { return WaitForSingleObject(process_, 10000) == WAIT_OBJECT_0; }
+
+private:
+    HANDLE process_ = nullptr;
+};
+
+}  // namespace velvane::test
+
+#endif
