@@ -108,7 +108,7 @@ TEST(SettingsStore, UnusableStoreNeitherThrowsNorReports) {
 #ifdef _WIN32
 TEST(SettingsStore, TheUserStoreIsTheCurrentUsersRegistryKey) {
     const SettingsStore store;
-    store._reg_save({{"velvane_test_probe", "Stra\u00dfe 7"}});
+    store.save_values({{"velvane_test_probe", "Stra\u00dfe 7"}});
     // Read back by the system's own tool, as a user or an administrator would look.
     const auto query =
         test::run_process({"reg", "query", "HKCU\\Software\\Velvane\\Settings", "/v", "velvane_test_probe"},
@@ -116,7 +116,7 @@ TEST(SettingsStore, TheUserStoreIsTheCurrentUsersRegistryKey) {
     EXPECT_EQ(query.exit_code, 0) << query.output;
     EXPECT_NE(query.output.find("velvane_test_probe"), std::string::npos) << query.output;
     EXPECT_NE(query.output.find("REG_SZ"), std::string::npos) << "stored as text: " << query.output;
-    EXPECT_EQ(store._reg_load({"VELVANE_TEST_PROBE"}), (LoadedSettings{{"VELVANE_TEST_PROBE", "Stra\u00dfe 7"}}));
+    EXPECT_EQ(store.load_values({"VELVANE_TEST_PROBE"}), (LoadedSettings{{"VELVANE_TEST_PROBE", "Stra\u00dfe 7"}}));
     RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Velvane\\Settings", L"velvane_test_probe");
 }
 #endif
