@@ -57,9 +57,10 @@ xdotool key ctrl+Tab
 shot "$window" win_configuration.png
 xdotool key ctrl+Tab
 
-# Generate: the button sits at the foot of the Main tab, centred.
+# Generate: the button sits below the legend choices, centred, about two thirds down the
+# Main tab (505 of 740 pixels at the window's opening size).
 read -r width height < <(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p; s/^HEIGHT=//p' | paste -sd' ')
-xdotool mousemove --window "$window" $((width / 2)) "${VELVANE_GENERATE_Y:-$((height - 95))}" click 1
+xdotool mousemove --window "$window" $((width / 2)) "${VELVANE_GENERATE_Y:-$((height * 505 / 740))}" click 1
 done_box=$(wait_window 120 "Velvane — Complete")
 import -window root "$out/win_done.png"
 xdotool windowfocus "$done_box" 2>/dev/null || true; xdotool key Escape
