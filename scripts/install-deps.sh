@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build pkg-config
-  # the syntax check of Windows-only sources
+  # the Windows build (scripts/windows-deps.sh installs the rest it needs)
   g++-mingw-w64-x86-64-posix
   # libraries
   libzip-dev zlib1g-dev libpugixml-dev libfreetype-dev libfontconfig-dev

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Velvane and runs every test twice: once in an optimised build, once with
-# AddressSanitizer and UndefinedBehaviorSanitizer; then builds the layers below the window
-# for Windows and runs their tests under Wine. Benchmarks are built, not run.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then builds the whole program for
+# Windows and runs its tests under Wine. Benchmarks are built, not run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,8 +9,7 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 
-# The release build also compiles every Windows-only source with MinGW-w64.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELVANE_REQUIRE_WINDOWS_CHECK=ON
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
@@ -18,6 +17,7 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELVANE_SANITIZ
 cmake --build build/sanitize -j "$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-# Every layer below the window built for Windows with MinGW-w64, its tests run under
-# Wine, and the example's decks compared with those of the Linux build above.
+# The whole program built for Windows with MinGW-w64 (Qt and the libraries built once into
+# a cache outside the clone), its tests run under Wine, and the example's decks compared
+# with those of the Linux build above.
 scripts/windows-test.sh

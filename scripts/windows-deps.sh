@@ -12,10 +12,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 toolchain="$here/cmake/mingw-w64-x86_64.cmake"
-
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
+source "$here/scripts/windows-cache.sh"
 
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
           wine64 dpkg-dev googletest cmake ninja-build pkg-config
@@ -64,21 +61,11 @@ done
 for p in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest; do
   key_text+="$p $(installed "$p")"$'\n'
 done
-key_text+="script $(sha256sum "$0" "$toolchain" | sha256sum | cut -c1-16)"$'\n'
-key=$(printf '%s' "$key_text" | sha256sum | cut -c1-16)
-
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/velvane
-prefix="$cache/windows-deps-$key"
-if [ -f "$prefix/VERSIONS" ]; then
-  echo "Reusing $prefix"
-  echo "$prefix"
-  exit 0
-fi
+key_text+="script $(sha256sum "$0" "$toolchain" "$here/scripts/windows-cache.sh" | sha256sum | cut -c1-16)"$'\n'
+cached_prefix windows-deps "$key_text"
 
 jobs=${VELVANE_JOBS:-$(nproc)}
-work=$(mktemp -d "$cache/windows-deps-build.XXXXXX" 2>/dev/null || { mkdir -p "$cache"; mktemp -d "$cache/windows-deps-build.XXXXXX"; })
-staging="$work/prefix"
-trap 'rm -rf "$work"' EXIT
+begin_staging
 
 cross() { # cross SOURCE_DIR NAME [cmake options...]
   local src=$1 name=$2
@@ -99,7 +86,6 @@ fetch() { # fetch SOURCE_PACKAGE -> prints the unpacked folder
   find "$work" -maxdepth 1 -mindepth 1 -type d -name "$1-*" | head -n 1
 }
 
-mkdir -p "$staging"
 echo "Building the Windows libraries into $prefix"
 cross "$(fetch pugixml)" pugixml -DPUGIXML_BUILD_TESTS=OFF
 cross "$(fetch libzip)" libzip -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
@@ -127,10 +113,4 @@ pc="$staging/lib/pkgconfig/libxml-2.0.pc"
 sed -i -e 's/^Cflags: \(.*\)$/Cflags: \1 -DLIBXML_STATIC/' \
        -e 's/^Libs: \(.*\)$/Libs: \1 -lws2_32/' "$pc"
 
-printf '%s' "$key_text" >"$staging/VERSIONS"
-mkdir -p "$cache"
-rm -rf "$prefix"
-mv "$staging" "$prefix"
-# The prefix was configured under the staging name; point the pkg-config files home.
-grep -rl "$staging" "$prefix" | xargs -r sed -i "s|$staging|$prefix|g"
-echo "$prefix"
+finish_prefix

@@ -1,23 +1,14 @@
 #!/usr/bin/env bash
-# Builds every layer below the window as Windows programs with MinGW-w64 (build/windows)
-# and runs their tests under Wine, on a Wine prefix inside that build folder:
+# Builds the whole program, window included, as Windows programs with MinGW-w64
+# (build/windows, through scripts/windows-build.sh) and runs the tests under Wine, on a
+# Wine prefix inside that build folder (the window's tests on Qt's offscreen platform):
 #   scripts/windows-test.sh [ctest arguments...]
-# The libraries come from scripts/windows-deps.sh, built once and kept outside the clone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-deps=$(scripts/windows-deps.sh | tail -n 1)
+scripts/windows-build.sh
 jobs=${VELVANE_JOBS:-$(nproc)}
 build=build/windows
-
-# Libraries found in another prefix stay in CMake's cache: start afresh when it changed.
-if [ -f "$build/CMakeCache.txt" ] && ! grep -qx "VELVANE_WINDOWS_DEPS:PATH=$deps" "$build/CMakeCache.txt"; then
-  rm -rf "$build"
-fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DVELVANE_WINDOWS_DEPS="$deps" \
-  -DVELVANE_BUILD_BENCH=OFF
-cmake --build "$build" -j "$jobs"
 
 # One Wine server for the whole run: any server of an earlier run ended first, the prefix
 # made, then a server kept running until the end, so that none ends between two tests

@@ -16,8 +16,8 @@ namespace velvane::app {
 // check that the file exists. Needs the QApplication.
 std::filesystem::path _resource_path(std::string_view relative);
 
-// A font by family and size in pixels. A family the system lacks ("Segoe UI",
-// "Calibri") falls back through fontconfig (DejaVu Sans, Carlito).
+// A font by family and size in pixels. A family the system lacks ("Segoe UI") falls
+// back on a sans-serif face, never a serif one: Tahoma or DejaVu Sans.
 QFont ui_font(const QString& family, int pixel_size, bool bold = false);
 
 // A section heading: a row holding `text` ("Segoe UI" 14 px, "#666666") at its left and,

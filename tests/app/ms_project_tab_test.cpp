@@ -235,6 +235,10 @@ TEST(MsProjectTab, EachSourceAndActionShowsItsOwnPath) {
 // Every choice shows its whole label in the tab's column: a label longer than the column
 // wraps under itself instead of being cut at the edge.
 TEST(MsProjectTab, EveryChoiceShowsItsWholeLabel) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Qt's offscreen platform under Wine measures text wider than the window's face does; "
+                    "the labels' fit on Windows is looked at on the screenshots of the Windows platform";
+#endif
     TabUnderTest t;
     t.app.tabs->setCurrentWidget(&t.tab);
     t.app.show();
@@ -499,6 +503,10 @@ TEST(MsProjectTabRun, SelectionWarningNoStartsNothing) {
 }
 
 TEST(MsProjectTabRun, WithoutMicrosoftProjectTheAutomationSourcesSaySo) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has the automation: what it says without Microsoft Project is tested through "
+                    "the automation server of the COM tests";
+#endif
     for (const char* source : {"mpp", "active"}) {
         TabUnderTest t;
         t.v.msp_source.set(source);

@@ -9,6 +9,12 @@
 #include <filesystem>
 #include <fstream>
 
+#ifdef _WIN32
+#include "support/process.h"
+
+#include <windows.h>
+#endif
+
 namespace velvane::app {
 namespace {
 
@@ -98,6 +104,22 @@ TEST(SettingsStore, UnusableStoreNeitherThrowsNorReports) {
     EXPECT_TRUE(impossible.load_values({"main_view_mode"}).empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "plain" / "settings.ini"));
 }
+
+#ifdef _WIN32
+TEST(SettingsStore, TheUserStoreIsTheCurrentUsersRegistryKey) {
+    const SettingsStore store;
+    store.save_values({{"velvane_test_probe", "Stra\u00dfe 7"}});
+    // Read back by the system's own tool, as a user or an administrator would look.
+    const auto query =
+        test::run_process({"reg", "query", "HKCU\\Software\\Velvane\\Settings", "/v", "velvane_test_probe"},
+                          std::chrono::seconds(60));
+    EXPECT_EQ(query.exit_code, 0) << query.output;
+    EXPECT_NE(query.output.find("velvane_test_probe"), std::string::npos) << query.output;
+    EXPECT_NE(query.output.find("REG_SZ"), std::string::npos) << "stored as text: " << query.output;
+    EXPECT_EQ(store.load_values({"VELVANE_TEST_PROBE"}), (LoadedSettings{{"VELVANE_TEST_PROBE", "Stra\u00dfe 7"}}));
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Velvane\\Settings", L"velvane_test_probe");
+}
+#endif
 
 }  // namespace
 }  // namespace velvane::app

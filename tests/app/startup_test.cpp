@@ -222,7 +222,7 @@ TEST(StartupProgram, ClosedWhileLoadingEndsAtOnce) {
 
 TEST(StartupProgram, ExitsWithOneWhenStartUpFails) {
     const auto result =
-        test::run_process({"/usr/bin/env", "QT_QPA_PLATFORM=no-such-platform", VELVANE_EXECUTABLE}, std::chrono::seconds(60));
+        test::run_process({VELVANE_EXECUTABLE, "-platform", "no-such-platform"}, std::chrono::seconds(60));
     EXPECT_EQ(result.exit_code, 1) << result.output;
     EXPECT_NE(result.output.find("Velvane could not start"), std::string::npos) << result.output;
 }
