@@ -70,7 +70,8 @@ TEST(ExampleDeck, GeneratesAValidDeckThatOpensElsewhere) {
         const int slides = slide_count(*deck);
         EXPECT_GE(slides, 3);
         // The first roadmap's page: its rows, their dependency arrows and the lane stoplights.
-        const std::vector<ooxml::ShapeView> first = test::deck_slides(*deck).front().shapes();
+        const auto slide_views = test::deck_slides(*deck);  // the shapes' views live as long as their slides'
+        const std::vector<ooxml::ShapeView> first = slide_views.front().shapes();
         const auto has_text = [&](std::string_view text) {
             return std::any_of(first.begin(), first.end(), [&](const ooxml::ShapeView& s) { return s.text() == text; });
         };
