@@ -17,6 +17,7 @@
 #endif
 #include <windows.h>
 #include <objbase.h>
+#include <tlhelp32.h>
 
 #include <chrono>
 #include <fstream>
@@ -37,6 +38,27 @@ inline void register_automation_server(bool add) {
                                    << result.output;
 }
 
+// Waits, up to ten seconds, until no process of the server runs: one that has logged its
+// end may still be leaving COM, and a client of the next turn must not reach it.
+inline void wait_until_no_server_runs() {
+    const std::wstring name = std::filesystem::path(kAutomationServer).filename().wstring();
+    for (int i = 0; i < 200; ++i) {
+        bool running = false;
+        const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot != INVALID_HANDLE_VALUE) {
+            PROCESSENTRY32W entry{};
+            entry.dwSize = sizeof entry;
+            for (BOOL more = Process32FirstW(snapshot, &entry); more && !running;
+                 more = Process32NextW(snapshot, &entry)) {
+                running = _wcsicmp(entry.szExeFile, name.c_str()) == 0;
+            }
+            CloseHandle(snapshot);
+        }
+        if (!running) return;
+        Sleep(50);
+    }
+}
+
 // COM on the calling thread for the life of the object.
 struct Apartment {
     Apartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
@@ -54,6 +76,7 @@ public:
     explicit ServerRun(const std::vector<std::string>& script = {}) {
         turn_ = CreateMutexW(nullptr, FALSE, L"VelvaneTestAutomationServer");
         if (turn_ != nullptr) WaitForSingleObject(turn_, INFINITE);
+        wait_until_no_server_runs();
         register_automation_server(true);
         std::ofstream out(scenario_, std::ios::binary);
         for (const std::string& line : script) out << line << '\n';
@@ -62,6 +85,7 @@ public:
         set_environment("VELVANE_AUTOMATION_LOG", log_.string().c_str());
     }
     ~ServerRun() {
+        wait_until_no_server_runs();
         register_automation_server(false);
         set_environment("VELVANE_AUTOMATION_SCENARIO", nullptr);
         set_environment("VELVANE_AUTOMATION_LOG", nullptr);
