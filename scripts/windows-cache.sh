@@ -5,6 +5,7 @@
 #                                when that prefix is complete, prints it and ends the script
 #   begin_staging                sets work (a build folder removed on exit) and staging
 #   finish_prefix                moves staging into place and prints the prefix
+#   missing_packages PACKAGE...  prints those of the Debian packages not installed
 # It also sets sudo to what installing packages needs.
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
@@ -37,4 +38,13 @@ finish_prefix() {
   # Files that name the staging folder (pkg-config files, CMake packages) point home.
   grep -rlI "$staging" "$prefix" | xargs -r sed -i "s|$staging|$prefix|g"
   echo "$prefix"
+}
+
+missing_packages() {
+  local p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+      echo "$p"
+    fi
+  done
 }

@@ -17,12 +17,7 @@ source "$here/scripts/windows-cache.sh"
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
           wine64 dpkg-dev googletest cmake ninja-build pkg-config
           fonts-crosextra-carlito fonts-liberation2 fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
-    missing+=("$p")
-  fi
-done
+mapfile -t missing < <(missing_packages "${packages[@]}")
 
 # Source packages of this release: deb-src entries mirroring Debian's own deb entries
 # (same archive, suites and signing key), in a file of our own.

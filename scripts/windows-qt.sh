@@ -16,12 +16,7 @@ source "$here/scripts/windows-cache.sh"
 
 # The host Qt of the same version gives the tools; its CMake packages say where they are.
 packages=(qt6-base-dev qt6-base-dev-tools g++-mingw-w64-x86-64-posix dpkg-dev cmake ninja-build)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
-    missing+=("$p")
-  fi
-done
+mapfile -t missing < <(missing_packages "${packages[@]}")
 if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   echo "Installing: ${missing[*]}"
