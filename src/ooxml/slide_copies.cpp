@@ -206,7 +206,12 @@ public:
     // when the writer has a deflater (`out` feeding it).
     using WriteCopies = std::function<std::shared_ptr<const DeflatedPiece>(std::size_t, std::string&)>;
     CopiesWriter(pugi::xml_writer& out, PartDeflater* deflater, WriteCopies write_copies)
-        : out_(out), deflater_(deflater), write_copies_(std::move(write_copies)) {}
+        : out_(out), deflater_(deflater), write_copies_(std::move(write_copies)), buffer_(std::move(spare_buffer())) {
+        buffer_.clear();
+    }
+    ~CopiesWriter() { spare_buffer() = std::move(buffer_); }
+    CopiesWriter(const CopiesWriter&) = delete;
+    CopiesWriter& operator=(const CopiesWriter&) = delete;
 
     void write(const void* data, std::size_t size) override {
         const std::string_view in(static_cast<const char*>(data), size);
@@ -254,6 +259,13 @@ private:
     void flush() {
         if (!buffer_.empty()) out_.write(buffer_.data(), buffer_.size());
         buffer_.clear();
+    }
+
+    // The gathering buffer of the thread's last slide, kept for its next: a fresh one
+    // grows to a piece for every slide, its memory mapped and faulted in each time.
+    static std::string& spare_buffer() {
+        thread_local std::string spare;
+        return spare;
     }
 
     static constexpr std::size_t kPiece = 256 * 1024;
