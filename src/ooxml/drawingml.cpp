@@ -3,7 +3,7 @@
 #include "ooxml/xml.h"
 
 #include <initializer_list>
-#include <map>
+#include <unordered_map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,8 +12,9 @@ namespace velvane::ooxml {
 
 namespace {
 
-// One rank per schema position; alternatives of one choice share a rank.
-using Ranks = std::map<std::string_view, int, std::less<>>;
+// One rank per schema position; alternatives of one choice share a rank. Hashed: every
+// new fill, colour and line looks its parent and its siblings up here.
+using Ranks = std::unordered_map<std::string_view, int>;
 
 Ranks ranks(std::initializer_list<std::initializer_list<std::string_view>> positions) {
     Ranks out;
@@ -25,7 +26,7 @@ Ranks ranks(std::initializer_list<std::initializer_list<std::string_view>> posit
     return out;
 }
 
-const std::map<std::string_view, Ranks, std::less<>>& order_tables() {
+const std::unordered_map<std::string_view, Ranks>& order_tables() {
     static const std::initializer_list<std::string_view> fills = {"a:noFill", "a:solidFill", "a:gradFill", "a:blipFill", "a:pattFill", "a:grpFill"};
     static const std::initializer_list<std::string_view> colors = {"a:scrgbClr", "a:srgbClr", "a:hslClr", "a:sysClr", "a:schemeClr", "a:prstClr"};
     static const auto text_char = ranks({
@@ -45,7 +46,7 @@ const std::map<std::string_view, Ranks, std::less<>>& order_tables() {
         {"a:extLst"},
     });
     static const auto one_color = ranks({colors});
-    static const std::map<std::string_view, Ranks, std::less<>> tables = {
+    static const std::unordered_map<std::string_view, Ranks> tables = {
         {"p:spTree", ranks({{"p:nvGrpSpPr"},
                             {"p:grpSpPr"},
                             {"p:sp", "p:grpSp", "p:graphicFrame", "p:cxnSp", "p:pic", "p:contentPart"},
