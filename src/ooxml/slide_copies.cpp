@@ -53,6 +53,16 @@ constexpr std::string_view kCopiesMark = "<?velvane-copies ";
 constexpr std::string_view kCopiesMarkEnd = "?>";
 constexpr const char* kCopiesMarkName = "velvane-copies";
 
+// Where the first placeholder starts in `text`, or npos. Looked for by its "?", which
+// is rare in a slide's XML, rather than at every "<".
+std::size_t find_copies_mark(std::string_view text) {
+    static_assert(kCopiesMark[1] == '?');
+    for (std::size_t q = text.find('?', 1); q != std::string_view::npos; q = text.find('?', q + 1)) {
+        if (text.substr(q - 1).starts_with(kCopiesMark)) return q - 1;
+    }
+    return std::string_view::npos;
+}
+
 // The position just past `="` of the attribute `name` in the start tag at `tag`, and
 // the end of its value; npos when the tag has no such attribute. A serialised value
 // holds no raw quote, so the tag is read attribute by attribute.
@@ -230,7 +240,7 @@ public:
 
 private:
     void take(std::string_view in) {
-        for (std::size_t at; (at = in.find(kCopiesMark)) != std::string_view::npos;) {
+        for (std::size_t at; (at = find_copies_mark(in)) != std::string_view::npos;) {
             const std::size_t end = in.find(kCopiesMarkEnd, at + kCopiesMark.size());
             if (end == std::string_view::npos) {  // the rest of the placeholder follows
                 buffer_.append(in.substr(0, at));
