@@ -2,7 +2,9 @@
 
 #include "ooxml/xml.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <unordered_map>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,9 @@ namespace {
 // new fill, colour and line looks its parent and its siblings up here.
 using Ranks = std::unordered_map<std::string_view, int>;
 
+// The elements that give a colour, of which an element holds one.
+constexpr std::string_view kColors[] = {"a:scrgbClr", "a:srgbClr", "a:hslClr", "a:sysClr", "a:schemeClr", "a:prstClr"};
+
 Ranks ranks(std::initializer_list<std::initializer_list<std::string_view>> positions) {
     Ranks out;
     int rank = 0;
@@ -28,7 +33,6 @@ Ranks ranks(std::initializer_list<std::initializer_list<std::string_view>> posit
 
 const std::unordered_map<std::string_view, Ranks>& order_tables() {
     static const std::initializer_list<std::string_view> fills = {"a:noFill", "a:solidFill", "a:gradFill", "a:blipFill", "a:pattFill", "a:grpFill"};
-    static const std::initializer_list<std::string_view> colors = {"a:scrgbClr", "a:srgbClr", "a:hslClr", "a:sysClr", "a:schemeClr", "a:prstClr"};
     static const auto text_char = ranks({
         {"a:ln"},
         fills,
@@ -45,7 +49,11 @@ const std::unordered_map<std::string_view, Ranks>& order_tables() {
         {"a:rtl"},
         {"a:extLst"},
     });
-    static const auto one_color = ranks({colors});
+    static const auto one_color = [] {
+        Ranks out;
+        for (std::string_view name : kColors) out.emplace(name, 0);  // one choice
+        return out;
+    }();
     static const std::unordered_map<std::string_view, Ranks> tables = {
         {"p:spTree", ranks({{"p:nvGrpSpPr"},
                             {"p:grpSpPr"},
@@ -128,6 +136,8 @@ const Ranks& table_for(pugi::xml_node parent) {
     return it->second;
 }
 
+bool is_color(std::string_view name) { return std::find(std::begin(kColors), std::end(kColors), name) != std::end(kColors); }
+
 bool is_fill(std::string_view name) {
     return name == "a:noFill" || name == "a:solidFill" || name == "a:gradFill" || name == "a:blipFill" ||
            name == "a:pattFill" || name == "a:grpFill";
@@ -180,8 +190,10 @@ pugi::xml_node replace_fill(pugi::xml_node parent, std::string_view fill_name) {
 }
 
 pugi::xml_node set_color_child(pugi::xml_node parent, Rgb color) {
-    for (const char* name : {"a:scrgbClr", "a:srgbClr", "a:hslClr", "a:sysClr", "a:schemeClr", "a:prstClr"}) {
-        remove_children(parent, name);
+    for (pugi::xml_node child = parent.first_child(); child;) {
+        const pugi::xml_node next = child.next_sibling();
+        if (is_color(child.name())) remove_node(parent, child);
+        child = next;
     }
     pugi::xml_node clr = insert_in_schema_order(parent, "a:srgbClr");
     clr.append_attribute("val") = to_hex(color).c_str();

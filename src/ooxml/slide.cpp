@@ -133,7 +133,9 @@ pugi::xml_node Slide::append_shape(pugi::xml_node prototype) {
 
 pugi::xml_node Slide::new_shape_element(std::string_view xml) {
     const pugi::xml_node top = top_of(tree_);
-    if (!tree_.append_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8)) {
+    // The text is written here, without references, line breaks or anything but
+    // elements and attributes: the plainest parse reads it as any other would.
+    if (!tree_.append_buffer(xml.data(), xml.size(), pugi::parse_minimal, pugi::encoding_utf8)) {
         throw std::logic_error("a new shape does not parse");
     }
     const pugi::xml_node shape = tree_.last_child();
