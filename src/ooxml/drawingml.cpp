@@ -2,8 +2,10 @@
 
 #include "ooxml/xml.h"
 
+#include <algorithm>
 #include <initializer_list>
-#include <map>
+#include <iterator>
+#include <unordered_map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,8 +14,12 @@ namespace velvane::ooxml {
 
 namespace {
 
-// One rank per schema position; alternatives of one choice share a rank.
-using Ranks = std::map<std::string_view, int, std::less<>>;
+// One rank per schema position; alternatives of one choice share a rank. Hashed: every
+// new fill, colour and line looks its parent and its siblings up here.
+using Ranks = std::unordered_map<std::string_view, int>;
+
+// The elements that give a colour, of which an element holds one.
+constexpr std::string_view kColors[] = {"a:scrgbClr", "a:srgbClr", "a:hslClr", "a:sysClr", "a:schemeClr", "a:prstClr"};
 
 Ranks ranks(std::initializer_list<std::initializer_list<std::string_view>> positions) {
     Ranks out;
@@ -25,9 +31,8 @@ Ranks ranks(std::initializer_list<std::initializer_list<std::string_view>> posit
     return out;
 }
 
-const std::map<std::string_view, Ranks, std::less<>>& order_tables() {
+const std::unordered_map<std::string_view, Ranks>& order_tables() {
     static const std::initializer_list<std::string_view> fills = {"a:noFill", "a:solidFill", "a:gradFill", "a:blipFill", "a:pattFill", "a:grpFill"};
-    static const std::initializer_list<std::string_view> colors = {"a:scrgbClr", "a:srgbClr", "a:hslClr", "a:sysClr", "a:schemeClr", "a:prstClr"};
     static const auto text_char = ranks({
         {"a:ln"},
         fills,
@@ -44,8 +49,12 @@ const std::map<std::string_view, Ranks, std::less<>>& order_tables() {
         {"a:rtl"},
         {"a:extLst"},
     });
-    static const auto one_color = ranks({colors});
-    static const std::map<std::string_view, Ranks, std::less<>> tables = {
+    static const auto one_color = [] {
+        Ranks out;
+        for (std::string_view name : kColors) out.emplace(name, 0);  // one choice
+        return out;
+    }();
+    static const std::unordered_map<std::string_view, Ranks> tables = {
         {"p:spTree", ranks({{"p:nvGrpSpPr"},
                             {"p:grpSpPr"},
                             {"p:sp", "p:grpSp", "p:graphicFrame", "p:cxnSp", "p:pic", "p:contentPart"},
@@ -127,6 +136,8 @@ const Ranks& table_for(pugi::xml_node parent) {
     return it->second;
 }
 
+bool is_color(std::string_view name) { return std::find(std::begin(kColors), std::end(kColors), name) != std::end(kColors); }
+
 bool is_fill(std::string_view name) {
     return name == "a:noFill" || name == "a:solidFill" || name == "a:gradFill" || name == "a:blipFill" ||
            name == "a:pattFill" || name == "a:grpFill";
@@ -179,8 +190,10 @@ pugi::xml_node replace_fill(pugi::xml_node parent, std::string_view fill_name) {
 }
 
 pugi::xml_node set_color_child(pugi::xml_node parent, Rgb color) {
-    for (const char* name : {"a:scrgbClr", "a:srgbClr", "a:hslClr", "a:sysClr", "a:schemeClr", "a:prstClr"}) {
-        remove_children(parent, name);
+    for (pugi::xml_node child = parent.first_child(); child;) {
+        const pugi::xml_node next = child.next_sibling();
+        if (is_color(child.name())) remove_node(parent, child);
+        child = next;
     }
     pugi::xml_node clr = insert_in_schema_order(parent, "a:srgbClr");
     clr.append_attribute("val") = to_hex(color).c_str();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace velvane::ooxml {
 
@@ -38,6 +39,8 @@ std::string inflate_part(const DeflatedPart& part, const std::string& where) {
 
 struct PartDeflater::Impl {
     ZStream zs{true};
+    int window_bits = 0;
+    int mem_level = 0;
     DeflatedPart out;
     char buffer[64 * 1024];
 
@@ -59,19 +62,57 @@ struct PartDeflater::Impl {
         zs.z.avail_in = 0;
         pump(mode);
     }
+
+    // The deflaters a thread has done with, kept for its next parts: a deflate state of
+    // a full window holds about 300 KB, and a deck finishes hundreds of slides on each
+    // worker. Setting one up afresh for each part and freeing it after costs more than
+    // deflating a small slide (the memory is mapped, faulted in and handed back each
+    // time); deflateReset makes a kept one deflate as a new one would, to the same bytes.
+    static std::vector<std::unique_ptr<Impl>>& idle() {
+        thread_local std::vector<std::unique_ptr<Impl>> kept;
+        return kept;
+    }
+
+    // A kept deflater of these settings, reset; null when the thread has none.
+    static std::unique_ptr<Impl> take_idle(int window_bits, int mem_level) {
+        auto& kept = idle();
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            if ((*it)->window_bits != window_bits || (*it)->mem_level != mem_level) continue;
+            std::unique_ptr<Impl> found = std::move(*it);
+            kept.erase(it);
+            if (deflateReset(&found->zs.z) != Z_OK) return nullptr;
+            return found;
+        }
+        return nullptr;
+    }
+
+    static void keep_idle(std::unique_ptr<Impl> done) {
+        constexpr std::size_t kMost = 4;
+        auto& kept = idle();
+        if (kept.size() >= kMost) kept.erase(kept.begin());
+        done->out = {};
+        kept.push_back(std::move(done));
+    }
 };
 
-PartDeflater::PartDeflater(std::size_t expected_size) : impl_(std::make_unique<Impl>()) {
+PartDeflater::PartDeflater(std::size_t expected_size) {
     // The window need not be larger than the part; zlib takes 9 to 15 bits.
     int window_bits = 9;
     while (window_bits < MAX_WBITS && (std::size_t{1} << window_bits) < expected_size) ++window_bits;
     const int mem_level = window_bits < 12 ? 2 : 8;
+    impl_ = Impl::take_idle(window_bits, mem_level);
+    if (impl_) return;
+    impl_ = std::make_unique<Impl>();
+    impl_->window_bits = window_bits;
+    impl_->mem_level = mem_level;
     if (deflateInit2(&impl_->zs.z, 6, Z_DEFLATED, -window_bits, mem_level, Z_DEFAULT_STRATEGY) != Z_OK) {
         throw Error("a part cannot be compressed: there is not enough memory");
     }
 }
 
-PartDeflater::~PartDeflater() = default;
+PartDeflater::~PartDeflater() {
+    if (impl_) Impl::keep_idle(std::move(impl_));
+}
 
 void PartDeflater::add(std::string_view bytes) {
     Impl& im = *impl_;

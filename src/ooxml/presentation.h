@@ -241,8 +241,8 @@ private:
     };
     // A copy of the shape on top of the slide's shapes, as it stands.
     pugi::xml_node append_shape(pugi::xml_node shape);
-    // A new shape from its prototype, with the next id and a name numbered from it.
-    pugi::xml_node new_shape_element(pugi::xml_node prototype, std::string_view name_stem);
+    // A new shape parsed from its whole XML, on top of the slide's shapes.
+    pugi::xml_node new_shape_element(std::string_view xml);
     void write_to(pugi::xml_writer& out, PartDeflater* deflater) const;
 
     std::string part_name_;

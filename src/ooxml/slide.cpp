@@ -8,6 +8,7 @@
 #include "ooxml/xml.h"
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 
 namespace velvane::ooxml {
@@ -88,42 +89,40 @@ Slide::~Slide() = default;
 
 namespace {
 
-// A new shape of each kind as the slide adds it, before its id, name, box and preset
-// are set: copied whole, which is quicker than building it element by element.
-struct ShapePrototype {
-    pugi::xml_document doc;
-    explicit ShapePrototype(const char* xml) {
-        if (!doc.load_string(xml)) throw std::logic_error("a shape prototype does not parse");
+// The XML of a new shape, written with its own values (its id, its name "<kind>
+// <id - 1>", its box) and parsed into the slide in one piece: quicker than copying a
+// prototype node by node, since the names and values parsed stay in the parsed text
+// instead of each being copied apart.
+class ShapeXml {
+public:
+    ShapeXml& operator<<(std::string_view text) {
+        text_.append(text);
+        return *this;
     }
-    pugi::xml_node shape() const { return doc.first_child(); }
+    ShapeXml& operator<<(long long n) {
+        char digits[24];
+        text_.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+        return *this;
+    }
+    // The non-visual properties' start as far as the shape's name, then its id and name.
+    ShapeXml& begin(std::string_view start, std::uint32_t id, std::string_view name_stem) {
+        text_.reserve(1024);
+        return *this << start << "<p:cNvPr id=\"" << static_cast<long long>(id) << "\" name=\"" << name_stem << " "
+                     << static_cast<long long>(id) - 1 << "\"/>";
+    }
+    // The shape's properties as far as its geometry: its box, `xfrm_attributes` on a:xfrm.
+    ShapeXml& box(std::string_view xfrm_attributes, Emu left, Emu top, Emu width, Emu height) {
+        return *this << "<p:spPr><a:xfrm" << xfrm_attributes << "><a:off x=\""
+                     << static_cast<long long>(clamp_coordinate(left)) << "\" y=\""
+                     << static_cast<long long>(clamp_coordinate(top)) << "\"/><a:ext cx=\""
+                     << static_cast<long long>(clamp_extent(width)) << "\" cy=\""
+                     << static_cast<long long>(clamp_extent(height)) << "\"/></a:xfrm>";
+    }
+    std::string_view text() const { return text_; }
+
+private:
+    std::string text_;
 };
-
-const ShapePrototype& auto_shape_prototype() {
-    static const ShapePrototype prototype(
-        R"(<p:sp><p:nvSpPr><p:cNvPr id="" name=""/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>)"
-        R"(<p:spPr><a:xfrm><a:off x="" y=""/><a:ext cx="" cy=""/></a:xfrm><a:prstGeom prst=""><a:avLst/></a:prstGeom></p:spPr>)"
-        R"(<p:style><a:lnRef idx="1"><a:schemeClr val="accent1"/></a:lnRef><a:fillRef idx="3"><a:schemeClr val="accent1"/></a:fillRef>)"
-        R"(<a:effectRef idx="2"><a:schemeClr val="accent1"/></a:effectRef><a:fontRef idx="minor"><a:schemeClr val="lt1"/></a:fontRef></p:style>)"
-        R"(<p:txBody><a:bodyPr rtlCol="0" anchor="ctr"/><a:lstStyle/><a:p><a:pPr algn="ctr"/></a:p></p:txBody></p:sp>)");
-    return prototype;
-}
-
-const ShapePrototype& text_box_prototype() {
-    static const ShapePrototype prototype(
-        R"(<p:sp><p:nvSpPr><p:cNvPr id="" name=""/><p:cNvSpPr txBox="1"/><p:nvPr/></p:nvSpPr>)"
-        R"(<p:spPr><a:xfrm><a:off x="" y=""/><a:ext cx="" cy=""/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:noFill/></p:spPr>)"
-        R"(<p:txBody><a:bodyPr wrap="none" rtlCol="0"><a:spAutoFit/></a:bodyPr><a:lstStyle/><a:p/></p:txBody></p:sp>)");
-    return prototype;
-}
-
-const ShapePrototype& connector_prototype() {
-    static const ShapePrototype prototype(
-        R"(<p:cxnSp><p:nvCxnSpPr><p:cNvPr id="" name=""/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr>)"
-        R"(<p:spPr><a:xfrm><a:off x="" y=""/><a:ext cx="" cy=""/></a:xfrm><a:prstGeom prst="line"><a:avLst/></a:prstGeom></p:spPr>)"
-        R"(<p:style><a:lnRef idx="2"><a:schemeClr val="accent1"/></a:lnRef><a:fillRef idx="0"><a:schemeClr val="accent1"/></a:fillRef>)"
-        R"(<a:effectRef idx="1"><a:schemeClr val="accent1"/></a:effectRef><a:fontRef idx="minor"><a:schemeClr val="tx1"/></a:fontRef></p:style></p:cxnSp>)");
-    return prototype;
-}
 
 }  // namespace
 
@@ -132,37 +131,48 @@ pugi::xml_node Slide::append_shape(pugi::xml_node prototype) {
     return top ? tree_.insert_copy_before(prototype, top) : tree_.append_copy(prototype);
 }
 
-pugi::xml_node Slide::new_shape_element(pugi::xml_node prototype, std::string_view name_stem) {
-    const std::uint32_t id = next_shape_id_++;
-    pugi::xml_node shape = append_shape(prototype);
-    pugi::xml_node c = shape.first_child().first_child();  // p:cNvPr
-    c.attribute("id").set_value(id);
-    c.attribute("name").set_value((std::string(name_stem) + " " + std::to_string(id - 1)).c_str());
-    return shape;
+pugi::xml_node Slide::new_shape_element(std::string_view xml) {
+    const pugi::xml_node top = top_of(tree_);
+    // The text is written here, without references, line breaks or anything but
+    // elements and attributes: the plainest parse reads it as any other would.
+    if (!tree_.append_buffer(xml.data(), xml.size(), pugi::parse_minimal, pugi::encoding_utf8)) {
+        throw std::logic_error("a new shape does not parse");
+    }
+    const pugi::xml_node shape = tree_.last_child();
+    return top ? tree_.insert_move_before(shape, top) : shape;
 }
 
 Shape Slide::add_auto_shape(AutoShapeType type, Emu left, Emu top, Emu width, Emu height) {
-    const char* preset = preset_of(type);
-    pugi::xml_node sp = new_shape_element(auto_shape_prototype().shape(), name_of(type));
-    pugi::xml_node pr = sp.child("p:spPr");
-    write_box(pr.child("a:xfrm"), left, top, width, height);
-    pr.child("a:prstGeom").attribute("prst").set_value(preset);
-    return Shape(this, sp);
+    ShapeXml xml;
+    xml.begin("<p:sp><p:nvSpPr>", next_shape_id_++, name_of(type))
+        << "<p:cNvSpPr/><p:nvPr/></p:nvSpPr>";
+    xml.box("", left, top, width, height)
+        << "<a:prstGeom prst=\"" << preset_of(type) << "\"><a:avLst/></a:prstGeom></p:spPr>"
+        << R"(<p:style><a:lnRef idx="1"><a:schemeClr val="accent1"/></a:lnRef><a:fillRef idx="3"><a:schemeClr val="accent1"/></a:fillRef>)"
+        << R"(<a:effectRef idx="2"><a:schemeClr val="accent1"/></a:effectRef><a:fontRef idx="minor"><a:schemeClr val="lt1"/></a:fontRef></p:style>)"
+        << R"(<p:txBody><a:bodyPr rtlCol="0" anchor="ctr"/><a:lstStyle/><a:p><a:pPr algn="ctr"/></a:p></p:txBody></p:sp>)";
+    return Shape(this, new_shape_element(xml.text()));
 }
 
 Shape Slide::add_text_box(Emu left, Emu top, Emu width, Emu height) {
-    pugi::xml_node sp = new_shape_element(text_box_prototype().shape(), "TextBox");
-    write_box(sp.child("p:spPr").child("a:xfrm"), left, top, width, height);
-    return Shape(this, sp);
+    ShapeXml xml;
+    xml.begin("<p:sp><p:nvSpPr>", next_shape_id_++, "TextBox") << R"(<p:cNvSpPr txBox="1"/><p:nvPr/></p:nvSpPr>)";
+    xml.box("", left, top, width, height)
+        << R"(<a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:noFill/></p:spPr>)"
+        << R"(<p:txBody><a:bodyPr wrap="none" rtlCol="0"><a:spAutoFit/></a:bodyPr><a:lstStyle/><a:p/></p:txBody></p:sp>)";
+    return Shape(this, new_shape_element(xml.text()));
 }
 
 Shape Slide::add_connector(Emu x1, Emu y1, Emu x2, Emu y2) {
-    pugi::xml_node cxn = new_shape_element(connector_prototype().shape(), "Connector");
-    pugi::xml_node xfrm = cxn.child("p:spPr").child("a:xfrm");
-    if (x2 < x1) xfrm.append_attribute("flipH") = 1;
-    if (y2 < y1) xfrm.append_attribute("flipV") = 1;
-    write_box(xfrm, std::min(x1, x2), std::min(y1, y2), x1 < x2 ? x2 - x1 : x1 - x2, y1 < y2 ? y2 - y1 : y1 - y2);
-    return Shape(this, cxn);
+    ShapeXml xml;
+    xml.begin("<p:cxnSp><p:nvCxnSpPr>", next_shape_id_++, "Connector") << "<p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr>";
+    const std::string_view flips = x2 < x1 ? (y2 < y1 ? R"( flipH="1" flipV="1")" : R"( flipH="1")")
+                                           : (y2 < y1 ? R"( flipV="1")" : "");
+    xml.box(flips, std::min(x1, x2), std::min(y1, y2), x1 < x2 ? x2 - x1 : x1 - x2, y1 < y2 ? y2 - y1 : y1 - y2)
+        << R"(<a:prstGeom prst="line"><a:avLst/></a:prstGeom></p:spPr>)"
+        << R"(<p:style><a:lnRef idx="2"><a:schemeClr val="accent1"/></a:lnRef><a:fillRef idx="0"><a:schemeClr val="accent1"/></a:fillRef>)"
+        << R"(<a:effectRef idx="1"><a:schemeClr val="accent1"/></a:effectRef><a:fontRef idx="minor"><a:schemeClr val="tx1"/></a:fontRef></p:style></p:cxnSp>)";
+    return Shape(this, new_shape_element(xml.text()));
 }
 
 Shape Slide::add_copy_of(const Shape& shape) {

@@ -56,6 +56,16 @@ constexpr std::string_view kCopiesMark = "<?velvane-copies ";
 constexpr std::string_view kCopiesMarkEnd = "?>";
 constexpr const char* kCopiesMarkName = "velvane-copies";
 
+// Where the first placeholder starts in `text`, or npos. Looked for by its "?", which
+// is rare in a slide's XML, rather than at every "<".
+std::size_t find_copies_mark(std::string_view text) {
+    static_assert(kCopiesMark[1] == '?');
+    for (std::size_t q = text.find('?', 1); q != std::string_view::npos; q = text.find('?', q + 1)) {
+        if (text.substr(q - 1).starts_with(kCopiesMark)) return q - 1;
+    }
+    return std::string_view::npos;
+}
+
 // The position just past `="` of the attribute `name` in the start tag at `tag`, and
 // the end of its value; npos when the tag has no such attribute. A serialised value
 // holds no raw quote, so the tag is read attribute by attribute.
@@ -219,7 +229,12 @@ public:
     // when the writer has a deflater (`out` feeding it).
     using WriteCopies = std::function<std::shared_ptr<const DeflatedPiece>(std::size_t, std::string&)>;
     CopiesWriter(pugi::xml_writer& out, PartDeflater* deflater, WriteCopies write_copies)
-        : out_(out), deflater_(deflater), write_copies_(std::move(write_copies)) {}
+        : out_(out), deflater_(deflater), write_copies_(std::move(write_copies)), buffer_(std::move(spare_buffer())) {
+        buffer_.clear();
+    }
+    ~CopiesWriter() { spare_buffer() = std::move(buffer_); }
+    CopiesWriter(const CopiesWriter&) = delete;
+    CopiesWriter& operator=(const CopiesWriter&) = delete;
 
     void write(const void* data, std::size_t size) override {
         const std::string_view in(static_cast<const char*>(data), size);
@@ -238,7 +253,7 @@ public:
 
 private:
     void take(std::string_view in) {
-        for (std::size_t at; (at = in.find(kCopiesMark)) != std::string_view::npos;) {
+        for (std::size_t at; (at = find_copies_mark(in)) != std::string_view::npos;) {
             const std::size_t end = in.find(kCopiesMarkEnd, at + kCopiesMark.size());
             if (end == std::string_view::npos) {  // the rest of the placeholder follows
                 buffer_.append(in.substr(0, at));
@@ -267,6 +282,13 @@ private:
     void flush() {
         if (!buffer_.empty()) out_.write(buffer_.data(), buffer_.size());
         buffer_.clear();
+    }
+
+    // The gathering buffer of the thread's last slide, kept for its next: a fresh one
+    // grows to a piece for every slide, its memory mapped and faulted in each time.
+    static std::string& spare_buffer() {
+        thread_local std::string spare;
+        return spare;
     }
 
     static constexpr std::size_t kPiece = 256 * 1024;

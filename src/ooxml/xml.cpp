@@ -404,6 +404,15 @@ std::string xml_safe_text(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
+        // A run of ASCII that XML holds (tab, line breaks and the printable) goes whole.
+        std::size_t run = i;
+        for (; run < text.size(); ++run) {
+            const auto c = static_cast<unsigned char>(text[run]);
+            if (c >= 0x80 || (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)) break;
+        }
+        out.append(text.substr(i, run - i));
+        i = run;
+        if (i == text.size()) break;
         const std::size_t start = i;
         bool valid = true;
         const char32_t cp = platform::next_code_point(text, i, &valid);

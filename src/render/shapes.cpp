@@ -5,6 +5,7 @@
 #include "ooxml/xml.h"
 #include "render/errors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -158,14 +159,12 @@ namespace {
 std::string clean_tip_text(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out += "\r\n";
-        } else {
-            out += c;
-        }
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", i), text.size());
+        out.append(text.substr(i, end - i));
+        if (end == text.size()) break;
+        i = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        out += "\r\n";
     }
     return ooxml::xml_safe_text(out);
 }

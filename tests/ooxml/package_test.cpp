@@ -120,6 +120,28 @@ TEST(PartDeflater, PiecesDeflatedOnceStandInsideAPartAsIfAddedThere) {
     }
 }
 
+TEST(PartDeflater, APartDeflatesAsIfAloneAfterPartsLeftUnfinishedOnItsThread) {
+    // A thread keeps its deflaters for its next parts: what one was given and never
+    // finished (a slide whose drawing failed) must not reach the next part.
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "<a:t>" + std::to_string(i % 97) + "</a:t>";
+    const DeflatedPart alone = deflate_part(text);
+    const DeflatedPiece piece = deflate_piece(text.substr(0, 5000));
+    for (int round = 0; round < 3; ++round) {
+        PartDeflater left(text.size());
+        left.add(text.substr(0, 7000) + "<unfinished>");
+        PartDeflater spliced(text.size());
+        spliced.add_deflated(piece);
+    }
+    const DeflatedPart after = deflate_part(text);
+    EXPECT_EQ(after.data, alone.data);
+    EXPECT_EQ(after.crc, alone.crc);
+    EXPECT_EQ(after.size, text.size());
+    Package pkg;
+    pkg.set_deflated_part("ppt/part.xml", after);
+    EXPECT_EQ(Package::from_bytes(pkg.to_bytes(), "t.pptx").part("ppt/part.xml"), text);
+}
+
 TEST(PackageErrors, BadInputNamesTheFile) {
     try {
         Package::from_bytes("this is not a zip file at all", "plan.xlsx");

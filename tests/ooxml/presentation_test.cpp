@@ -351,6 +351,15 @@ TEST(SchemaOrder, DeeplyNestedMarkupOfATemplateIsReplacedOnTheStackOfAWindowsMai
          [](pugi::xml_node sp_pr) { set_solid_fill(sp_pr, {1, 2, 3}); }, {"a:solidFill"}},
         {"a colour replaced", "<a:solidFill><a:schemeClr val=\"accent1\">" + deep + "</a:schemeClr></a:solidFill>",
          [](pugi::xml_node sp_pr) { set_color_child(sp_pr.child("a:solidFill"), {1, 2, 3}); }, {"a:solidFill"}},
+        {"colours of every kind replaced by one",
+         "<a:solidFill><a:schemeClr val=\"accent1\"/><a:srgbClr val=\"000000\"/><a:prstClr val=\"red\"/></a:solidFill>",
+         [](pugi::xml_node sp_pr) {
+             const pugi::xml_node fill = sp_pr.child("a:solidFill");
+             set_color_child(fill, {1, 2, 3});
+             EXPECT_EQ(child_names(fill), std::vector<std::string>{"a:srgbClr"});
+             EXPECT_STREQ(fill.first_child().attribute("val").value(), "010203");
+         },
+         {"a:solidFill"}},
     };
     for (const auto& c : cases) {
         test::run_with_stack(test::kWindowsMainStack, [&] {
