@@ -16,6 +16,7 @@ namespace velvane::ooxml {
 using namespace editing;
 
 void SheetEditor::Impl::load() {
+    place = where();
     {
         std::string scratch;
         if (load_packed(book.pkg.read_once(part(), scratch))) return;
@@ -31,7 +32,6 @@ void SheetEditor::Impl::load() {
 }
 
 bool SheetEditor::Impl::load_packed(std::string_view bytes) {
-    const std::string place = where();
     bool packable = true;
     read_xml_in_slices(
         bytes, place, "sheetData",
@@ -88,9 +88,16 @@ void SheetEditor::Impl::pack(RowEntry& entry) {
 
 void SheetEditor::Impl::close_row() {
     if (whole || open_row == 0) return;
-    pack(rows.at(open_row));
+    RowEntry& entry = rows.at(open_row);
+    if (open_changed) {
+        pack(entry);
+    } else {
+        entry.node = {};
+        entry.cells.clear();
+    }
     open_doc.reset();
     open_row = 0;
+    open_changed = false;
 }
 
 RowEntry* SheetEditor::Impl::find_row(int row) {
@@ -104,11 +111,17 @@ RowEntry* SheetEditor::Impl::find_row(int row) {
         open_doc->load_buffer(entry.packed.data(), entry.packed.size(), kXmlParseOptions | pugi::parse_fragment,
                               pugi::encoding_utf8);
     if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
-    if (!result || !open_doc->first_child()) throw Error(where() + ": row " + std::to_string(row) + " cannot be read again");
+    if (!result || !open_doc->first_child()) throw Error(place + ": row " + std::to_string(row) + " cannot be read again");
     entry.node = open_doc->first_child();
-    std::string().swap(entry.packed);
     open_row = row;
-    take_cells(entry, entry.node, row, where());
+    // The text was written from cells already placed: each stands at its reference, in order.
+    int col = 0;
+    for (pugi::xml_node c = entry.node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element || local_name(c) != "c") continue;
+        const pugi::xml_attribute ra = c.attribute("r");
+        col = cell_column(ra ? ra.value() : nullptr, row, col, place);
+        entry.cells.emplace_hint(entry.cells.end(), col, c);
+    }
     return &entry;
 }
 
@@ -120,10 +133,10 @@ void SheetEditor::Impl::make_whole() {
             data.append_buffer(r.packed.data(), r.packed.size(), kXmlParseOptions | pugi::parse_fragment,
                                pugi::encoding_utf8);
         if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
-        if (!result) throw Error(where() + ": row " + std::to_string(rn) + " cannot be read again");
+        if (!result) throw Error(place + ": row " + std::to_string(rn) + " cannot be read again");
         std::string().swap(r.packed);
         r.node = data.last_child();
-        take_cells(r, r.node, rn, where());
+        take_cells(r, r.node, rn, place);
     }
     whole = true;
 }
@@ -179,7 +192,6 @@ std::string SheetEditor::Impl::to_xml() {
 // one, a cell given twice keeping its last appearance.
 void SheetEditor::Impl::index_cells() {
     rows.clear();
-    const std::string place = where();
     int previous = 0;
     for (pugi::xml_node r = data.first_child(); r;) {
         const pugi::xml_node next = r.next_sibling();
@@ -238,7 +250,10 @@ pugi::xml_node SheetEditor::Impl::find_cell(int row, int column) {
 
 RowEntry& SheetEditor::Impl::row_entry(int row) {
     if (row < 1 || row > kMaxRows) throw Error(where() + ": row " + std::to_string(row) + " is outside the sheet");
-    if (RowEntry* r = find_row(row)) return *r;
+    if (RowEntry* r = find_row(row)) {
+        open_changed = true;
+        return *r;
+    }
     changed = true;
     if (!whole) {
         close_row();
@@ -246,6 +261,7 @@ RowEntry& SheetEditor::Impl::row_entry(int row) {
         pugi::xml_node node = open_doc->append_child(el("row").c_str());
         node.append_attribute("r") = row;
         open_row = row;
+        open_changed = true;
         return rows.emplace(row, RowEntry(node)).first->second;
     }
     auto it = rows.lower_bound(row);

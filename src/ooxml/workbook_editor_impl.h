@@ -165,6 +165,8 @@ struct SheetEditor::Impl {
     bool whole = false;
     std::unique_ptr<pugi::xml_document> open_doc;  // the open row of a packed sheet
     int open_row = 0;                              // 0 when none is open
+    bool open_changed = false;                     // the open row was taken for writing
+    std::string place;                             // where(), for the errors of every row
 
     Impl(WorkbookEditor::Impl& b, std::size_t i) : book(b), index(i) {}
 
@@ -178,8 +180,9 @@ struct SheetEditor::Impl {
     // kept, for a sheet that must be held whole.
     bool load_packed(std::string_view bytes);
     void index_cells();
-    // The row, opened when the sheet is packed (the row open before is packed again);
-    // nullptr when the sheet has no such row.
+    // The row, opened when the sheet is packed (the row open before is packed again when
+    // it was taken for writing); nullptr when the sheet has no such row. The open row
+    // keeps its text until it is packed again.
     RowEntry* find_row(int row);
     void pack(RowEntry& entry);
     void close_row();
