@@ -114,12 +114,13 @@ RowEntry* SheetEditor::Impl::find_row(int row) {
     if (!result || !open_doc->first_child()) throw Error(place + ": row " + std::to_string(row) + " cannot be read again");
     entry.node = open_doc->first_child();
     open_row = row;
-    // The text was written from cells already placed: each stands at its reference, in order.
+    // The text was written from cells already placed, in order: a cell's reference, when
+    // it has one, is its own name, and one without stands after the cell before.
     int col = 0;
     for (pugi::xml_node c = entry.node.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element || local_name(c) != "c") continue;
-        const pugi::xml_attribute ra = c.attribute("r");
-        col = cell_column(ra ? ra.value() : nullptr, row, col, place);
+        const std::string_view r = c.attribute("r").value();
+        col = r.empty() ? col + 1 : column_number(r.substr(0, r.find_first_of("0123456789")));
         entry.cells.emplace_hint(entry.cells.end(), col, c);
     }
     return &entry;
