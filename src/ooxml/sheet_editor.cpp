@@ -15,6 +15,19 @@ namespace velvane::ooxml {
 
 using namespace editing;
 
+namespace {
+
+// The column of a reference that already reads as the cell's own name on the row whose
+// number is `row_digits` ("Q5" on row 5); 0 for any other reference.
+int plain_column(std::string_view r, std::string_view row_digits) {
+    std::size_t letters = 0;
+    while (letters < r.size() && r[letters] >= 'A' && r[letters] <= 'Z') ++letters;
+    if (letters == 0 || r.substr(letters) != row_digits) return 0;
+    return column_number(r.substr(0, letters));
+}
+
+}  // namespace
+
 void SheetEditor::Impl::load() {
     place = where();
     {
@@ -79,8 +92,31 @@ bool SheetEditor::Impl::load_packed(std::string_view bytes) {
 void SheetEditor::Impl::pack(RowEntry& entry) {
     std::string text;
     StringWriter writer(text);
-    entry.node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    std::vector<CellSpan> spans;
+    if (!entry.node.first_child()) {
+        entry.node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    } else {
+        // The start tag, printed from a copy without the children, then each child as the
+        // row prints it, so that where each cell stands is known.
+        pugi::xml_document shell;
+        pugi::xml_node copy = shell.append_child(entry.node.name());
+        for (pugi::xml_attribute a : entry.node.attributes()) copy.append_copy(a);
+        copy.print(writer, "", pugi::format_raw | pugi::format_no_empty_element_tags, pugi::encoding_utf8);
+        const std::string end_tag = std::string("</") + entry.node.name() + ">";
+        text.resize(text.size() - end_tag.size());
+        auto cell = entry.cells.begin();
+        for (pugi::xml_node c = entry.node.first_child(); c; c = c.next_sibling()) {
+            const std::size_t begin = text.size();
+            c.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+            if (cell != entry.cells.end() && cell->second == c) {
+                spans.push_back({cell->first, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(text.size())});
+                ++cell;
+            }
+        }
+        text += end_tag;
+    }
     entry.packed = std::string(text);  // a copy without spare room, as every row is held so
+    entry.spans = std::vector<CellSpan>(spans.begin(), spans.end());
     std::tie(entry.first, entry.last) = column_span(entry);
     entry.node = {};
     entry.cells.clear();
@@ -136,6 +172,7 @@ void SheetEditor::Impl::make_whole() {
         if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
         if (!result) throw Error(place + ": row " + std::to_string(rn) + " cannot be read again");
         std::string().swap(r.packed);
+        std::vector<CellSpan>().swap(r.spans);
         r.node = data.last_child();
         take_cells(r, r.node, rn, place);
     }
@@ -221,11 +258,16 @@ void SheetEditor::Impl::take_cells(RowEntry& entry, pugi::xml_node from, int row
     for (pugi::xml_node c : from.children()) {
         if (c.type() == pugi::node_element && local_name(c) == "c") cells.push_back(c);
     }
+    const std::string row_digits = std::to_string(row);
     int col = 0;
     for (pugi::xml_node c : cells) {
         const pugi::xml_attribute ra = c.attribute("r");
-        col = cell_column(ra ? ra.value() : nullptr, row, col, place);
-        if (ra && cell_name(row, col) != ra.value()) set_attr(c, "r", cell_name(row, col));
+        if (const int plain = ra ? plain_column(ra.value(), row_digits) : 0) {
+            col = plain;
+        } else {
+            col = cell_column(ra ? ra.value() : nullptr, row, col, place);
+            if (ra && cell_name(row, col) != ra.value()) set_attr(c, "r", cell_name(row, col));
+        }
         auto at = entry.cells.lower_bound(col);
         if (at != entry.cells.end() && at->first == col) {
             entry.node.insert_move_before(c, at->second);
@@ -243,6 +285,23 @@ void SheetEditor::Impl::take_cells(RowEntry& entry, pugi::xml_node from, int row
 }
 
 pugi::xml_node SheetEditor::Impl::find_cell(int row, int column) {
+    if (!whole && open_row != row) {
+        const auto it = rows.find(row);
+        if (it == rows.end()) return {};
+        const RowEntry& entry = it->second;
+        const auto span = std::lower_bound(entry.spans.begin(), entry.spans.end(), column,
+                                           [](const CellSpan& s, int col) { return s.column < col; });
+        if (span == entry.spans.end() || span->column != column) return {};
+        if (!read_doc) read_doc = std::make_unique<pugi::xml_document>();
+        const pugi::xml_parse_result result =
+            read_doc->load_buffer(entry.packed.data() + span->begin, span->end - span->begin,
+                                  kXmlParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
+        if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
+        if (!result || !read_doc->first_child()) {
+            throw Error(place + ": row " + std::to_string(row) + " cannot be read again");
+        }
+        return read_doc->first_child();
+    }
     RowEntry* r = find_row(row);
     if (!r) return {};
     auto c = r->cells.find(column);

@@ -11,6 +11,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -133,16 +135,54 @@ struct WorkbookEditor::Impl {
     void flush();
 };
 
+// The cells of a row by column, in column order: a sorted vector, as a row is opened
+// far more often than a cell is added to it in the middle.
+class RowCells {
+public:
+    using value_type = std::pair<int, pugi::xml_node>;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    iterator begin() { return cells_.begin(); }
+    iterator end() { return cells_.end(); }
+    const_iterator begin() const { return cells_.begin(); }
+    const_iterator end() const { return cells_.end(); }
+    std::vector<value_type>::const_reverse_iterator rbegin() const { return cells_.rbegin(); }
+    bool empty() const { return cells_.empty(); }
+    void clear() { std::vector<value_type>().swap(cells_); }  // a packed row keeps no room
+    iterator lower_bound(int column) {
+        return std::lower_bound(cells_.begin(), cells_.end(), column,
+                                [](const value_type& c, int col) { return c.first < col; });
+    }
+    iterator find(int column) {
+        const iterator it = lower_bound(column);
+        return it != end() && it->first == column ? it : end();
+    }
+    // `at` is where the column belongs: its lower bound.
+    iterator emplace_hint(iterator at, int column, pugi::xml_node cell) { return cells_.emplace(at, column, cell); }
+
+private:
+    std::vector<value_type> cells_;
+};
+
+// Where a cell of a packed row stands in the row's text.
+struct CellSpan {
+    int column;
+    std::uint32_t begin;
+    std::uint32_t end;
+};
+
 // A row of a sheet. While it is parsed (open, or the sheet is held whole) `node` is its
 // element and `cells` its cells by column; while it is packed, `packed` holds the element
-// as the sheet will print it, and `first` and `last` the columns of its first and last
-// cells (0 when it has none).
+// as the sheet will print it, `spans` where its cells stand there, and `first` and `last`
+// the columns of its first and last cells (0 when it has none).
 struct RowEntry {
     explicit RowEntry(pugi::xml_node element) : node(element) {}
 
     pugi::xml_node node;
-    std::map<int, pugi::xml_node> cells;
+    RowCells cells;
     std::string packed;
+    std::vector<CellSpan> spans;
     int first = 0;
     int last = 0;
 };
@@ -165,6 +205,7 @@ struct SheetEditor::Impl {
     bool whole = false;
     std::unique_ptr<pugi::xml_document> open_doc;  // the open row of a packed sheet
     int open_row = 0;                              // 0 when none is open
+    std::unique_ptr<pugi::xml_document> read_doc;  // one cell of a packed row, parsed to be read
     bool open_changed = false;                     // the open row was taken for writing
     std::string place;                             // where(), for the errors of every row
 
@@ -197,6 +238,8 @@ struct SheetEditor::Impl {
     // its element when that is another one.
     // `place` names the sheet in errors, as where() does.
     void take_cells(RowEntry& entry, pugi::xml_node from, int row, std::string_view place);
+    // The cell, to be read: one of a packed row that is not open is parsed alone, and
+    // stays valid until the next call.
     pugi::xml_node find_cell(int row, int column);
     RowEntry& row_entry(int row);
     pugi::xml_node cell(int row, int column);
