@@ -181,6 +181,8 @@ void SheetEditor::insert_rows(int row, int count) {
     if (row < 1 || row > kMaxRows || count < 1 || count > kMaxRows) {
         throw Error(impl_->where() + ": cannot insert " + std::to_string(count) + " rows at row " + std::to_string(row));
     }
+    // Every row moves: the sheet is held whole.
+    impl_->make_whole();
     // Refused before anything moves, so that a refusal leaves the workbook as it was.
     if (!impl_->rows.empty()) {
         const int last = impl_->rows.rbegin()->first;
@@ -210,6 +212,7 @@ void SheetEditor::insert_rows(int row, int count) {
         if (!own && !book.sheets[i].problem.empty()) continue;
         if (!own && !book.sheets[i].editor && !may_hold_formulas(book.pkg.part(book.sheets[i].part))) continue;
         Impl& s = book.editor(i).impl();
+        if (s.holds_cell_formulas()) s.make_whole();
         const std::string& home = s.name();
         auto new_row = [&](int r) { return own && r >= row ? r + count : r; };
         auto shift = [&](std::string_view f) { return shift_formula_rows(f, home, target, row, count); };

@@ -15,13 +15,212 @@ namespace velvane::ooxml {
 
 using namespace editing;
 
+namespace {
+
+// The column of a reference that already reads as the cell's own name on the row whose
+// number is `row_digits` ("Q5" on row 5); 0 for any other reference.
+int plain_column(std::string_view r, std::string_view row_digits) {
+    std::size_t letters = 0;
+    while (letters < r.size() && r[letters] >= 'A' && r[letters] <= 'Z') ++letters;
+    if (letters == 0 || r.substr(letters) != row_digits) return 0;
+    return column_number(r.substr(0, letters));
+}
+
+}  // namespace
+
 void SheetEditor::Impl::load() {
+    place = where();
+    {
+        std::string scratch;
+        if (load_packed(book.pkg.read_once(part(), scratch))) return;
+    }
+    rows.clear();
+    whole = true;
     doc = book.pkg.xml(part());
     root = doc->document_element();
     if (local_name(root) != "worksheet") throw Error(where() + ": not a worksheet");
     prefix = name_prefix(root);
     data = child_in_order(root, "sheetData", kWorksheetOrder);
     index_cells();
+}
+
+bool SheetEditor::Impl::load_packed(std::string_view bytes) {
+    bool packable = true;
+    read_xml_in_slices(
+        bytes, place, "sheetData",
+        [&](pugi::xml_node outline) {
+            // A part that could not be cut comes whole; it is parsed again as such.
+            const pugi::xml_node sheet_data = child_named(outline, "sheetData");
+            if (local_name(outline) != "worksheet" || (sheet_data && sheet_data.first_child())) {
+                packable = false;
+                return false;
+            }
+            doc = std::make_unique<pugi::xml_document>();
+            for (pugi::xml_node n : outline.root().children()) doc->append_copy(n);
+            return true;
+        },
+        [&](pugi::xml_node slice) {
+            for (pugi::xml_node r = slice.first_child(); r && packable; r = r.next_sibling()) {
+                if (r.type() != pugi::node_element || local_name(r) != "row") {
+                    packable = false;
+                    break;
+                }
+                const int previous = rows.empty() ? 0 : rows.rbegin()->first;
+                const pugi::xml_attribute ra = r.attribute("r");
+                const int rn = row_number(ra ? ra.value() : nullptr, previous, place);
+                if (rn <= previous) {
+                    packable = false;
+                    break;
+                }
+                if (std::to_string(rn) != ra.value()) set_attr(r, "r", std::to_string(rn));
+                RowEntry& entry = rows.emplace_hint(rows.end(), rn, RowEntry(r))->second;
+                take_cells(entry, r, rn, place);
+                pack(entry);
+            }
+        });
+    if (!packable) {
+        rows.clear();
+        doc.reset();
+        return false;
+    }
+    root = doc->document_element();
+    prefix = name_prefix(root);
+    data = child_in_order(root, "sheetData", kWorksheetOrder);
+    return true;
+}
+
+void SheetEditor::Impl::pack(RowEntry& entry) {
+    std::string text;
+    StringWriter writer(text);
+    std::vector<CellSpan> spans;
+    if (!entry.node.first_child()) {
+        entry.node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    } else {
+        // The start tag, printed from a copy without the children, then each child as the
+        // row prints it, so that where each cell stands is known.
+        pugi::xml_document shell;
+        pugi::xml_node copy = shell.append_child(entry.node.name());
+        for (pugi::xml_attribute a : entry.node.attributes()) copy.append_copy(a);
+        copy.print(writer, "", pugi::format_raw | pugi::format_no_empty_element_tags, pugi::encoding_utf8);
+        const std::string end_tag = std::string("</") + entry.node.name() + ">";
+        text.resize(text.size() - end_tag.size());
+        auto cell = entry.cells.begin();
+        for (pugi::xml_node c = entry.node.first_child(); c; c = c.next_sibling()) {
+            const std::size_t begin = text.size();
+            c.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+            if (cell != entry.cells.end() && cell->second == c) {
+                spans.push_back({cell->first, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(text.size())});
+                ++cell;
+            }
+        }
+        text += end_tag;
+    }
+    entry.packed = std::string(text);  // a copy without spare room, as every row is held so
+    entry.spans = std::vector<CellSpan>(spans.begin(), spans.end());
+    std::tie(entry.first, entry.last) = column_span(entry);
+    entry.node = {};
+    entry.cells.clear();
+}
+
+void SheetEditor::Impl::close_row() {
+    if (whole || open_row == 0) return;
+    RowEntry& entry = rows.at(open_row);
+    if (open_changed) {
+        pack(entry);
+    } else {
+        entry.node = {};
+        entry.cells.clear();
+    }
+    open_doc.reset();
+    open_row = 0;
+    open_changed = false;
+}
+
+RowEntry* SheetEditor::Impl::find_row(int row) {
+    const auto it = rows.find(row);
+    if (it == rows.end()) return nullptr;
+    RowEntry& entry = it->second;
+    if (whole || open_row == row) return &entry;
+    close_row();
+    open_doc = std::make_unique<pugi::xml_document>();
+    const pugi::xml_parse_result result =
+        open_doc->load_buffer(entry.packed.data(), entry.packed.size(), kXmlParseOptions | pugi::parse_fragment,
+                              pugi::encoding_utf8);
+    if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
+    if (!result || !open_doc->first_child()) throw Error(place + ": row " + std::to_string(row) + " cannot be read again");
+    entry.node = open_doc->first_child();
+    open_row = row;
+    // The text was written from cells already placed, in order: a cell's reference, when
+    // it has one, is its own name, and one without stands after the cell before.
+    int col = 0;
+    for (pugi::xml_node c = entry.node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element || local_name(c) != "c") continue;
+        const std::string_view r = c.attribute("r").value();
+        col = r.empty() ? col + 1 : column_number(r.substr(0, r.find_first_of("0123456789")));
+        entry.cells.emplace_hint(entry.cells.end(), col, c);
+    }
+    return &entry;
+}
+
+void SheetEditor::Impl::make_whole() {
+    if (whole) return;
+    close_row();
+    for (auto& [rn, r] : rows) {
+        const pugi::xml_parse_result result =
+            data.append_buffer(r.packed.data(), r.packed.size(), kXmlParseOptions | pugi::parse_fragment,
+                               pugi::encoding_utf8);
+        if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
+        if (!result) throw Error(place + ": row " + std::to_string(rn) + " cannot be read again");
+        std::string().swap(r.packed);
+        std::vector<CellSpan>().swap(r.spans);
+        r.node = data.last_child();
+        take_cells(r, r.node, rn, place);
+    }
+    whole = true;
+}
+
+std::pair<int, int> SheetEditor::Impl::column_span(const RowEntry& r) const {
+    if (!r.node) return {r.first, r.last};
+    if (r.cells.empty()) return {0, 0};
+    return {r.cells.begin()->first, r.cells.rbegin()->first};
+}
+
+bool SheetEditor::Impl::holds_cell_formulas() const {
+    for (const auto& [rn, r] : rows) {
+        if (!r.node) {
+            if (may_hold_cell_formulas(r.packed)) return true;
+            continue;
+        }
+        for (const auto& [cn, c] : r.cells) {
+            if (child_named(c, "f")) return true;
+        }
+    }
+    return false;
+}
+
+std::string SheetEditor::Impl::to_xml() {
+    update_dimension();
+    if (whole || rows.empty()) return serialize_xml(*doc);
+    close_row();
+    // The rows go where a marker stands in the part printed without them.
+    constexpr std::string_view kMarker = "<!--velvane rows-->";
+    pugi::xml_node mark = data.append_child(pugi::node_comment);
+    mark.set_value(std::string(kMarker.substr(4, kMarker.size() - 7)).c_str());
+    std::string outline = serialize_xml(*doc);
+    data.remove_child(mark);
+    const auto at = outline.find(kMarker);
+    if (at == std::string::npos || outline.find(kMarker, at + 1) != std::string::npos) {
+        make_whole();
+        return serialize_xml(*doc);
+    }
+    std::size_t size = outline.size() - kMarker.size();
+    for (const auto& [rn, r] : rows) size += r.packed.size();
+    std::string out;
+    out.reserve(size);
+    out.append(outline, 0, at);
+    for (const auto& [rn, r] : rows) out += r.packed;
+    out.append(outline, at + kMarker.size());
+    return out;
 }
 
 // Rows and cells are indexed as the reader places them, refusing what it refuses: a
@@ -31,7 +230,6 @@ void SheetEditor::Impl::load() {
 // one, a cell given twice keeping its last appearance.
 void SheetEditor::Impl::index_cells() {
     rows.clear();
-    const std::string place = where();
     int previous = 0;
     for (pugi::xml_node r = data.first_child(); r;) {
         const pugi::xml_node next = r.next_sibling();
@@ -49,7 +247,7 @@ void SheetEditor::Impl::index_cells() {
             remove_node(data, r);
         } else {
             if (it != rows.end()) data.insert_move_before(r, it->second.node);
-            take_cells(rows.emplace_hint(it, rn, RowEntry{r, {}})->second, r, rn, place);
+            take_cells(rows.emplace_hint(it, rn, RowEntry(r))->second, r, rn, place);
         }
         r = next;
     }
@@ -60,11 +258,16 @@ void SheetEditor::Impl::take_cells(RowEntry& entry, pugi::xml_node from, int row
     for (pugi::xml_node c : from.children()) {
         if (c.type() == pugi::node_element && local_name(c) == "c") cells.push_back(c);
     }
+    const std::string row_digits = std::to_string(row);
     int col = 0;
     for (pugi::xml_node c : cells) {
         const pugi::xml_attribute ra = c.attribute("r");
-        col = cell_column(ra ? ra.value() : nullptr, row, col, place);
-        if (ra && cell_name(row, col) != ra.value()) set_attr(c, "r", cell_name(row, col));
+        if (const int plain = ra ? plain_column(ra.value(), row_digits) : 0) {
+            col = plain;
+        } else {
+            col = cell_column(ra ? ra.value() : nullptr, row, col, place);
+            if (ra && cell_name(row, col) != ra.value()) set_attr(c, "r", cell_name(row, col));
+        }
         auto at = entry.cells.lower_bound(col);
         if (at != entry.cells.end() && at->first == col) {
             entry.node.insert_move_before(c, at->second);
@@ -81,22 +284,60 @@ void SheetEditor::Impl::take_cells(RowEntry& entry, pugi::xml_node from, int row
     }
 }
 
-pugi::xml_node SheetEditor::Impl::find_cell(int row, int column) const {
-    auto r = rows.find(row);
-    if (r == rows.end()) return {};
-    auto c = r->second.cells.find(column);
-    return c == r->second.cells.end() ? pugi::xml_node() : c->second;
+pugi::xml_node SheetEditor::Impl::find_cell(int row, int column) {
+    if (!whole && open_row != row) {
+        const auto it = rows.find(row);
+        if (it == rows.end()) return {};
+        const RowEntry& entry = it->second;
+        const auto span = std::lower_bound(entry.spans.begin(), entry.spans.end(), column,
+                                           [](const CellSpan& s, int col) { return s.column < col; });
+        if (span == entry.spans.end() || span->column != column) return {};
+        if (!read_doc) read_doc = std::make_unique<pugi::xml_document>();
+        const pugi::xml_parse_result result =
+            read_doc->load_buffer(entry.packed.data() + span->begin, span->end - span->begin,
+                                  kXmlParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
+        if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
+        if (!result || !read_doc->first_child()) {
+            throw Error(place + ": row " + std::to_string(row) + " cannot be read again");
+        }
+        return read_doc->first_child();
+    }
+    RowEntry* r = find_row(row);
+    if (!r) return {};
+    auto c = r->cells.find(column);
+    return c == r->cells.end() ? pugi::xml_node() : c->second;
 }
 
 RowEntry& SheetEditor::Impl::row_entry(int row) {
     if (row < 1 || row > kMaxRows) throw Error(where() + ": row " + std::to_string(row) + " is outside the sheet");
+    if (RowEntry* r = find_row(row)) {
+        open_changed = true;
+        return *r;
+    }
+    changed = true;
+    if (!whole) {
+        close_row();
+        open_doc = std::make_unique<pugi::xml_document>();
+        pugi::xml_node node = open_doc->append_child(el("row").c_str());
+        node.append_attribute("r") = row;
+        open_row = row;
+        open_changed = true;
+        return rows.emplace(row, RowEntry(node)).first->second;
+    }
     auto it = rows.lower_bound(row);
-    if (it != rows.end() && it->first == row) return it->second;
     pugi::xml_node node = it == rows.end() ? data.append_child(el("row").c_str())
                                            : data.insert_child_before(el("row").c_str(), it->second.node);
     node.append_attribute("r") = row;
-    changed = true;
-    return rows.emplace_hint(it, row, RowEntry{node, {}})->second;
+    return rows.emplace_hint(it, row, RowEntry(node))->second;
+}
+
+pugi::xml_node SheetEditor::Impl::cell_to_write(int row, int column) {
+    pugi::xml_node c = cell(row, column);
+    if (whole) return c;
+    const pugi::xml_node f = child_named(c, "f");
+    if (!f || std::string_view(f.attribute("t").value()) != "shared" || !f.attribute("ref")) return c;
+    make_whole();
+    return cell(row, column);
 }
 
 pugi::xml_node SheetEditor::Impl::cell(int row, int column) {
@@ -116,7 +357,8 @@ pugi::xml_node SheetEditor::Impl::cell(int row, int column) {
     return node;
 }
 
-std::pair<pugi::xml_node, CellRef> SheetEditor::Impl::shared_master(std::string_view si) const {
+std::pair<pugi::xml_node, CellRef> SheetEditor::Impl::shared_master(std::string_view si) {
+    make_whole();
     std::pair<pugi::xml_node, CellRef> master;
     for (const auto& [rn, r] : rows) {
         for (const auto& [cn, c] : r.cells) {
@@ -131,6 +373,7 @@ std::pair<pugi::xml_node, CellRef> SheetEditor::Impl::shared_master(std::string_
 }
 
 void SheetEditor::Impl::unshare(const std::string& si) {
+    make_whole();
     const auto [master, master_at] = shared_master(si);
     if (!master) return;
     const std::string text = master.text().get();
@@ -279,7 +522,8 @@ std::optional<std::string> SheetEditor::formula(int row, int column) const {
     // A cell sharing the formula of a first cell holds no text of its own: it reads as
     // that formula copied here.
     if (std::string_view(f.attribute("t").value()) == "shared" && !f.attribute("ref")) {
-        const auto [master, at] = impl_->shared_master(f.attribute("si").value());
+        const std::string si = f.attribute("si").value();  // the cell's row may be packed again
+        const auto [master, at] = impl_->shared_master(si);
         if (master) return translate_formula(master.text().get(), row - at.row, column - at.column);
     }
     return std::string(f.text().get());
@@ -291,25 +535,23 @@ int SheetEditor::style_of(int row, int column) const {
 
 int SheetEditor::last_row() const {
     for (auto it = impl_->rows.rbegin(); it != impl_->rows.rend(); ++it) {
-        if (!it->second.cells.empty()) return it->first;
+        if (impl_->column_span(it->second).first != 0) return it->first;
     }
     return 0;
 }
 
 int SheetEditor::last_column() const {
     int last = 0;
-    for (const auto& [rn, r] : impl_->rows) {
-        if (!r.cells.empty()) last = std::max(last, r.cells.rbegin()->first);
-    }
+    for (const auto& [rn, r] : impl_->rows) last = std::max(last, impl_->column_span(r).second);
     return last;
 }
 
 void SheetEditor::set_value(int row, int column, const CellValue& value) {
-    impl_->write_value(impl_->cell(row, column), value);
+    impl_->write_value(impl_->cell_to_write(row, column), value);
 }
 
 void SheetEditor::set_cell(int row, int column, const CellValue& value, int style) {
-    pugi::xml_node c = impl_->cell(row, column);
+    pugi::xml_node c = impl_->cell_to_write(row, column);
     impl_->set_style(c, style);
     impl_->write_value(c, value);
 }
@@ -461,11 +703,10 @@ void SheetEditor::Impl::update_dimension() {
     if (!dim) return;
     int r0 = 0, r1 = 0, c0 = 0, c1 = 0;
     for (const auto& [rn, r] : rows) {
-        if (r.cells.empty()) continue;
+        const auto [lo, hi] = column_span(r);
+        if (lo == 0) continue;
         if (r0 == 0) r0 = rn;
         r1 = rn;
-        const int lo = r.cells.begin()->first;
-        const int hi = r.cells.rbegin()->first;
         c0 = c0 == 0 ? lo : std::min(c0, lo);
         c1 = std::max(c1, hi);
     }

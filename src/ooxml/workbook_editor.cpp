@@ -373,6 +373,9 @@ bool WorkbookEditor::Impl::edit_all_formulas(
         if (!sheets[i].problem.empty()) continue;
         if (!sheets[i].editor && !may_hold_formulas(pkg.part(sheets[i].part))) continue;
         SheetEditor::Impl& s = editor(i).impl();
+        // The cells of a packed sheet are not in its tree; a sheet without cell formulas
+        // need not be held whole for the others.
+        if (cells && s.holds_cell_formulas()) s.make_whole();
         const std::string home = s.name();
         for (const char* el : {"f", "formula", "formula1", "formula2"}) {
             each_element(s.root, el, [&](pugi::xml_node n) {
@@ -454,8 +457,7 @@ void WorkbookEditor::Impl::flush() {
     if (sheets.empty()) throw Error(pkg.display_name() + ": a workbook needs at least one sheet");
     for (auto& s : sheets) {
         if (s.editor && s.editor->impl().changed) {
-            s.editor->impl().update_dimension();
-            pkg.set_xml(s.part, *s.editor->impl().doc);
+            pkg.set_part(s.part, s.editor->impl().to_xml());
             s.editor->impl().changed = false;
         }
     }
@@ -517,11 +519,7 @@ bool WorkbookEditor::Impl::holds_cell_formulas() {
             if (may_hold_cell_formulas(pkg.read_once(s.part, scratch))) return true;
             continue;
         }
-        for (const auto& [rn, r] : s.editor->impl().rows) {
-            for (const auto& [cn, c] : r.cells) {
-                if (child_named(c, "f")) return true;
-            }
-        }
+        if (s.editor->impl().holds_cell_formulas()) return true;
     }
     return false;
 }

@@ -11,6 +11,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -133,11 +135,64 @@ struct WorkbookEditor::Impl {
     void flush();
 };
 
-struct RowEntry {
-    pugi::xml_node node;
-    std::map<int, pugi::xml_node> cells;
+// The cells of a row by column, in column order: a sorted vector, as a row is opened
+// far more often than a cell is added to it in the middle.
+class RowCells {
+public:
+    using value_type = std::pair<int, pugi::xml_node>;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    iterator begin() { return cells_.begin(); }
+    iterator end() { return cells_.end(); }
+    const_iterator begin() const { return cells_.begin(); }
+    const_iterator end() const { return cells_.end(); }
+    std::vector<value_type>::const_reverse_iterator rbegin() const { return cells_.rbegin(); }
+    bool empty() const { return cells_.empty(); }
+    void clear() { std::vector<value_type>().swap(cells_); }  // a packed row keeps no room
+    iterator lower_bound(int column) {
+        return std::lower_bound(cells_.begin(), cells_.end(), column,
+                                [](const value_type& c, int col) { return c.first < col; });
+    }
+    iterator find(int column) {
+        const iterator it = lower_bound(column);
+        return it != end() && it->first == column ? it : end();
+    }
+    // `at` is where the column belongs: its lower bound.
+    iterator emplace_hint(iterator at, int column, pugi::xml_node cell) { return cells_.emplace(at, column, cell); }
+
+private:
+    std::vector<value_type> cells_;
 };
 
+// Where a cell of a packed row stands in the row's text.
+struct CellSpan {
+    int column;
+    std::uint32_t begin;
+    std::uint32_t end;
+};
+
+// A row of a sheet. While it is parsed (open, or the sheet is held whole) `node` is its
+// element and `cells` its cells by column; while it is packed, `packed` holds the element
+// as the sheet will print it, `spans` where its cells stand there, and `first` and `last`
+// the columns of its first and last cells (0 when it has none).
+struct RowEntry {
+    explicit RowEntry(pugi::xml_node element) : node(element) {}
+
+    pugi::xml_node node;
+    RowCells cells;
+    std::string packed;
+    std::vector<CellSpan> spans;
+    int first = 0;
+    int last = 0;
+};
+
+// A sheet is held packed: its part parsed without the rows of its sheetData, each row
+// kept as its text and parsed only while it is open, one row at a time, so that memory
+// follows the sheet's text rather than a parsed tree of every cell. A sheet whose rows
+// are out of order, repeated or mixed with other content, and any change that goes
+// through every row (inserting rows, rewriting formulas, a shared formula losing its
+// first cell), holds the sheet whole instead: every row parsed into `doc`, as read.
 struct SheetEditor::Impl {
     WorkbookEditor::Impl& book;
     std::size_t index;
@@ -147,6 +202,12 @@ struct SheetEditor::Impl {
     std::string prefix;
     std::map<int, RowEntry> rows;
     bool changed = false;
+    bool whole = false;
+    std::unique_ptr<pugi::xml_document> open_doc;  // the open row of a packed sheet
+    int open_row = 0;                              // 0 when none is open
+    std::unique_ptr<pugi::xml_document> read_doc;  // one cell of a packed row, parsed to be read
+    bool open_changed = false;                     // the open row was taken for writing
+    std::string place;                             // where(), for the errors of every row
 
     Impl(WorkbookEditor::Impl& b, std::size_t i) : book(b), index(i) {}
 
@@ -156,17 +217,38 @@ struct SheetEditor::Impl {
     std::string el(std::string_view local) const { return prefix + std::string(local); }
 
     void load();
+    // Reads the rows of a sheet in order a slice at a time, packing each; false, nothing
+    // kept, for a sheet that must be held whole.
+    bool load_packed(std::string_view bytes);
     void index_cells();
+    // The row, opened when the sheet is packed (the row open before is packed again when
+    // it was taken for writing); nullptr when the sheet has no such row. The open row
+    // keeps its text until it is packed again.
+    RowEntry* find_row(int row);
+    void pack(RowEntry& entry);
+    void close_row();
+    // Parses every row into `doc`: the sheet is held whole from then on.
+    void make_whole();
+    // The first and last columns of a row holding cells; {0, 0} when it holds none.
+    std::pair<int, int> column_span(const RowEntry& r) const;
+    bool holds_cell_formulas() const;
+    // The sheet's part as it now stands.
+    std::string to_xml();
     // Indexes the cells of the row element `from` as cells of `entry`, moving them into
     // its element when that is another one.
     // `place` names the sheet in errors, as where() does.
     void take_cells(RowEntry& entry, pugi::xml_node from, int row, std::string_view place);
-    pugi::xml_node find_cell(int row, int column) const;
+    // The cell, to be read: one of a packed row that is not open is parsed alone, and
+    // stays valid until the next call.
+    pugi::xml_node find_cell(int row, int column);
     RowEntry& row_entry(int row);
     pugi::xml_node cell(int row, int column);
+    // The cell, for a new value: a packed sheet is held whole first when the cell is the
+    // first of a shared formula, whose other cells take the formula of their own.
+    pugi::xml_node cell_to_write(int row, int column);
     // The formula element of the first cell of the shared formula `si`, which holds the
     // formula's text, and where that cell stands; an empty node when the sheet has none.
-    std::pair<pugi::xml_node, CellRef> shared_master(std::string_view si) const;
+    std::pair<pugi::xml_node, CellRef> shared_master(std::string_view si);
     // A shared formula whose first cell is about to lose its formula: every other cell of
     // the group gets its own copy first.
     void unshare(const std::string& si);

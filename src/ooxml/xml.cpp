@@ -52,8 +52,7 @@ bool is_utf8(std::string_view s) {
 
 constexpr std::string_view kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n";
 
-constexpr unsigned kParseOptions =
-    pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration | pugi::parse_doctype;
+constexpr unsigned kParseOptions = kXmlParseOptions;
 
 [[noreturn]] void refuse_doctype(std::string_view where) {
     throw Error(std::string(where) + ": document type declarations are not allowed");

@@ -29,6 +29,10 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// The options every part is parsed with.
+inline constexpr unsigned kXmlParseOptions =
+    pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration | pugi::parse_doctype;
+
 // Parses an XML part. A part holding a document type declaration is refused, so no
 // entity can be defined or expanded, and so is a UTF-8 part holding bytes that are not
 // UTF-8. Errors read "<where>: <what>", where `where` names the file and the part;

@@ -769,6 +769,10 @@ TEST(WorkbookEdit, TheEditorPlacesRowsAndCellsAsTheReaderDoesAndRefusesWhatItRef
          false},
         {"a row numbered 0 follows the one before",
          R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="0"><c r="C2"><v>2</v></c></row>)", false},
+        {"rows out of order, one given twice",
+         R"(<row r="2"><c r="B2"><v>1</v></c></row><row r="1"><c r="A1"><v>2</v></c></row>)"
+         R"(<row r="2"><c r="A2"><v>3</v></c><c r="C2"><v>4</v></c></row>)",
+         false},
     };
     for (const auto& c : cases) {
         const std::string bytes = one_sheet("<sheetData>" + c.rows + "</sheetData>").to_bytes();
@@ -786,6 +790,78 @@ TEST(WorkbookEdit, TheEditorPlacesRowsAndCellsAsTheReaderDoesAndRefusesWhatItRef
                     << c.what << ": " << cell_name(row, column);
             }
         }
+    }
+}
+
+TEST(WorkbookEdit, ASheetHeldARowAtATimeWritesWhatTheSheetHeldWholeWrites) {
+    // The editor holds a sheet's rows as text, parsing one at a time, unless its sheetData
+    // holds anything but rows in order; the element after the rows here makes it hold the
+    // sheet whole. Both must read the same values and write the same parts.
+    const std::string kRows =
+        R"(<row r="1" spans="1:3" ht="15"><c r="A1" t="inlineStr"><is><t xml:space="preserve"> a &amp; &lt;b&gt; </t></is></c>)"
+        R"(<c r="B1" s="0" odd="say &quot;x&quot;"><v>1.5</v></c><c r="C1" t="s"><v>0</v></c></row>)"
+        R"(<row r="2"><c r="A2"><f t="shared" si="0" ref="A2:A4">B2+1</f><v>1</v></c><c r="B2" t="inlineStr"><is><t> </t></is></c></row>)"
+        R"(<row r="3"><c r="A3"><f t="shared" si="0"/><v>1</v></c></row>)"
+        R"(<row r="4" customFormat="1"><c r="A4"><f t="shared" si="0"/><v>1</v></c><c r="D4"/></row>)"
+        R"(<row r="7"/>)";
+    using Edit = std::function<void(SheetEditor&, std::string&)>;
+    const auto set = [](int row, int column, CellValue v) {
+        return Edit([=](SheetEditor& s, std::string&) { s.set_value(row, column, v); });
+    };
+    const auto read = [](int row, int column) {
+        return Edit([=](SheetEditor& s, std::string& seen) {
+            seen += ::testing::PrintToString(s.value(row, column)) + "|" + s.formula(row, column).value_or("-") + "|" +
+                    std::to_string(s.style_of(row, column)) + ";";
+        });
+    };
+    const Edit extent = [](SheetEditor& s, std::string& seen) {
+        seen += std::to_string(s.last_row()) + ":" + std::to_string(s.last_column()) + ";";
+    };
+    struct Case {
+        const char* what;
+        std::vector<Edit> edits;
+    };
+    const Case cases[] = {
+        {"nothing changed", {read(1, 1), read(4, 1), read(1, 2), extent}},
+        {"rows written in turn, each opened again after another",
+         {set(2, 2, std::string("x & y")), read(1, 1), set(1, 3, 5.5), read(2, 2), set(1, 1, std::string(" lead")),
+          set(2, 3, std::string("x & y")), read(1, 3), extent}},
+        {"rows added before, between and after the others",
+         {set(9, 1, std::int64_t{3}), set(5, 2, std::string("new")), read(4, 1), set(6, 1, true), extent}},
+        {"an empty row, a row height and a style",
+         {[](SheetEditor& s, std::string&) { s.set_row_height(8, 20); }, extent,
+          [](SheetEditor& s, std::string&) { s.set_number_format(7, 2, "0.00"); }, extent, read(7, 2)}},
+        {"a cell reading its shared formula, then the formula's first cell overwritten",
+         {read(3, 1), set(1, 1, std::string("before")), set(2, 1, std::int64_t{9}), read(3, 1), read(4, 1),
+          set(1, 2, std::string("after"))}},
+        {"rows inserted after values were written",
+         {set(3, 2, std::string("moved")), read(1, 1),
+          [](SheetEditor& s, std::string&) { s.insert_rows(2, 2); }, read(5, 2), set(2, 1, std::string("in")),
+          extent}},
+    };
+    for (const Case& c : cases) {
+        std::string outputs[2];
+        std::string seen[2];
+        for (int whole = 0; whole < 2; ++whole) {
+            Package pkg = one_sheet(R"(<dimension ref="A1:D4"/><sheetData>)" + kRows + (whole ? "<extra/>" : "") +
+                                    "</sheetData>");
+            pkg.set_part("xl/sharedStrings.xml",
+                         R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="1" )"
+                         R"(uniqueCount="1"><si><t>x &amp; y</t></si></sst>)",
+                         "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
+            pkg.add_relationship("xl/workbook.xml",
+                                 "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings",
+                                 "sharedStrings.xml");
+            WorkbookEditor wb = WorkbookEditor::from_package(std::move(pkg));
+            for (const Edit& edit : c.edits) edit(wb.sheet_at(0), seen[whole]);
+            const Package& saved = wb.package();
+            for (const std::string& name : saved.part_names()) outputs[whole] += name + "\n" + saved.part(name) + "\n";
+        }
+        const auto extra = outputs[1].find("<extra/>");
+        ASSERT_NE(extra, std::string::npos) << c.what;
+        outputs[1].erase(extra, 8);
+        EXPECT_EQ(seen[0], seen[1]) << c.what;
+        EXPECT_EQ(outputs[0], outputs[1]) << c.what;
     }
 }
 
