@@ -19,6 +19,7 @@ Components Components::standard() {
         options.has_nested = page.has_nested;
         options.child_ri_tagging = page.child_ri_tagging;
         options.child_stoplights = page.child_stoplights;
+        options.sig_dates = page.sig_dates;
         return render::draw_swimlanes_page(slide, page.ws, page.config, page.layout, page.lane_subset, ctx, options);
     };
     c.collect_legend_items = [](const LegendSource& source, render::SheetReaderContext& ctx) {

@@ -57,6 +57,9 @@ struct SwimlanePage {
     bool has_nested = false;
     bool child_ri_tagging = false;
     bool child_stoplights = false;
+    // The sheet's significant-date markers drawn once for the roadmap; without them each
+    // page draws its own.
+    const render::SigDateMarks* sig_dates = nullptr;
 };
 
 // The sheet a roadmap's legend entries are collected from.

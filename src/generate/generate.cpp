@@ -94,6 +94,7 @@ struct Roadmap {
     render::TaskDict lanes{};
     std::vector<render::Page> pages{};
     std::vector<LegendItem> legend{};
+    std::optional<render::SigDateMarks> sig_dates{};  // the markers every page copies
     std::shared_ptr<const ooxml::SlideStamp> header{};
 };
 
@@ -328,6 +329,11 @@ private:
         trail_.step = "collecting the legend";
         if (config.show_legend && parts_.collect_legend_items) rm.legend = parts_.collect_legend_items({ws, config}, ctx);
 
+        if (!sheet.sd_rows.empty()) {
+            trail_.step = "drawing the significant dates";
+            rm.sig_dates = render::draw_sig_date_marks(ws, config, ctx, rm.layout);
+        }
+
         trail_.pages = total_pages;
         rm.header = header_for(rm.layout);
         if (parts_.draws_pages_concurrently) draw_pages_on_workers(prs.workers(), laid_out);
@@ -404,7 +410,7 @@ private:
         step = "drawing the swimlanes";
         const SwimlanePage page{rm.ws,        config,   rm.layout,     rm.pages[static_cast<std::size_t>(page_num - 1)],
                                 risks_.get(), rm.title, rm.has_nested, options_.child_ri_tagging,
-                                options_.child_stoplights};
+                                options_.child_stoplights, rm.sig_dates ? &*rm.sig_dates : nullptr};
         const double roadmap_bottom = parts_.draw_swimlanes_page(slide, page, ctx);
         step = "placing the legend";
         if (legend_place(rm, page_num, roadmap_bottom) == LegendPlace::on_page) {

@@ -214,6 +214,9 @@ public:
     // not in document() nor shapes(); the model is read now, so later changes to it do
     // not reach them. A shape moved to the back afterwards goes behind them.
     void add_copies_at_back(const Shape& model, std::span<const Place> places);
+    // The same with each copy on top of the slide's shapes, as if `model` were copied
+    // (add_copy_of) and moved to each of `places` in turn: the last lies in front.
+    void add_copies_at(const Shape& model, std::span<const Place> places);
 
     // The id of the slide's relationship of that type and target, added when missing.
     std::string get_or_add_relationship(std::string_view type, std::string_view target, bool external = true);

@@ -1,14 +1,17 @@
 // The copies of shapes a slide holds as text, and how they are written out.
 //
 // Every page of a roadmap shows the same header: its timeline, drawn once on a slide of
-// its own, made into a SlideStamp and copied onto each page (Slide::add_copies_of). A
+// its own, made into a SlideStamp and copied onto each page (Slide::add_copies_of); the
+// sheet's significant-date markers are stamped and copied alike, after the lanes. A
 // copy is not a DOM subtree: the stamp serialises the header's shapes once into a
 // CopyText, literal XML cut where each copy's own values go (its shape ids, the numbers
 // in its default names, the ids of its hyperlinks' relationships, and for copies to
 // places the corner of its box). The copying slide records the set (SlideCopies::Copies:
 // the text, its first id and its relationship ids) and stands a placeholder in its tree
 // where the shapes go, a processing instruction "<?velvane-copies N?>" that no content
-// can serialise to.
+// can serialise to. Copies of one shape to places (a row of grid lines, weekend shades,
+// the lines of the significant dates) stand on top, in order, or at the back, each
+// behind the one before.
 // Writing the slide (write_to) passes its serialised XML through a CopiesWriter, which
 // writes each set's text, slots filled, where its placeholder stands.
 //
@@ -133,8 +136,8 @@ void SlideCopies::append_copy_text(const Slide& slide, CopyText& made, std::stri
 }
 
 void SlideCopies::add_copies(Slide& slide, std::shared_ptr<const CopyText> text, std::size_t count,
-                             std::vector<Slide::Place> places, pugi::xml_node after) {
-    Copies copies{std::move(text), slide.next_shape_id_, {}, std::move(places)};
+                             std::vector<Slide::Place> places, bool at_back) {
+    Copies copies{std::move(text), slide.next_shape_id_, {}, std::move(places), at_back};
     for (const RelEntry& rel : copies.text->rels)
         copies.rel_ids.push_back(slide.get_or_add_relationship(rel.type, rel.target, rel.external));
     // Copies of a slide this large are deflated once for all the slides holding them.
@@ -145,6 +148,7 @@ void SlideCopies::add_copies(Slide& slide, std::shared_ptr<const CopyText> text,
     own.shapes += count;
     pugi::xml_node tree = slide.tree_;
     const pugi::xml_node top = top_of(tree);
+    const pugi::xml_node after = at_back ? tree.child("p:grpSpPr") : pugi::xml_node();
     pugi::xml_node mark = after ? tree.insert_child_after(pugi::node_pi, after)
                           : top ? tree.insert_child_before(pugi::node_pi, top)
                                 : tree.append_child(pugi::node_pi);
@@ -170,18 +174,27 @@ SlideStamp::SlideStamp(const Slide& drawn) : text_(SlideCopies::stamp(drawn)) {}
 std::size_t SlideStamp::shape_count() const { return text_->shapes; }
 
 void Slide::add_copies_of(const SlideStamp& stamp) {
-    SlideCopies::add_copies(*this, stamp.text_, stamp.text_->shapes, {}, {});
+    SlideCopies::add_copies(*this, stamp.text_, stamp.text_->shapes, {}, false);
 }
 
-void Slide::add_copies_at_back(const Shape& model, std::span<const Place> places) {
-    if (model.element().root() != doc_) throw std::logic_error("a shape is copied to places on its own slide only");
+void SlideCopies::add_copies_to_places(Slide& slide, const Shape& model, std::span<const Slide::Place> places,
+                                       bool at_back) {
+    if (model.element().root() != slide.doc_)
+        throw std::logic_error("a shape is copied to places on its own slide only");
     if (places.empty()) return;
     auto made = std::make_shared<CopyText>();
     std::string pending;
-    SlideCopies::append_copy_text(*this, *made, pending, model.element(), true);
+    append_copy_text(slide, *made, pending, model.element(), true);
     made->tail = std::move(pending);
-    SlideCopies::add_copies(*this, std::move(made), places.size(), {places.begin(), places.end()},
-                            tree_.child("p:grpSpPr"));
+    add_copies(slide, std::move(made), places.size(), {places.begin(), places.end()}, at_back);
+}
+
+void Slide::add_copies_at_back(const Shape& model, std::span<const Place> places) {
+    SlideCopies::add_copies_to_places(*this, model, places, true);
+}
+
+void Slide::add_copies_at(const Shape& model, std::span<const Place> places) {
+    SlideCopies::add_copies_to_places(*this, model, places, false);
 }
 
 namespace {
@@ -274,9 +287,10 @@ void append_number(std::string& out, Number n) {
 }  // namespace
 
 void SlideCopies::write_copies(const Copies& copies, std::string& to) {
-    // Copies of one shape to places lie in reverse, the last furthest back.
+    // Copies of one shape to places at the back lie in reverse, the last furthest back.
     const std::size_t rounds = copies.places.empty() ? 1 : copies.places.size();
-    for (std::size_t round = rounds; round-- > 0;) {
+    for (std::size_t step = 0; step < rounds; ++step) {
+        const std::size_t round = copies.at_back ? rounds - 1 - step : step;
         const std::uint32_t first_id = copies.first_id + static_cast<std::uint32_t>(round);
         std::size_t rel = 0;
         for (const CopyText::Piece& piece : copies.text->pieces) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,7 @@ struct SlideCopies {
         std::uint32_t first_id;
         std::vector<std::string> rel_ids;  // the copies' hyperlink relationships, in order
         std::vector<Slide::Place> places;  // copies of one shape: where each goes, else empty
+        bool at_back;                      // behind every shape, copies to places in reverse
     };
     std::vector<Copies> sets;
     std::size_t shapes = 0;  // how many shapes the sets copy
@@ -69,10 +71,14 @@ struct SlideCopies {
     // holds the text after the last cut.
     static void append_copy_text(const Slide& slide, CopyText& made, std::string& pending, pugi::xml_node shape,
                                  bool with_place);
-    // Records copies on `slide` and stands their placeholder in the tree after `after`,
-    // or on top when `after` is empty.
+    // Records copies on `slide` and stands their placeholder in the tree behind every
+    // shape when `at_back`, else on top.
     static void add_copies(Slide& slide, std::shared_ptr<const CopyText> text, std::size_t count,
-                           std::vector<Slide::Place> places, pugi::xml_node after);
+                           std::vector<Slide::Place> places, bool at_back);
+    // Copies of `model`, one of the slide's shapes, to `places`: at the back, each behind
+    // the one before, or on top in order.
+    static void add_copies_to_places(Slide& slide, const Shape& model, std::span<const Slide::Place> places,
+                                     bool at_back);
     static void write_copies(const Copies& copies, std::string& to);
     // Marks large copies to be deflated once for all the slides that hold them alike.
     static void share_deflated(const Copies& copies);

@@ -38,14 +38,17 @@ Shape grid_line(Slide& slide, double x, double top, double bottom, ooxml::Rgb co
     return line;
 }
 
-// Shapes of one look, each sent behind everything as it comes: the first is drawn,
-// every other is a copy of it at its own place, which is much quicker than drawing
-// and styling each afresh. finish() places the copies.
-class BackRow {
+// Shapes of one look, each sent behind everything as it comes (at the back) or each
+// on top of the ones before: the first is drawn, every other is a copy of it at its
+// own place, which is much quicker than drawing and styling each afresh. finish()
+// places the copies.
+class ShapeRow {
 public:
-    explicit BackRow(Slide& slide) : slide_(slide) {}
+    enum class Stack { at_back, on_top };
+    ShapeRow(Slide& slide, Stack stack) : slide_(slide), stack_(stack) {}
 
-    // `draw` draws the first shape (and sends it back); the others are copies.
+    // `draw` draws the first shape (and sends it back when at the back); the others are
+    // copies.
     template <typename Draw>
     void add(double left, double top, Draw draw) {
         if (first_) {
@@ -56,11 +59,17 @@ public:
     }
 
     void finish() {
-        if (first_) slide_.add_copies_at_back(*first_, places_);
+        if (!first_) return;
+        if (stack_ == Stack::at_back) {
+            slide_.add_copies_at_back(*first_, places_);
+        } else {
+            slide_.add_copies_at(*first_, places_);
+        }
     }
 
 private:
     Slide& slide_;
+    Stack stack_;
     std::optional<Shape> first_;
     std::vector<Slide::Place> places_;
 };
@@ -68,7 +77,7 @@ private:
 // Grid lines of one look from `top` to `bottom` at each of `xs`, each sent back in turn.
 void grid_lines(Slide& slide, std::span<const double> xs, double top, double bottom, ooxml::Rgb color,
                 double width_pt, std::optional<DashStyle> dash) {
-    BackRow row(slide);
+    ShapeRow row(slide, ShapeRow::Stack::at_back);
     for (double x : xs) row.add(x, top, [&] { return grid_line(slide, x, top, bottom, color, width_pt, dash); });
     row.finish();
 }
@@ -121,7 +130,7 @@ void draw_finishing_elements(Slide& slide, const PageFrame& frame, const tmpl::C
     grid_lines(slide, xs, timeline_top + 20.0, roadmap_bottom, kMondayColor, 0.5, std::nullopt);
 
     const std::set<sys_days> holidays(config.holidays.begin(), config.holidays.end());
-    BackRow shades(slide);
+    ShapeRow shades(slide, ShapeRow::Stack::at_back);
     for (sys_days day = sys_days{min_date}; day <= sys_days{max_date}; day += std::chrono::days{1}) {
         const Date d{day};
         if (!is_weekend(d) && !holidays.contains(day)) continue;
@@ -173,13 +182,18 @@ void draw_overlay_elements(Slide& slide, const PageFrame& frame, const tmpl::Con
     }
 
     if (frame.view_mode == tmpl::ViewMode::Weekly) return;
+    ShapeRow lines(slide, ShapeRow::Stack::on_top);
     for (double xpos : sig_date_positions) {
         xpos = std::max(0.0, xpos);
-        Shape line = slide.add_connector(pt(xpos), pt(timeline_top), pt(xpos), pt(roadmap_bottom) + 1);
-        line.set_line(kSigDateLineColor, pt(0.75));
-        line.set_dash(DashStyle::RoundDot);
-        line.set_no_effects();
+        lines.add(xpos, timeline_top, [&] {
+            Shape line = slide.add_connector(pt(xpos), pt(timeline_top), pt(xpos), pt(roadmap_bottom) + 1);
+            line.set_line(kSigDateLineColor, pt(0.75));
+            line.set_dash(DashStyle::RoundDot);
+            line.set_no_effects();
+            return line;
+        });
     }
+    lines.finish();
 }
 
 }  // namespace velvane::render

@@ -24,9 +24,15 @@ SheetReaderContext SheetReaderContext::page_context() const {
 }
 
 void SheetReaderContext::add_from(SheetReaderContext&& page) {
-    auto append = [](std::vector<std::string>& to, std::vector<std::string>& from) {
-        to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
-        from.clear();
+    add_from(std::as_const(page));
+    page.data_warnings_.clear();
+    page.text_date_warnings_.clear();
+    page.diagnostics_.clear();
+}
+
+void SheetReaderContext::add_from(const SheetReaderContext& page) {
+    auto append = [](std::vector<std::string>& to, const std::vector<std::string>& from) {
+        to.insert(to.end(), from.begin(), from.end());
     };
     append(data_warnings_, page.data_warnings_);
     append(text_date_warnings_, page.text_date_warnings_);

@@ -64,6 +64,8 @@ public:
     // Takes the warnings and diagnostics of a page context after this context's own,
     // as if the page had been drawn with this one.
     void add_from(SheetReaderContext&& page);
+    // The same, copying them: for what several pages report alike.
+    void add_from(const SheetReaderContext& page);
 
 private:
     const tmpl::LocaleDates* dates_;

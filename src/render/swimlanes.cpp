@@ -209,8 +209,16 @@ double draw_swimlanes_page(Slide& slide, const ooxml::WorksheetReader& ws, const
         gap.set_no_effects();
     }
 
-    // Every page shows all of the sheet's significant dates.
-    for (int sd_row : ctx.sheet().sd_rows) drawers.draw_task(page, sd_row, roadmap_top, nullptr);
+    // Every page shows all of the sheet's significant dates, copied when they are drawn
+    // once for the roadmap.
+    if (const SigDateMarks* marks = options.sig_dates) {
+        if (marks->stamp->shape_count() > 0) slide.add_copies_of(*marks->stamp);
+        page.sig_date_positions = marks->positions;
+        page.sig_date_count += static_cast<int>(marks->positions.size());
+        ctx.add_from(marks->reported);
+    } else {
+        for (int sd_row : ctx.sheet().sd_rows) drawers.draw_task(page, sd_row, roadmap_top, nullptr);
+    }
 
     // A link that cannot be routed is left out; its line goes to the run's diagnostics.
     if (config.enable_dependencies) {

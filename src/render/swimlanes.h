@@ -63,6 +63,9 @@ struct SwimlanePageOptions {
     bool has_nested = false;        // parent bands and child lanes
     bool child_ri_tagging = false;  // child lanes get their own risk markers
     bool child_stoplights = false;  // child lanes get their own stoplights
+    // The sheet's significant-date markers drawn once for the roadmap, copied onto the
+    // page in place of drawing its significant-date rows through the drawers.
+    const SigDateMarks* sig_dates = nullptr;
 };
 
 // Composes the lane area of one slide that already holds its title and timeline header,
@@ -70,7 +73,8 @@ struct SwimlanePageOptions {
 // with parent bands):
 // lane bands in alternating colours with their labels, every row through the drawers,
 // stoplights, parent bands and gap bars in nested mode, the border, grid and shading,
-// the sheet's significant-date markers (from `ctx`), dependency arrows, and the
+// the sheet's significant-date markers (from `ctx`, or copied from `options.sig_dates`
+// with the warnings drawing them gave), dependency arrows, and the
 // status-date and significant-date marks, stacked lane bands furthest back, grid and
 // shading next, the overlay in front. Returns the bottom of the last lane, in points.
 double draw_swimlanes_page(ooxml::Slide& slide, const ooxml::WorksheetReader& ws, const tmpl::Config& config,

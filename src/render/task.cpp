@@ -503,4 +503,15 @@ double draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane) {
     return row_top;
 }
 
+SigDateMarks draw_sig_date_marks(const ooxml::WorksheetReader& ws, const tmpl::Config& config,
+                                 const SheetReaderContext& ctx, const timeline_layout& layout) {
+    SigDateMarks marks{.stamp = nullptr, .positions = {}, .reported = ctx.page_context()};
+    Slide drawn("", 0);
+    TaskPage page = make_task_page(drawn, ws, config, marks.reported, nullptr, layout);
+    for (int sd_row : ctx.sheet().sd_rows) draw_task(page, sd_row, layout.swimlane_top, nullptr);
+    marks.stamp = std::make_shared<const ooxml::SlideStamp>(drawn);
+    marks.positions = std::move(page.sig_date_positions);
+    return marks;
+}
+
 }  // namespace velvane::render

@@ -11,6 +11,7 @@
 #include "template/config.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,18 @@ struct LaneRows {
 // without a lane. A row without both dates, wholly outside the range or finishing
 // before it starts draws nothing and takes no line.
 double draw_task(TaskPage& page, int row_idx, double row_top, LaneRows* lane = nullptr);
+
+// The sheet's significant-date markers (the triangle and label of each, as draw_task
+// draws them) as every page of a roadmap with `layout` shows them: drawn once on a
+// slide of their own and stamped, to be copied onto each page where draw_task would
+// draw them.
+struct SigDateMarks {
+    std::shared_ptr<const ooxml::SlideStamp> stamp;
+    std::vector<double> positions;  // as TaskPage::sig_date_positions after drawing them
+    SheetReaderContext reported;    // the warnings drawing them gave, which each page repeats
+};
+SigDateMarks draw_sig_date_marks(const ooxml::WorksheetReader& ws, const tmpl::Config& config,
+                                 const SheetReaderContext& ctx, const timeline_layout& layout);
 
 // The hover text of a row: completion, dates, baseline dates (N/A when absent), notes.
 std::string build_tooltip(const SheetReaderContext& ctx, double pct, Date start_d, Date finish_d,

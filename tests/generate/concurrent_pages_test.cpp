@@ -1,5 +1,7 @@
 // A roadmap's pages drawn on the deck's workers give the deck, the warnings and the
-// diagnostics of pages drawn one after another, whatever order the workers end in.
+// diagnostics of pages drawn one after another, whatever order the workers end in; what
+// every page shows alike, drawn once for the roadmap and copied, gives the pages drawn
+// each on its own.
 
 #include "generate/generate.h"
 
@@ -8,6 +10,7 @@
 #include "ooxml/package.h"
 
 #include "support/paths.h"
+#include "support/slide_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +33,8 @@ tmpl::LocaleDates& iso_dates() {
     return dates;
 }
 
-Outcome run(const std::filesystem::path& workbook, GenerateOptions options, const Components& parts) {
+Outcome run(const std::filesystem::path& workbook, GenerateOptions options, const Components& parts,
+            tmpl::ViewMode view = tmpl::ViewMode::Monthly) {
     test::TempDir dir;
     const auto excel = dir / "plan.xlsx";
     std::filesystem::copy_file(workbook, excel);
@@ -39,7 +43,7 @@ Outcome run(const std::filesystem::path& workbook, GenerateOptions options, cons
     options.today = Date{std::chrono::year{2026}, std::chrono::month{3}, std::chrono::day{1}};
     options.on_diagnostic = [&](const std::string& line) { o.diagnostics.push_back(line); };
     generate_roadmap(
-        excel, tmpl::ViewMode::Monthly, [](const std::string&) {},
+        excel, view, [](const std::string&) {},
         [&](const std::filesystem::path& deck, const std::vector<std::string>& warnings) {
             o.warnings = warnings;
             const ooxml::Package package = ooxml::Package::open(deck);
@@ -152,6 +156,43 @@ TEST(ConcurrentPages, AFailingPageComesBeforeALaterRoadmapThatCannotBeLaidOut) {
     ASSERT_EQ(early.errors.size(), 1u);
     EXPECT_EQ(early.errors[0],
               "boom\n\nWhere it happened:\n  sheet: \"Big\"\n  page: 2 of 3\n  step: drawing the swimlanes");
+}
+
+// The significant-date markers are drawn once for a roadmap and copied onto each page:
+// every page holds them where drawing them on the page puts them, in the same place
+// among its shapes, with the same ids and names.
+TEST(ConcurrentPages, CopySignificantDatesAsIfDrawnOnEachPage) {
+    Components drawn_per_page = Components::standard();
+    drawn_per_page.draw_swimlanes_page = [standard = drawn_per_page.draw_swimlanes_page](
+                                             ooxml::Slide& slide, const SwimlanePage& page,
+                                             render::SheetReaderContext& ctx) {
+        SwimlanePage own = page;
+        own.sig_dates = nullptr;
+        return standard(slide, own, ctx);
+    };
+    const auto workbook = test::fixture("generate/sig_dates.xlsx");
+    for (const tmpl::ViewMode view : {tmpl::ViewMode::Monthly, tmpl::ViewMode::Weekly}) {
+        const Outcome copied = run(workbook, {}, Components::standard(), view);
+        const Outcome expected = run(workbook, {}, drawn_per_page, view);
+        ASSERT_TRUE(copied.errors.empty()) << copied.errors.front();
+        ASSERT_TRUE(expected.errors.empty()) << expected.errors.front();
+        EXPECT_EQ(copied.parts, expected.parts) << static_cast<int>(view);
+        EXPECT_EQ(copied.warnings, expected.warnings) << static_cast<int>(view);
+        EXPECT_EQ(copied.diagnostics, expected.diagnostics) << static_cast<int>(view);
+
+        // Not a vacuous likeness: three pages, each with the three markers.
+        int pages = 0;
+        for (int n = 1; copied.parts.contains("ppt/slides/slide" + std::to_string(n) + ".xml"); ++n) {
+            const ooxml::SlideView slide(copied.parts.at("ppt/slides/slide" + std::to_string(n) + ".xml"));
+            std::vector<std::string> markers;  // each marker's name, its date after it
+            for (const ooxml::ShapeView& s : slide.shapes())
+                for (const char* name : {"Kick-off", "Review", "Launch"})
+                    if (s.text().starts_with(name)) markers.push_back(name);
+            EXPECT_EQ(markers, (std::vector<std::string>{"Kick-off", "Review", "Launch"})) << "slide " << n;
+            ++pages;
+        }
+        EXPECT_EQ(pages, 3);
+    }
 }
 
 }  // namespace

@@ -584,53 +584,64 @@ TEST(SlideShapes, CopiesOfAnotherSlideAreAsIfDrawnHere) {
     EXPECT_EQ(one.shapes().back().id(), 5u);
 }
 
-TEST(SlideShapes, CopiesToPlacesAtTheBackAreAsIfEachWereCopiedAndSentBack) {
-    // The same slide drawn twice: each copy made, moved and sent back in turn, or all of
-    // them kept as text; a header copied between, and shapes drawn and sent back after.
+TEST(SlideShapes, CopiesToPlacesAreAsIfEachWereCopiedAndMoved) {
+    // The same slide drawn twice: each copy made, moved and (at the back) sent back in
+    // turn, or all of them kept as text; a header copied between, and shapes drawn (and
+    // sent back) after.
     const std::vector<Slide::Place> places{{100, 7}, {-5, 0}, {200, 300}, {kLargestExtent + 1, 2}};
-    Presentation one_by_one_deck, as_text_deck;
-    Slide header("", 0);
-    header.add_text_box(0, 0, 10, 10).text_frame().set_text("Header");
-    const SlideStamp stamp(header);
-    auto draw = [&](Slide& slide, bool as_text) {
-        slide.add_auto_shape(AutoShapeType::Rectangle, 1, 1, 1, 1);
-        slide.add_copies_of(stamp);
-        for (const bool named : {false, true}) {
-            Shape model = slide.add_auto_shape(AutoShapeType::Rectangle, 3, 4, 5, 6);
-            model.set_fill({9, 8, 7}, 0.3);
-            if (named) model.set_name("Shade");
-            const std::string rid = slide.get_or_add_relationship(reltype::kHyperlink, "https://example.com/");
-            model.element().child("p:nvSpPr").child("p:cNvPr").append_child("a:hlinkClick").append_attribute("r:id") =
-                rid.c_str();
-            model.move_to_back();
-            if (as_text) {
-                slide.add_copies_at_back(model, places);
-            } else {
-                for (const Slide::Place& place : places) {
-                    Shape copy = slide.add_copy_of(model);
-                    copy.set_position(place.left, place.top);
-                    copy.move_to_back();
+    for (const bool at_back : {true, false}) {
+        const char* what = at_back ? "at the back" : "on top";
+        Presentation one_by_one_deck, as_text_deck;
+        Slide header("", 0);
+        header.add_text_box(0, 0, 10, 10).text_frame().set_text("Header");
+        const SlideStamp stamp(header);
+        auto draw = [&](Slide& slide, bool as_text) {
+            slide.add_auto_shape(AutoShapeType::Rectangle, 1, 1, 1, 1);
+            slide.add_copies_of(stamp);
+            for (const bool named : {false, true}) {
+                Shape model = slide.add_auto_shape(AutoShapeType::Rectangle, 3, 4, 5, 6);
+                model.set_fill({9, 8, 7}, 0.3);
+                if (named) model.set_name("Shade");
+                const std::string rid = slide.get_or_add_relationship(reltype::kHyperlink, "https://example.com/");
+                model.element().child("p:nvSpPr").child("p:cNvPr").append_child("a:hlinkClick").append_attribute(
+                    "r:id") = rid.c_str();
+                if (at_back) model.move_to_back();
+                if (as_text) {
+                    if (at_back) {
+                        slide.add_copies_at_back(model, places);
+                    } else {
+                        slide.add_copies_at(model, places);
+                    }
+                } else {
+                    for (const Slide::Place& place : places) {
+                        Shape copy = slide.add_copy_of(model);
+                        copy.set_position(place.left, place.top);
+                        if (at_back) copy.move_to_back();
+                    }
                 }
             }
-        }
-        slide.add_connector(0, 0, 9, 9).move_to_back();
-        slide.add_copies_of(stamp);
-    };
-    Slide& one_by_one = one_by_one_deck.add_slide();
-    Slide& as_text = as_text_deck.add_slide();
-    draw(one_by_one, false);
-    draw(as_text, true);
-    EXPECT_EQ(written(as_text), written(one_by_one));
-    EXPECT_EQ(as_text.relationships_xml(), one_by_one.relationships_xml());
-    EXPECT_EQ(as_text.shape_count(), one_by_one.shape_count());
-    EXPECT_EQ(as_text.add_text_box(0, 0, 1, 1).id(), one_by_one.add_text_box(0, 0, 1, 1).id());
+            Shape after = slide.add_connector(0, 0, 9, 9);
+            if (at_back) after.move_to_back();
+            slide.add_copies_of(stamp);
+        };
+        Slide& one_by_one = one_by_one_deck.add_slide();
+        Slide& as_text = as_text_deck.add_slide();
+        draw(one_by_one, false);
+        draw(as_text, true);
+        EXPECT_EQ(written(as_text), written(one_by_one)) << what;
+        EXPECT_EQ(as_text.relationships_xml(), one_by_one.relationships_xml()) << what;
+        EXPECT_EQ(as_text.shape_count(), one_by_one.shape_count()) << what;
+        EXPECT_EQ(as_text.add_text_box(0, 0, 1, 1).id(), one_by_one.add_text_box(0, 0, 1, 1).id()) << what;
 
-    Slide other("", 0);
-    const Shape stranger = other.add_auto_shape(AutoShapeType::Rectangle, 0, 0, 1, 1);
-    EXPECT_THROW(as_text.add_copies_at_back(stranger, places), std::logic_error);
-    const std::string before = written(as_text);
-    as_text.add_copies_at_back(as_text.shapes().front(), {});
-    EXPECT_EQ(written(as_text), before) << "no places, no copies";
+        Slide other("", 0);
+        const Shape stranger = other.add_auto_shape(AutoShapeType::Rectangle, 0, 0, 1, 1);
+        EXPECT_THROW(as_text.add_copies_at_back(stranger, places), std::logic_error);
+        EXPECT_THROW(as_text.add_copies_at(stranger, places), std::logic_error);
+        const std::string before = written(as_text);
+        as_text.add_copies_at_back(as_text.shapes().front(), {});
+        as_text.add_copies_at(as_text.shapes().front(), {});
+        EXPECT_EQ(written(as_text), before) << "no places, no copies";
+    }
 }
 
 TEST(SlideRelationships, GetOrAddReusesAMatchingRelationship) {

@@ -1,6 +1,7 @@
 #include "render/swimlanes.h"
 
 #include "ooxml/presentation.h"
+#include "ooxml/xml.h"
 #include "render/page_frame.h"
 #include "render/shapes.h"
 #include "template/format.h"
@@ -513,6 +514,43 @@ TEST_F(PageTest, StackingOrderOfAComposedPage) {
                                               "gap", "sd", "arrow", "status"}));
     EXPECT_EQ(shapes[0].name(), "Swimlane_1");
     EXPECT_EQ(shapes[1].name(), "Swimlane_0");
+}
+
+// The sheet's significant dates drawn once and copied give the page that draws them
+// itself, shape for shape, with the warnings of a date that cannot be read.
+TEST_F(PageTest, SignificantDatesDrawnOnceGiveThePageThatDrawsThem) {
+    for (int row : {20, 21, 22}) {
+        task(row);
+        ws.set(row, col::flag, text("SD"));
+    }
+    ws.set(21, col::finish, text("TBD"));                    // warned of on every page
+    ws.set(22, col::start, CellValue{ymd(2025, 3, 3)}).set(22, col::finish, CellValue{ymd(2025, 3, 3)});  // out of range
+    ctx.sheet().sd_rows = {20, 21, 22};
+    config.as_of_date = ymd(2024, 2, 12);
+    const std::vector<PageLane> lanes{{"A", tasks(2, 3), false}, {"B", tasks(5, 2), false}};
+    const PageDrawers standard;
+    for (const tmpl::ViewMode view : {tmpl::ViewMode::Monthly, tmpl::ViewMode::Weekly}) {
+        timeline_layout viewed = on_page(false);
+        viewed.view_mode = view;
+        const SigDateMarks marks = draw_sig_date_marks(ws, config, ctx, viewed);
+        ooxml::Slide& drawn = deck.add_slide();
+        ooxml::Slide& copied = deck.add_slide();
+        SheetReaderContext drawn_ctx = ctx.page_context(), copied_ctx = ctx.page_context();
+        for (ooxml::Slide* page : {&drawn, &copied}) _rect(*page, 80, 40, 364, 30);  // stands for the header
+        draw_swimlanes_page(drawn, ws, config, viewed, lanes, drawn_ctx, {}, standard);
+        draw_swimlanes_page(copied, ws, config, viewed, lanes, copied_ctx, {.sig_dates = &marks}, standard);
+        auto written = [](const ooxml::Slide& page) {
+            std::string xml;
+            ooxml::StringWriter writer(xml);
+            page.write_xml(writer);
+            return xml;
+        };
+        const std::string expected = written(drawn);
+        EXPECT_EQ(written(copied), expected) << static_cast<int>(view);
+        EXPECT_NE(expected.find("prst=\"triangle\""), std::string::npos);
+        EXPECT_EQ(copied_ctx.warnings(), drawn_ctx.warnings());
+        EXPECT_EQ(copied_ctx.warnings(), (std::vector<std::string>{"Row 21 col 4: could not parse date value 'TBD'"}));
+    }
 }
 
 TEST_F(PageTest, DependencyPassSeesRowsInDrawingOrder) {
