@@ -9,7 +9,9 @@
 #include "template/text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <exception>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -93,6 +95,28 @@ struct Roadmap {
     std::vector<render::Page> pages{};
     std::vector<LegendItem> legend{};
     std::optional<render::SigDateMarks> sig_dates{};  // the markers every page copies
+    std::shared_ptr<const ooxml::SlideStamp> header{};
+};
+
+// A page drawn and written on a worker, with what its drawing reported.
+struct DrawnPage {
+    ooxml::FinishedSlide slide;
+    double roadmap_bottom = 0.0;
+    render::SheetReaderContext ctx;
+};
+
+// A page being drawn on a worker, and the step its drawing is at.
+struct PageJob {
+    std::shared_ptr<std::string> step = std::make_shared<std::string>();
+    std::future<DrawnPage> drawn;
+};
+
+// A roadmap laid out and not yet in the deck: what its reading and layout reported, and
+// its pages being drawn on the workers (none when they are drawn in turn).
+struct LaidOutRoadmap {
+    std::unique_ptr<Roadmap> rm;
+    render::SheetReaderContext ctx;
+    std::deque<PageJob> pages{};
 };
 
 class Run {
@@ -129,18 +153,45 @@ public:
             risks_ = parts_.risks_issues->read_risks_issues(wb);
         }
 
-        int processed = 0;
         const std::vector<std::string>& names = wb.sheet_names();
+        std::vector<std::size_t> roadmap_sheets;
         for (std::size_t i = 0; i < names.size(); ++i) {
             const std::string& title = names[i];
             // Chart, dialog and macro sheets hold no roadmap, like the sheets skipped by name.
             if (tmpl::is_skipped_sheet(title) || !wb.is_worksheet(i)) continue;
             if (options_.sheet_filter && !options_.sheet_filter->empty() && title != *options_.sheet_filter)
                 continue;
-            trail_ = Trail{title, 0, 0, "reading the sheet"};
-            draw_roadmap(prs, wb.sheet_at(i), title, ctx);
-            ++processed;
+            roadmap_sheets.push_back(i);
         }
+
+        // Whatever way the run ends, no worker is left reading or drawing what it frees.
+        struct Settle {
+            Run& run;
+            ~Settle() { run.settle(); }
+        } settle{*this};
+        if (parts_.draws_pages_concurrently) read_sheets_ahead(prs.workers(), wb, roadmap_sheets);
+
+        // Each roadmap is read and laid out in turn, its pages drawn on the workers while
+        // the next ones are laid out; the roadmaps join the deck in order.
+        render::SheetReaderContext last_read = ctx.page_context();
+        slide_height_pts_ = ooxml::to_points(prs.slide_height());
+        for (const std::size_t i : roadmap_sheets) {
+            const std::string& title = names[i];
+            trail_ = Trail{title, 0, 0, "reading the sheet"};
+            try {
+                lay_out_roadmap(prs, wb.sheet_at(i), title, last_read);
+            } catch (...) {
+                // A failure of a roadmap before this one comes first.
+                const Trail here = trail_;
+                const std::exception_ptr failure = std::current_exception();
+                add_roadmaps(prs, ctx, 0);
+                trail_ = here;
+                std::rethrow_exception(failure);
+            }
+            add_roadmaps(prs, ctx, parts_.draws_pages_concurrently ? 2 * prs.workers().size() : 0);
+        }
+        add_roadmaps(prs, ctx, 0);
+        const std::size_t processed = roadmap_sheets.size();
         trail_ = Trail{};
 
         trail_.step = "drawing the closing legend";
@@ -164,8 +215,39 @@ public:
     }
 
 private:
-    void draw_roadmap(Presentation& prs, const ooxml::WorksheetReader& ws, const std::string& title,
-                      render::SheetReaderContext& ctx) {
+    // Parses the sheets of the roadmaps on the workers ahead of their turn. A sheet that
+    // cannot be read gives its error when its turn comes, from the same reading.
+    void read_sheets_ahead(ooxml::WorkPool& pool, const ooxml::WorkbookReader& wb, const std::vector<std::size_t>& sheets) {
+        for (const std::size_t i : sheets) {
+            sheets_read_.push_back(pool.submit([this, &wb, i] {
+                if (stopping_.load(std::memory_order_relaxed)) return;
+                try {
+                    (void)wb.sheet_at(i);
+                } catch (...) {  // reported when the sheet's turn comes
+                }
+            }));
+        }
+    }
+
+    // Lets no task on the workers start on the run's roadmaps any more, and waits for
+    // those running.
+    void settle() {
+        stopping_ = true;
+        for (LaidOutRoadmap& roadmap : laid_out_)
+            for (PageJob& job : roadmap.pages)
+                if (job.drawn.valid()) job.drawn.wait();
+        for (std::future<void>& read : sheets_read_)
+            if (read.valid()) read.wait();
+    }
+
+    // Reads and lays out the roadmap of `ws`: its date range, lanes, pages, legend and
+    // header. Its pages are then drawn on the workers, or in turn when it joins the
+    // deck. `last_read` holds the sheet state of the roadmap read before, and takes this
+    // one's.
+    void lay_out_roadmap(Presentation& prs, const ooxml::WorksheetReader& ws, const std::string& title,
+                         render::SheetReaderContext& last_read) {
+        LaidOutRoadmap laid_out{nullptr, last_read.page_context()};
+        render::SheetReaderContext& ctx = laid_out.ctx;
         const tmpl::Config& config = *config_;
         on_progress_("Processing sheet: " + title + "\xE2\x80\xA6");
 
@@ -187,7 +269,8 @@ private:
         refuse_long_weekly_range(title, snapped, ctx.dates());
 
         trail_.step = "reading the lanes";
-        Roadmap rm{ws, title, title, snapped.min_d, snapped.max_d};
+        laid_out.rm = std::make_unique<Roadmap>(Roadmap{ws, title, title, snapped.min_d, snapped.max_d});
+        Roadmap& rm = *laid_out.rm;
         render::TaskDict task_dict = render::build_task_dict(ws, last_row, ctx);
         const bool has_tasks = !task_dict.empty();
         const render::SheetState& sheet = ctx.sheet();
@@ -197,7 +280,6 @@ private:
                             return lane.name.find(';') != std::string::npos;
                         });
         const double timeline_left = rm.has_nested ? render::kTimelineLeftNested : render::kTimelineLeft;
-        const double slide_height_pts = ooxml::to_points(prs.slide_height());
 
         trail_.step = "laying out the timeline";
         rm.layout = render::layout_timeline(
@@ -220,7 +302,7 @@ private:
         if (options_.auto_paginate) {
             render::PaginationInput input;
             input.swimlane_top = rm.layout.swimlane_top;
-            input.slide_height_pts = slide_height_pts;
+            input.slide_height_pts = slide_height_pts_;
             input.min_date = rm.min_d;
             input.max_date = rm.max_d;
             input.has_risks = risks_ && risks_->has_data();
@@ -253,32 +335,69 @@ private:
         }
 
         trail_.pages = total_pages;
-        const std::shared_ptr<const ooxml::SlideStamp> header = header_for(rm.layout);
-        if (parts_.draws_pages_concurrently) {
-            draw_pages_on_workers(prs, rm, header, ctx, slide_height_pts);
-        } else {
+        rm.header = header_for(rm.layout);
+        if (parts_.draws_pages_concurrently) draw_pages_on_workers(prs.workers(), laid_out);
+        last_read = ctx.page_context();
+        pages_laid_out_ += rm.pages.size();
+        laid_out_.push_back(std::move(laid_out));
+    }
+
+    // Adds the roadmaps laid out to the deck in order, while more than `pages_left` of
+    // their pages are not in it: each page drawn (on a worker, else now) followed by
+    // its legend slide when it has one, then the roadmap's closing slides; their
+    // warnings and diagnostics join the run's in that order. A page that fails stops
+    // the run when its turn comes, with its roadmap, page and step.
+    void add_roadmaps(Presentation& prs, render::SheetReaderContext& run_ctx, std::size_t pages_left) {
+        while (!laid_out_.empty() && (pages_laid_out_ > pages_left || pages_left == 0)) {
+            LaidOutRoadmap& laid_out = laid_out_.front();
+            const Roadmap& rm = *laid_out.rm;
+            render::SheetReaderContext& ctx = laid_out.ctx;
+            const int total_pages = static_cast<int>(rm.pages.size());
+            trail_ = Trail{rm.title, 0, total_pages, "drawing the page"};
             for (int page_num = 1; page_num <= total_pages; ++page_num) {
                 trail_.page = page_num;
-                Slide& slide = prs.add_slide();
-                const double roadmap_bottom = draw_page(slide, rm, *header, page_num, slide_height_pts, ctx, trail_.step);
-                legend_slide(prs, rm, roadmap_bottom, page_num, slide_height_pts);
+                double roadmap_bottom = 0.0;
+                if (laid_out.pages.empty()) {
+                    Slide& slide = prs.add_slide();
+                    roadmap_bottom = draw_page(slide, rm, *rm.header, page_num, ctx, trail_.step);
+                } else {
+                    PageJob& job = laid_out.pages.front();
+                    trail_.step = "drawing the page";
+                    DrawnPage drawn = [&] {
+                        try {
+                            return job.drawn.get();
+                        } catch (...) {
+                            trail_.step = *job.step;
+                            throw;
+                        }
+                    }();
+                    laid_out.pages.pop_front();
+                    ctx.add_from(std::move(drawn.ctx));
+                    prs.add_slide(std::move(drawn.slide));
+                    roadmap_bottom = drawn.roadmap_bottom;
+                    trail_.step = "placing the legend";
+                }
+                legend_slide(prs, rm, roadmap_bottom, page_num);
                 // The page is done: its slides are written out and their XML freed.
                 prs.finish_slides();
+                --pages_laid_out_;
             }
-        }
-        trail_.page = 0;
-        trail_.step = "closing the roadmap";
-        close_roadmap(prs, rm);
-        prs.finish_slides();
-        if (options_.on_diagnostic) {
-            for (const std::string& line : ctx.take_diagnostics()) options_.on_diagnostic(line);
+            trail_.page = 0;
+            trail_.step = "closing the roadmap";
+            close_roadmap(prs, rm);
+            prs.finish_slides();
+            run_ctx.add_from(std::move(ctx));
+            laid_out_.pop_front();
+            if (options_.on_diagnostic) {
+                for (const std::string& line : run_ctx.take_diagnostics()) options_.on_diagnostic(line);
+            }
         }
     }
 
     // Draws page `page_num` of the roadmap on `slide`: its title, the header copied, its
     // lanes, and its legend when it goes on the page. Returns the bottom of its lanes,
     // in points; `step` follows what it draws.
-    double draw_page(Slide& slide, const Roadmap& rm, const ooxml::SlideStamp& header, int page_num, double slide_height_pts,
+    double draw_page(Slide& slide, const Roadmap& rm, const ooxml::SlideStamp& header, int page_num,
                      render::SheetReaderContext& ctx, std::string& step) const {
         const tmpl::Config& config = *config_;
         const int total_pages = static_cast<int>(rm.pages.size());
@@ -294,74 +413,35 @@ private:
                                 options_.child_stoplights, rm.sig_dates ? &*rm.sig_dates : nullptr};
         const double roadmap_bottom = parts_.draw_swimlanes_page(slide, page, ctx);
         step = "placing the legend";
-        if (legend_place(rm, page_num, roadmap_bottom, slide_height_pts) == LegendPlace::on_page) {
+        if (legend_place(rm, page_num, roadmap_bottom) == LegendPlace::on_page) {
             parts_.draw_legend(slide, {rm.legend, rm.layout.grid.left, roadmap_bottom + kLegendTopGap,
                                        rm.layout.timeline_width});
         }
         return roadmap_bottom;
     }
 
-    // A page drawn and written on a worker, with what its drawing reported.
-    struct DrawnPage {
-        ooxml::FinishedSlide slide;
-        double roadmap_bottom = 0.0;
-        render::SheetReaderContext ctx;
-    };
-
-    // Draws the roadmap's pages on the deck's workers, each written out where it was
-    // drawn, a few more at a time than there are workers, and adds them to the deck in
-    // page order as they come, each followed
-    // by its legend slide when it has one; each page's warnings and diagnostics join the
-    // run's in page order. A page that fails stops the run when its turn comes, with
-    // the step it was at; every page still drawing is waited for first.
-    void draw_pages_on_workers(Presentation& prs, const Roadmap& rm, const std::shared_ptr<const ooxml::SlideStamp>& header,
-                               render::SheetReaderContext& ctx, double slide_height_pts) {
-        struct Job {
-            std::shared_ptr<std::string> step = std::make_shared<std::string>();
-            std::future<DrawnPage> drawn;
-        };
-        std::deque<Job> jobs;
-        // Unwinding leaves no worker drawing on what the run is about to free.
-        struct WaitForAll {
-            std::deque<Job>& jobs;
-            ~WaitForAll() {
-                for (Job& job : jobs)
-                    if (job.drawn.valid()) job.drawn.wait();
-            }
-        } wait_for_all{jobs};
-        ooxml::WorkPool& pool = prs.workers();
+    // Queues the roadmap's pages on the deck's workers, each written out where it is
+    // drawn with a context of its own. A task not yet started when the run stops
+    // draws nothing.
+    void draw_pages_on_workers(ooxml::WorkPool& pool, LaidOutRoadmap& laid_out) {
+        const Roadmap& rm = *laid_out.rm;
         const int total_pages = static_cast<int>(rm.pages.size());
-        const int ahead = static_cast<int>(2 * pool.size());
-        int submitted = 0;
-        for (int page_num = 1; page_num <= total_pages; ++page_num) {
-            for (; submitted < total_pages && submitted < page_num + ahead; ++submitted) {
-                Job job;
-                job.drawn = pool.submit([this, &rm, header, n = submitted + 1, slide_height_pts,
-                                         page_ctx = ctx.page_context(), step = job.step]() mutable {
+        try {
+            for (int page_num = 1; page_num <= total_pages; ++page_num) {
+                PageJob job;
+                job.drawn = pool.submit([this, &rm, n = page_num, page_ctx = laid_out.ctx.page_context(),
+                                         step = job.step]() mutable {
+                    if (stopping_.load(std::memory_order_relaxed)) throw RunStopped("stopped");
                     auto slide = std::make_unique<Slide>("", 0);
-                    const double bottom = draw_page(*slide, rm, *header, n, slide_height_pts, page_ctx, *step);
+                    const double bottom = draw_page(*slide, rm, *rm.header, n, page_ctx, *step);
                     *step = "writing the page";
                     return DrawnPage{ooxml::FinishedSlide(std::move(slide)), bottom, std::move(page_ctx)};
                 });
-                jobs.push_back(std::move(job));
+                laid_out.pages.push_back(std::move(job));
             }
-            trail_.page = page_num;
-            Job& job = jobs.front();
-            trail_.step = "drawing the page";
-            DrawnPage drawn = [&] {
-                try {
-                    return job.drawn.get();
-                } catch (...) {
-                    trail_.step = *job.step;
-                    throw;
-                }
-            }();
-            jobs.pop_front();
-            ctx.add_from(std::move(drawn.ctx));
-            prs.add_slide(std::move(drawn.slide));
-            trail_.step = "placing the legend";
-            legend_slide(prs, rm, drawn.roadmap_bottom, page_num, slide_height_pts);
-            prs.finish_slides();
+        } catch (...) {  // the roadmap is not kept: no page queued may be left drawing on it
+            for (PageJob& job : laid_out.pages) job.drawn.wait();
+            throw;
         }
     }
 
@@ -398,21 +478,20 @@ private:
     enum class LegendPlace { none, on_page, own_slide };
 
     // Where the roadmap's legend goes for a page whose lanes end at `roadmap_bottom`.
-    LegendPlace legend_place(const Roadmap& rm, int page_num, double roadmap_bottom, double slide_height_pts) const {
+    LegendPlace legend_place(const Roadmap& rm, int page_num, double roadmap_bottom) const {
         const tmpl::Config& config = *config_;
         if (!config.show_legend || rm.legend.empty() || !parts_.draw_legend) return LegendPlace::none;
         if (!legend_wanted_on_page(config.legend_placement, page_num, static_cast<int>(rm.pages.size())))
             return LegendPlace::none;
         const double height = render::legend_height_pts(rm.legend.size());
-        return legend_fits_below(roadmap_bottom, height, slide_height_pts) ? LegendPlace::on_page
+        return legend_fits_below(roadmap_bottom, height, slide_height_pts_) ? LegendPlace::on_page
                                                                            : LegendPlace::own_slide;
     }
 
     // The slide of its own that takes the legend of a page it does not fit below.
-    void legend_slide(Presentation& prs, const Roadmap& rm, double roadmap_bottom, int page_num,
-                      double slide_height_pts) {
+    void legend_slide(Presentation& prs, const Roadmap& rm, double roadmap_bottom, int page_num) {
         const tmpl::Config& config = *config_;
-        if (legend_place(rm, page_num, roadmap_bottom, slide_height_pts) != LegendPlace::own_slide) return;
+        if (legend_place(rm, page_num, roadmap_bottom) != LegendPlace::own_slide) return;
         Slide& legend_slide = prs.add_slide();
         if (config.show_header) add_page_title(legend_slide, page_title_text(rm.slide_title, 1, 1));
         parts_.draw_legend(legend_slide,
@@ -457,6 +536,14 @@ private:
     render::timeline_layout header_layout_{};
     std::shared_ptr<const render::RisksIssues> risks_;
     EndOfDeck end_;
+    double slide_height_pts_ = 0.0;
+    // The roadmaps laid out and not yet in the deck, in order, and how many pages they have.
+    std::deque<LaidOutRoadmap> laid_out_;
+    std::size_t pages_laid_out_ = 0;
+    // The sheets being read ahead on the workers.
+    std::vector<std::future<void>> sheets_read_;
+    // Set when the run ends: tasks still queued do nothing.
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace

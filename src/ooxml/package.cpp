@@ -69,47 +69,180 @@ std::string size_text(std::uint64_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-// Reads a deflated part into a zip entry as it is: the stat tells libzip the data is
-// deflated already, with its CRC and size, so it is copied rather than compressed.
-struct DeflatedSource {
-    std::shared_ptr<const DeflatedPart> part;
-    std::size_t offset = 0;
-    zip_error_t error{};
+// Writing a zip: the entries' local headers and bytes, then the central directory and
+// its end, in the ZIP64 forms where a size, an offset or the count of entries does not
+// fit the classic fields.
+constexpr std::uint16_t kMethodStore = 0;
+constexpr std::uint16_t kMethodDeflate = 8;
+constexpr std::uint32_t kMax32 = 0xFFFFFFFFu;
+constexpr std::uint16_t kMax16 = 0xFFFFu;
+constexpr std::uint16_t kUtf8Name = 1u << 11;
+// Made on Unix by zip 6.3, the entries regular files that all may read and write: as
+// unzip and the file managers restore them.
+constexpr std::uint16_t kMadeByUnix = (3u << 8) | 63u;
+constexpr std::uint32_t kRegularFileReadWrite = 0100666u << 16;
+
+// The time of the entries, as MS-DOS stores it: local time, to two seconds.
+struct ZipTime {
+    std::uint16_t time = 0;
+    std::uint16_t date = 0;
 };
 
-zip_int64_t deflated_source(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-    auto* s = static_cast<DeflatedSource*>(state);
-    switch (cmd) {
-        case ZIP_SOURCE_OPEN: s->offset = 0; return 0;
-        case ZIP_SOURCE_READ: {
-            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(len), s->part->data.size() - s->offset);
-            std::memcpy(data, s->part->data.data() + s->offset, n);
-            s->offset += n;
-            return static_cast<zip_int64_t>(n);
+ZipTime zip_time_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &now);
+#else
+    localtime_r(&now, &tm);
+#endif
+    if (tm.tm_year < 80) return {0, (1 << 5) | 1};  // 1980-01-01, the first day it can hold
+    return {static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2)),
+            static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday)};
+}
+
+// The bytes of a zip passed on in pieces of about a megabyte.
+class ZipOut {
+public:
+    explicit ZipOut(const std::function<void(std::string_view)>& piece) : piece_(piece) { buffer_.reserve(kPiece); }
+    void add(std::string_view bytes) {
+        if (buffer_.size() + bytes.size() > kPiece) flush();
+        if (bytes.size() >= kPiece) {
+            piece_(bytes);
+            return;
         }
-        case ZIP_SOURCE_CLOSE: return 0;
-        case ZIP_SOURCE_STAT: {
-            auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s->error);
-            if (!st) return -1;
-            zip_stat_init(st);
-            st->size = s->part->size;
-            st->comp_size = s->part->data.size();
-            st->comp_method = ZIP_CM_DEFLATE;
-            st->crc = s->part->crc;
-            st->mtime = std::time(nullptr);
-            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, len);
-        case ZIP_SOURCE_FREE:
-            zip_error_fini(&s->error);
-            delete s;
-            return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
-        default: zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0); return -1;
+        buffer_.append(bytes);
     }
+    void u16(std::uint32_t v) {
+        const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+        add({b, 2});
+    }
+    void u32(std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
+    void u64(std::uint64_t v) {
+        u32(static_cast<std::uint32_t>(v & kMax32));
+        u32(static_cast<std::uint32_t>(v >> 32));
+    }
+    void flush() {
+        if (!buffer_.empty()) piece_(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const std::function<void(std::string_view)>& piece_;
+    std::string buffer_;
+};
+
+struct ZipHeader {
+    const std::string& name;
+    std::uint16_t method;
+    std::uint32_t crc;
+    std::uint64_t size;
+    std::uint64_t comp_size;
+    std::uint64_t offset;
+    ZipTime stamp;
+};
+
+bool sizes_need_zip64(std::uint64_t size, std::uint64_t comp_size) { return size >= kMax32 || comp_size >= kMax32; }
+bool entry_needs_zip64(std::uint64_t size, std::uint64_t comp_size, std::uint64_t offset) {
+    return sizes_need_zip64(size, comp_size) || offset >= kMax32;
+}
+
+std::uint64_t local_header_size(const std::string& name, std::uint64_t size, std::uint64_t comp_size) {
+    return 30 + name.size() + (sizes_need_zip64(size, comp_size) ? 20 : 0);
+}
+std::uint64_t central_header_size(const std::string& name, std::uint64_t size, std::uint64_t comp_size,
+                                  std::uint64_t offset) {
+    return 46 + name.size() + (entry_needs_zip64(size, comp_size, offset) ? 28 : 0);
+}
+bool directory_needs_zip64(std::size_t entries, std::uint64_t offset, std::uint64_t size) {
+    return entries >= kMax16 || offset >= kMax32 || size >= kMax32;
+}
+std::uint64_t end_records_size(std::size_t entries, std::uint64_t offset, std::uint64_t size) {
+    return 22 + (directory_needs_zip64(entries, offset, size) ? 56 + 20 : 0);
+}
+
+std::uint16_t name_flags(const std::string& name) {
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii ? 0 : kUtf8Name;
+}
+
+// The fields both headers of an entry hold alike: from the version needed to extract
+// to the length of the name.
+void write_entry_fields(ZipOut& out, const ZipHeader& h, bool zip64) {
+    out.u16(zip64 ? 45 : 20);
+    out.u16(name_flags(h.name));
+    out.u16(h.method);
+    out.u16(h.stamp.time);
+    out.u16(h.stamp.date);
+    out.u32(h.crc);
+    out.u32(zip64 ? kMax32 : static_cast<std::uint32_t>(h.comp_size));
+    out.u32(zip64 ? kMax32 : static_cast<std::uint32_t>(h.size));
+    out.u16(static_cast<std::uint32_t>(h.name.size()));
+}
+
+// The ZIP64 extra field: the sizes, and in the central directory the offset too.
+void write_zip64_extra(ZipOut& out, const ZipHeader& h, bool with_offset) {
+    out.u16(1);
+    out.u16(with_offset ? 24 : 16);
+    out.u64(h.size);
+    out.u64(h.comp_size);
+    if (with_offset) out.u64(h.offset);
+}
+
+void write_local_header(ZipOut& out, const ZipHeader& h) {
+    const bool zip64 = sizes_need_zip64(h.size, h.comp_size);
+    out.u32(0x04034b50);
+    write_entry_fields(out, h, zip64);
+    out.u16(zip64 ? 20 : 0);
+    out.add(h.name);
+    if (zip64) write_zip64_extra(out, h, false);
+}
+
+void write_central_header(ZipOut& out, const ZipHeader& h) {
+    const bool zip64 = entry_needs_zip64(h.size, h.comp_size, h.offset);
+    out.u32(0x02014b50);
+    out.u16(kMadeByUnix);
+    write_entry_fields(out, h, zip64);
+    out.u16(zip64 ? 28 : 0);
+    out.u16(0);  // comment
+    out.u16(0);  // disk
+    out.u16(0);  // internal attributes
+    out.u32(kRegularFileReadWrite);
+    out.u32(zip64 ? kMax32 : static_cast<std::uint32_t>(h.offset));
+    out.add(h.name);
+    if (zip64) write_zip64_extra(out, h, true);
+}
+
+void write_end_records(ZipOut& out, std::size_t entries, std::uint64_t offset, std::uint64_t size) {
+    const bool zip64 = directory_needs_zip64(entries, offset, size);
+    if (zip64) {
+        out.u32(0x06064b50);
+        out.u64(44);
+        out.u16(kMadeByUnix);
+        out.u16(45);
+        out.u32(0);
+        out.u32(0);
+        out.u64(entries);
+        out.u64(entries);
+        out.u64(size);
+        out.u64(offset);
+        out.u32(0x07064b50);
+        out.u32(0);
+        out.u64(offset + size);
+        out.u32(1);
+    }
+    out.u32(0x06054b50);
+    out.u16(0);
+    out.u16(0);
+    out.u16(zip64 ? kMax16 : static_cast<std::uint32_t>(entries));
+    out.u16(zip64 ? kMax16 : static_cast<std::uint32_t>(entries));
+    out.u32(zip64 ? kMax32 : static_cast<std::uint32_t>(size));
+    out.u32(zip64 ? kMax32 : static_cast<std::uint32_t>(offset));
+    out.u16(0);
 }
 
 }  // namespace
@@ -633,66 +766,54 @@ std::string Package::add_relationship(std::string_view source_part, std::string_
 void Package::write_zip(const std::function<void(std::uint64_t)>& size,
                         const std::function<void(std::string_view)>& piece) const {
     const Impl& im = *impl_;
-    const std::string content_types =
-        im.content_types_dirty || !im.find(kContentTypesPart) ? im.content_types_xml() : *im.find(kContentTypesPart);
-
-    // The archive being built, freed on every way out: libzip's handle until it is
-    // closed, and our own reference to the bytes it is written into.
-    struct Building {
-        zip_source_t* src = nullptr;
-        zip_t* za = nullptr;
-        bool opened = false;  // the bytes, opened for reading
-        ~Building() {
-            if (za) zip_discard(za);
-            if (opened) zip_source_close(src);
-            if (src) zip_source_free(src);
-        }
-    } b;
     const auto fail = [&](const std::string& what) { throw Error(im.display_name + ": " + what); };
-    zip_error_t err;
-    zip_error_init(&err);
-    b.src = zip_source_buffer_create(nullptr, 0, 0, &err);
-    if (!b.src) fail("cannot prepare the zip package");
-    b.za = zip_open_from_source(b.src, ZIP_TRUNCATE, &err);
-    if (!b.za) fail("cannot prepare the zip package");
-    zip_source_keep(b.src);  // the archive holds a reference now, and we keep ours
-    zip_t* za = b.za;
-    auto add = [&](const std::string& name, const std::string& bytes) {
-        zip_source_t* s = zip_source_buffer(za, bytes.data(), bytes.size(), 0);
-        if (!s) fail(name + ": cannot be added to the package");
-        const zip_int64_t idx = zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_UTF_8);
-        if (idx < 0) {
-            zip_source_free(s);
-            fail(name + ": cannot be added to the package");
-        }
-        zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, 6);
+
+    // Every entry's compressed bytes, sizes and CRC are known before it is written, so
+    // the zip goes out in one pass: no archive is built in memory and copied again.
+    struct Entry {
+        const std::string* name = nullptr;
+        std::uint16_t method = kMethodDeflate;
+        std::uint32_t crc = 0;
+        std::uint64_t size = 0;
+        std::uint64_t comp_size = 0;
+        std::shared_ptr<const DeflatedPart> deflated{};  // else copied from the package's zip
+        zip_uint64_t index = 0;
+        std::uint64_t offset = 0;
     };
-    auto add_deflated = [&](const std::string& name, const std::shared_ptr<const DeflatedPart>& part) {
-        auto* state = new DeflatedSource;
-        state->part = part;
-        zip_error_init(&state->error);
-        zip_source_t* s = zip_source_function(za, deflated_source, state);
-        if (!s) {
-            zip_error_fini(&state->error);
-            delete state;
-            fail(name + ": cannot be added to the package");
-        }
-        if (zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(s);
-            fail(name + ": cannot be added to the package");
-        }
+    const std::string content_types_name(kContentTypesPart);
+    std::vector<Entry> entries;
+    entries.reserve(im.order.size() + 1);
+    auto add_deflated = [&](const std::string& name, std::shared_ptr<const DeflatedPart> part) {
+        Entry e;
+        e.name = &name;
+        e.crc = part->crc;
+        e.size = part->size;
+        e.comp_size = part->data.size();
+        e.deflated = std::move(part);
+        entries.push_back(std::move(e));
     };
     // A part read from the zip and never replaced is copied as it is compressed, without
     // inflating it: parts nothing reads cost neither time nor memory.
     auto add_copied = [&](const std::string& name, zip_uint64_t index) {
-        zip_source_t* s = zip_source_zip(za, im.zip.get(), index, ZIP_FL_COMPRESSED, 0, -1);
-        if (!s) fail(name + ": cannot be added to the package");
-        if (zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(s);
-            fail(name + ": cannot be added to the package");
+        zip_stat_t st;
+        zip_stat_init(&st);
+        {
+            std::lock_guard lock(im.inflating);
+            if (zip_stat_index(im.zip.get(), index, 0, &st) != 0) fail(name + ": cannot be added to the package");
         }
+        Entry e;
+        e.name = &name;
+        e.method = st.comp_method == ZIP_CM_STORE ? kMethodStore : kMethodDeflate;
+        e.crc = st.crc;
+        e.size = st.size;
+        e.comp_size = st.comp_size;
+        e.index = index;
+        entries.push_back(std::move(e));
     };
-    add(std::string(kContentTypesPart), content_types);
+    add_deflated(content_types_name,
+                 std::make_shared<const DeflatedPart>(deflate_part(
+                     im.content_types_dirty || !im.find(kContentTypesPart) ? im.content_types_xml()
+                                                                           : *im.find(kContentTypesPart))));
     for (const auto& name : im.order) {
         if (name == kContentTypesPart) continue;
         const StoredPart& part = im.parts.at(name);
@@ -701,28 +822,43 @@ void Package::write_zip(const std::function<void(std::uint64_t)>& size,
         } else if (im.copyable(part)) {
             add_copied(name, part.index);
         } else {
-            add(name, *im.find(name));
+            add_deflated(name, std::make_shared<const DeflatedPart>(deflate_part(*im.find(name))));
         }
     }
-    {
-        // Copied entries are read from the package's zip, which readers share.
-        std::lock_guard lock(im.inflating);
-        if (zip_close(za) < 0) fail("cannot write the zip package");
-    }
-    b.za = nullptr;
 
-    // The zip in memory, passed on a piece at a time.
-    zip_stat_t st;
-    if (zip_source_stat(b.src, &st) < 0 || zip_source_open(b.src) < 0) fail("cannot write the zip package");
-    b.opened = true;
-    size(st.size);
-    std::string buffer(std::min<zip_uint64_t>(st.size, 1 << 20), '\0');
-    for (zip_uint64_t done = 0; done < st.size;) {
-        const zip_int64_t got = zip_source_read(b.src, buffer.data(), buffer.size());
-        if (got <= 0) fail("cannot write the zip package");
-        piece(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-        done += static_cast<zip_uint64_t>(got);
+    const ZipTime stamp = zip_time_now();
+    std::uint64_t offset = 0;
+    for (Entry& e : entries) {
+        e.offset = offset;
+        offset += local_header_size(*e.name, e.size, e.comp_size) + e.comp_size;
     }
+    const std::uint64_t directory_offset = offset;
+    std::uint64_t directory_size = 0;
+    for (const Entry& e : entries) directory_size += central_header_size(*e.name, e.size, e.comp_size, e.offset);
+    size(directory_offset + directory_size + end_records_size(entries.size(), directory_offset, directory_size));
+
+    ZipOut out(piece);
+    std::string copied;
+    for (const Entry& e : entries) {
+        write_local_header(out, {*e.name, e.method, e.crc, e.size, e.comp_size, e.offset, stamp});
+        if (e.deflated) {
+            out.add(e.deflated->data);
+            continue;
+        }
+        copied.resize(static_cast<std::size_t>(e.comp_size));
+        {
+            // Copied entries are read from the package's zip, which readers share.
+            std::lock_guard lock(im.inflating);
+            std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(im.zip.get(), e.index, ZIP_FL_COMPRESSED));
+            if (!f || zip_fread(f.get(), copied.data(), e.comp_size) != static_cast<zip_int64_t>(e.comp_size))
+                fail(*e.name + ": cannot be added to the package");
+        }
+        out.add(copied);
+    }
+    for (const Entry& e : entries)
+        write_central_header(out, {*e.name, e.method, e.crc, e.size, e.comp_size, e.offset, stamp});
+    write_end_records(out, entries.size(), directory_offset, directory_size);
+    out.flush();
 }
 
 std::string Package::to_bytes() const {

@@ -160,7 +160,7 @@ public:
     // naming the part when one cannot be read or added.
     std::string to_bytes() const;
     // Writes the package to a temporary file beside `file` and renames it into place;
-    // the zip goes to the file in pieces, never held whole a second time.
+    // the zip goes to the file in pieces as it is made, never held whole.
     void save(const std::filesystem::path& file) const;
 
 private:

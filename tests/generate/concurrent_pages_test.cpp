@@ -126,6 +126,38 @@ TEST(ConcurrentPages, ReportInPageOrderAndFailWithTheirPage) {
               "boom\n\nWhere it happened:\n  sheet: \"Big\"\n  page: 2 of 3\n  step: drawing the swimlanes");
 }
 
+// Roadmaps are laid out while the pages of those before them are drawn: a roadmap that
+// cannot be laid out stops the run with its own sheet and step, unless a page of a
+// roadmap before it failed, which comes first.
+TEST(ConcurrentPages, AFailingPageComesBeforeALaterRoadmapThatCannotBeLaidOut) {
+    GenerateOptions options;
+    options.config_override = [](tmpl::Config config) {
+        config.show_legend = true;
+        return config;
+    };
+    Components parts = Components::standard();
+    parts.draws_pages_concurrently = true;
+    parts.collect_legend_items = [](const LegendSource& source, render::SheetReaderContext&) {
+        if (source.ws.name() == "Roadmap") throw std::runtime_error("no legend");
+        return std::vector<render::LegendItem>{};
+    };
+    const auto runs = test::fixture("generate/runs.xlsx");
+    const Outcome late = run(runs, options, parts);
+    ASSERT_EQ(late.errors.size(), 1u);
+    EXPECT_EQ(late.errors[0], "no legend\n\nWhere it happened:\n  sheet: \"Roadmap\"\n  step: collecting the legend");
+
+    // A page of "Big", the sheet before, fails too, slowly: it is reported.
+    parts.draw_swimlanes_page = [](ooxml::Slide&, const SwimlanePage& page, render::SheetReaderContext&) -> double {
+        if (page.sheet_name != "Big" || page.lane_subset.front().name == "Lane 01") return 100.0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        throw std::runtime_error("boom");
+    };
+    const Outcome early = run(runs, options, parts);
+    ASSERT_EQ(early.errors.size(), 1u);
+    EXPECT_EQ(early.errors[0],
+              "boom\n\nWhere it happened:\n  sheet: \"Big\"\n  page: 2 of 3\n  step: drawing the swimlanes");
+}
+
 // The significant-date markers are drawn once for a roadmap and copied onto each page:
 // every page holds them where drawing them on the page puts them, in the same place
 // among its shapes, with the same ids and names.

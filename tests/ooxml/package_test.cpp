@@ -285,6 +285,32 @@ TEST(PackageLimits, TooManyPartsAndAPartNamedTwiceInAnotherCase) {
     EXPECT_EQ(error_text([&] { Package::from_bytes(bytes, "twice.xlsx"); }), "twice.xlsx: P0.xml: the part is named twice");
 }
 
+// More entries than the classic end of a zip can count go in its ZIP64 form; a name
+// beyond ASCII is marked as UTF-8.
+TEST(PackageSave, ManyPartsAndUnicodeNamesReadBack) {
+    struct Case {
+        const char* what;
+        int parts;
+        bool zip64;
+    };
+    const auto shared = std::make_shared<const DeflatedPart>(deflate_part("<x/>"));
+    for (const Case& c : {Case{"a few", 3, false}, Case{"more than 65,534", 65'600, true}}) {
+        Package pkg;
+        pkg.set_display_name("t.pptx");
+        for (int i = 0; i < c.parts; ++i) pkg.set_deflated_part("p/" + std::to_string(i) + ".xml", shared);
+        pkg.set_part("p/\xC3\xA9t\xC3\xA9.xml", "<summer/>");
+        const std::string bytes = pkg.to_bytes();
+        const bool has_zip64_end = bytes.find(std::string("PK\x06\x06", 4)) != std::string::npos;
+        EXPECT_EQ(has_zip64_end, c.zip64) << c.what;
+        ReadLimits limits;
+        limits.max_parts = 70'000;
+        const Package back = Package::from_bytes(bytes, "t.pptx", limits);
+        EXPECT_EQ(back.part_names().size(), static_cast<std::size_t>(c.parts) + 1) << c.what;
+        EXPECT_EQ(back.part("p/" + std::to_string(c.parts - 1) + ".xml"), "<x/>") << c.what;
+        EXPECT_EQ(back.part("p/\xC3\xA9t\xC3\xA9.xml"), "<summer/>") << c.what;
+    }
+}
+
 TEST(PackageSave, APackageReadAndSavedAgainStaysValid) {
     // Parts written back unchanged keep their bytes, and the whole stays a sound package.
     test::TempDir dir;
