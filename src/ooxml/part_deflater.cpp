@@ -3,11 +3,14 @@
 
 #include "ooxml/error.h"
 #include "ooxml/package.h"
+#include "ooxml/spares_impl.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace velvane::ooxml {
@@ -63,35 +66,28 @@ struct PartDeflater::Impl {
         pump(mode);
     }
 
-    // The deflaters a thread has done with, kept for its next parts: a deflate state of
-    // a full window holds about 300 KB, and a deck finishes hundreds of slides on each
+    // The deflaters parts have done with, kept for the next parts: a deflate state of a
+    // full window holds about 300 KB, and a deck finishes hundreds of slides on each
     // worker. Setting one up afresh for each part and freeing it after costs more than
     // deflating a small slide (the memory is mapped, faulted in and handed back each
     // time); deflateReset makes a kept one deflate as a new one would, to the same bytes.
-    static std::vector<std::unique_ptr<Impl>>& idle() {
-        thread_local std::vector<std::unique_ptr<Impl>> kept;
+    static Spares<std::unique_ptr<Impl>>& idle() {
+        static Spares<std::unique_ptr<Impl>> kept;
         return kept;
     }
 
-    // A kept deflater of these settings, reset; null when the thread has none.
+    // A kept deflater of these settings, reset; null when none is kept.
     static std::unique_ptr<Impl> take_idle(int window_bits, int mem_level) {
-        auto& kept = idle();
-        for (auto it = kept.begin(); it != kept.end(); ++it) {
-            if ((*it)->window_bits != window_bits || (*it)->mem_level != mem_level) continue;
-            std::unique_ptr<Impl> found = std::move(*it);
-            kept.erase(it);
-            if (deflateReset(&found->zs.z) != Z_OK) return nullptr;
-            return found;
-        }
-        return nullptr;
+        std::optional<std::unique_ptr<Impl>> found = idle().take([&](const std::unique_ptr<Impl>& kept) {
+            return kept->window_bits == window_bits && kept->mem_level == mem_level;
+        });
+        if (!found || deflateReset(&(*found)->zs.z) != Z_OK) return nullptr;
+        return std::move(*found);
     }
 
     static void keep_idle(std::unique_ptr<Impl> done) {
-        constexpr std::size_t kMost = 4;
-        auto& kept = idle();
-        if (kept.size() >= kMost) kept.erase(kept.begin());
         done->out = {};
-        kept.push_back(std::move(done));
+        idle().give(std::move(done));
     }
 };
 

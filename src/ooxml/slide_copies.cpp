@@ -36,6 +36,7 @@
 #include "ooxml/package.h"
 #include "ooxml/presentation.h"
 #include "ooxml/slide_xml_impl.h"
+#include "ooxml/spares_impl.h"
 #include "ooxml/xml.h"
 
 #include <algorithm>
@@ -229,10 +230,10 @@ public:
     // when the writer has a deflater (`out` feeding it).
     using WriteCopies = std::function<std::shared_ptr<const DeflatedPiece>(std::size_t, std::string&)>;
     CopiesWriter(pugi::xml_writer& out, PartDeflater* deflater, WriteCopies write_copies)
-        : out_(out), deflater_(deflater), write_copies_(std::move(write_copies)), buffer_(std::move(spare_buffer())) {
+        : out_(out), deflater_(deflater), write_copies_(std::move(write_copies)), buffer_(spare_buffers().take([](const std::string&) { return true; }).value_or(std::string())) {
         buffer_.clear();
     }
-    ~CopiesWriter() { spare_buffer() = std::move(buffer_); }
+    ~CopiesWriter() { spare_buffers().give(std::move(buffer_)); }
     CopiesWriter(const CopiesWriter&) = delete;
     CopiesWriter& operator=(const CopiesWriter&) = delete;
 
@@ -284,11 +285,11 @@ private:
         buffer_.clear();
     }
 
-    // The gathering buffer of the thread's last slide, kept for its next: a fresh one
-    // grows to a piece for every slide, its memory mapped and faulted in each time.
-    static std::string& spare_buffer() {
-        thread_local std::string spare;
-        return spare;
+    // The gathering buffers of slides written, kept for the next ones: a fresh one grows
+    // to a piece for every slide, its memory mapped and faulted in each time.
+    static Spares<std::string>& spare_buffers() {
+        static Spares<std::string> spares;
+        return spares;
     }
 
     static constexpr std::size_t kPiece = 256 * 1024;
