@@ -92,6 +92,7 @@ std::string string_item_text(const pugi::xml_node& item) {
             if (pugi::xml_node t = child_named(c, "t")) text += t.child_value();
         }
     }
+    if (text.find("_x") == std::string::npos) return text;  // nothing to unescape: no second copy
     return unescape_cell_text(text);
 }
 
