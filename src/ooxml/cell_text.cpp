@@ -85,7 +85,8 @@ std::string string_item_text(const pugi::xml_node& item) {
     std::string text;
     for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        const std::string_view n = local_name(c);
+        const char* name = c.name();
+        const std::string_view n = name[0] == 't' && name[1] == '\0' ? std::string_view("t") : local_name(c);
         if (n == "t") {
             text += c.child_value();
         } else if (n == "r") {
