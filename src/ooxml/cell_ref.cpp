@@ -51,7 +51,8 @@ std::optional<AreaEnd> parse_end(std::string_view text) {
     if (i != text.size()) return std::nullopt;
     if (i > digits_from) {
         if (i - digits_from > 7) return std::nullopt;
-        end.row = std::stoi(std::string(text.substr(digits_from)));
+        end.row = 0;
+        for (std::size_t d = digits_from; d < i; ++d) end.row = end.row * 10 + (text[d] - '0');
         if (end.row < 1 || end.row > kMaxRows) return std::nullopt;
     } else if (end.row_fixed) {
         return std::nullopt;  // "A$" alone
@@ -184,9 +185,32 @@ int row_number(const char* r, int previous, std::string_view where) {
     return previous + 1;
 }
 
+namespace {
+
+// The column of a cell reference without "$" ("B7", "b7"), when it names a cell of
+// `row`; 0 otherwise. Read for every cell of a sheet, so without parse_cell's detour.
+int column_in_row(const char* r, int row) {
+    int column = 0;
+    std::size_t i = 0;
+    for (; is_letter(r[i]); ++i) {
+        if (i == 3) return 0;
+        column = column * 26 + ((r[i] & ~0x20) - 'A' + 1);
+    }
+    if (i == 0 || column > kMaxColumns) return 0;
+    if (r[i] == '$') ++i;
+    int n = 0;
+    const std::size_t digits_from = i;
+    for (; is_digit(r[i]); ++i) {
+        if (i - digits_from == 7) return 0;
+        n = n * 10 + (r[i] - '0');
+    }
+    return r[i] == '\0' && i > digits_from && n == row ? column : 0;
+}
+
+}  // namespace
+
 int cell_column(const char* r, int row, int previous, std::string_view where) {
-    const auto at = !r || r[0] == '$' ? std::nullopt : parse_cell(r);
-    if (at && at->row == row) return at->column;
+    if (const int column = r && r[0] != '$' ? column_in_row(r, row) : 0) return column;
     if (previous >= kMaxColumns) {
         throw Error(std::string(where) + ": row " + std::to_string(row) + " has more cells than a row can hold");
     }

@@ -85,13 +85,15 @@ std::string string_item_text(const pugi::xml_node& item) {
     std::string text;
     for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        const std::string_view n = local_name(c);
+        const char* name = c.name();
+        const std::string_view n = name[0] == 't' && name[1] == '\0' ? std::string_view("t") : local_name(c);
         if (n == "t") {
             text += c.child_value();
         } else if (n == "r") {
             if (pugi::xml_node t = child_named(c, "t")) text += t.child_value();
         }
     }
+    if (text.find("_x") == std::string::npos) return text;  // nothing to unescape: no second copy
     return unescape_cell_text(text);
 }
 

@@ -24,6 +24,9 @@ namespace {
 constexpr std::uint32_t kMaxColumn = 16'384;
 constexpr std::uint32_t kNoStyle = 0xFFFF'FFFF;  // a row or cell without a style of its own
 constexpr std::uint32_t kNoFill = 0xFFFF'FFFF;
+constexpr std::uint32_t kNoRow = 0xFFFF'FFFF;
+// Sheets up to this size are parsed whole, larger ones a slice at a time.
+constexpr std::size_t kWholeSheetBytes = 512 * 1024;
 
 bool parse_uint(std::string_view s, std::uint64_t& out) {
     if (s.empty()) return false;
@@ -188,6 +191,7 @@ private:
     void reserve_cells(std::string_view dimension, std::size_t part_bytes);
     void read_row(pugi::xml_node r, const std::string& where, RowState& state);
     void merge_rows();
+    void index_rows();
     const Row* find_row(int row) const;
     const Cell* find_cell(int row, int column) const;
     [[noreturn]] void fail(const std::string& where, std::uint32_t row, std::uint32_t column,
@@ -201,6 +205,8 @@ private:
     std::vector<Cell> cells_;
     std::vector<std::string> texts_;
     std::vector<ColumnStyle> column_styles_;
+    // rows_ by row number, for sheets whose rows are mostly filled; empty otherwise.
+    std::vector<std::uint32_t> row_at_;
     int last_row_ = 0;
     int last_column_ = 0;
 };
@@ -227,6 +233,11 @@ void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const
     pugi::xml_node v;
     pugi::xml_node inline_string;
     for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
+        const char* name = k.name();
+        if (name[0] == 'v' && name[1] == '\0') {
+            v = k;  // the usual case, settled without looking for a prefix
+            continue;
+        }
         const std::string_view n = local_name(k);
         if (n == "v") v = k;
         else if (n == "is") inline_string = k;
@@ -302,7 +313,16 @@ void Sheet::load(const Package& pkg, const std::string& part) {
             if (r.type() == pugi::node_element && has_local_name(r, "row")) read_row(r, where, state);
         }
     };
-    read_xml_in_slices(bytes, where, "sheetData", outline, rows);
+    if (bytes.size() <= kWholeSheetBytes) {
+        // A small sheet is parsed whole: cutting it first would cost more than its parse.
+        const auto doc = parse_xml(bytes, where);
+        const pugi::xml_node root = doc->document_element();
+        if (outline(root)) {
+            if (const pugi::xml_node data = child_named(root, "sheetData")) rows(data);
+        }
+    } else {
+        read_xml_in_slices(bytes, where, "sheetData", outline, rows);
+    }
     scratch = {};
     if (!state.sorted) merge_rows();
     // Copying a million cells to give back a few percent costs more than it saves.
@@ -311,6 +331,15 @@ void Sheet::load(const Package& pkg, const std::string& part) {
     };
     shrink(rows_);
     shrink(cells_);
+    index_rows();
+}
+
+// Cells are looked up many times each: a sheet whose rows are numbered without large
+// gaps gets an index from row number to row, so that a look-up needs no search.
+void Sheet::index_rows() {
+    if (rows_.empty() || rows_.back().number / 2 > rows_.size()) return;
+    row_at_.assign(rows_.back().number + 1, kNoRow);
+    for (std::size_t i = 0; i < rows_.size(); ++i) row_at_[rows_[i].number] = static_cast<std::uint32_t>(i);
 }
 
 // Room for the cells the sheet's dimension (its used range, "A1:J100000") says it holds,
@@ -356,7 +385,9 @@ void Sheet::read_row(pugi::xml_node r, const std::string& where, RowState& state
     std::uint32_t previous_column = 0;
     bool columns_sorted = true;
     for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element || !has_local_name(c, "c")) continue;
+        if (c.type() != pugi::node_element) continue;
+        const char* element = c.name();
+        if (!(element[0] == 'c' && element[1] == '\0') && !has_local_name(c, "c")) continue;
         Cell cell{};
         const char* ref = nullptr;
         const char* style_text = "";
@@ -423,6 +454,11 @@ void Sheet::merge_rows() {
 
 const Row* Sheet::find_row(int row) const {
     if (row < 1) return nullptr;
+    if (!row_at_.empty()) {
+        if (static_cast<std::size_t>(row) >= row_at_.size()) return nullptr;
+        const std::uint32_t at = row_at_[static_cast<std::size_t>(row)];
+        return at == kNoRow ? nullptr : &rows_[at];
+    }
     const auto it = std::lower_bound(rows_.begin(), rows_.end(), static_cast<std::uint32_t>(row),
                                      [](const Row& r, std::uint32_t n) { return r.number < n; });
     return it != rows_.end() && it->number == static_cast<std::uint32_t>(row) ? &*it : nullptr;
@@ -434,6 +470,13 @@ const Cell* Sheet::find_cell(int row, int column) const {
     if (!r) return nullptr;
     const auto first = cells_.begin() + r->begin;
     const auto last = cells_.begin() + r->end;
+    // A row without gaps holds its cell at the column's distance from the first.
+    if (first != last && first->column <= static_cast<std::uint32_t>(column)) {
+        const std::uint32_t offset = static_cast<std::uint32_t>(column) - first->column;
+        if (offset < r->end - r->begin && first[offset].column == static_cast<std::uint32_t>(column)) {
+            return &first[offset];
+        }
+    }
     const auto it = std::lower_bound(first, last, static_cast<std::uint32_t>(column),
                                      [](const Cell& c, std::uint32_t n) { return c.column < n; });
     return it != last && it->column == static_cast<std::uint32_t>(column) ? &*it : nullptr;

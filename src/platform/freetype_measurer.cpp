@@ -7,8 +7,10 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <system_error>
 #include <unordered_map>
 
@@ -22,6 +24,14 @@ constexpr int kLargestPixelSize = 0xFFFF;
 constexpr double k26_6 = 64.0;
 constexpr double k16_16 = 65536.0;
 
+constexpr FT_UInt kUnknownGlyph = std::numeric_limits<FT_UInt>::max();
+constexpr std::size_t kMostWidthsKept = 1 << 14;
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 // What the measuring needs of one glyph at one size, in pixels: its ink's left and
 // right edges from the pen (when it has ink) and its advance.
 struct GlyphInk {
@@ -34,6 +44,25 @@ struct GlyphInk {
 struct SizedFace {
     FT_Face face = nullptr;
     std::unordered_map<FT_UInt, GlyphInk> glyphs;
+    // Glyph indexes of the ASCII characters looked up so far (kUnknownGlyph: not yet).
+    std::array<FT_UInt, 128> ascii_glyphs = unknown_ascii_glyphs();
+    // Widths of whole texts measured so far: a deck measures the same labels again and
+    // again (dates, repeated names). Bounded, so that a plan of many distinct names
+    // does not keep them all.
+    std::unordered_map<std::string, double, TextHash, std::equal_to<>> widths;
+
+    static std::array<FT_UInt, 128> unknown_ascii_glyphs() {
+        std::array<FT_UInt, 128> out;
+        out.fill(kUnknownGlyph);
+        return out;
+    }
+
+    FT_UInt glyph_index(char32_t cp) {
+        if (cp >= ascii_glyphs.size()) return FT_Get_Char_Index(face, cp);
+        FT_UInt& known = ascii_glyphs[cp];
+        if (known == kUnknownGlyph) known = FT_Get_Char_Index(face, cp);
+        return known;
+    }
 };
 
 // The ink and advance of `glyph`; nothing when it cannot be loaded.
@@ -70,7 +99,7 @@ std::optional<double> line_extent(SizedFace& sized, std::string_view line) {
     double right = 0.0;
     FT_UInt previous = 0;
     for (std::size_t pos = 0; pos < line.size();) {
-        const FT_UInt glyph = FT_Get_Char_Index(face, next_code_point(line, pos));
+        const FT_UInt glyph = sized.glyph_index(next_code_point(line, pos));
         if (kerning && previous != 0 && glyph != 0) {
             FT_Vector delta{};
             if (FT_Get_Kerning(face, previous, glyph, FT_KERNING_UNFITTED, &delta) == 0) {
@@ -110,7 +139,9 @@ struct FreeTypeMeasurer::Impl {
         if (auto it = faces.find(pixel_size); it != faces.end()) return it->second;
         FT_Face face = library ? load(pixel_size, candidates) : nullptr;
         try {
-            return faces.emplace(pixel_size, SizedFace{face, {}}).first->second;
+            SizedFace& sized = faces[pixel_size];
+            sized.face = face;
+            return sized;
         } catch (...) {
             if (face) FT_Done_Face(face);
             throw;
@@ -153,6 +184,7 @@ std::optional<double> FreeTypeMeasurer::text_width(std::string_view utf8_text, i
         std::lock_guard lock(impl_->mutex);
         SizedFace& face = impl_->face_for(pixel_size, candidates_);
         if (!face.face) return std::nullopt;
+        if (const auto known = face.widths.find(utf8_text); known != face.widths.end()) return known->second;
         double widest = 0.0;
         std::size_t start = 0;
         while (start <= utf8_text.size()) {
@@ -167,6 +199,7 @@ std::optional<double> FreeTypeMeasurer::text_width(std::string_view utf8_text, i
             }
             start = end + 1;
         }
+        if (face.widths.size() < kMostWidthsKept) face.widths.emplace(utf8_text, widest);
         return widest;
     } catch (...) {
         return std::nullopt;

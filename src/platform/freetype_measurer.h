@@ -41,7 +41,10 @@ std::vector<FontCandidate> system_font_candidates();
 // measured without it). Text is UTF-8; malformed sequences count as U+FFFD. A text of
 // several lines (LF, CR LF or CR) measures as its widest line.
 //
-// Safe to use from several threads at once: the cache and every use of a loaded face
+// The widths of the texts measured are remembered per size (up to a bound), so a text
+// measured again is looked up rather than set again: the lock is held that much less.
+//
+// Safe to use from several threads at once: the caches and every use of a loaded face
 // are guarded by one lock.
 class FreeTypeMeasurer final : public TextMeasurer {
 public:

@@ -24,6 +24,20 @@ TEST(CellNames, ColumnsAndCellsConvertBothWays) {
     EXPECT_EQ(cell_name(1048576, 16384), "XFD1048576");
 }
 
+// A cell's column is read from its reference when that names a cell of its row, else
+// the cell follows the one before it: the same references parse_cell reads.
+TEST(CellNames, CellColumnReadsWhatParseCellReads) {
+    const char* refs[] = {"B7",    "b7",  "XFD7", "XFE7",     "AAAA7", "AB7",       "B$7", "$B7", "B07",
+                          "B8",    "B",   "7",    "B7x",      "B 7",   "B1234567",  "B0",  "",    "B-7",
+                          "aB7",   "B$",  "B$$7", "B01234567", "zz7",  "ZZZ7"};
+    for (const char* ref : refs) {
+        const auto cell = ref[0] == '$' ? std::nullopt : parse_cell(ref);
+        const int expected = cell && cell->row == 7 ? cell->column : 4;
+        EXPECT_EQ(cell_column(ref, 7, 3, "x"), expected) << ref;
+    }
+    EXPECT_EQ(cell_column(nullptr, 7, 3, "x"), 4);
+}
+
 // Two rows inserted before row 3 of "Data".
 TEST(FormulaShift, ReferencesKeepPointingAtTheSameCells) {
     struct Case { const char* home; const char* formula; const char* expected; };
