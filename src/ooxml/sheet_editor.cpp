@@ -231,7 +231,7 @@ bool SheetEditor::Impl::load_packed(std::string_view bytes) {
             for (PlainRow& row : found) {
                 RowEntry& entry = rows.emplace_hint(rows.end(), row.number, RowEntry(pugi::xml_node()))->second;
                 entry.packed = std::string(row.text);
-                entry.spans = std::move(row.spans);
+                entry.spans = std::vector<CellSpan>(row.spans.begin(), row.spans.end());  // without spare room
                 if (!entry.spans.empty()) {
                     entry.first = entry.spans.front().column;
                     entry.last = entry.spans.back().column;
