@@ -190,6 +190,10 @@ private:
     // Puts the row's state and rewrites its cells from the record; true when a compared
     // cell differed. The cells are compared one by one up to the first that differs.
     bool rewrite(UpdateSheet& ws, int row, const RoadmapRow& rec, bool template_deps) {
+        // The fill first: the row is then open for writing, and the cells compared below
+        // read from it rather than each from the row's text.
+        const bool inactive = is_inactive(rec);
+        ws.fill_row(row, inactive ? tmpl::FILL_INACTIVE_UPD : tmpl::FILL_NONE);
         // Back from removal: the prefix goes.
         std::string name = text_of(ws.value(row, col::task_name));
         for (std::string_view prefix : {tmpl::kPrefixRemoved, tmpl::kPrefixDeleted}) {
@@ -199,15 +203,11 @@ private:
                 break;
             }
         }
-        if (is_inactive(rec)) {
+        if (inactive) {
             ++stats_.inactive;
             if (!name.starts_with(kInactiveMark)) ws.set(row, col::task_name, std::string(tmpl::kPrefixInactive) + name);
-            ws.fill_row(row, tmpl::FILL_INACTIVE_UPD);
-        } else {
-            if (name.starts_with(kInactiveMark)) {
-                ws.set(row, col::task_name, std::string(tmpl::trim(std::string_view(name).substr(kInactiveMark.size()))));
-            }
-            ws.fill_row(row, tmpl::FILL_NONE);
+        } else if (name.starts_with(kInactiveMark)) {
+            ws.set(row, col::task_name, std::string(tmpl::trim(std::string_view(name).substr(kInactiveMark.size()))));
         }
 
         const CellValue start = date_cell(rec.start), finish = date_cell(rec.finish);

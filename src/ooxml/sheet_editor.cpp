@@ -26,6 +26,150 @@ int plain_column(std::string_view r, std::string_view row_digits) {
     return column_number(r.substr(0, letters));
 }
 
+// A row read straight from the text of a slice of sheetData.
+struct PlainRow {
+    int number;
+    std::string_view text;
+    std::vector<CellSpan> spans;
+};
+
+// Reads the rows of a slice of sheetData straight from its text, when parsing and
+// printing them again would give that very text: each row numbered plainly after
+// `previous` and holding only cells named plainly, in order; every tag written as the
+// printer writes it; no character that parsing changes or printing escapes; no empty
+// element written with an end tag; no text of spaces alone. False, `out` unspecified,
+// for a slice holding anything else, which is then parsed.
+bool scan_plain_rows(std::string_view s, int previous, std::vector<PlainRow>& out) {
+    const auto name_start = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    const auto name_char = [&](char c) {
+        return name_start(c) || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
+    };
+    const auto plain_char = [](char c) {
+        const auto ch = static_cast<unsigned char>(c);
+        return ch >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+    };
+    std::size_t p = 0;
+    // A name at p, p moved past it; empty when none.
+    const auto name = [&]() {
+        const std::size_t b = p;
+        if (p < s.size() && name_start(s[p])) {
+            while (p < s.size() && name_char(s[p])) ++p;
+        }
+        return s.substr(b, p - b);
+    };
+    struct Tag {
+        std::string_view name;
+        std::string_view r;  // the value of its attribute "r"
+        bool empty = false;  // written "/>"
+    };
+    // A start tag at p (past its "<"), p moved past its end.
+    const auto start_tag = [&](Tag& tag) {
+        tag = {name(), {}, false};
+        if (tag.name.empty()) return false;
+        while (p < s.size()) {
+            if (s[p] == '>') {
+                ++p;
+                return true;
+            }
+            if (s[p] == '/') {
+                if (p + 1 >= s.size() || s[p + 1] != '>') return false;
+                p += 2;
+                tag.empty = true;
+                return true;
+            }
+            if (s[p] != ' ') return false;
+            ++p;
+            const std::string_view attr = name();
+            if (attr.empty() || s.substr(p, 2) != "=\"") return false;
+            p += 2;
+            const std::size_t b = p;
+            while (p < s.size() && plain_char(s[p])) ++p;
+            if (p >= s.size() || s[p] != '"') return false;
+            if (attr == "r") tag.r = s.substr(b, p - b);
+            ++p;
+        }
+        return false;
+    };
+    // The content of an element whose start tag ends before p, up to and past its end tag.
+    const auto content = [&](std::string_view element) {
+        std::vector<std::string_view> open{element};
+        bool just_opened = true;
+        while (p < s.size()) {
+            if (s[p] != '<') {
+                const std::size_t b = p;
+                bool spaces = true;
+                while (p < s.size() && s[p] != '<') {
+                    if (!plain_char(s[p])) return false;
+                    spaces = spaces && s[p] == ' ';
+                    ++p;
+                }
+                if (spaces && p > b) return false;
+                just_opened = false;
+                continue;
+            }
+            ++p;
+            if (p < s.size() && s[p] == '/') {
+                ++p;
+                if (just_opened || name() != open.back() || p >= s.size() || s[p] != '>') return false;
+                ++p;
+                open.pop_back();
+                if (open.empty()) return true;
+                just_opened = false;
+                continue;
+            }
+            Tag tag;
+            if (!start_tag(tag)) return false;
+            just_opened = !tag.empty;
+            if (!tag.empty) open.push_back(tag.name);
+        }
+        return false;
+    };
+    const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    while (true) {
+        while (p < s.size() && blank(s[p])) ++p;
+        if (p >= s.size()) break;
+        if (s[p] != '<') return false;
+        const std::size_t row_begin = p++;
+        Tag row;
+        if (!start_tag(row) || row.name != "row") return false;
+        // The row's number as it is written, without a leading zero.
+        if (row.r.empty() || row.r.size() > 7 || row.r.front() == '0') return false;
+        int number = 0;
+        for (const char c : row.r) {
+            if (c < '0' || c > '9') return false;
+            number = number * 10 + (c - '0');
+        }
+        if (number <= previous || number > kMaxRows) return false;
+        PlainRow& found = out.emplace_back(PlainRow{number, {}, {}});
+        if (!row.empty) {
+            bool cells = false;
+            int column = 0;
+            while (true) {
+                if (p >= s.size() || s[p] != '<') return false;
+                if (s.substr(p, 2) == "</") {
+                    p += 2;
+                    if (!cells || name() != "row" || p >= s.size() || s[p] != '>') return false;
+                    ++p;
+                    break;
+                }
+                const std::size_t cell_begin = p++;
+                Tag cell;
+                if (!start_tag(cell) || cell.name != "c") return false;
+                const int plain = plain_column(cell.r, row.r);
+                if (plain <= column) return false;
+                column = plain;
+                if (!cell.empty && !content(cell.name)) return false;
+                found.spans.push_back({column, static_cast<std::uint32_t>(cell_begin - row_begin),
+                                       static_cast<std::uint32_t>(p - row_begin)});
+                cells = true;
+            }
+        }
+        found.text = s.substr(row_begin, p - row_begin);
+        previous = number;
+    }
+    return !out.empty();
+}
+
 }  // namespace
 
 void SheetEditor::Impl::load() {
@@ -77,6 +221,23 @@ bool SheetEditor::Impl::load_packed(std::string_view bytes) {
                 take_cells(entry, r, rn, place);
                 pack(entry);
             }
+        },
+        [&](std::string_view slice) {
+            // Rows that would print back as they are written are kept as their text
+            // without being parsed.
+            if (!packable) return false;
+            std::vector<PlainRow> found;
+            if (!scan_plain_rows(slice, rows.empty() ? 0 : rows.rbegin()->first, found)) return false;
+            for (PlainRow& row : found) {
+                RowEntry& entry = rows.emplace_hint(rows.end(), row.number, RowEntry(pugi::xml_node()))->second;
+                entry.packed = std::string(row.text);
+                entry.spans = std::vector<CellSpan>(row.spans.begin(), row.spans.end());  // without spare room
+                if (!entry.spans.empty()) {
+                    entry.first = entry.spans.front().column;
+                    entry.last = entry.spans.back().column;
+                }
+            }
+            return true;
         });
     if (!packable) {
         rows.clear();

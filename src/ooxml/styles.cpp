@@ -8,7 +8,9 @@
 
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace velvane::ooxml {
 
@@ -79,6 +81,9 @@ struct StyleSheet::Impl {
     std::unordered_map<std::string, int> format_ids;  // code -> id, custom formats
     std::vector<pugi::xml_node> xfs;                   // cellXfs records by index
     std::unordered_map<std::string, int> style_cache;  // base index and CellStyle key -> index
+    // The number kind of each record once asked for; a new custom format clears it, as
+    // a record may name that format's id before it is defined.
+    std::vector<std::optional<NumberKind>> kinds;
 
     void init() {
         root = doc->document_element();
@@ -186,6 +191,7 @@ struct StyleSheet::Impl {
         if (parent.attribute("count")) parent.attribute("count") = count;
         else parent.append_attribute("count") = count;
         format_ids.emplace(code, next);
+        kinds.clear();
         changed = true;
         return next;
     }
@@ -290,12 +296,24 @@ std::string StyleSheet::number_format_code(int style) const {
 }
 
 NumberKind StyleSheet::number_kind(int style) const {
+    Impl& im = *impl_;
+    const auto index = static_cast<std::size_t>(style);
+    const bool cached = style >= 0 && index < im.xfs.size();
+    if (cached && index < im.kinds.size() && im.kinds[index]) return *im.kinds[index];
     const int id = number_format_id(style);
     // A format the workbook defines itself wins over the built-in one of that id.
-    for (const auto& [code, fid] : impl_->format_ids) {
-        if (fid == id) return classify_number_format(code);
+    NumberKind kind = builtin_number_kind(static_cast<std::uint64_t>(std::max(id, 0)));
+    for (const auto& [code, fid] : im.format_ids) {
+        if (fid == id) {
+            kind = classify_number_format(code);
+            break;
+        }
     }
-    return builtin_number_kind(static_cast<std::uint64_t>(std::max(id, 0)));
+    if (cached) {
+        if (index >= im.kinds.size()) im.kinds.resize(im.xfs.size());
+        im.kinds[index] = kind;
+    }
+    return kind;
 }
 
 bool StyleSheet::is_date_style(int style) const { return number_kind(style) != NumberKind::plain; }

@@ -282,7 +282,8 @@ std::optional<Slices> find_slices(std::string_view s, std::string_view container
 
 void read_xml_in_slices(std::string_view bytes, std::string_view where, std::string_view container,
                         const std::function<bool(pugi::xml_node root)>& outline,
-                        const std::function<void(pugi::xml_node parent)>& children) {
+                        const std::function<void(pugi::xml_node parent)>& children,
+                        const std::function<bool(std::string_view slice)>& taken) {
     check_bytes(bytes, where);
     const std::optional<Slices> found = find_slices(bytes, container);
     if (!found) {
@@ -311,6 +312,7 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
     try {
         pugi::xml_document slice;
         for (const auto& [begin, end] : found->slices) {
+            if (wanted && taken && taken(bytes.substr(begin, end - begin))) continue;
             const pugi::xml_parse_result result = slice.load_buffer(
                 bytes.data() + begin, end - begin, kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
             if (result.status == pugi::status_out_of_memory) throw Error(out_of_memory(where));

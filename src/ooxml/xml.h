@@ -49,10 +49,12 @@ std::unique_ptr<pugi::xml_document> parse_xml(XmlBuffer&& bytes, std::string_vie
 // `children` as a node whose children they are. An empty `container` names the root
 // itself (the children of a shared-strings part's root). A part not in UTF-8, or
 // without the container, is parsed whole and handed over the same way. Throws the
-// Error parse_xml throws for the part.
+// Error parse_xml throws for the part. `taken`, when given, sees each slice's bytes
+// first; a slice it takes (returning true) is not parsed and not handed to `children`.
 void read_xml_in_slices(std::string_view bytes, std::string_view where, std::string_view container,
                         const std::function<bool(pugi::xml_node root)>& outline,
-                        const std::function<void(pugi::xml_node parent)>& children);
+                        const std::function<void(pugi::xml_node parent)>& children,
+                        const std::function<bool(std::string_view slice)>& taken = {});
 
 // The part `bytes` with `children` (serialised elements, on the prefixes the root
 // declares) added at the end of its root element, once `edit_root` has changed the

@@ -865,6 +865,87 @@ TEST(WorkbookEdit, ASheetHeldARowAtATimeWritesWhatTheSheetHeldWholeWrites) {
     }
 }
 
+TEST(WorkbookEdit, RowsKeptAsWrittenPrintAsTheParsedSheetPrintsThem) {
+    // Rows written as the printer writes them are kept as their text unparsed; any other
+    // form must still come out as a parsed sheet prints it. Each sheet is saved with its
+    // rows untouched (another row written: a sheet nothing changed is saved as it was
+    // read), with a cell read first, and with a cell of its row written, and compared
+    // with the same sheet held whole.
+    // Each case but the first two holds one form that must not be kept as written.
+    const std::pair<const char*, std::string> cases[] = {
+        {"printed form",
+         R"(<row r="1" spans="1:3" x14ac:dyDescent="0.25"><c r="A1" s="2" t="s"><v>0</v></c><c r="C1"/></row>)"
+         R"(<row r="3"/>)"
+         R"(<row r="4"><c r="B4" t="inlineStr"><is><t xml:space="preserve"> a b </t></is></c></row>)"},
+        {"rows on lines of their own", "\n<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>\r\n  <row r=\"2\"/>\n"},
+        {"spaces between cells", R"(<row r="1"><c r="A1"><v>1</v></c> <c r="B1"><v>2</v></c></row>)"},
+        {"spaces before a value", R"(<row r="1"><c r="A1"> <v>1</v></c></row>)"},
+        {"a text of spaces alone", R"(<row r="1"><c r="A1" t="inlineStr"><is><t> </t></is></c></row>)"},
+        {"an empty cell with an end tag", R"(<row r="1"><c r="A1"></c></row>)"},
+        {"an empty value with an end tag", R"(<row r="1"><c r="A1"><v></v></c></row>)"},
+        {"an empty row with an end tag", R"(<row r="1"></row>)"},
+        {"single quotes", R"(<row r='1'><c r="A1"><v>1</v></c></row>)"},
+        {"spaced attributes", R"(<row r="1"><c r="A1"  s = "1"><v>1</v></c></row>)"},
+        {"a tab between attributes", "<row r=\"1\"><c r=\"A1\"\ts=\"1\"><v>1</v></c></row>"},
+        {"an escaped ampersand", R"(<row r="1"><c r="A1" t="str"><v>a &amp; b</v></c></row>)"},
+        {"a greater-than sign in text", R"(<row r="1"><c r="A1" t="str"><v>a>b</v></c></row>)"},
+        {"quotes in text", R"(<row r="1"><c r="A1" t="str"><v>"a" 'b'</v></c></row>)"},
+        {"a greater-than sign in a value", R"(<row r="1"><c r="A1" x="a>b"><v>1</v></c></row>)"},
+        {"a tab in text", "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a\tb</v></c></row>"},
+        {"a line end in text", "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>a\r\nb</v></c></row>"},
+        {"a line end in a value", "<row r=\"1\"><c r=\"A1\" x=\"1\n2\"><v>1</v></c></row>"},
+        {"a row number with a leading zero", R"(<row r="01"><c r="A1"><v>1</v></c></row>)"},
+        {"a row without a number", R"(<row><c r="A1"><v>1</v></c></row>)"},
+        {"a reference in small letters", R"(<row r="1"><c r="a1"><v>1</v></c></row>)"},
+        {"a fixed reference", R"(<row r="1"><c r="$A$1"><v>1</v></c></row>)"},
+        {"a cell without a reference", R"(<row r="1"><c r="A1"><v>1</v></c><c><v>2</v></c></row>)"},
+        {"a cell naming another row", R"(<row r="1"><c r="A2"><v>1</v></c></row>)"},
+        {"cells out of order", R"(<row r="1"><c r="B1"><v>1</v></c><c r="A1"><v>2</v></c></row>)"},
+        {"a cell given twice", R"(<row r="1"><c r="A1"><v>1</v></c><c r="A1"><v>2</v></c></row>)"},
+        {"rows out of order", R"(<row r="2"><c r="A2"><v>1</v></c></row><row r="1"><c r="A1"><v>2</v></c></row>)"},
+        {"a row given twice", R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="1"><c r="B1"><v>2</v></c></row>)"},
+        {"a comment in a row", R"(<row r="1"><!--n--><c r="A1"><v>1</v></c></row>)"},
+        {"an instruction in a cell", R"(<row r="1"><c r="A1"><?pi x?><v>1</v></c></row>)"},
+        {"character data", R"(<row r="1"><c r="A1"><v><![CDATA[2]]></v></c></row>)"},
+        {"text in a row", R"(<row r="1">t<c r="A1"><v>1</v></c></row>)"},
+        {"another element in a row", R"(<row r="1"><c r="A1"><v>1</v></c><extLst><ext/></extLst></row>)"},
+    };
+    using Edit = std::function<void(SheetEditor&)>;
+    const std::pair<const char*, Edit> edits[] = {
+        {"another row written", [](SheetEditor& s) { s.set_value(9, 1, std::int64_t{7}); }},
+        {"a cell read, another row written",
+         [](SheetEditor& s) {
+             (void)s.value(1, 1);
+             s.set_value(9, 1, std::int64_t{7});
+         }},
+        {"the row written", [](SheetEditor& s) { s.set_value(1, 2, std::int64_t{7}); }},
+    };
+    for (const auto& [what, rows] : cases) {
+        for (const auto& [how, edit] : edits) {
+            std::string outputs[2];
+            std::vector<CellValue> seen[2];
+            for (int whole = 0; whole < 2; ++whole) {
+                WorkbookEditor wb = WorkbookEditor::from_package(
+                    one_sheet("<sheetData>" + rows + (whole ? "<extra/>" : "") + "</sheetData>"));
+                SheetEditor& sheet = wb.sheet_at(0);
+                edit(sheet);
+                for (int r = 1; r <= 4; ++r) {
+                    for (int c = 1; c <= 5; ++c) seen[whole].push_back(sheet.value(r, c));
+                }
+                const Package& saved = wb.package();
+                for (const std::string& name : saved.part_names()) {
+                    outputs[whole] += name + "\n" + saved.part(name) + "\n";
+                }
+            }
+            const auto extra = outputs[1].find("<extra/>");
+            ASSERT_NE(extra, std::string::npos) << what << ", " << how;
+            outputs[1].erase(extra, 8);
+            EXPECT_TRUE(seen[0] == seen[1]) << what << ", " << how;
+            EXPECT_EQ(outputs[0], outputs[1]) << what << ", " << how;
+        }
+    }
+}
+
 TEST(WorkbookEdit, ColumnWidthSplitsARangeOfColumnsKeepingItsOtherSettings) {
     WorkbookEditor made = WorkbookEditor::create();
     made.add_sheet("S");
