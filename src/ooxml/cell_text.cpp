@@ -85,11 +85,9 @@ std::string string_item_text(const pugi::xml_node& item) {
     std::string text;
     for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        const char* name = c.name();
-        const std::string_view n = name[0] == 't' && name[1] == '\0' ? std::string_view("t") : local_name(c);
-        if (n == "t") {
+        if (has_local_name(c, "t")) {
             text += c.child_value();
-        } else if (n == "r") {
+        } else if (has_local_name(c, "r")) {
             if (pugi::xml_node t = child_named(c, "t")) text += t.child_value();
         }
     }

@@ -233,14 +233,8 @@ void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const
     pugi::xml_node v;
     pugi::xml_node inline_string;
     for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
-        const char* name = k.name();
-        if (name[0] == 'v' && name[1] == '\0') {
-            v = k;  // the usual case, settled without looking for a prefix
-            continue;
-        }
-        const std::string_view n = local_name(k);
-        if (n == "v") v = k;
-        else if (n == "is") inline_string = k;
+        if (has_local_name(k, "v")) v = k;
+        else if (has_local_name(k, "is")) inline_string = k;
     }
     cell.kind = CellKind::empty;
     if (type == "inlineStr") {
@@ -385,9 +379,7 @@ void Sheet::read_row(pugi::xml_node r, const std::string& where, RowState& state
     std::uint32_t previous_column = 0;
     bool columns_sorted = true;
     for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element) continue;
-        const char* element = c.name();
-        if (!(element[0] == 'c' && element[1] == '\0') && !has_local_name(c, "c")) continue;
+        if (c.type() != pugi::node_element || !has_local_name(c, "c")) continue;
         Cell cell{};
         const char* ref = nullptr;
         const char* style_text = "";
