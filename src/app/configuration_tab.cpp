@@ -58,7 +58,7 @@ QString calendar_button_style(const QString& fill, const QString& hover, const Q
         .arg(fill, hover, text);
 }
 
-QString entry_style() {
+QString config_entry_style() {
     return QStringLiteral(
         "QLineEdit { border: 1px solid #b0b0b0; border-radius: 6px; padding: 0 6px; background: white; color: #1a1a1a; }"
         "QLineEdit:disabled { background: #eeeeee; color: #8a8a8a; }");
@@ -228,7 +228,7 @@ void ConfigurationTab::_entry_row(QWidget* parent, QLayout* into, const QString&
     entry->setObjectName(QStringLiteral("entry_") + var.name());
     entry->setFixedSize(width, 30);
     entry->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
-    entry->setStyleSheet(entry_style());
+    entry->setStyleSheet(config_entry_style());
     bind(var, entry);
     row->addWidget(entry, 0, 1);
 }
@@ -243,7 +243,7 @@ void ConfigurationTab::_date_row(QWidget* parent, QLayout* into, const QString& 
         entry->setObjectName(QStringLiteral("entry_") + var.name());
         entry->setFixedSize(120, 30);
         entry->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
-        entry->setStyleSheet(entry_style());
+        entry->setStyleSheet(config_entry_style());
         bind(var, entry);
         row->addWidget(entry, 0, 1);
         if (tracked) ui_.timeline_widgets.push_back(entry);
@@ -256,7 +256,7 @@ void ConfigurationTab::_date_row(QWidget* parent, QLayout* into, const QString& 
     picker->set_allow_manual_input(true);
     picker->date_entry->setFixedSize(120, 30);
     picker->date_entry->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
-    picker->date_entry->setStyleSheet(entry_style());
+    picker->date_entry->setStyleSheet(config_entry_style());
     picker->calendar_button->setFixedSize(30, 30);
     picker->calendar_button->setCursor(Qt::PointingHandCursor);
     if (!tracked) {

@@ -34,15 +34,13 @@ bool parse_uint(std::string_view s, std::uint64_t& out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
-bool truthy(std::string_view v) { return v == "1" || v == "true"; }
-
 // ---------------------------------------------------------------------------------
 // Cell references
 
 // ---------------------------------------------------------------------------------
 // Workbook-wide data shared by the sheets
 
-struct CellStyle {
+struct XfStyle {
     NumberKind number_kind = NumberKind::plain;
     std::uint32_t fill = 0;
 };
@@ -52,7 +50,7 @@ struct Shared {
     bool date1904 = false;
     bool serial_days = false;  // WorkbookParts::serial_days
     StringTable strings;
-    std::vector<CellStyle> styles;  // cellXfs, by index
+    std::vector<XfStyle> styles;  // cellXfs, by index
     std::vector<CellFill> fills;
 };
 
@@ -79,7 +77,7 @@ CellFill read_fill(pugi::xml_node fill) {
     } else if (pugi::xml_attribute indexed = fg.attribute("indexed")) {
         out.color_kind = CellFill::ColorKind::indexed;
         out.indexed = indexed.as_int(-1);
-    } else if (truthy(fg.attribute("auto").value())) {
+    } else if (xml_true(fg.attribute("auto").value())) {
         out.color_kind = CellFill::ColorKind::automatic;
     }
     return out;
@@ -111,7 +109,7 @@ void read_styles(const Package& pkg, const std::string& part, Shared& shared) {
     if (pugi::xml_node xfs = child_named(root, "cellXfs")) {
         for (pugi::xml_node xf = xfs.first_child(); xf; xf = xf.next_sibling()) {
             if (!has_local_name(xf, "xf")) continue;
-            CellStyle style;
+            XfStyle style;
             std::uint64_t id = 0;
             if (parse_uint(xf.attribute("numFmtId").value(), id)) style.number_kind = kind_of(id);
             std::uint64_t fill = 0;
@@ -271,7 +269,7 @@ void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const
             fail(where, row, cell.column, quoted(text) + " is not a boolean");
         }
         cell.kind = CellKind::boolean;
-        cell.flag = truthy(text);
+        cell.flag = xml_true(text);
     } else if (type == "e") {
         cell.kind = CellKind::error;
         cell.index = static_cast<std::uint32_t>(texts_.size());
@@ -373,7 +371,7 @@ void Sheet::read_row(pugi::xml_node r, const std::string& where, RowState& state
 
     Row row{number, static_cast<std::uint32_t>(cells_.size()), 0, kNoStyle};
     std::uint64_t row_style = 0;
-    if (truthy(r.attribute("customFormat").value()) && parse_uint(r.attribute("s").value(), row_style)) {
+    if (xml_true(r.attribute("customFormat").value()) && parse_uint(r.attribute("s").value(), row_style)) {
         row.style = static_cast<std::uint32_t>(std::min<std::uint64_t>(row_style, kNoStyle));
     }
     std::uint32_t previous_column = 0;

@@ -13,8 +13,6 @@ namespace {
 constexpr std::string_view kDefaultWorkbookPart = "xl/workbook.xml";
 constexpr std::string_view kStrictMainNs = "http://purl.oclc.org/ooxml/spreadsheetml/main";
 
-bool truthy(std::string_view v) { return v == "1" || v == "true"; }
-
 }  // namespace
 
 bool relationship_is(std::string_view type, std::string_view last_segment) {
@@ -64,7 +62,7 @@ WorkbookParts find_workbook_parts(const Package& pkg) {
     out.strict = element_namespace(out.root) == kStrictMainNs;
     bool date_compatibility = true;
     if (pugi::xml_node pr = child_named(out.root, "workbookPr")) {
-        out.date1904 = truthy(pr.attribute("date1904").value());
+        out.date1904 = xml_true(pr.attribute("date1904").value());
         const std::string_view compatibility = pr.attribute("dateCompatibility").value();
         date_compatibility = compatibility != "0" && compatibility != "false";
     }

@@ -110,5 +110,7 @@ pugi::xml_node child_in_order(pugi::xml_node parent, std::string_view local, con
 pugi::xml_node insert_in_order(pugi::xml_node parent, std::string_view local, const std::vector<std::string_view>& order);
 // A node printed without formatting, to compare records by their content.
 std::string node_text(const pugi::xml_node& node);
+// Whether an xsd:boolean attribute's text says true ("1" or "true").
+inline bool xml_true(std::string_view v) { return v == "1" || v == "true"; }
 
 }  // namespace velvane::ooxml

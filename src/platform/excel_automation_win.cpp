@@ -13,8 +13,8 @@ namespace velvane::platform {
 namespace {
 
 using namespace com;
-constexpr std::string_view kServer = "Excel";
-constexpr const wchar_t* kProgId = L"Excel.Application";
+constexpr std::string_view kExcelServer = "Excel";
+constexpr const wchar_t* kExcelProgId = L"Excel.Application";
 constexpr long kXlDown = -4121;               // End direction, and Insert's shift down
 constexpr long kXlFormatFromLeftOrAbove = 0;  // Insert's CopyOrigin
 
@@ -53,20 +53,20 @@ public:
     explicit ComSheet(Object sheet) : sheet_(std::move(sheet)) {}
 
     std::string name() override {
-        const AutomationValue v = value_of(sheet_.get(L"Name"), L"Name", kServer);
+        const AutomationValue v = value_of(sheet_.get(L"Name"), L"Name", kExcelServer);
         const auto* s = std::get_if<std::string>(&v);
         if (s == nullptr) throw AutomationError("Excel gave no name for a worksheet.");
         return *s;
     }
     void set_name(std::string_view name) override { sheet_.put(L"Name", Variant::text(from_utf8(name))); }
     ExcelValue value(std::string_view address) override {
-        return value_of(range(address).get(L"Value"), L"Value", kServer);
+        return value_of(range(address).get(L"Value"), L"Value", kExcelServer);
     }
     void set_value(std::string_view address, const ExcelValue& value) override {
         range(address).put(L"Value", variant_of(value));
     }
     bool has_formula(std::string_view address) override {
-        const AutomationValue v = value_of(range(address).get(L"HasFormula"), L"HasFormula", kServer);
+        const AutomationValue v = value_of(range(address).get(L"HasFormula"), L"HasFormula", kExcelServer);
         const auto* b = std::get_if<bool>(&v);
         return b != nullptr && *b;
     }
@@ -109,7 +109,7 @@ public:
     }
     int end_down_row(std::string_view address) override {
         std::vector<Argument> args = positional(Variant::integer(kXlDown));
-        const Object end = Object::object_of(range(address).invoke(L"End", DISPATCH_PROPERTYGET, args), L"End", kServer);
+        const Object end = Object::object_of(range(address).invoke(L"End", DISPATCH_PROPERTYGET, args), L"End", kExcelServer);
         if (!end) throw AutomationError("Excel gave nothing for End.");
         return static_cast<int>(Object::whole_number(end.get(L"Row"), L"Row"));
     }
@@ -126,7 +126,7 @@ public:
 private:
     Object range(std::string_view address) const {
         std::vector<Argument> args = positional(Variant::text(from_utf8(address)));
-        Object r = Object::object_of(sheet_.invoke(L"Range", DISPATCH_PROPERTYGET, args), L"Range", kServer);
+        Object r = Object::object_of(sheet_.invoke(L"Range", DISPATCH_PROPERTYGET, args), L"Range", kExcelServer);
         if (!r) throw AutomationError("Excel gave no range for " + std::string(address) + ".");
         return r;
     }
@@ -155,12 +155,12 @@ public:
             if (com_sheet == nullptr) throw AutomationError("A worksheet of another kind of automation.");
             args.push_back(Argument{L"After", Variant::object(com_sheet->raw())});
         }
-        Object sheet = Object::object_of(book_.required(L"Worksheets").call(L"Add", std::move(args)), L"Add", kServer);
+        Object sheet = Object::object_of(book_.required(L"Worksheets").call(L"Add", std::move(args)), L"Add", kExcelServer);
         if (!sheet) throw AutomationError("Excel gave nothing for Worksheets.Add.");
         return std::make_unique<ComSheet>(std::move(sheet));
     }
     bool read_only() override {
-        const AutomationValue v = value_of(book_.get(L"ReadOnly"), L"ReadOnly", kServer);
+        const AutomationValue v = value_of(book_.get(L"ReadOnly"), L"ReadOnly", kExcelServer);
         const auto* b = std::get_if<bool>(&v);
         return b != nullptr && *b;
     }
@@ -185,7 +185,7 @@ public:
 
     std::unique_ptr<ExcelWorkbook> open(const std::filesystem::path& path) override {
         const Object books = app_.required(L"Workbooks");
-        Object book = Object::object_of(books.call(L"Open", positional(Variant::text(path.wstring()))), L"Open", kServer);
+        Object book = Object::object_of(books.call(L"Open", positional(Variant::text(path.wstring()))), L"Open", kExcelServer);
         if (!book) throw AutomationError("Excel could not open " + path.filename().string() + ".");
         return std::make_unique<ComWorkbook>(std::move(book));
     }
@@ -209,7 +209,7 @@ public:
                 if (active) CoUninitialize();
             }
         } release{initialised};
-        Object app = start_local_server(kProgId, kServer);
+        Object app = start_local_server(kExcelProgId, kExcelServer);
         try {
             app.put(L"Visible", Variant::boolean(false));
             app.put(L"DisplayAlerts", Variant::boolean(false));

@@ -14,9 +14,9 @@ namespace velvane::platform {
 namespace {
 
 using namespace com;
-constexpr std::string_view kServer = "Microsoft Project";
+constexpr std::string_view kProjectServer = "Microsoft Project";
 
-constexpr const wchar_t* kProgId = L"MSProject.Application";
+constexpr const wchar_t* kProjectProgId = L"MSProject.Application";
 constexpr long kPjDoNotSave = 0;
 
 class ComTask;
@@ -46,7 +46,7 @@ public:
     explicit ComTask(Object task) : task_(std::move(task)) {}
     AutomationValue get(TaskField field) override {
         const std::wstring name = widen_ascii(task_field_name(field));
-        return value_of(task_.get(name), name, kServer);
+        return value_of(task_.get(name), name, kProjectServer);
     }
     std::unique_ptr<MspTask> outline_parent() override {
         Object parent = task_.object(L"OutlineParent");
@@ -78,7 +78,7 @@ public:
         if (!task) return nullptr;
         return std::make_unique<ComTask>(std::move(task));
     }
-    AutomationValue type() override { return value_of(link_.get(L"Type"), L"Type", kServer); }
+    AutomationValue type() override { return value_of(link_.get(L"Type"), L"Type", kProjectServer); }
 
 private:
     Object link_;
@@ -95,7 +95,7 @@ public:
     explicit ComProject(Object project) : project_(std::move(project)) {}
     AutomationValue get(ProjectField field) override {
         const std::wstring name = widen_ascii(project_field_name(field));
-        return value_of(project_.get(name), name, kServer);
+        return value_of(project_.get(name), name, kProjectServer);
     }
     std::unique_ptr<MspTasks> tasks() override { return std::make_unique<ComTasks>(project_.required(L"Tasks")); }
 
@@ -175,7 +175,7 @@ public:
     void release_thread() noexcept override { CoUninitialize(); }
 
     std::unique_ptr<MspApplication> attach_running() override {
-        const CLSID clsid = class_of(kProgId, kServer);
+        const CLSID clsid = class_of(kProjectProgId, kProjectServer);
         IUnknown* running = nullptr;
         HRESULT hr = GetActiveObject(clsid, nullptr, &running);
         if (FAILED(hr) || running == nullptr)
@@ -184,11 +184,11 @@ public:
         hr = running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&app));
         running->Release();
         if (FAILED(hr)) fail(L"MSProject.Application", hr);
-        return std::make_unique<ComApplication>(Object(app, kServer));
+        return std::make_unique<ComApplication>(Object(app, kProjectServer));
     }
 
     std::unique_ptr<MspApplication> start_new() override {
-        return std::make_unique<ComApplication>(start_local_server(kProgId, kServer));
+        return std::make_unique<ComApplication>(start_local_server(kProjectProgId, kProjectServer));
     }
 };
 

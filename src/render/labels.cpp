@@ -14,7 +14,6 @@ namespace {
 constexpr double kMeasuredPadding = 1.0;
 constexpr double kEstimatedPadding = 2.0;
 constexpr double kMinLabelWidth = 1.0;
-constexpr double kLabelHeightFactor = 1.6;
 constexpr double kRightGap = -4.0;  // the label box overlaps the bar end by 4 pt
 constexpr double kLeftGap = -4.0;
 constexpr double kDefaultFontSize = 8.0;

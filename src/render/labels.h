@@ -10,6 +10,9 @@
 // Measuring task labels and placing them inside or beside their bars.
 namespace velvane::render {
 
+// A label's height as a share of its font size.
+inline constexpr double kLabelHeightFactor = 1.6;
+
 // How wide a text renders, in points, with a little padding: the measurer's width at the
 // font size rounded to a whole pixel size (halves to even) plus 1.0 pt; without a
 // measurer, or when it cannot measure, a per-character estimate plus 2.0 pt. An empty

@@ -21,7 +21,6 @@ constexpr double kRowGap = 3.0;          // between a line's bar and the next li
 constexpr double kCritBorder = 1.5;      // a critical bar's outline
 constexpr double kCritInset = 0.75;      // half of it: the critical bar's edges move in
 constexpr double kArrowSize = 6.0;       // clip arrows
-constexpr double kLabelHeightFactor = 1.6;
 constexpr double kMinVisibleProgress = 1.0;
 constexpr double kMilestoneLabelOffset = 5.0;
 constexpr double kMilestoneGap = -4.0;   // both sides: the label box reaches 1 pt past the centre

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velvane::app {
-namespace {
+namespace colors_test {
 
 TEST(WindowColors, NamesAndHexTexts) {
     const struct {
@@ -27,5 +27,5 @@ TEST(WindowColors, NamesAndHexTexts) {
     EXPECT_EQ(style_color("transparent"), "transparent") << "a style word passes through";
 }
 
-}  // namespace
+}  // namespace colors_test
 }  // namespace velvane::app

@@ -26,7 +26,7 @@
 #include <filesystem>
 
 namespace velvane::app {
-namespace {
+namespace configuration_tab_test {
 
 using test::TestAppContext;
 namespace fs = std::filesystem;
@@ -415,5 +415,5 @@ TEST(DatePicker, LocalisedNamesFromTheNextBuild) {
     EXPECT_EQ(shown().front(), "M\u00e4rz, 2025") << "an unknown locale changes nothing";
 }
 
-}  // namespace
+}  // namespace configuration_tab_test
 }  // namespace velvane::app

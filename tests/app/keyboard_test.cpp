@@ -27,7 +27,7 @@
 #include <vector>
 
 namespace velvane::app {
-namespace {
+namespace keyboard_test {
 
 using test::TestAppContext;
 namespace fs = std::filesystem;
@@ -161,5 +161,5 @@ TEST(Keyboard, TheViewCardsAreChosenWithSpaceEnterAndTheArrows) {
     }
 }
 
-}  // namespace
+}  // namespace keyboard_test
 }  // namespace velvane::app

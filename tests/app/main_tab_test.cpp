@@ -28,7 +28,7 @@
 #include <thread>
 
 namespace velvane::app {
-namespace {
+namespace main_tab_test {
 
 using test::Gate;
 using test::TestAppContext;
@@ -707,5 +707,5 @@ TEST(GenerationController, RunFromThePlanToTheDeck) {
     EXPECT_EQ(test::describe(test::validate_deck(w.ctx.dir / "Launch.pptx")), "");
 }
 
-}  // namespace
+}  // namespace main_tab_test
 }  // namespace velvane::app

@@ -25,7 +25,7 @@
 #include <mutex>
 
 namespace velvane::app {
-namespace {
+namespace ms_project_tab_test {
 
 using msproject::ImportOptions;
 using msproject::ImportReport;
@@ -615,11 +615,11 @@ TEST(MsProjectTabFiles, ChoosersSetOnlyTheirOwnPath) {
     EXPECT_TRUE(saved.empty()) << "a choice is saved only by Run";
 }
 
-}  // namespace
+}  // namespace ms_project_tab_test
 }  // namespace velvane::app
 
 namespace velvane::app {
-namespace {
+namespace ms_project_tab_test {
 
 // Run with the system's own import: an XML plan becomes a new template, the box says
 // so, and Run is usable again; then a broken plan fails and Run is usable again too.
@@ -650,5 +650,5 @@ TEST(MsProjectTabRun, SystemImportMakesATemplateFromAnXmlPlan) {
     EXPECT_FALSE(std::filesystem::exists(dir / "Broken.xlsx"));
 }
 
-}  // namespace
+}  // namespace ms_project_tab_test
 }  // namespace velvane::app

@@ -21,7 +21,7 @@
 #include <fstream>
 
 namespace velvane::app {
-namespace {
+namespace roadmap_app_test {
 
 using test::TestAppContext;
 
@@ -174,5 +174,5 @@ TEST(LabeledSeparator, HeadingThenALineToTheRowsEnd) {
     EXPECT_EQ(pixel(line, 3, 0).name(), "#8c8c8c");
 }
 
-}  // namespace
+}  // namespace roadmap_app_test
 }  // namespace velvane::app

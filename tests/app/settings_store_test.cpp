@@ -16,7 +16,7 @@
 #endif
 
 namespace velvane::app {
-namespace {
+namespace settings_store_test {
 
 using test::TempDir;
 
@@ -121,5 +121,5 @@ TEST(SettingsStore, TheUserStoreIsTheCurrentUsersRegistryKey) {
 }
 #endif
 
-}  // namespace
+}  // namespace settings_store_test
 }  // namespace velvane::app

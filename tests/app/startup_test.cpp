@@ -25,7 +25,7 @@
 #include <thread>
 
 namespace velvane::app {
-namespace {
+namespace startup_test {
 
 using test::Gate;
 using test::TestAppContext;
@@ -229,5 +229,5 @@ TEST(StartupProgram, ExitsWithOneWhenStartUpFails) {
     EXPECT_NE(result.output.find("Velvane could not start"), std::string::npos) << result.output;
 }
 
-}  // namespace
+}  // namespace startup_test
 }  // namespace velvane::app

@@ -12,7 +12,7 @@
 #include <memory>
 
 namespace velvane::app {
-namespace {
+namespace window_variables_test {
 
 using Kind = WindowVariable::Kind;
 
@@ -135,5 +135,5 @@ TEST(WindowVariables, BoundWidgetsShowAndWriteBack) {
     vars.sheet_filter.set("Plan");
 }
 
-}  // namespace
+}  // namespace window_variables_test
 }  // namespace velvane::app

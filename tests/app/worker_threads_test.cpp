@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 namespace velvane::app {
-namespace {
+namespace worker_threads_test {
 
 TEST(WorkerThreads, ResultsReachTheUiThreadOnlyThroughQueuedCalls) {
     test::qt_app();
@@ -66,5 +66,5 @@ TEST(WorkerThreads, AFailingWorkerEndsAloneAndACallToAGoneObjectIsDropped) {
     EXPECT_EQ(workers.writing(), "");
 }
 
-}  // namespace
+}  // namespace worker_threads_test
 }  // namespace velvane::app

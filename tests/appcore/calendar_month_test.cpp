@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velvane::appcore {
-namespace {
+namespace calendar_month_test {
 
 using namespace std::chrono;
 
@@ -101,5 +101,5 @@ TEST(CalendarMonth, TitlesAndPickedDatesDoNotDependOnTheProcessLocale) {
     EXPECT_THROW(picked_date_text({2023, 2}, 0, kDayFirst, ""), CalendarError);
 }
 
-}  // namespace
+}  // namespace calendar_month_test
 }  // namespace velvane::appcore

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 namespace velvane::appcore {
-namespace {
+namespace config_excel_save_test {
 
 using namespace std::chrono;
 namespace fs = std::filesystem;
@@ -149,5 +149,5 @@ TEST(ConfigExcelSave, WithoutExcelTheFileIsEdited) {
     EXPECT_EQ(load_config_fields(book, kDayFirst)->fields.cfg_font_size, "11");
 }
 
-}  // namespace
+}  // namespace config_excel_save_test
 }  // namespace velvane::appcore

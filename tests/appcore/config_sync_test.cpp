@@ -21,7 +21,7 @@
 #include <functional>
 
 namespace velvane::appcore {
-namespace {
+namespace config_sync_test {
 
 using namespace std::chrono;
 namespace fs = std::filesystem;
@@ -310,5 +310,5 @@ TEST(ConfigSyncSave, FailureBoxes) {
     }
 }
 
-}  // namespace
+}  // namespace config_sync_test
 }  // namespace velvane::appcore

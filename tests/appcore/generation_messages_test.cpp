@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velvane::appcore {
-namespace {
+namespace generation_messages_test {
 
 const std::string kCheck = "\xE2\x9C\x93  ";
 const std::string kWarn = "\xE2\x9A\xA0\xEF\xB8\x8F  ";
@@ -82,5 +82,5 @@ TEST(ErrorBox, ChosenByTheText) {
     }
 }
 
-}  // namespace
+}  // namespace generation_messages_test
 }  // namespace velvane::appcore

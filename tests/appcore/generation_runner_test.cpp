@@ -11,7 +11,7 @@
 #include <mutex>
 
 namespace velvane::appcore {
-namespace {
+namespace generation_runner_test {
 
 // What the UI thread heard, in order.
 struct Heard {
@@ -170,5 +170,5 @@ TEST(GenerationRunner, StandardGenerationDrawsTheExampleWithTheWindowValues) {
     EXPECT_TRUE(std::filesystem::exists(dir / "roadmap_example.pptx"));
 }
 
-}  // namespace
+}  // namespace generation_runner_test
 }  // namespace velvane::appcore

@@ -8,7 +8,7 @@
 #include <fstream>
 
 namespace velvane::appcore {
-namespace {
+namespace import_launch_test {
 
 using msproject::ImportMode;
 using msproject::InputMode;
@@ -279,5 +279,5 @@ TEST(ImportLaunch, MarkerOfTheTemplateWriterIsRead) {
     EXPECT_THROW(has_active_selection_marker(dir / "missing.xlsx"), std::exception);
 }
 
-}  // namespace
+}  // namespace import_launch_test
 }  // namespace velvane::appcore

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace velvane::appcore {
-namespace {
+namespace import_runner_test {
 
 using msproject::ImportMode;
 using msproject::ImportOptions;
@@ -172,5 +172,5 @@ TEST(ImportRunner, AMemberLeftEmptyStaysEmptyForTheImport) {
     EXPECT_EQ(present, (std::vector<bool>{false, false, false, false, true, false, false, false, false}));
 }
 
-}  // namespace
+}  // namespace import_runner_test
 }  // namespace velvane::appcore

@@ -15,7 +15,7 @@
 #include <algorithm>
 
 namespace velvane::appcore {
-namespace {
+namespace import_to_deck_test {
 
 namespace fs = std::filesystem;
 
@@ -114,5 +114,5 @@ TEST(ImportToDeck, APlanBecomesADeckAndAChangedPlanChangesIt) {
     EXPECT_TRUE(on_a_slide(second.deck, "Go-live review"));
 }
 
-}  // namespace
+}  // namespace import_to_deck_test
 }  // namespace velvane::appcore

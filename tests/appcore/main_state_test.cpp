@@ -7,7 +7,7 @@
 #include <fstream>
 
 namespace velvane::appcore {
-namespace {
+namespace main_state_test {
 
 TEST(MainState, SavedValuesAreTexts) {
     MainState state;
@@ -88,5 +88,5 @@ TEST(MainState, SavedThenRestoredGivesTheStateBack) {
     EXPECT_EQ(restored.legend_placement, "every");
 }
 
-}  // namespace
+}  // namespace main_state_test
 }  // namespace velvane::appcore

@@ -7,7 +7,7 @@
 #include <fstream>
 
 namespace velvane::appcore {
-namespace {
+namespace msp_tab_rules_test {
 
 using msproject::ImportMode;
 using msproject::ImportStats;
@@ -176,5 +176,5 @@ TEST(MspResultsCard, HeaderCountsAndHeight) {
     EXPECT_EQ(card_window_height(960, ImportMode::Create), 1020);
 }
 
-}  // namespace
+}  // namespace msp_tab_rules_test
 }  // namespace velvane::appcore

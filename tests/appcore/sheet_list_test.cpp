@@ -9,7 +9,7 @@
 #include <fstream>
 
 namespace velvane::appcore {
-namespace {
+namespace sheet_list_test {
 
 using Entries = std::vector<std::string>;
 
@@ -102,5 +102,5 @@ TEST(SheetList, ConfigurationHint) {
               "\xE2\x9A\xA0  No configuration could be loaded from: old.xls \xE2\x80\x94 the tab keeps its values");
 }
 
-}  // namespace
+}  // namespace sheet_list_test
 }  // namespace velvane::appcore

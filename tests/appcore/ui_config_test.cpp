@@ -5,7 +5,7 @@
 #include <functional>
 
 namespace velvane::appcore {
-namespace {
+namespace ui_config_test {
 
 using namespace std::chrono;
 
@@ -178,5 +178,5 @@ TEST(UiConfig, FieldNumbers) {
     }
 }
 
-}  // namespace
+}  // namespace ui_config_test
 }  // namespace velvane::appcore

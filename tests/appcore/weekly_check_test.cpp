@@ -9,7 +9,7 @@
 #include <fstream>
 
 namespace velvane::appcore {
-namespace {
+namespace weekly_check_test {
 
 using namespace std::chrono;
 
@@ -109,5 +109,5 @@ TEST(WeeklyCheck, UnreadableWorkbookGivesNothing) {
     EXPECT_FALSE(weekly_max_days(dir / "missing.xlsx", "All sheets"));
 }
 
-}  // namespace
+}  // namespace weekly_check_test
 }  // namespace velvane::appcore

@@ -14,7 +14,7 @@
 #include <cstdlib>
 
 namespace velvane {
-namespace {
+namespace end_to_end_test {
 
 TEST(ImportThenGenerate, TaggedPlanBecomesADeck) {
     test::TempDir dir;
@@ -68,5 +68,5 @@ TEST(ImportThenGenerate, TaggedPlanBecomesADeck) {
     }
 }
 
-}  // namespace
+}  // namespace end_to_end_test
 }  // namespace velvane

@@ -11,7 +11,7 @@
 #include <fstream>
 
 namespace velvane {
-namespace {
+namespace import_command_test {
 
 std::string plan(const std::string& name) { return test::fixture("msproject/" + name).string(); }
 
@@ -177,5 +177,5 @@ TEST(ImportCommand, WritesOnlyWhatTheGenerationCanDrawAndSaysWhatWasLeftOut) {
               std::vector<std::string>{"Invalid blanks in Start Date or Finish Date\nSheet: \"Programme\"\nRows: row 4 (one blank)"});
 }
 
-}  // namespace
+}  // namespace import_command_test
 }  // namespace velvane

@@ -11,7 +11,7 @@
 #include <regex>
 
 namespace velvane {
-namespace {
+namespace update_command_test {
 
 test::ProcessResult run(std::vector<std::string> args) {
     args.insert(args.begin(), VELVANE_IMPORT_EXE);
@@ -77,5 +77,5 @@ TEST(UpdateCommand, ATemplateHeldOpenIsReportedAndKept) {
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
 }
 
-}  // namespace
+}  // namespace update_command_test
 }  // namespace velvane

@@ -31,7 +31,7 @@
 #include <thread>
 
 namespace velvane::platform {
-namespace {
+namespace automation_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
@@ -370,5 +370,5 @@ TEST(ComExcel, TheConfigurationSaveGoesThroughExcelAndQuitsIt) {
     }
 }
 
-}  // namespace
+}  // namespace automation_test
 }  // namespace velvane::platform

@@ -19,7 +19,7 @@
 #include <thread>
 
 namespace velvane::generate {
-namespace {
+namespace concurrent_pages_test {
 
 struct Outcome {
     std::vector<std::string> warnings;
@@ -195,5 +195,5 @@ TEST(ConcurrentPages, CopySignificantDatesAsIfDrawnOnEachPage) {
     }
 }
 
-}  // namespace
+}  // namespace concurrent_pages_test
 }  // namespace velvane::generate

@@ -23,7 +23,7 @@
 #include <sstream>
 
 namespace velvane::generate {
-namespace {
+namespace deck_digest_test {
 
 std::filesystem::path digest_dir() { return std::filesystem::path(VELVANE_FIXTURES_DIR) / "example_deck_digest"; }
 
@@ -147,5 +147,5 @@ TEST(DeckDigest, TheExampleDeckMatchesItsReviewedDigest) {
     }
 }
 
-}  // namespace
+}  // namespace deck_digest_test
 }  // namespace velvane::generate

@@ -17,7 +17,7 @@
 #include <regex>
 
 namespace velvane::generate {
-namespace {
+namespace example_deck_test {
 
 int slide_count(const std::filesystem::path& deck) {
     const std::regex slide_part(R"(/?ppt/slides/slide\d+\.xml)");
@@ -38,8 +38,12 @@ TEST(ExampleDeck, GeneratesAValidDeckThatOpensElsewhere) {
     const std::vector<Case> cases = {{tmpl::ViewMode::Monthly, tmpl::LegendPlacement::First, true}, {tmpl::ViewMode::Weekly, tmpl::LegendPlacement::Every, true},
                                      {tmpl::ViewMode::Monthly, tmpl::LegendPlacement::EndAll, false}};
     const tmpl::LocaleDates dates = tmpl::LocaleDates::from_pattern("%d/%m/%Y");
+    test::TempDir all;
+    std::vector<std::filesystem::path> decks;  // each case's deck, named apart, for one LibreOffice run
+    std::vector<int> slide_counts;
     for (const auto& c : cases) {
-        test::TempDir dir;
+        const auto dir = all / ("case" + std::to_string(decks.size()));
+        std::filesystem::create_directories(dir);
         const auto excel = dir / "roadmap_example.xlsx";
         std::filesystem::copy_file(test::example_workbook(), excel);
         GenerateOptions options;
@@ -81,13 +85,16 @@ TEST(ExampleDeck, GeneratesAValidDeckThatOpensElsewhere) {
         if (c.placement != tmpl::LegendPlacement::Every) {  // room below the lanes: tmpl::LegendPlacement::First draws it there, tmpl::LegendPlacement::EndAll never
             EXPECT_EQ(has_text("Legend"), c.placement == tmpl::LegendPlacement::First);
         }
-#ifndef _WIN32
-        const auto pdf = test::libreoffice_convert(*deck, "pdf", dir.path());
-        EXPECT_EQ(test::pdf_page_count(pdf), slides) << c.view << " " << c.placement;
-#endif
+        decks.push_back(all / ("deck" + std::to_string(decks.size()) + ".pptx"));
+        std::filesystem::copy_file(*deck, decks.back());
+        slide_counts.push_back(slides);
     }
-    VELVANE_NEEDS_LINUX_TOOLS();  // the page counts above
+    VELVANE_NEEDS_LINUX_TOOLS();
+    const auto pdfs = test::libreoffice_convert_all(decks, "pdf", all / "pdf");
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(test::pdf_page_count(pdfs[i]), slide_counts[i]) << cases[i].view << " " << cases[i].placement;
+    }
 }
 
-}  // namespace
+}  // namespace example_deck_test
 }  // namespace velvane::generate

@@ -21,7 +21,7 @@
 #include <map>
 
 namespace velvane::generate {
-namespace {
+namespace generate_test {
 
 using render::LegendItem;
 
@@ -837,5 +837,5 @@ TEST(OutputPath, ReplacesTheLastExtension) {
     EXPECT_EQ(output_path_for("/data/plan"), std::filesystem::path("/data/plan.pptx"));
 }
 
-}  // namespace
+}  // namespace generate_test
 }  // namespace velvane::generate

@@ -16,7 +16,7 @@
 #include <sstream>
 
 namespace velvane::msproject {
-namespace {
+namespace com_export_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -517,5 +517,5 @@ TEST(ComExport, TheStandInFailsAtOnceWithTheReadersTexts) {
               "Please export to XML from MS Project and use that instead.");
 }
 
-}  // namespace
+}  // namespace com_export_test
 }  // namespace velvane::msproject

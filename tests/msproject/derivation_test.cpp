@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velvane::msproject {
-namespace {
+namespace derivation_test {
 
 using namespace std::chrono;
 
@@ -197,5 +197,5 @@ TEST(Dependencies, RowNumbersPerRoadmapAndDroppedLinks) {
     EXPECT_TRUE(resolve_dependencies(none).empty());
 }
 
-}  // namespace
+}  // namespace derivation_test
 }  // namespace velvane::msproject

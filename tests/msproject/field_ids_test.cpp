@@ -8,7 +8,7 @@
 #include <fstream>
 
 namespace velvane::msproject {
-namespace {
+namespace field_ids_test {
 
 struct Mapped {
     FieldIdMap map;
@@ -122,5 +122,5 @@ TEST(FieldIds, TheFieldChoicesAreText1ToText30InNumericOrder) {
     EXPECT_EQ(names.back(), "Text30");
 }
 
-}  // namespace
+}  // namespace field_ids_test
 }  // namespace velvane::msproject

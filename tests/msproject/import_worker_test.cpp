@@ -22,7 +22,7 @@
 #include <sstream>
 
 namespace velvane::msproject {
-namespace {
+namespace import_worker_test {
 
 // Every callback of a run as one line, in the order posted.
 struct Recorder {
@@ -589,5 +589,5 @@ TEST(AppendSelectedRows, AFailedSaveLeavesTheTemplate) {
     EXPECT_EQ(entries, 1u);
 }
 
-}  // namespace
+}  // namespace import_worker_test
 }  // namespace velvane::msproject

@@ -15,7 +15,7 @@
 #include <fstream>
 
 namespace velvane::msproject {
-namespace {
+namespace live_update_test {
 
 using namespace std::chrono;
 using ooxml::CellValue;
@@ -449,5 +449,5 @@ TEST(LiveUpdate, TheEntryUsesExcelOnlyWhereThereIsOne) {
     EXPECT_TRUE(out.has("  Saved: " + s.live_path.string() + " (livebook)"));
 }
 
-}  // namespace
+}  // namespace live_update_test
 }  // namespace velvane::msproject

@@ -10,7 +10,7 @@
 #include <functional>
 
 namespace velvane::msproject {
-namespace {
+namespace selection_reader_test {
 
 using platform::AutomationDateTime;
 using platform::AutomationValue;
@@ -493,5 +493,5 @@ TEST(ReadCurrentSelection, AttachesReadsAndReleasesTheThread) {
               "Cannot connect to MS Project.\nPlease export to XML from MS Project and use that instead.");
 }
 
-}  // namespace
+}  // namespace selection_reader_test
 }  // namespace velvane::msproject

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace velvane::msproject {
-namespace {
+namespace template_fit_test {
 
 using namespace std::chrono;
 
@@ -90,5 +90,5 @@ TEST(TemplateFit, TextsLongerThanACellHoldsAreCut) {
                                                  "\u2026' (UID 10): name of 40000 characters cut to the 32767 a cell holds"});
 }
 
-}  // namespace
+}  // namespace template_fit_test
 }  // namespace velvane::msproject

@@ -18,7 +18,7 @@
 #include <cstdlib>
 
 namespace velvane::msproject {
-namespace {
+namespace template_update_roundtrip_test {
 
 using namespace std::chrono;
 using ooxml::CellValue;
@@ -212,5 +212,5 @@ TEST(TemplateUpdateRoundTrip, TheRefreshedTemplateBecomesADeck) {
     }
 }
 
-}  // namespace
+}  // namespace template_update_roundtrip_test
 }  // namespace velvane::msproject

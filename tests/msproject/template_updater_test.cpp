@@ -13,7 +13,7 @@
 #include <fstream>
 
 namespace velvane::msproject {
-namespace {
+namespace template_updater_test {
 
 using namespace std::chrono;
 using ooxml::CellValue;
@@ -573,5 +573,5 @@ TEST(TemplateUpdate, AChartSheetIsNoDataSheet) {
     EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
 }
 
-}  // namespace
+}  // namespace template_updater_test
 }  // namespace velvane::msproject

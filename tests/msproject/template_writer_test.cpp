@@ -13,7 +13,7 @@
 #include <fstream>
 
 namespace velvane::msproject {
-namespace {
+namespace template_writer_test {
 
 using namespace std::chrono;
 
@@ -199,5 +199,5 @@ TEST(TemplateWriter, AFileThatCannotBeWrittenStaysAsItWas) {
     EXPECT_EQ(test::file_text(file), "original bytes");
 }
 
-}  // namespace
+}  // namespace template_writer_test
 }  // namespace velvane::msproject

@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace velvane::msproject {
-namespace {
+namespace uid_form_test {
 
 TEST(StrictNumber, ReadsPlainDecimalsOnly) {
     struct Case {
@@ -84,5 +84,5 @@ TEST(UidNormalForm, TruncatedPercent) {
     for (const auto& [v, pct] : cases) EXPECT_EQ(truncated_percent(v), pct);
 }
 
-}  // namespace
+}  // namespace uid_form_test
 }  // namespace velvane::msproject

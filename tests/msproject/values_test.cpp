@@ -8,7 +8,7 @@
 #include <fstream>
 
 namespace velvane::msproject {
-namespace {
+namespace values_test {
 
 using namespace std::chrono;
 
@@ -123,5 +123,5 @@ TEST(WrapperCache, GoesOnPastWhatCannotBeDeletedAndNeverThrows) {
     EXPECT_EQ(lines, std::vector<std::string>{"  Cache clear warning: no COM layer"});
 }
 
-}  // namespace
+}  // namespace values_test
 }  // namespace velvane::msproject

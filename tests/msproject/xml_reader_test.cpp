@@ -9,7 +9,7 @@
 #include <fstream>
 
 namespace velvane::msproject {
-namespace {
+namespace xml_reader_test {
 
 using namespace std::chrono;
 
@@ -236,5 +236,5 @@ TEST(MspdiReader, AFileDamagedAfterAFaultyTaskIsRefusedAsDamaged) {
     EXPECT_TRUE(text.starts_with("ERROR: Could not parse XML file: cut.xml: malformed XML")) << text;
 }
 
-}  // namespace
+}  // namespace xml_reader_test
 }  // namespace velvane::msproject

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace velvane::ooxml {
-namespace {
+namespace cell_ref_test {
 
 TEST(CellNames, ColumnsAndCellsConvertBothWays) {
     struct Case { int column; const char* letters; };
@@ -105,5 +105,5 @@ TEST(FormulaTranslate, SharedFormulaCopiesMoveRelativeParts) {
     EXPECT_EQ(translate_formula("A1", -1, 0), "#REF!");
 }
 
-}  // namespace
+}  // namespace cell_ref_test
 }  // namespace velvane::ooxml

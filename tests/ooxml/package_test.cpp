@@ -14,7 +14,7 @@
 #include <cstring>
 
 namespace velvane::ooxml {
-namespace {
+namespace package_test {
 
 TEST(PackageTargets, ResolveAgainstTheSourcePart) {
     struct Case { const char* source; const char* target; const char* expected; };
@@ -432,5 +432,5 @@ TEST(XmlText, CharactersXmlCannotHoldAreDropped) {
     for (const auto& c : cases) EXPECT_EQ(xml_safe_text(c.in), c.out) << c.in;
 }
 
-}  // namespace
+}  // namespace package_test
 }  // namespace velvane::ooxml

@@ -18,7 +18,7 @@
 #include <set>
 
 namespace velvane::ooxml {
-namespace {
+namespace presentation_test {
 
 using test::TempDir;
 
@@ -675,5 +675,5 @@ TEST(SlideRelationships, GetOrAddReusesAMatchingRelationship) {
     EXPECT_EQ(rels[2].target, "https://example.com/?a=1&b=2");
 }
 
-}  // namespace
+}  // namespace presentation_test
 }  // namespace velvane::ooxml

@@ -16,7 +16,7 @@
 #include <new>
 
 namespace velvane::ooxml {
-namespace {
+namespace producer_fixtures_test {
 
 using namespace std::chrono;
 namespace fs = std::filesystem;
@@ -360,7 +360,7 @@ TEST(ProducerWorkbooks, InsertedRowsMoveDataTablesAndPivotCacheSources) {
     }
 }
 
-}  // namespace
+}  // namespace producer_fixtures_test
 }  // namespace velvane::ooxml
 
 // Allocations above this size fail on the thread that sets it, to show that running
@@ -378,7 +378,7 @@ void* allocate(std::size_t n) {
 }  // namespace
 
 namespace velvane::ooxml {
-namespace {
+namespace producer_fixtures_test {
 
 TEST(ProducerWorkbooks, RunningOutOfMemoryWhileReadingIsOurErrorWithAClearText) {
 #ifdef __SANITIZE_ADDRESS__
@@ -424,7 +424,7 @@ TEST(ProducerWorkbooks, RunningOutOfMemoryWhileReadingIsOurErrorWithAClearText) 
     }
 }
 
-}  // namespace
+}  // namespace producer_fixtures_test
 }  // namespace velvane::ooxml
 
 // AddressSanitizer keeps its own allocator, which a replaced operator new would mix

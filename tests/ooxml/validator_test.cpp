@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace velvane::test {
-namespace {
+namespace validator_test {
 
 constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
@@ -59,5 +59,5 @@ TEST(PackageValidator, CatchesSchemaOrderMissingTargetsAndDanglingIds) {
     EXPECT_NE(all.find("rId9"), std::string::npos) << all;
 }
 
-}  // namespace
+}  // namespace validator_test
 }  // namespace velvane::test

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace velvane::ooxml {
-namespace {
+namespace work_pool_test {
 
 // Every task runs once, on at most as many threads as the pool has workers, its result
 // or its failure reaching its own future; the pool ends only once its queue is run.
@@ -44,5 +44,5 @@ TEST(WorkPool, RunsEachTaskOnceOnItsWorkersAndGivesItsResult) {
     }
 }
 
-}  // namespace
+}  // namespace work_pool_test
 }  // namespace velvane::ooxml

@@ -21,7 +21,7 @@
 #include <fstream>
 
 namespace velvane::ooxml {
-namespace {
+namespace workbook_editor_test {
 
 namespace fs = std::filesystem;
 using test::TempDir;
@@ -1034,5 +1034,5 @@ TEST(WorkbookEdit, ValuesAndStylesOfExistingCellsReadAndChange) {
     }
 }
 
-}  // namespace
+}  // namespace workbook_editor_test
 }  // namespace velvane::ooxml

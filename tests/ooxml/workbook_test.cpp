@@ -50,7 +50,7 @@ void PrintTo(const CellValue& v, std::ostream* os) {
     std::visit(Printer{*os}, v);
 }
 
-namespace {
+namespace workbook_test {
 
 using namespace std::chrono;
 using test::fixture;
@@ -814,5 +814,5 @@ TEST(WorkbookErrors, DamagedXmlInsideASoundZipGivesErrorsNotCrashes) {
     EXPECT_GT(errors, 0);
 }
 
-}  // namespace
+}  // namespace workbook_test
 }  // namespace velvane::ooxml

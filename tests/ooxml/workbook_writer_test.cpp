@@ -18,7 +18,7 @@
 #include <set>
 
 namespace velvane::ooxml {
-namespace {
+namespace workbook_writer_test {
 
 using namespace std::chrono;
 using test::TempDir;
@@ -318,5 +318,5 @@ TEST(NewWorkbook, RefusesWhatAWorkbookCannotHold) {
     EXPECT_NO_THROW(wb.add_sheet("\xC3\xA9" + std::string(30, 'x')));
 }
 
-}  // namespace
+}  // namespace workbook_writer_test
 }  // namespace velvane::ooxml

@@ -13,7 +13,7 @@
 #include <thread>
 
 namespace velvane::platform {
-namespace {
+namespace freetype_measurer_test {
 
 namespace fs = std::filesystem;
 
@@ -200,5 +200,5 @@ TEST(FreeTypeThreads, ManyThreadsMeasureAtOnce) {
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[static_cast<std::size_t>(t)], 0) << "thread " << t;
 }
 
-}  // namespace
+}  // namespace freetype_measurer_test
 }  // namespace velvane::platform

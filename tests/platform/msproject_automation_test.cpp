@@ -15,7 +15,7 @@
 #include <sstream>
 
 namespace velvane::platform {
-namespace {
+namespace msproject_automation_test {
 
 namespace fs = std::filesystem;
 
@@ -93,5 +93,5 @@ TEST(PrivateFiles, EnvironmentValuesComeAsTheyAreAndUnsetIsNothing) {
     EXPECT_EQ(environment_path("VELVANE_TEST_FOLDER"), std::nullopt);
 }
 
-}  // namespace
+}  // namespace msproject_automation_test
 }  // namespace velvane::platform

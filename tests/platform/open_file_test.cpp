@@ -10,7 +10,7 @@
 #include <optional>
 
 namespace velvane::platform {
-namespace {
+namespace open_file_test {
 
 namespace fs = std::filesystem;
 
@@ -91,5 +91,5 @@ TEST_F(OpenWithProgram, PassesThePathAsOneArgumentWithoutAShell) {
 }
 #endif
 
-}  // namespace
+}  // namespace open_file_test
 }  // namespace velvane::platform

@@ -17,7 +17,7 @@
 #include <map>
 
 namespace velvane::platform {
-namespace {
+namespace short_date_test {
 
 TEST(ShortDatePicture, FromCLibraryFormats) {
     struct Case {
@@ -155,5 +155,5 @@ TEST(ShortDateSetting, ReadsTheUsersLocale) {
 }
 #endif
 
-}  // namespace
+}  // namespace short_date_test
 }  // namespace velvane::platform

@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace velvane::platform {
-namespace {
+namespace utf8_test {
 
 std::vector<char32_t> decode(std::string_view text) {
     std::vector<char32_t> out;
@@ -87,5 +87,5 @@ TEST(Utf8Paths, TextAndPathsCarryEveryCharacterBothWays) {
     }
 }
 
-}  // namespace
+}  // namespace utf8_test
 }  // namespace velvane::platform

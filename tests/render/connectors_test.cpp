@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace velvane::render {
-namespace {
+namespace connectors_test {
 
 using ooxml::Presentation;
 using test::Line;
@@ -282,5 +282,5 @@ TEST(Arrows, ADeckOfArrowsIsValidAndOpensInLibreOffice) {
     test::expect_valid_deck_that_renders(deck, "arrows.pptx");
 }
 
-}  // namespace
+}  // namespace connectors_test
 }  // namespace velvane::render

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace velvane::render {
-namespace {
+namespace date_range_test {
 
 using namespace std::chrono;
 using ooxml::CellValue;
@@ -113,5 +113,5 @@ TEST(Snapping, MonthCountIgnoresDays) {
     EXPECT_EQ(total_months(d(2025, 3, 1), d(2024, 3, 31)), -11);
 }
 
-}  // namespace
+}  // namespace date_range_test
 }  // namespace velvane::render

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace velvane::render {
-namespace {
+namespace dependencies_test {
 
 using ooxml::CellValue;
 using ooxml::Presentation;
@@ -270,5 +270,5 @@ TEST(DependencyPass, APageOfLinkedTasksIsAValidDeck) {
     test::expect_valid_deck_that_renders(p.deck, "dependencies.pptx");
 }
 
-}  // namespace
+}  // namespace dependencies_test
 }  // namespace velvane::render

@@ -15,7 +15,7 @@
 #include <mutex>
 
 namespace velvane::render {
-namespace {
+namespace labels_test {
 
 using ooxml::Presentation;
 
@@ -173,5 +173,5 @@ TEST(LabelPlacement, ReadsTextAndSizeFromTheLabel) {
     EXPECT_EQ(_get_label_font_size_pt(line), 8.0);
 }
 
-}  // namespace
+}  // namespace labels_test
 }  // namespace velvane::render

@@ -16,7 +16,7 @@
 #include <functional>
 
 namespace velvane::render {
-namespace {
+namespace legend_test {
 
 using test::FakeSheet;
 using test::text;
@@ -354,5 +354,5 @@ TEST(DrawLegend, EveryKindDrawsItsSymbolAndTheDeckIsValid) {
     EXPECT_TRUE(problems.empty()) << test::describe(problems);
 }
 
-}  // namespace
+}  // namespace legend_test
 }  // namespace velvane::render

@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace velvane::render {
-namespace {
+namespace page_frame_test {
 
 using test::connector_line;
 using test::ymd;
@@ -342,5 +342,5 @@ TEST_F(FrameTest, SignificantDateLinesOutsideTheWeeklyView) {
     }
 }
 
-}  // namespace
+}  // namespace page_frame_test
 }  // namespace velvane::render

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace velvane::render {
-namespace {
+namespace pagination_test {
 
 using namespace std::chrono;
 using ooxml::CellValue;
@@ -274,5 +274,5 @@ TEST_F(PaginationTest, RisksGiveEveryLaneThreeRows) {
     EXPECT_EQ(shape(paginate(lanes)), (decltype(shape({})){{{"A", {2}}, {"B", {3}}}, {{"C", {4}}}}));
 }
 
-}  // namespace
+}  // namespace pagination_test
 }  // namespace velvane::render

@@ -18,7 +18,7 @@
 #include <limits>
 
 namespace velvane::render {
-namespace {
+namespace shapes_test {
 
 using ooxml::Presentation;
 
@@ -355,5 +355,5 @@ TEST(Toolkit, LibreOfficeDrawsADeckMadeWithTheToolkit) {
     EXPECT_EQ(test::pdf_page_count(pdf), 1);
 }
 
-}  // namespace
+}  // namespace shapes_test
 }  // namespace velvane::render

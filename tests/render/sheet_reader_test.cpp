@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace velvane::render {
-namespace {
+namespace sheet_reader_test {
 
 using namespace std::chrono;
 using ooxml::CellValue;
@@ -145,5 +145,5 @@ TEST_F(SheetReaderTest, SheetStateBelongsToTheLastSheetReadAndWarningsToTheRun) 
     EXPECT_TRUE(next.warnings().empty());
 }
 
-}  // namespace
+}  // namespace sheet_reader_test
 }  // namespace velvane::render

@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace velvane::render {
-namespace {
+namespace stoplight_test {
 
 using ooxml::CellValue;
 using ooxml::Presentation;
@@ -177,5 +177,5 @@ TEST(Stoplight, ADeckOfStoplightsIsValidAndOpensInLibreOffice) {
     test::expect_valid_deck_that_renders(deck, "stoplights.pptx");
 }
 
-}  // namespace
+}  // namespace stoplight_test
 }  // namespace velvane::render

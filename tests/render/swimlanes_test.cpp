@@ -25,7 +25,7 @@
 #include <vector>
 
 namespace velvane::render {
-namespace {
+namespace swimlanes_test {
 
 using ooxml::CellValue;
 using test::FakeSheet;
@@ -792,5 +792,5 @@ TEST_F(PageTest, RiskDataOnAPage) {
                      60.0 + 2 * (2.5 + 39.0));
 }
 
-}  // namespace
+}  // namespace swimlanes_test
 }  // namespace velvane::render

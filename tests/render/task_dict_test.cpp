@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace velvane::render {
-namespace {
+namespace task_dict_test {
 
 using ooxml::CellValue;
 using test::FakeSheet;
@@ -168,5 +168,5 @@ TEST_F(TaskDictTest, ChildLanesStandTogetherAtTheirGroupsFirstPlace) {
     EXPECT_EQ(ctx.sheet().parent_child_map[0].second, (std::vector<std::string>{"B;C", "x"}));
 }
 
-}  // namespace
+}  // namespace task_dict_test
 }  // namespace velvane::render

@@ -25,7 +25,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace velvane::render {
-namespace {
+namespace task_test {
 
 using namespace std::chrono;
 using ooxml::CellValue;
@@ -869,5 +869,5 @@ TEST_F(TaskTest, EveryKindOfRowInOneDeckOpensInLibreOffice) {
     test::expect_valid_deck_that_renders(deck, "rows.pptx");
 }
 
-}  // namespace
+}  // namespace task_test
 }  // namespace velvane::render

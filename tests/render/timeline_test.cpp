@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace velvane::render {
-namespace {
+namespace timeline_test {
 
 using namespace std::chrono;
 using ooxml::Presentation;
@@ -387,5 +387,5 @@ TEST(TimelineDriver, EachViewOpensInLibreOffice) {
     test::expect_valid_deck_that_renders(deck, "timeline.pptx");
 }
 
-}  // namespace
+}  // namespace timeline_test
 }  // namespace velvane::render

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 namespace velvane::render {
-namespace {
+namespace workbook_fixture_test {
 
 using test::ymd;
 
@@ -27,5 +27,5 @@ TEST(SheetWorkbook, ReadsLanesTitleAndRangeFromARealSheet) {
     EXPECT_TRUE(ctx.warnings().empty());
 }
 
-}  // namespace
+}  // namespace workbook_fixture_test
 }  // namespace velvane::render

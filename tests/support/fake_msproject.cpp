@@ -134,9 +134,9 @@ private:
 
 std::string bool_text(bool b) { return b ? "True" : "False"; }
 
-class Application final : public platform::MspApplication {
+class FakeApplication final : public platform::MspApplication {
 public:
-    explicit Application(FakeMsProject& fake) : fake_(fake) {}
+    explicit FakeApplication(FakeMsProject& fake) : fake_(fake) {}
 
     std::unique_ptr<platform::MspProjects> projects() override {
         fake_.step("Projects");
@@ -248,7 +248,7 @@ std::unique_ptr<platform::MspApplication> FakeMsProject::attach_running() {
     calls.push_back("attach");
     step("attach");
     if (!running) throw AutomationError("Microsoft Project is not running (0x800401E3)");
-    return std::make_unique<Application>(*this);
+    return std::make_unique<FakeApplication>(*this);
 }
 
 std::unique_ptr<platform::MspApplication> FakeMsProject::start_new() {
@@ -256,7 +256,7 @@ std::unique_ptr<platform::MspApplication> FakeMsProject::start_new() {
     step("start");
     if (!can_start) throw AutomationError("Microsoft Project could not be started");
     running = true;
-    return std::make_unique<Application>(*this);
+    return std::make_unique<FakeApplication>(*this);
 }
 
 std::string mspdi_fixture_bytes() {

@@ -20,37 +20,48 @@ constexpr const char* kRecalculateOnLoad =
     "<value>0</value></prop></item>\n"
     "</oor:items>\n";
 
-std::filesystem::path convert(const std::filesystem::path& input, const std::string& format,
-                              const std::filesystem::path& outdir, bool recalculate) {
+std::vector<std::filesystem::path> convert(const std::vector<std::filesystem::path>& inputs, const std::string& format,
+                                           const std::filesystem::path& outdir, bool recalculate) {
     TempDir profile;
     if (recalculate) {
         std::filesystem::create_directories(profile / "user");
         std::ofstream(profile / "user" / "registrymodifications.xcu") << kRecalculateOnLoad;
     }
     std::filesystem::create_directories(outdir);
-    const ProcessResult r = run_process({"soffice", "--headless", "--norestore", "--nolockcheck",
-                                         "-env:UserInstallation=file://" + profile.path().string(), "--convert-to",
-                                         format, "--outdir", outdir.string(), input.string()},
-                                        std::chrono::seconds(240));
-    std::string extension = format.substr(0, format.find(':'));
-    const std::filesystem::path out = outdir / (input.stem().string() + "." + extension);
-    if (r.exit_code != 0 || !std::filesystem::exists(out)) {
-        throw std::runtime_error("LibreOffice could not convert " + input.filename().string() + " to " + format +
-                                 (r.timed_out ? " (timed out)" : "") + ": " + r.output);
+    std::vector<std::string> command = {"soffice",     "--headless", "--norestore", "--nolockcheck",
+                                        "-env:UserInstallation=file://" + profile.path().string(),
+                                        "--convert-to", format,       "--outdir",    outdir.string()};
+    for (const auto& input : inputs) command.push_back(input.string());
+    const ProcessResult r = run_process(command, std::chrono::seconds(240));
+    const std::string extension = format.substr(0, format.find(':'));
+    std::vector<std::filesystem::path> outputs;
+    for (const auto& input : inputs) {
+        std::filesystem::path out = outdir / (input.stem().string() + "." + extension);
+        if (r.exit_code != 0 || !std::filesystem::exists(out)) {
+            throw std::runtime_error("LibreOffice could not convert " + input.filename().string() + " to " + format +
+                                     (r.timed_out ? " (timed out)" : "") + ": " + r.output);
+        }
+        outputs.push_back(std::move(out));
     }
-    return out;
+    return outputs;
 }
 
 }  // namespace
 
 std::filesystem::path libreoffice_convert(const std::filesystem::path& input, const std::string& format,
                                           const std::filesystem::path& outdir) {
-    return convert(input, format, outdir, false);
+    return convert({input}, format, outdir, false).front();
+}
+
+std::vector<std::filesystem::path> libreoffice_convert_all(const std::vector<std::filesystem::path>& inputs,
+                                                           const std::string& format,
+                                                           const std::filesystem::path& outdir) {
+    return convert(inputs, format, outdir, false);
 }
 
 std::filesystem::path libreoffice_convert_recalculated(const std::filesystem::path& input, const std::string& format,
                                                        const std::filesystem::path& outdir) {
-    return convert(input, format, outdir, true);
+    return convert({input}, format, outdir, true).front();
 }
 
 int pdf_page_count(const std::filesystem::path& pdf) {

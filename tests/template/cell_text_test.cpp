@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace velvane::tmpl {
-namespace {
+namespace cell_text_test {
 
 using namespace std::chrono;
 using ooxml::CellValue;
@@ -111,5 +111,5 @@ TEST(Text, UpperCaseFollowsUnicodesFullCaseMapping) {
     for (const auto& c : cases) EXPECT_EQ(to_upper(c.text), c.upper) << c.why;
 }
 
-}  // namespace
+}  // namespace cell_text_test
 }  // namespace velvane::tmpl

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace velvane::tmpl {
-namespace {
+namespace config_test {
 
 using namespace std::chrono;
 using ooxml::CellFill;
@@ -246,5 +246,5 @@ TEST(ConfigErrors, MissingSheetMessageIsTwoLinesWithABlankBetween) {
                  "Please ensure your workbook has a sheet named 'Config' (any capitalisation is fine).");
 }
 
-}  // namespace
+}  // namespace config_test
 }  // namespace velvane::tmpl

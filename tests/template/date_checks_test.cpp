@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace velvane::tmpl {
-namespace {
+namespace date_checks_test {
 
 using namespace std::chrono;
 using ooxml::CellValue;
@@ -136,5 +136,5 @@ TEST(DateChecks, ValueTests) {
     EXPECT_TRUE(is_date(CellValue{ooxml::DateTime{kMar1, hours{9}}}));
 }
 
-}  // namespace
+}  // namespace date_checks_test
 }  // namespace velvane::tmpl

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 namespace velvane::tmpl {
-namespace {
+namespace format_test {
 
 TEST(SheetNames, SanitisedNames) {
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -130,5 +130,5 @@ TEST(Layout, ConfigTablesAgree) {
     EXPECT_EQ(kHeaders[col::group_row - 1].letter, "N");
 }
 
-}  // namespace
+}  // namespace format_test
 }  // namespace velvane::tmpl

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace velvane::tmpl {
-namespace {
+namespace kinds_test {
 
 TEST(Kinds, ViewAndPlacementWordsAreTakenExactlyAsWritten) {
     struct ViewCase {
@@ -55,5 +55,5 @@ TEST(Kinds, RowFlagInAnyLetterCaseWithBlanksAround) {
     for (const auto& c : cases) EXPECT_EQ(parse_row_kind(c.flag), c.kind) << '"' << c.flag << '"';
 }
 
-}  // namespace
+}  // namespace kinds_test
 }  // namespace velvane::tmpl

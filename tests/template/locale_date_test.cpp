@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace velvane::tmpl {
-namespace {
+namespace locale_date_test {
 
 using namespace std::chrono;
 using ooxml::CellValue;
@@ -176,5 +176,5 @@ TEST(LocaleDates, WritingOperationsGiveEmptyTextForNoDate) {
     EXPECT_EQ(dates.format_date(d(5, 1, 2)), "01/02/0005");
 }
 
-}  // namespace
+}  // namespace locale_date_test
 }  // namespace velvane::tmpl

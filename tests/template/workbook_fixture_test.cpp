@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace velvane::tmpl {
-namespace {
+namespace workbook_fixture_test {
 
 using test::ymd;
 
@@ -72,5 +72,5 @@ TEST(DateChecksWorkbook, ReportsEveryKindOfFaultInOrder) {
               }));
 }
 
-}  // namespace
+}  // namespace workbook_fixture_test
 }  // namespace velvane::tmpl
