@@ -23,11 +23,19 @@ done
 
 export WINEPREFIX=$PWD/build/windows/wine
 wine_run=(scripts/wine-run.sh "$WINEPREFIX")
-"${wine_run[@]}" "$import_exe" --help >/dev/null || true
-/usr/lib/wine/wineserver -p 2>/dev/null || true  # kept running until the end of the script
-trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-
+wineserver=/usr/lib/wine/wineserver
 work=$(mktemp -d)
+trap 'timeout 60 $wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+# A server kept running until the end of the script. `wineserver -p` cannot start one
+# while another runs (it fails, and the runs would then wait for each server to exit
+# after its program): the server the prefix's first program started is ended first,
+# and the kept one is checked to be there.
+"${wine_run[@]}" "$import_exe" --help >/dev/null || true
+timeout 60 $wineserver -k 2>/dev/null || true
+timeout 120 $wineserver -w || { echo "the Wine server did not end" >&2; exit 1; }
+WINEDEBUG=-all $wineserver -p </dev/null >/dev/null 2>&1 || { echo "no Wine server could be kept running" >&2; exit 1; }
+"${wine_run[@]}" "$import_exe" --help >/dev/null
+
 results=$work/results.tsv
 
 # Wall seconds of one run of COMMAND...

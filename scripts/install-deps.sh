@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Velvane need.
 # Packages already present are skipped; the package lists are refreshed only when
-# something has to be installed.
+# something has to be installed. apt waits for a lock another apt holds and retries
+# downloads (scripts/apt.sh).
 set -euo pipefail
 
 packages=(
@@ -27,20 +28,5 @@ packages=(
   fonts-noto-color-emoji
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
-    missing+=("$p")
-  fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+source "$(dirname "$0")/apt.sh"
+install_packages "${packages[@]}"

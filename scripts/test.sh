@@ -1,23 +1,54 @@
 #!/usr/bin/env bash
-# Builds Velvane and runs every test twice: once in an optimised build, once with
-# AddressSanitizer and UndefinedBehaviorSanitizer; then builds the whole program for
-# Windows and runs its tests under Wine. Benchmarks are built, not run.
+# Builds Velvane and runs every test: once in an optimised build, once with
+# AddressSanitizer and UndefinedBehaviorSanitizer (every test that needs no outside
+# program: the checks through LibreOffice and openpyxl run in the optimised build only);
+# then builds the whole program for Windows and runs its tests under Wine. Benchmarks are
+# built, not run. Ends with how long each stage took, whether the run passed or not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-
 jobs=$(nproc)
+stages=()
+started=$SECONDS
+report() {
+  local status=$?
+  echo
+  echo "Stages (${jobs} cores):"
+  local s
+  for s in "${stages[@]}"; do echo "  $s"; done
+  printf '  %-22s %4d:%02d\n' total $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60))
+  exit $status
+}
+trap report EXIT
+# stage NAME COMMAND...: runs COMMAND and records how long it took.
+stage() {
+  local name=$1 t0=$SECONDS
+  shift
+  echo "== $name"
+  "$@"
+  local t=$((SECONDS - t0))
+  stages+=("$(printf '%-22s %4d:%02d' "$name" $((t / 60)) $((t % 60)))")
+}
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/release -j "$jobs"
-ctest --test-dir build/release --output-on-failure -j "$jobs"
+stage "packages" scripts/install-deps.sh
 
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELVANE_SANITIZE=ON -DVELVANE_BUILD_BENCH=OFF
-cmake --build build/sanitize -j "$jobs"
-ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+# No debug information in either build: nobody reads it here, and it doubles the link
+# work. The sanitizer build keeps line tables (-g1) for the reports' stack traces, at -O1,
+# which builds about as fast as -O0 and runs its tests much faster.
+stage "configure" cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+stage "release build" cmake --build build/release -j "$jobs"
+stage "release tests" ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+stage "configure" cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELVANE_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
+  -DVELVANE_BUILD_BENCH=OFF -DVELVANE_OUTSIDE_CHECKS=OFF
+stage "sanitizer build" cmake --build build/sanitize -j "$jobs"
+stage "sanitizer tests" ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
 # The whole program built for Windows with MinGW-w64 (Qt and the libraries built once into
 # a cache outside the clone), its tests run under Wine, and the example's decks compared
 # with those of the Linux build above.
-scripts/windows-test.sh
+stage "Windows libraries" scripts/windows-deps.sh
+stage "Windows Qt" scripts/windows-qt.sh
+stage "Windows build" scripts/windows-build.sh
+stage "Wine tests" scripts/windows-test.sh

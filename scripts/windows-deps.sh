@@ -17,11 +17,9 @@ source "$here/scripts/windows-cache.sh"
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
           wine64 dpkg-dev googletest cmake ninja-build pkg-config
           fonts-crosextra-carlito fonts-liberation2 fonts-dejavu-core)
-mapfile -t missing < <(missing_packages "${packages[@]}")
 
 # Source packages of this release: deb-src entries mirroring Debian's own deb entries
 # (same archive, suites and signing key), in a file of our own.
-need_update=0
 if ! grep -rqs "^deb-src\|^Types:.*deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
     sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
@@ -30,15 +28,12 @@ if ! grep -rqs "^deb-src\|^Types:.*deb-src" /etc/apt/sources.list /etc/apt/sourc
     grep -h '^deb .*debian' /etc/apt/sources.list | sed 's/^deb /deb-src /' \
       | $sudo tee /etc/apt/sources.list.d/velvane-deb-src.list >/dev/null
   fi
-  need_update=1
+  apt_get update -qq
 fi
-if [ ${#missing[@]} -gt 0 ] || [ $need_update -eq 1 ] || [ -z "$(apt-cache showsrc pugixml 2>/dev/null)" ]; then
-  $sudo apt-get update -qq
+if [ -z "$(apt-cache showsrc pugixml 2>/dev/null)" ]; then
+  apt_get update -qq
 fi
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_packages "${packages[@]}"
 
 # The source package version apt would fetch, from the .dsc name, without fetching it.
 source_version() {
@@ -56,7 +51,8 @@ done
 for p in g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest; do
   key_text+="$p $(installed "$p")"$'\n'
 done
-key_text+="script $(sha256sum "$0" "$toolchain" "$here/scripts/windows-cache.sh" | sha256sum | cut -c1-16)"$'\n'
+# The scripts' contents, not their paths: clones in different folders share the prefix.
+key_text+="script $(cat "$0" "$toolchain" "$here/scripts/windows-cache.sh" | sha256sum | cut -c1-16)"$'\n'
 cached_prefix windows-deps "$key_text"
 
 jobs=${VELVANE_JOBS:-$(nproc)}
@@ -76,21 +72,25 @@ cross() { # cross SOURCE_DIR NAME [cmake options...]
 }
 
 fetch() { # fetch SOURCE_PACKAGE -> prints the unpacked folder
-  (cd "$work" && apt-get source -qq "$1" >"$work/$1-source.log" 2>&1) \
-    || { cat "$work/$1-source.log" >&2; exit 1; }
+  fetch_source "$work" "$1" >&2
   find "$work" -maxdepth 1 -mindepth 1 -type d -name "$1-*" | head -n 1
 }
 
 echo "Building the Windows libraries into $prefix"
-cross "$(fetch pugixml)" pugixml -DPUGIXML_BUILD_TESTS=OFF
-cross "$(fetch libzip)" libzip -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
+for s in "${sources[@]}"; do
+  dir=$(fetch "$s")
+  [ -d "$dir" ] || { echo "apt-get source $s unpacked no folder" >&2; exit 1; }
+  declare "src_$s=$dir"
+done
+cross "$src_pugixml" pugixml -DPUGIXML_BUILD_TESTS=OFF
+cross "$src_libzip" libzip -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
   -DBUILD_DOC=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
   -DENABLE_GNUTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF \
   -DENABLE_WINDOWS_CRYPTO=OFF
 # FreeType's own zlib copy would clash with the real one at link time: it uses that.
-cross "$(fetch freetype)" freetype -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+cross "$src_freetype" freetype -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-cross "$(fetch libxml2)" libxml2 -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_LZMA=OFF \
+cross "$src_libxml2" libxml2 -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_LZMA=OFF \
   -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_TESTS=OFF \
   -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF
 cross /usr/src/googletest googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF

@@ -8,7 +8,8 @@
 # the toolchain, so a second run reuses it as it is:
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/velvane/windows-qt-<key>
 # Its bin/ holds the Qt DLLs and the MinGW runtime DLLs they need, plugins/ the platform
-# and style plugins. The first build takes about 45 CPU-minutes.
+# and style plugins. The first build takes about 45 CPU-minutes; a seed of the same key
+# (scripts/windows-cache.sh) is unpacked instead when there is one.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 toolchain="$here/cmake/mingw-w64-x86_64.cmake"
@@ -16,22 +17,28 @@ source "$here/scripts/windows-cache.sh"
 
 # The host Qt of the same version gives the tools; its CMake packages say where they are.
 packages=(qt6-base-dev qt6-base-dev-tools g++-mingw-w64-x86-64-posix dpkg-dev cmake ninja-build)
-mapfile -t missing < <(missing_packages "${packages[@]}")
-if [ ${#missing[@]} -gt 0 ]; then
-  $sudo apt-get update -qq
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_packages "${packages[@]}"
 # scripts/windows-deps.sh adds the deb-src line this needs; it has run before this one.
-source_version=$(apt-get source --print-uris qt6-base 2>/dev/null \
-  | sed -n 's/.* qt6-base_\([^ ]*\)\.dsc .*/\1/p' | head -n 1)
+source_version() {
+  apt-get source --print-uris qt6-base 2>/dev/null | sed -n 's/.* qt6-base_\([^ ]*\)\.dsc .*/\1/p' | head -n 1
+}
+host_version() { dpkg-query -W -f='${Version}' qt6-base-dev; }
+source_version=$(source_version)
 [ -n "$source_version" ] || { echo "no source package qt6-base (is there a deb-src entry?)" >&2; exit 1; }
-host_cmake=$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/cmake/Qt6HostInfo/')")")
-host_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
-if [ "$source_version" != "$host_version" ]; then
-  echo "qt6-base source $source_version differs from the host's Qt $host_version" >&2
+# An image may come with an older host Qt than the archive's source: bring it up to the
+# archive's version (the lists refreshed first, which may also move the source on).
+if [ "$source_version" != "$(host_version)" ]; then
+  echo "The host's Qt $(host_version) differs from the qt6-base source $source_version: updating it"
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${packages[@]:0:2}"
+  source_version=$(source_version)
+fi
+if [ "$source_version" != "$(host_version)" ]; then
+  echo "qt6-base source $source_version differs from the host's Qt $(host_version), and apt offers no" \
+       "host Qt of the source's version: the cross build needs both alike" >&2
   exit 1
 fi
+host_cmake=$(dirname "$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/cmake/Qt6HostInfo/')")")
 
 # Only what the window uses. The +dfsg source lacks wintab (tablet events), so those are
 # off, and so is Direct2D, which needs them; the platform plugin links only without
@@ -62,8 +69,7 @@ jobs=${VELVANE_JOBS:-$(nproc)}
 begin_staging
 
 echo "Building Qt $source_version for Windows into $prefix (a long first build)"
-(cd "$work" && apt-get source -qq qt6-base >"$work/source.log" 2>&1) \
-  || { cat "$work/source.log" >&2; exit 1; }
+fetch_source "$work" qt6-base
 src=$(find "$work" -maxdepth 1 -mindepth 1 -type d -name 'qt6-base-*' | head -n 1)
 
 log="$work/qt.log"

@@ -17,10 +17,8 @@ out=$build/screenshots
 wine_dir=/usr/lib/wine
 
 if [ "${1:-}" != --on-display ]; then
-  for p in xvfb xdotool imagemagick; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' \
-      || { apt-get update -qq && apt-get install -y -qq --no-install-recommends xvfb xdotool imagemagick; break; }
-  done
+  source scripts/apt.sh
+  install_packages xvfb xdotool imagemagick
   scripts/windows-build.sh velvane
   rm -rf "$out" "$build/wine-screens"
   mkdir -p "$out/work"
