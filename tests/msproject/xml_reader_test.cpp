@@ -236,5 +236,70 @@ TEST(MspdiReader, AFileDamagedAfterAFaultyTaskIsRefusedAsDamaged) {
     EXPECT_TRUE(text.starts_with("ERROR: Could not parse XML file: cut.xml: malformed XML")) << text;
 }
 
+// A plan of one task whose elements are given as written in the file.
+ParsedPlan read_one_task(const test::TempDir& dir, const std::string& task_xml) {
+    const auto file = dir / "one.xml";
+    {
+        std::ofstream(file, std::ios::binary)
+            << R"(<?xml version="1.0" encoding="UTF-8"?><Project xmlns="http://schemas.microsoft.com/project"><Tasks><Task>)"
+            << task_xml << "</Task></Tasks></Project>";
+    }
+    return parse_xml(file, {}, day_first());
+}
+
+TEST(MspdiReader, AnElementsTextIsAllItsTextAndCdata) {
+    struct Case {
+        std::string name_xml;
+        std::string name;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {"<![CDATA[Ship ]]]]><![CDATA[> now]]>", "Ship ]]> now", "two CDATA sections, the only way to hold ]]>"},
+        {"Design<!-- checked -->review", "Designreview", "a comment inside"},
+        {"Design <?note x?>review", "Design review", "a processing instruction inside"},
+        {"AT&amp;T <![CDATA[<core>]]> build", "AT&T <core> build", "text, CDATA, text"},
+        {"  <!-- lead -->  Kick-off  ", "Kick-off", "blanks around the whole are trimmed"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const ParsedPlan plan = read_one_task(
+            dir, "<UID>4<!-- c -->2</UID><Name>" + c.name_xml + "</Name><Notes>first<!-- c --> second</Notes>");
+        ASSERT_EQ(plan.tasks.size(), 1u) << c.what;
+        EXPECT_EQ(plan.tasks[0].name, c.name) << c.what;
+        EXPECT_EQ(plan.tasks[0].uid, "42") << c.what;
+        EXPECT_EQ(plan.tasks[0].notes, "first second") << c.what;
+    }
+}
+
+TEST(MspdiReader, DateTextsThatAreNoDatesAreKeptForTheWarning) {
+    struct Case {
+        std::string start;
+        std::optional<Date> read;
+        std::vector<UnreadDate> unread;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {"2024-03-15T08:00:00", 2024y / March / 15, {}, "a plan date"},
+        {"15/03/2024", 2024y / March / 15, {}, "a date in the user's pattern"},
+        {"", std::nullopt, {}, "no text is no date, nothing to tell"},
+        {"2024-02-30T08:00:00", std::nullopt, {{"start", "2024-02-30T08:00:00"}}, "a day the month lacks"},
+        {"2024-13-01", std::nullopt, {{"start", "2024-13-01"}}, "month 13"},
+        {"garbage", std::nullopt, {{"start", "garbage"}}, "no date at all"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const ParsedPlan plan = read_one_task(dir, "<UID>3</UID><Name>Build</Name><Start>" + c.start +
+                                                       "</Start><Finish>2024-04-01T17:00:00</Finish>");
+        ASSERT_EQ(plan.tasks.size(), 1u) << c.what;
+        EXPECT_EQ(plan.tasks[0].start, c.read) << c.what;
+        EXPECT_EQ(plan.tasks[0].unread_dates, c.unread) << c.what;
+    }
+    test::TempDir dir;
+    const ParsedPlan plan = read_one_task(
+        dir, "<UID>3</UID><Finish>soon</Finish><Baseline><Number>0</Number><Start>x</Start><Finish>y</Finish></Baseline>");
+    EXPECT_EQ(plan.tasks[0].unread_dates,
+              (std::vector<UnreadDate>{{"finish", "soon"}, {"baseline start", "x"}, {"baseline finish", "y"}}));
+}
+
 }  // namespace
 }  // namespace velvane::msproject
