@@ -302,8 +302,7 @@ ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink
 }
 
 ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink& diagnostics) {
-    const tmpl::LocaleDates dates = tmpl::LocaleDates::from_user_setting();
-    return parse_xml(xml_path, diagnostics, dates);
+    return parse_xml(xml_path, diagnostics, tmpl::LocaleDates::of_process());
 }
 
 }  // namespace velvane::msproject
