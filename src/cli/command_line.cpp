@@ -165,7 +165,7 @@ void run_import(Arguments args, std::ostream& out) {
         printed.append(line).push_back('\n');
     };
     try {
-        const tmpl::LocaleDates dates = tmpl::LocaleDates::from_user_setting();
+        const tmpl::LocaleDates& dates = tmpl::LocaleDates::of_process();
 
         out << "Step 1: Parsing XML...\n";
         msproject::ParsedPlan plan = msproject::parse_xml(platform::path_from_utf8(args.xml_file), sink, dates);

@@ -3,11 +3,11 @@
 
 #include "command_line.h"
 
-#include "msproject/errors.h"
 #include "platform/program_arguments.h"
 
 #include <exception>
 #include <iostream>
+#include <string_view>
 
 int main(int argc, char** argv) {
     using velvane::cli::ExitRequest;
@@ -21,14 +21,12 @@ int main(int argc, char** argv) {
         if (*exit.what()) std::cout << exit.what() << "\n";
         std::cout.flush();
         return exit.status();
-    } catch (const velvane::msproject::ImportError& e) {
-        // Reading or writing failed with a message for the user.
-        std::cout << e.what() << "\n";
-        std::cout.flush();
-        return 1;
     } catch (const std::exception& e) {
+        // Reading or writing failed: every failure is told as an error line. A message
+        // for the user (ImportError) may carry the mark already.
+        const std::string_view text = e.what();
+        std::cout << (text.starts_with("ERROR") ? "" : "ERROR: ") << text << "\n";
         std::cout.flush();
-        std::cerr << "velvane-import: " << e.what() << "\n";
         return 1;
     }
 }

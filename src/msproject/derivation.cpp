@@ -151,6 +151,10 @@ Derivation run_state_machine(const std::vector<MSPTask>& tasks, std::string_view
         }
         row.start = action == "milestone" ? t.finish : t.start;
         row.finish = t.finish;
+        // A milestone's start is its finish: what the plan wrote as its start is not used.
+        for (const UnreadDate& unread : t.unread_dates) {
+            if (action != "milestone" || unread.what != "start") row.unread_dates.push_back(unread);
+        }
         if (action == "milestone") row.flag = tmpl::kFlagMilestone;
         row.bl_start = t.bl_start;
         row.bl_finish = t.bl_finish;

@@ -43,7 +43,8 @@ struct ImportReport {
 using ImportFunction = std::function<void(const ImportOptions& options, const ImportReport& report)>;
 
 // The import the window runs: the import worker with the system's readers, writers and
-// updater, the user's short-date setting and this machine's Microsoft Project automation.
+// updater, the user's short-date setting (read once per process,
+// tmpl::LocaleDates::of_process) and this machine's Microsoft Project automation.
 void run_system_import(const ImportOptions& options, const ImportReport& report);
 
 // What a user is told where Microsoft Project cannot be driven (everywhere but Windows).

@@ -379,7 +379,7 @@ ImportServices make_import_services(platform::MspAutomation& automation, ExportH
 }
 
 void run_system_import(const ImportOptions& options, const ImportReport& report) {
-    const tmpl::LocaleDates dates = tmpl::LocaleDates::from_user_setting();
+    const tmpl::LocaleDates& dates = tmpl::LocaleDates::of_process();
     const std::unique_ptr<platform::MspAutomation> automation = platform::make_msproject_automation();
     ExportHost host;
     run_import(options, report, make_import_services(*automation, host, dates));

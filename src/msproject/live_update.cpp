@@ -134,7 +134,7 @@ public:
         }
         return others;
     }
-    void add_roadmap_sheet(std::size_t index) override;
+    void add_roadmap_sheet(std::size_t index, const std::vector<RoadmapRow>& rows) override;
     void doing(std::string what) override { where_ = std::move(what); }
     bool title_row_failure_tolerated(const std::exception& failure) const override {
         return dynamic_cast<const platform::AutomationError*>(&failure) != nullptr;
@@ -179,7 +179,7 @@ std::unique_ptr<platform::ExcelSheet> LiveBook::add_placed_sheet(std::size_t i) 
 }
 
 // The header row, the title row and every record's row, with the frozen panes.
-void LiveBook::add_roadmap_sheet(std::size_t i) {
+void LiveBook::add_roadmap_sheet(std::size_t i, const std::vector<RoadmapRow>& rows) {
     const Roadmap& roadmap = in_.roadmaps[i];
     std::vector<std::string> names;
     for (LiveSheet* s : all_sheets()) names.push_back(s->name());
@@ -199,7 +199,7 @@ void LiveBook::add_roadmap_sheet(std::size_t i) {
     ws.set(tmpl::kTitleRow, col::swimlane, std::string(tmpl::kTitleMarker));
 
     int r = tmpl::kFirstDataRow;
-    for (const RoadmapRow& rec : roadmap.rows) {
+    for (const RoadmapRow& rec : rows) {
         write_record_cells(ws, r, rec, kRecordColumns);
         ws.fill_row(r, is_inactive(rec) ? tmpl::FILL_INACTIVE : tmpl::FILL_NEW);
         ++r;
@@ -208,7 +208,7 @@ void LiveBook::add_roadmap_sheet(std::size_t i) {
         xs.freeze_panes_at(ooxml::cell_name(tmpl::kFirstDataRow, 1));
     } catch (const platform::AutomationError&) {
     }
-    emit(sink(), "  Sheet '" + sn + "': " + std::to_string(roadmap.rows.size()) + " rows written (livebook)");
+    emit(sink(), "  Sheet '" + sn + "': " + std::to_string(rows.size()) + " rows written (livebook)");
 }
 
 bool speaks_of_access(std::string_view message) {

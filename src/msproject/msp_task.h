@@ -20,6 +20,14 @@ struct PredecessorLink {
     bool operator==(const PredecessorLink&) const = default;
 };
 
+// A date the plan gives as a text that reads as no date, so left blank: which date it is
+// ("start", "finish", "baseline start" or "baseline finish") and the text as written.
+struct UnreadDate {
+    std::string what;
+    std::string text;
+    bool operator==(const UnreadDate&) const = default;
+};
+
 // A task of the plan in plan order. The project summary task (UID 0) is never made into
 // a record; summary tasks, milestones and inactive tasks are.
 struct MSPTask {
@@ -38,6 +46,7 @@ struct MSPTask {
     std::vector<PredecessorLink> predecessors;      // in plan order; UID "" and "0" left out
     std::map<std::string, std::string> ext_attrs;   // custom field id (text) -> value
     int outline_lvl = 0;
+    std::vector<UnreadDate> unread_dates;           // in the order start, finish, baseline start, baseline finish
     bool operator==(const MSPTask&) const = default;
 };
 

@@ -53,6 +53,7 @@ struct RoadmapRow {
     std::string uid;
     std::vector<PredecessorLink> pred_uids;
     DepStr dep_str;                    // attached after construction
+    std::vector<UnreadDate> unread_dates;  // the task's dates the plan gave as text that is no date
     bool operator==(const RoadmapRow&) const = default;
 };
 

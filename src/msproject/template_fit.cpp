@@ -10,14 +10,27 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr Date kFirstExcelDate = year{1900} / January / 1;
-constexpr Date kLastExcelDate = year{9999} / December / 31;
+// Excel holds no day before 1 January 1900 (serial 1), and the template counts that
+// day as no date; nor any after 31 December 9999.
+constexpr Date kFirstTemplateDate = year{1900} / January / 2;
+constexpr Date kLastTemplateDate = year{9999} / December / 31;
 
-// Blanks a date Excel cannot hold; says so in `notes`.
-void blank_unholdable(std::optional<Date>& date, std::string_view what, std::vector<std::string>& notes) {
-    if (!date || (*date >= kFirstExcelDate && *date <= kLastExcelDate)) return;
-    notes.push_back(std::string(what) + " " + tmpl::text_form(ooxml::CellValue{*date}) + " is a date Excel cannot hold \u2014 left blank");
+// Blanks a date the template cannot hold, and notes a date the plan gave as text that is
+// no date (already blank); says so in `notes`. True when the date was left blank for
+// either reason.
+bool blank_unholdable(std::optional<Date>& date, std::string_view what, const RoadmapRow& row,
+                      std::vector<std::string>& notes) {
+    for (const UnreadDate& unread : row.unread_dates) {
+        if (unread.what == what && !date) {
+            notes.push_back(std::string(what) + " '" + unread.text + "' is not a date \u2014 left blank");
+            return true;
+        }
+    }
+    if (!date || (*date >= kFirstTemplateDate && *date <= kLastTemplateDate)) return false;
+    notes.push_back(std::string(what) + " " + tmpl::text_form(ooxml::CellValue{*date}) +
+                    " is a date the template cannot hold \u2014 left blank");
     date.reset();
+    return true;
 }
 
 // Cuts a text longer than a cell holds to `limit` UTF-16 units (as Excel counts); says
@@ -52,11 +65,12 @@ std::vector<std::string> fit_rows_to_template(std::vector<RoadmapRow>& rows, Fit
         cut_long_text(row.swimlane, "swimlane", kMaxCellText, notes);
         cut_long_text(row.flag, "flag", kMaxCellText, notes);
         cut_long_text(row.notes, "notes", kMaxCellText, notes);
-        blank_unholdable(row.start, "start", notes);
-        blank_unholdable(row.finish, "finish", notes);
+        // The generation refuses a row without its start or finish.
+        const bool start_blanked = blank_unholdable(row.start, "start", row, notes);
+        const bool finish_blanked = blank_unholdable(row.finish, "finish", row, notes);
         if (columns == FitColumns::all) {
-            blank_unholdable(row.bl_start, "baseline start", notes);
-            blank_unholdable(row.bl_finish, "baseline finish", notes);
+            blank_unholdable(row.bl_start, "baseline start", row, notes);
+            blank_unholdable(row.bl_finish, "baseline finish", row, notes);
             if (row.bl_start.has_value() != row.bl_finish.has_value()) {
                 notes.push_back(std::string("baseline has only a ") + (row.bl_start ? "start" : "finish") +
                                 " \u2014 baseline left out");
@@ -64,6 +78,7 @@ std::vector<std::string> fit_rows_to_template(std::vector<RoadmapRow>& rows, Fit
                 row.bl_finish.reset();
             }
         }
+        if (start_blanked || finish_blanked) notes.push_back("the row must be completed before a deck can be made");
         if (notes.empty()) continue;
         std::string line = "  Warning: Task '" + shown_task_name(full_name) + "' (UID " + row.uid + "): ";
         for (std::size_t i = 0; i < notes.size(); ++i) line += (i ? "; " : "") + notes[i];

@@ -20,9 +20,12 @@ inline constexpr std::size_t kMaxCellText = 32767;
 enum class FitColumns { all, dates_only };
 
 // Cuts every text longer than a cell holds to the limit (a name leaves room for the
-// inactive mark), blanks every date Excel cannot hold (before 1900 or after 9999) and
-// leaves out a baseline that has only one of its dates. Gives one "  Warning: Task
-// '<name>' (UID <uid>): ..." line for each row changed, in row order.
+// inactive mark), blanks every date the template cannot hold (before 2 January 1900,
+// since the template reads 1 January 1900 as no date, or after 9999) and leaves out a
+// baseline that has only one of its dates. Gives one "  Warning: Task '<name>' (UID
+// <uid>): ..." line for each row changed or holding a date the plan gave as text that is
+// no date (RoadmapRow::unread_dates), in row order; when the row's start or finish is
+// left blank so, the line ends "the row must be completed before a deck can be made".
 std::vector<std::string> fit_rows_to_template(std::vector<RoadmapRow>& rows, FitColumns columns = FitColumns::all);
 std::vector<std::string> fit_rows_to_template(Roadmaps& roadmaps, FitColumns columns = FitColumns::all);
 

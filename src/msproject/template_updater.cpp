@@ -115,10 +115,9 @@ public:
         }
         return others;
     }
-    void add_roadmap_sheet(std::size_t index) override {
+    void add_roadmap_sheet(std::size_t index, const std::vector<RoadmapRow>& rows) override {
         const Roadmap& roadmap = in_.roadmaps[index];
-        write_roadmap_sheet(*wb_, tmpl::sanitise_sheet_name(roadmap.name), roadmap.rows, index + 1, roadmap.name,
-                            ctx_.writer);
+        write_roadmap_sheet(*wb_, tmpl::sanitise_sheet_name(roadmap.name), rows, index + 1, roadmap.name, ctx_.writer);
     }
 
     void save() {
@@ -201,6 +200,7 @@ RoadmapRow dates_only_row(const MSPTask& task) {
     row.active = task.active;
     row.uid = task.uid;
     row.pred_uids = task.predecessors;
+    row.unread_dates = task.unread_dates;
     return row;
 }
 

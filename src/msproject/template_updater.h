@@ -91,7 +91,8 @@ Roadmaps expand_dates_only_roadmaps(const std::vector<RoadmapRow>& all_rows, con
                                     const DiagnosticSink& diagnostics);
 
 // The row of a dates-only list for a task of the plan: its name, dates, progress, flags,
-// UID and links; a milestone is flagged "MS"; no lane.
+// UID, links and the dates it gave as text that is no date; a milestone is flagged "MS";
+// no lane.
 RoadmapRow dates_only_row(const MSPTask& task);
 
 // Dependency texts recomputed from where the template holds each task and predecessor.

@@ -126,7 +126,7 @@ private:
         if (!ws) {
             emit(sink(), "  Sheet '" + roadmap.name + "' not found \xE2\x80\x94 creating new sheet");
             roadmap_sheets_[i] = sheet_name;
-            book_.add_roadmap_sheet(i);
+            book_.add_roadmap_sheet(i, new_sheet_rows(roadmap));
             stats_.new_ += static_cast<int>(roadmap.rows.size());
             return;
         }
@@ -134,6 +134,18 @@ private:
         roadmap_sheets_[i] = ws->name();
         const bool inserted = ensure_title_row(*ws, roadmap.name);
         row_phase(*ws, xml_by_uid, inserted && in_.remap_deps);
+    }
+
+    // The rows of a sheet this update makes. A remap gave the rows whose task the
+    // template holds the texts of the template's rows, which name the rows of the sheet
+    // the task stood on: on the new sheet every link is made again from the sheet's own
+    // rows, as a new template's are (the import told the links it drops already).
+    std::vector<RoadmapRow> new_sheet_rows(const Roadmap& roadmap) const {
+        if (!in_.remap_deps) return roadmap.rows;
+        Roadmaps own{roadmap};
+        for (RoadmapRow& row : own.front().rows) row.dep_str = DepStr();
+        resolve_dependencies(own);
+        return std::move(own.front().rows);
     }
 
     // A sheet that no roadmap matched is left as it was; when its tasks now stand on a

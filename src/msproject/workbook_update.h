@@ -63,8 +63,8 @@ public:
     // The names of every sheet of the workbook but `sheet`, for naming it afresh.
     virtual std::vector<std::string> other_sheet_names(const UpdateSheet& sheet) = 0;
     // Makes the sheet of roadmap `index` of the update, which matched none, and writes
-    // all its rows there.
-    virtual void add_roadmap_sheet(std::size_t index) = 0;
+    // `rows` there (the roadmap's rows, their links naming the rows of this sheet).
+    virtual void add_roadmap_sheet(std::size_t index, const std::vector<RoadmapRow>& rows) = 0;
     // What the update is doing now, for the report of a failure.
     virtual void doing(std::string what) { (void)what; }
     // Whether a failure of this kind while the title row is put leaves the sheet as it

@@ -88,10 +88,21 @@ pugi::xml_node plan_child(const pugi::xml_node& parent, std::string_view local, 
     return {};
 }
 
+// The whole text of an element: its text and CDATA children joined in order (a text cut
+// by a comment, or written as several CDATA sections to hold "]]>", is one text),
+// comments and processing instructions left out.
+std::string element_text(const pugi::xml_node& element) {
+    std::string text;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
+    }
+    return text;
+}
+
 std::string plan_text(const pugi::xml_node& parent, std::string_view local, const OuterScope* outer) {
     const pugi::xml_node child = plan_child(parent, local, outer);
     if (!child) return {};
-    return std::string(tmpl::trim(child.text().get()));
+    return std::string(tmpl::trim(element_text(child)));
 }
 
 std::map<std::string, std::string> extended_attrs(const pugi::xml_node& task, const OuterScope* outer) {
@@ -184,8 +195,15 @@ MSPTask read_task(const pugi::xml_node& el, const OuterScope* outer, const tmpl:
     t.uid = text(el, "UID");
     if (t.uid == "0") return t;
     t.name = text(el, "Name");
-    t.start = parse_plan_date(text(el, "Start"), dates);
-    t.finish = parse_plan_date(text(el, "Finish"), dates);
+    // A date whose text reads as no date is kept by name for the warning of the row.
+    const auto date = [&](const pugi::xml_node& parent, std::string_view local, std::string_view what) {
+        std::string written = text(parent, local);
+        std::optional<Date> read = parse_plan_date(written, dates);
+        if (!read && !written.empty()) t.unread_dates.push_back({std::string(what), std::move(written)});
+        return read;
+    };
+    t.start = date(el, "Start", "start");
+    t.finish = date(el, "Finish", "finish");
     t.pct_complete = read_whole_number(text(el, "PercentComplete"), "PercentComplete", t, where);
     t.milestone = text(el, "Milestone") == "1";
     t.critical = text(el, "Critical") == "1";
@@ -197,8 +215,8 @@ MSPTask read_task(const pugi::xml_node& el, const OuterScope* outer, const tmpl:
     for (pugi::xml_node child = el.first_child(); child; child = child.next_sibling()) {
         // The first baseline numbered 0 counts, even when it holds no dates.
         if (is_plan_element(child, "Baseline", outer) && text(child, "Number") == "0") {
-            t.bl_start = parse_plan_date(text(child, "Start"), dates);
-            t.bl_finish = parse_plan_date(text(child, "Finish"), dates);
+            t.bl_start = date(child, "Start", "baseline start");
+            t.bl_finish = date(child, "Finish", "baseline finish");
             break;
         }
     }
@@ -284,8 +302,7 @@ ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink
 }
 
 ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink& diagnostics) {
-    const tmpl::LocaleDates dates = tmpl::LocaleDates::from_user_setting();
-    return parse_xml(xml_path, diagnostics, dates);
+    return parse_xml(xml_path, diagnostics, tmpl::LocaleDates::of_process());
 }
 
 }  // namespace velvane::msproject

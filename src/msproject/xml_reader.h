@@ -38,7 +38,8 @@ struct ParsedPlan {
 // Project namespace (each also written to `diagnostics`); ImportError naming the file
 // and the task when a PercentComplete or OutlineLevel is not a whole number; ooxml::Error (or
 // AccessDeniedError) when the file cannot be read. Dates that do not read as
-// year-month-day go to `dates`; the two-argument form uses the user's short-date setting.
+// year-month-day go to `dates`; the two-argument form uses the user's short-date setting
+// as the process read it once (tmpl::LocaleDates::of_process).
 ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink& diagnostics,
                      const tmpl::LocaleDates& dates);
 ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink& diagnostics);

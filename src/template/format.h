@@ -15,25 +15,6 @@ namespace velvane::tmpl {
 // The layout of the template workbook: one place that every writer and reader of it
 // takes its rows, columns, texts and styles from.
 
-// ---- Roadmap rows as the importer makes them -------------------------------------
-
-struct RoadmapRow {
-    std::string task_name;                 // an inactive task's name begins with "_INACTIVE_ "
-    std::string duration;                  // "5 days"
-    std::optional<ooxml::Date> start;
-    std::optional<ooxml::Date> finish;
-    std::optional<ooxml::Date> bl_start;
-    std::optional<ooxml::Date> bl_finish;
-    double pct_complete = 0.0;             // percent as read from the plan
-    std::string swimlane;                  // "Parent;Child" for a child lane
-    std::string flag;                      // "MS", "SD" or empty
-    std::string notes;
-    bool critical = false;
-    bool active = true;
-    std::string uid;                       // digits
-    std::string dep_str;                   // column M; empty until set
-};
-
 // ---- Data sheets -------------------------------------------------------------------
 
 // Data-sheet columns, counted from 1.

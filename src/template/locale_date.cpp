@@ -320,6 +320,11 @@ LocaleDates LocaleDates::from_user_setting() {
     return from_windows_picture(platform::read_short_date_picture().value_or(""));
 }
 
+const LocaleDates& LocaleDates::of_process() {
+    static const LocaleDates dates = from_user_setting();
+    return dates;
+}
+
 LocaleDates LocaleDates::from_pattern(std::string_view pattern) {
     // A pattern that cannot write and read back a whole date is no use to anyone.
     const bool complete = has_directive(pattern, "d") && has_directive(pattern, "mbB") && has_directive(pattern, "Yy");

@@ -31,6 +31,10 @@ public:
     // From the user's short-date setting (platform::read_short_date_picture), falling
     // back to "%m/%d/%Y" when it cannot be read or gives no complete date.
     static LocaleDates from_user_setting();
+    // The user's short-date setting as this process read it the first time any caller
+    // asked (from_user_setting); the same object every time after, for the life of the
+    // process, whatever the setting becomes. Safe to call from any thread.
+    static const LocaleDates& of_process();
 
     // The pattern every shown date is written in (SYSTEM_DATE_FMT).
     const std::string& system_date_fmt() const { return system_fmt_; }

@@ -91,6 +91,12 @@ TEST(ImportCommand, ChecksComeInOrderAndEndWithStatusOne) {
          {"Step 1: Parsing XML...", "ERROR: Could not parse XML file: malformed.xml: "},
          "Step 2:"},
         {{plan("no_namespace.xml"), (dir / "n.xlsx").string()}, {"ERROR: No Tasks element found in XML."}, "Step 2:"},
+        // Values the reader refuses fail as every other failure does.
+        {{plan("bad_percent.xml"), (dir / "p.xlsx").string()},
+         {"Step 1: Parsing XML...", "\nERROR: bad_percent.xml: task UID 5: PercentComplete is not a whole number: '50.5'\n"},
+         "Step 2:"},
+        {{plan("bad_outline.xml"), (dir / "o.xlsx").string()},
+         {"\nERROR: bad_outline.xml: task UID 6: OutlineLevel is not a whole number: 'two'\n"}, "Step 2:"},
         // Tags the state machine cannot read: the warnings say why, before the error.
         {{plan("launch_plan.xml"), (dir / "t.xlsx").string(), "--flag-field", "Text3"},
          {"Step 2: Running state machine...\n\nWarnings (5):\n"
@@ -164,9 +170,10 @@ TEST(ImportCommand, WritesOnlyWhatTheGenerationCanDrawAndSaysWhatWasLeftOut) {
     EXPECT_TRUE(has(r.output,
                     "\nWarnings (3):\n"
                     "  Warning: Task 'Half baseline' (UID 3): baseline has only a start \u2014 baseline left out\n"
-                    "  Warning: Task 'Ancient start' (UID 4): start 1899-12-30 is a date Excel cannot hold \u2014 left blank\n"
-                    "  Warning: Task 'Ancient baseline' (UID 5): baseline finish 1850-03-28 is a date Excel cannot hold "
-                    "\u2014 left blank; baseline has only a start \u2014 baseline left out\n"))
+                    "  Warning: Task 'Ancient start' (UID 4): start 1899-12-30 is a date the template cannot hold \u2014 "
+                    "left blank; the row must be completed before a deck can be made\n"
+                    "  Warning: Task 'Ancient baseline' (UID 5): baseline finish 1850-03-28 is a date the template cannot "
+                    "hold \u2014 left blank; baseline has only a start \u2014 baseline left out\n"))
         << r.output;
     const auto wb = ooxml::WorkbookReader::open(file);
     const auto& ws = *wb.sheet("Programme");
@@ -175,6 +182,46 @@ TEST(ImportCommand, WritesOnlyWhatTheGenerationCanDrawAndSaysWhatWasLeftOut) {
     // The only fault left for the generation is the start the plan could not give.
     EXPECT_EQ(tmpl::check_dates(ws),
               std::vector<std::string>{"Invalid blanks in Start Date or Finish Date\nSheet: \"Programme\"\nRows: row 4 (one blank)"});
+}
+
+// Every start or finish the import leaves blank is named: the generation refuses the row
+// until the user completes it.
+TEST(ImportCommand, SaysWhichDatesItLeftBlank) {
+    test::TempDir dir;
+    const auto plan_file = dir / "blanks.xml";
+    const auto task = [](const std::string& uid, const std::string& name, const std::string& tag,
+                         const std::string& dates) {
+        return "<Task><UID>" + uid + "</UID><Name>" + name + "</Name>" + dates +
+               "<ExtendedAttribute><FieldID>188743731</FieldID><Value>" + tag + "</Value></ExtendedAttribute></Task>";
+    };
+    const std::string sound = "<Start>2025-01-06T08:00:00</Start><Finish>2025-01-31T17:00:00</Finish>";
+    {
+        std::ofstream(plan_file, std::ios::binary)
+            << R"(<?xml version="1.0" encoding="UTF-8"?><Project xmlns="http://schemas.microsoft.com/project"><Tasks>)"
+            << task("1", "Programme", "Roadmap", sound) << task("2", "Lane", "Swimlane", sound)
+            << task("3", "First day", "Task", "<Start>1900-01-01T08:00:00</Start><Finish>2025-01-31T17:00:00</Finish>")
+            << task("4", "Leap", "Task", "<Start>2024-02-30T08:00:00</Start><Finish>2025-01-31T17:00:00</Finish>")
+            << task("5", "Gate", "Milestone",
+                    "<Start>2025-01-31T08:00:00</Start><Finish>garbage</Finish><Milestone>1</Milestone>")
+            << task("6", "Sound", "Task", sound) << "</Tasks></Project>";
+    }
+    const auto file = dir / "blanks.xlsx";
+    const auto r = run({plan_file.string(), file.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const std::string complete = "; the row must be completed before a deck can be made\n";
+    EXPECT_TRUE(has(r.output,
+                    "\nWarnings (3):\n"
+                    "  Warning: Task 'First day' (UID 3): start 1900-01-01 is a date the template cannot hold \u2014 left "
+                    "blank" + complete +
+                    "  Warning: Task 'Leap' (UID 4): start '2024-02-30T08:00:00' is not a date \u2014 left blank" + complete +
+                    "  Warning: Task 'Gate' (UID 5): finish 'garbage' is not a date \u2014 left blank" + complete))
+        << r.output;
+    const auto wb = ooxml::WorkbookReader::open(file);
+    EXPECT_EQ(tmpl::check_dates(*wb.sheet("Programme")),
+              std::vector<std::string>{
+                  "Invalid blanks in Start Date or Finish Date\nSheet: \"Programme\"\nRows: row 3 (one blank), row 4 (one "
+                  "blank), row 5 (both blank)"})
+        << "the rows the warnings name, and no other";
 }
 
 }  // namespace import_command_test

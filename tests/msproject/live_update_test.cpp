@@ -1,4 +1,5 @@
 #include "msproject/errors.h"
+#include "msproject/import_plan.h"
 #include "msproject/live_update.h"
 #include "msproject/uid_form.h"
 #include "ooxml/workbook.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 
 namespace velvane::msproject {
@@ -447,6 +450,70 @@ TEST(LiveUpdate, TheEntryUsesExcelOnlyWhereThereIsOne) {
     update_excel(s.live_input(), ctx);
     EXPECT_EQ(excel->log().saves, 1);
     EXPECT_TRUE(out.has("  Saved: " + s.live_path.string() + " (livebook)"));
+}
+
+// A plan of tasks tagged in Text1, each (UID, name, tag, predecessor UID or "").
+std::string tagged_plan(const std::vector<std::array<std::string, 4>>& tasks) {
+    std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?><Project xmlns="http://schemas.microsoft.com/project"><Tasks>)";
+    for (const auto& [uid, name, tag, pred] : tasks) {
+        xml += "<Task><UID>" + uid + "</UID><Name>" + name +
+               "</Name><Start>2025-01-06T08:00:00</Start><Finish>2025-01-10T17:00:00</Finish>"
+               "<ExtendedAttribute><FieldID>188743731</FieldID><Value>" + tag + "</Value></ExtendedAttribute>";
+        if (!pred.empty()) xml += "<PredecessorLink><PredecessorUID>" + pred + "</PredecessorUID><Type>1</Type></PredecessorLink>";
+        xml += "</Task>";
+    }
+    return xml + "</Tasks></Project>";
+}
+
+PlanImportResult import_tagged_plan(const std::filesystem::path& plan_file, const std::string& xml,
+                                    const PlanImport& request, const TemplateOutputs& outputs) {
+    { std::ofstream(plan_file, std::ios::binary) << xml; }
+    return import_plan(parse_xml(plan_file, {}, tmpl::LocaleDates::fallback()), request, outputs, {},
+                       WriterContext{"DD/MM/YYYY", {}});
+}
+
+// A sheet the update makes takes its dependency texts from its own rows, whichever way
+// the update goes: the template's texts name the rows of the sheet the tasks left.
+TEST(LiveUpdate, ANewSheetsLinksNameItsOwnRows) {
+    // Alpha holds A <- B <- C <- D (finish-to-start); then C and D move to a new roadmap Beta.
+    const std::string v1 = tagged_plan({{"1", "Alpha", "Roadmap", ""}, {"2", "Lane", "Swimlane", ""},
+                                        {"3", "A", "Task", ""}, {"4", "B", "Task", "3"},
+                                        {"5", "C", "Task", "4"}, {"6", "D", "Task", "5"}});
+    const std::string v2 = tagged_plan({{"1", "Alpha", "Roadmap", ""}, {"2", "Lane", "Swimlane", ""},
+                                        {"3", "A", "Task", ""}, {"4", "B", "Task", "3"},
+                                        {"7", "Beta", "Roadmap", ""}, {"8", "Lane", "Swimlane", ""},
+                                        {"5", "C", "Task", "4"}, {"6", "D", "Task", "5"}});
+    EmulatedExcel excel;
+    TemplateOutputs live = file_outputs();
+    live.update_excel = [&excel](UpdateInput in, const UpdateContext& ctx) {
+        UpdateContext with_excel = ctx;
+        with_excel.live_update = [&excel](const UpdateInput& i, const UpdateContext& c) { return update_excel_live(i, c, excel); };
+        return update_excel(std::move(in), with_excel);
+    };
+    struct Case {
+        TemplateOutputs outputs;
+        const char* what;
+    };
+    const std::vector<Case> cases = {{file_outputs(), "the workbook file"}, {live, "Excel"}};
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        PlanImport request;
+        request.template_path = dir / "t.xlsx";
+        import_tagged_plan(dir / "v1.xml", v1, request, c.outputs);
+        request.mode = ImportMode::Update;
+        request.include_deps = true;
+        request.remap_deps = true;
+        const PlanImportResult result = import_tagged_plan(dir / "v2.xml", v2, request, c.outputs);
+        const auto wb = ooxml::WorkbookReader::open(request.template_path);
+        const auto& beta = *wb.sheet("Beta");
+        ASSERT_EQ(beta.value(3, 1), t("C")) << c.what;
+        ASSERT_EQ(beta.value(4, 1), t("D")) << c.what;
+        EXPECT_TRUE(tmpl::text_form(beta.value(3, 13)).empty()) << c.what << ": B stays on Alpha, C's link goes";
+        EXPECT_EQ(beta.value(4, 13), t("3FS")) << c.what << ": D follows C on Beta's own row 3";
+        EXPECT_TRUE(std::any_of(result.warnings.begin(), result.warnings.end(), [](const std::string& w) {
+            return w.find("predecessor UID 4 not in roadmap 'Beta'") != std::string::npos;
+        })) << c.what << ": " << ::testing::PrintToString(result.warnings);
+    }
 }
 
 }  // namespace live_update_test

@@ -27,26 +27,37 @@ RoadmapRow row_of(const Dates& d) {
 
 TEST(TemplateFit, DatesExcelCannotHoldAndHalfBaselines) {
     const Date jan = 2025y / January / 6, feb = 2025y / February / 28;
-    const Date zero = 1899y / December / 30, first = 1900y / January / 1;
+    const Date zero = 1899y / December / 30, first = 1900y / January / 1, second = 1900y / January / 2;
     struct Case {
         const char* what;
         Dates in, out;
         std::string warning;  // "" for none
     };
+    const std::string complete = "; the row must be completed before a deck can be made";
     const std::vector<Case> cases = {
         {"sound", {jan, feb, jan, feb}, {jan, feb, jan, feb}, ""},
         {"no baseline", {jan, feb, {}, {}}, {jan, feb, {}, {}}, ""},
-        {"the first day Excel holds", {first, feb, {}, {}}, {first, feb, {}, {}}, ""},
+        {"the first day the template holds", {second, feb, {}, {}}, {second, feb, {}, {}}, ""},
         {"only a baseline start", {jan, feb, jan, {}}, {jan, feb, {}, {}},
          "  Warning: Task 'Build' (UID 12): baseline has only a start \u2014 baseline left out"},
         {"only a baseline finish", {jan, feb, {}, feb}, {jan, feb, {}, {}},
          "  Warning: Task 'Build' (UID 12): baseline has only a finish \u2014 baseline left out"},
         {"start before 1900", {zero, feb, {}, {}}, {{}, feb, {}, {}},
-         "  Warning: Task 'Build' (UID 12): start 1899-12-30 is a date Excel cannot hold \u2014 left blank"},
+         "  Warning: Task 'Build' (UID 12): start 1899-12-30 is a date the template cannot hold \u2014 left blank" +
+             complete},
+        {"1 January 1900 is serial 1, which the template counts as no date", {first, feb, {}, {}}, {{}, feb, {}, {}},
+         "  Warning: Task 'Build' (UID 12): start 1900-01-01 is a date the template cannot hold \u2014 left blank" +
+             complete},
+        {"a finish after 9999", {jan, 10000y / January / 1, {}, {}}, {jan, {}, {}, {}},
+         "  Warning: Task 'Build' (UID 12): finish 10000-01-01 is a date the template cannot hold \u2014 left blank" +
+             complete},
         {"a baseline date before 1900 takes the baseline with it", {jan, feb, jan, 1850y / March / 28},
          {jan, feb, {}, {}},
-         "  Warning: Task 'Build' (UID 12): baseline finish 1850-03-28 is a date Excel cannot hold \u2014 left blank; "
-         "baseline has only a start \u2014 baseline left out"},
+         "  Warning: Task 'Build' (UID 12): baseline finish 1850-03-28 is a date the template cannot hold \u2014 left "
+         "blank; baseline has only a start \u2014 baseline left out"},
+        {"a baseline of 1 January 1900", {jan, feb, first, feb}, {jan, feb, {}, {}},
+         "  Warning: Task 'Build' (UID 12): baseline start 1900-01-01 is a date the template cannot hold \u2014 left "
+         "blank; baseline has only a finish \u2014 baseline left out"},
     };
     for (const Case& c : cases) {
         std::vector<RoadmapRow> rows = {row_of(c.in)};
@@ -60,9 +71,42 @@ TEST(TemplateFit, DatesExcelCannotHoldAndHalfBaselines) {
     std::vector<RoadmapRow> rows = {row_of({zero, feb, jan, {}})};
     rows[0].task_name = "_INACTIVE_ Build";
     EXPECT_EQ(fit_rows_to_template(rows, FitColumns::dates_only),
-              std::vector<std::string>{
-                  "  Warning: Task 'Build' (UID 12): start 1899-12-30 is a date Excel cannot hold \u2014 left blank"});
+              std::vector<std::string>{"  Warning: Task 'Build' (UID 12): start 1899-12-30 is a date the template cannot "
+                                       "hold \u2014 left blank; the row must be completed before a deck can be made"});
     EXPECT_EQ(rows[0].bl_start, jan);
+}
+
+TEST(TemplateFit, DatesThePlanGaveAsTextThatIsNoDate) {
+    const Date jan = 2025y / January / 6, feb = 2025y / February / 28;
+    struct Case {
+        const char* what;
+        Dates in;
+        std::vector<UnreadDate> unread;
+        FitColumns columns;
+        std::string warning;  // "" for none
+    };
+    const std::vector<Case> cases = {
+        {"an unreadable start", {{}, feb, {}, {}}, {{"start", "2024-02-30T08:00:00"}}, FitColumns::all,
+         "  Warning: Task 'Build' (UID 12): start '2024-02-30T08:00:00' is not a date \u2014 left blank; the row must "
+         "be completed before a deck can be made"},
+        {"both dates, in a dates-only update too", {{}, {}, {}, {}},
+         {{"start", "garbage"}, {"finish", "2024-13-01"}}, FitColumns::dates_only,
+         "  Warning: Task 'Build' (UID 12): start 'garbage' is not a date \u2014 left blank; finish '2024-13-01' is not "
+         "a date \u2014 left blank; the row must be completed before a deck can be made"},
+        {"a baseline date: the baseline goes, the row can be drawn", {jan, feb, {}, feb}, {{"baseline start", "x"}},
+         FitColumns::all,
+         "  Warning: Task 'Build' (UID 12): baseline start 'x' is not a date \u2014 left blank; baseline has only a "
+         "finish \u2014 baseline left out"},
+        {"a baseline a dates-only update does not write", {jan, feb, {}, {}}, {{"baseline finish", "x"}},
+         FitColumns::dates_only, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<RoadmapRow> rows = {row_of(c.in)};
+        rows[0].unread_dates = c.unread;
+        EXPECT_EQ(fit_rows_to_template(rows, c.columns),
+                  c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
+            << c.what;
+    }
 }
 
 TEST(TemplateFit, TextsLongerThanACellHoldsAreCut) {

@@ -1,12 +1,17 @@
 #include "msproject/errors.h"
 #include "msproject/xml_reader.h"
 #include "ooxml/error.h"
+#include "platform/short_date.h"
+#include "support/environment.h"
 #include "support/error_text.h"
 #include "support/paths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <optional>
 
 namespace velvane::msproject {
 namespace xml_reader_test {
@@ -235,6 +240,114 @@ TEST(MspdiReader, AFileDamagedAfterAFaultyTaskIsRefusedAsDamaged) {
     const std::string text = test::error_text<ImportError>([&] { parse_xml(dir / "cut.xml", {}, day_first()); });
     EXPECT_TRUE(text.starts_with("ERROR: Could not parse XML file: cut.xml: malformed XML")) << text;
 }
+
+// A plan of one task whose elements are given as written in the file, its dates read in
+// `dates`, else in the user's setting.
+ParsedPlan read_one_task(const test::TempDir& dir, const std::string& task_xml,
+                         std::optional<tmpl::LocaleDates> dates = day_first()) {
+    const auto file = dir / "one.xml";
+    {
+        std::ofstream(file, std::ios::binary)
+            << R"(<?xml version="1.0" encoding="UTF-8"?><Project xmlns="http://schemas.microsoft.com/project"><Tasks><Task>)"
+            << task_xml << "</Task></Tasks></Project>";
+    }
+    return dates ? parse_xml(file, {}, *dates) : parse_xml(file, {});
+}
+
+TEST(MspdiReader, AnElementsTextIsAllItsTextAndCdata) {
+    struct Case {
+        std::string name_xml;
+        std::string name;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {"<![CDATA[Ship ]]]]><![CDATA[> now]]>", "Ship ]]> now", "two CDATA sections, the only way to hold ]]>"},
+        {"Design<!-- checked -->review", "Designreview", "a comment inside"},
+        {"Design <?note x?>review", "Design review", "a processing instruction inside"},
+        {"AT&amp;T <![CDATA[<core>]]> build", "AT&T <core> build", "text, CDATA, text"},
+        {"  <!-- lead -->  Kick-off  ", "Kick-off", "blanks around the whole are trimmed"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const ParsedPlan plan = read_one_task(
+            dir, "<UID>4<!-- c -->2</UID><Name>" + c.name_xml + "</Name><Notes>first<!-- c --> second</Notes>");
+        ASSERT_EQ(plan.tasks.size(), 1u) << c.what;
+        EXPECT_EQ(plan.tasks[0].name, c.name) << c.what;
+        EXPECT_EQ(plan.tasks[0].uid, "42") << c.what;
+        EXPECT_EQ(plan.tasks[0].notes, "first second") << c.what;
+    }
+}
+
+TEST(MspdiReader, DateTextsThatAreNoDatesAreKeptForTheWarning) {
+    struct Case {
+        std::string start;
+        std::optional<Date> read;
+        std::vector<UnreadDate> unread;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {"2024-03-15T08:00:00", 2024y / March / 15, {}, "a plan date"},
+        {"15/03/2024", 2024y / March / 15, {}, "a date in the user's pattern"},
+        {"", std::nullopt, {}, "no text is no date, nothing to tell"},
+        {"2024-02-30T08:00:00", std::nullopt, {{"start", "2024-02-30T08:00:00"}}, "a day the month lacks"},
+        {"2024-13-01", std::nullopt, {{"start", "2024-13-01"}}, "month 13"},
+        {"garbage", std::nullopt, {{"start", "garbage"}}, "no date at all"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const ParsedPlan plan = read_one_task(dir, "<UID>3</UID><Name>Build</Name><Start>" + c.start +
+                                                       "</Start><Finish>2024-04-01T17:00:00</Finish>");
+        ASSERT_EQ(plan.tasks.size(), 1u) << c.what;
+        EXPECT_EQ(plan.tasks[0].start, c.read) << c.what;
+        EXPECT_EQ(plan.tasks[0].unread_dates, c.unread) << c.what;
+    }
+    test::TempDir dir;
+    const ParsedPlan plan = read_one_task(
+        dir, "<UID>3</UID><Finish>soon</Finish><Baseline><Number>0</Number><Start>x</Start><Finish>y</Finish></Baseline>");
+    EXPECT_EQ(plan.tasks[0].unread_dates,
+              (std::vector<UnreadDate>{{"finish", "soon"}, {"baseline start", "x"}, {"baseline finish", "y"}}));
+}
+
+#ifndef _WIN32
+// The user's short-date setting is read once in the life of the process: a plan read
+// later still reads its dates in the pattern read first, though the setting has changed.
+TEST(MspdiReader, TheShortDateSettingIsReadOncePerProcess) {
+    const std::filesystem::path source = "/usr/share/i18n/locales/en_GB";
+    if (!std::filesystem::exists(source) || !std::filesystem::exists("/usr/bin/localedef")) {
+        GTEST_SKIP() << "no locale sources to build en_GB from";
+    }
+    test::TempDir dir;
+    const std::string command =
+        "/usr/bin/localedef -i en_GB -f UTF-8 '" + (dir / "en_GB.UTF-8").string() + "' >/dev/null 2>&1";
+    std::system(command.c_str());  // warnings give a non-zero status; the result is checked below
+    ASSERT_TRUE(std::filesystem::exists(dir / "en_GB.UTF-8" / "LC_TIME"));
+
+    std::map<std::string, std::optional<std::string>> saved;
+    const auto set = [&](const char* name, const char* value) {
+        if (!saved.count(name)) {
+            const char* old = std::getenv(name);
+            saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        test::set_environment(name, value);
+    };
+    const auto read_start = [&] {
+        return read_one_task(dir, "<UID>1</UID><Start>05/04/24</Start>", std::nullopt).tasks.at(0).start;
+    };
+    set("LC_ALL", nullptr);
+    set("LC_TIME", nullptr);
+    set("LANG", "C");
+    const std::optional<Date> first = read_start();
+    set("LOCPATH", dir.path().c_str());
+    set("LC_TIME", "en_GB.UTF-8");
+    const std::optional<std::string> picture = platform::read_short_date_picture();
+    const bool setting_changed = picture && picture->starts_with("dd/MM/");
+    const std::optional<Date> later = read_start();
+    for (const auto& [name, value] : saved) test::set_environment(name.c_str(), value ? value->c_str() : nullptr);
+    ASSERT_TRUE(setting_changed) << "the day-first setting is in force: " << picture.value_or("none");
+    EXPECT_EQ(later, first);
+    EXPECT_TRUE(first) << "05/04/24 reads as a date";
+}
+#endif
 
 }  // namespace xml_reader_test
 }  // namespace velvane::msproject
