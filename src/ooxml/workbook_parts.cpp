@@ -1,10 +1,12 @@
 // Finding a workbook's parts: the workbook part, its sheets, styles and shared strings.
 #include "ooxml/workbook_parts.h"
 
+#include "ooxml/cell_ref.h"
 #include "ooxml/error.h"
 #include "ooxml/xml.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace velvane::ooxml {
 
@@ -79,6 +81,9 @@ WorkbookParts find_workbook_parts(const Package& pkg) {
 
     pugi::xml_node sheets = child_named(out.root, "sheets");
     if (!sheets) throw Error(where + ": the workbook lists no sheets");
+    // A part is one sheet: a second sheet naming it is damage, refused before anything
+    // reads the part once per name.
+    std::unordered_map<std::string, std::string> sheet_of_part;  // lower(part) -> the sheet's name
     for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
         if (s.type() != pugi::node_element || !has_local_name(s, "sheet")) continue;
         SheetPart sheet;
@@ -101,6 +106,10 @@ WorkbookParts find_workbook_parts(const Package& pkg) {
             if (sheet.holds_cells() && !pkg.has_part(sheet.part)) {
                 sheet.problem = pkg.where(sheet.part) + ": the part of sheet " + quoted_name + " is missing";
                 sheet.part.clear();
+            } else if (const auto [first, added] = sheet_of_part.try_emplace(ascii_lower(sheet.part), sheet.name);
+                       !added) {
+                throw Error(pkg.where(sheet.part) + ": the workbook is damaged: sheets \"" + first->second +
+                            "\" and " + quoted_name + " both name this part");
             }
         }
         out.sheets.push_back(std::move(sheet));

@@ -47,8 +47,9 @@ struct WorkbookParts {
 // Finds the workbook part (through the package's relationships, else at
 // xl/workbook.xml), parses it and lists its sheets. Throws Error
 // "<file>: is not a workbook (<part> is missing)", "<file>: <part>: is not a workbook
-// part", "<file>: <part>: the workbook lists no sheets", and the package's errors for a
-// damaged part or relationships. A sheet whose relationship is empty or dangling, or
+// part", "<file>: <part>: the workbook lists no sheets", "<file>: <part>: the workbook is
+// damaged: sheets ... both name this part" for a sheet part listed twice, and the
+// package's errors for a damaged part or relationships. A sheet whose relationship is empty or dangling, or
 // whose part is missing, is listed with its problem: only that sheet is unreadable.
 WorkbookParts find_workbook_parts(const Package& pkg);
 

@@ -638,6 +638,14 @@ TEST(WorkbookErrors, MissingAndMalformedParts) {
                         "</Relationships>");
          },
          "plan.xlsx: xl/_rels/workbook.xml.rels: relationship rId1 points outside the package"},
+        // One part listed as several sheets would be read once a name: the workbook is damaged.
+        {[](Package& p) {
+             std::string wb = p.part("xl/workbook.xml");
+             wb.insert(wb.find("</sheets>"), "<sheet name=\"Again\" sheetId=\"9\" r:id=\"rId1\"/>");
+             p.set_part("xl/workbook.xml", wb);
+         },
+         "plan.xlsx: xl/worksheets/sheet1.xml: the workbook is damaged: sheets \"S1\" and \"Again\" both name this "
+         "part"},
     };
     Parts parts;
     parts.sheets = {{"S1", "<sheetData/>"}, {"S2", "<sheetData/>"}};
