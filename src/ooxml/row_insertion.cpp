@@ -76,7 +76,7 @@ void SheetEditor::Impl::shift_own_rows(int row, int count) {
         set_attr(entry.node, "r", std::to_string(to));
         for (auto& [col, c] : entry.cells) {
             set_attr(c, "r", cell_name(to, col));
-            if (child_named(c, "f")) book.formulas_moved = true;
+            if (names.child(c, "f")) book.formulas_moved = true;
         }
         moved.emplace(to, std::move(entry));
     }
@@ -86,7 +86,7 @@ void SheetEditor::Impl::shift_own_rows(int row, int count) {
     // below, with the cells it names.
     for (auto& [rn, r] : rows) {
         for (auto& [col, c] : r.cells) {
-            pugi::xml_node f = child_named(c, "f");
+            pugi::xml_node f = names.child(c, "f");
             if (f && std::string_view(f.attribute("t").value()) != "dataTable") shift_attr(f, "ref", row, count);
         }
     }
@@ -193,7 +193,7 @@ void SheetEditor::insert_rows(int row, int count) {
     // Excel changes no part of an array formula alone.
     for (const auto& [rn, r] : impl_->rows) {
         for (const auto& [cn, c] : r.cells) {
-            const pugi::xml_node f = child_named(c, "f");
+            const pugi::xml_node f = impl_->names.child(c, "f");
             if (!f || std::string_view(f.attribute("t").value()) != "array") continue;
             const std::string_view ref = f.attribute("ref").value();
             const auto last = parse_cell(ref.substr(ref.find(':') + 1));
@@ -222,7 +222,7 @@ void SheetEditor::insert_rows(int row, int count) {
         std::map<std::string, Member> masters;
         for (auto& [rn, r] : s.rows) {
             for (auto& [cn, c] : r.cells) {
-                pugi::xml_node f = child_named(c, "f");
+                pugi::xml_node f = s.names.child(c, "f");
                 if (!f) continue;
                 if (std::string_view(f.attribute("t").value()) == "shared") {
                     const std::string si = f.attribute("si").value();

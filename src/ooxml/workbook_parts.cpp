@@ -39,6 +39,10 @@ std::string_view relationships_namespace(bool strict) {
                   : "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 }
 
+NamespaceNames spreadsheet_names(const pugi::xml_node& root) {
+    return NamespaceNames(root, {spreadsheet_namespace(false), spreadsheet_namespace(true)});
+}
+
 WorkbookParts find_workbook_parts(const Package& pkg) {
     WorkbookParts out;
     for (const auto& r : pkg.relationships("")) {
@@ -62,10 +66,11 @@ WorkbookParts find_workbook_parts(const Package& pkg) {
     }
     out.doc = pkg.xml(out.workbook);
     out.root = out.doc->document_element();
-    if (!has_local_name(out.root, "workbook")) throw Error(where + ": is not a workbook part");
+    const NamespaceNames names = spreadsheet_names(out.root);
+    if (!names.is(out.root, "workbook")) throw Error(where + ": is not a workbook part");
     out.strict = element_namespace(out.root) == kStrictMainNs;
     bool date_compatibility = true;
-    if (pugi::xml_node pr = child_named(out.root, "workbookPr")) {
+    if (pugi::xml_node pr = names.child(out.root, "workbookPr")) {
         out.date1904 = truthy(pr.attribute("date1904").value());
         const std::string_view compatibility = pr.attribute("dateCompatibility").value();
         date_compatibility = compatibility != "0" && compatibility != "false";
@@ -79,13 +84,13 @@ WorkbookParts find_workbook_parts(const Package& pkg) {
         if (out.shared_strings.empty() && relationship_is(r.type, "sharedStrings")) out.shared_strings = r.target_part;
     }
 
-    pugi::xml_node sheets = child_named(out.root, "sheets");
+    pugi::xml_node sheets = names.child(out.root, "sheets");
     if (!sheets) throw Error(where + ": the workbook lists no sheets");
     // A part is one sheet: a second sheet naming it is damage, refused before anything
     // reads the part once per name.
     std::unordered_map<std::string, std::string> sheet_of_part;  // lower(part) -> the sheet's name
     for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
-        if (s.type() != pugi::node_element || !has_local_name(s, "sheet")) continue;
+        if (!names.is(s, "sheet")) continue;
         SheetPart sheet;
         sheet.name = s.attribute("name").value();
         sheet.node = s;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ooxml/package.h"
+#include "ooxml/xml.h"
 
 #include <pugixml.hpp>
 
@@ -62,5 +63,8 @@ bool relationship_is(std::string_view type, std::string_view last_segment);
 std::string relationship_type(bool strict, std::string_view last_segment);
 std::string_view spreadsheet_namespace(bool strict);
 std::string_view relationships_namespace(bool strict);
+// The names of SpreadsheetML's elements in a part of a workbook, Transitional or Strict,
+// as `root` binds them.
+NamespaceNames spreadsheet_names(const pugi::xml_node& root);
 
 }  // namespace velvane::ooxml

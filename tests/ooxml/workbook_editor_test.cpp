@@ -946,6 +946,42 @@ TEST(WorkbookEdit, RowsKeptAsWrittenPrintAsTheParsedSheetPrintsThem) {
     }
 }
 
+// Only SpreadsheetML's elements are rows, cells and values: an element of another
+// namespace that shares a name is neither read nor written into, whatever prefix it
+// takes, and is kept as it was.
+TEST(WorkbookEdit, ElementsOfAnotherNamespaceAreNotTakenForRowsCellsOrValues) {
+    struct Case {
+        const char* what;
+        std::string inside;   // the worksheet's content
+        std::string foreign;  // the other namespace's element, which must stay as written
+    };
+    const std::string other_row = R"(<foo:row xmlns:foo="urn:other" r="1"><foo:c r="A1"><foo:v>9</foo:v></foo:c></foo:row>)";
+    const std::string other_cell = R"(<c xmlns="urn:other" r="A1"><v>9</v></c>)";
+    const std::string other_value = R"(<foo:v xmlns:foo="urn:other">9</foo:v>)";
+    const std::string other_data = R"(<foo:sheetData xmlns:foo="urn:other"><row r="1"><c r="A1"><v>9</v></c></row></foo:sheetData>)";
+    for (const Case& c : {
+             Case{"a row of another namespace", "<sheetData>" + other_row + "</sheetData>", other_row},
+             Case{"a cell that binds the default namespace anew", R"(<sheetData><row r="1">)" + other_cell + "</row></sheetData>",
+                  other_cell},
+             Case{"a value of another namespace", R"(<sheetData><row r="1"><c r="A1">)" + other_value + "</c></row></sheetData>",
+                  other_value},
+             Case{"a sheetData of another namespace before the sheet's own", other_data + "<sheetData/>", other_data},
+         }) {
+        const std::string bytes = one_sheet(c.inside).to_bytes();
+        const WorkbookReader before = WorkbookReader::from_package(Package::from_bytes(bytes, "t.xlsx"));
+        EXPECT_EQ(before.sheet("S")->value(1, 1), CellValue{}) << c.what;
+        WorkbookEditor editor = WorkbookEditor::from_package(Package::from_bytes(bytes, "t.xlsx"));
+        EXPECT_EQ(editor.sheet("S")->value(1, 1), CellValue{}) << c.what;
+        editor.sheet("S")->set_value(1, 1, std::string("new"));
+        const std::string saved = editor.to_bytes();
+        const Package after = Package::from_bytes(saved, "t.xlsx");
+        EXPECT_NE(after.part("xl/worksheets/sheet1.xml").find(c.foreign), std::string::npos)
+            << c.what << ": " << after.part("xl/worksheets/sheet1.xml");
+        const WorkbookReader read = WorkbookReader::from_package(Package::from_bytes(saved, "t.xlsx"));
+        EXPECT_EQ(read.sheet("S")->value(1, 1), CellValue{std::string("new")}) << c.what;
+    }
+}
+
 TEST(WorkbookEdit, ColumnWidthSplitsARangeOfColumnsKeepingItsOtherSettings) {
     WorkbookEditor made = WorkbookEditor::create();
     made.add_sheet("S");

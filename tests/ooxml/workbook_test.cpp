@@ -479,6 +479,19 @@ TEST(WorkbookCells, TextKindsNumbersAndPrefixedElements) {
     EXPECT_EQ(wb.sheet("Prefixed")->value(2, 2), CellValue{std::string("zero")});
 }
 
+// A string item's text is SpreadsheetML's <t> and runs alone: another namespace's
+// elements of those names are not part of it.
+TEST(WorkbookCells, StringItemsLeaveOutElementsOfAnotherNamespace) {
+    Parts p;
+    p.shared_strings = R"(<si><t>a</t><foo:t xmlns:foo="urn:other">b</foo:t>)"
+                       R"(<r xmlns="urn:other"><t>c</t></r><r><t>d</t></r></si>)";
+    p.sheets["S"] = R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c>)"
+                    R"(<c r="B1" t="inlineStr"><is><t>e</t><t xmlns="urn:other">f</t></is></c></row></sheetData>)";
+    const WorkbookReader wb = read(p);
+    EXPECT_EQ(wb.sheet("S")->value(1, 1), CellValue{std::string("ad")});
+    EXPECT_EQ(wb.sheet("S")->value(1, 2), CellValue{std::string("e")});
+}
+
 TEST(WorkbookCells, EscapedCharactersInText) {
     struct Case { const char* written; std::string read; };
     const Case cases[] = {
