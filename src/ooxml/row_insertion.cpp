@@ -203,6 +203,23 @@ void SheetEditor::insert_rows(int row, int count) {
             }
         }
     }
+    // Nor does it move part of a pivot table: the table's location and its row items
+    // must stay one for the other, which blank rows inside it would break.
+    for (const auto& rel : impl_->book.pkg.relationships(impl_->part())) {
+        if (rel.external || !relationship_is(rel.type, "pivotTable") || !impl_->book.pkg.has_part(rel.target_part)) {
+            continue;
+        }
+        const auto pivot = impl_->book.pkg.xml(rel.target_part);
+        const pugi::xml_node definition = pivot->document_element();
+        const std::string_view ref = spreadsheet_names(definition).child(definition, "location").attribute("ref").value();
+        const auto first = parse_cell(ref.substr(0, ref.find(':')));
+        const auto last = parse_cell(ref.substr(ref.find(':') + 1));
+        if (first && last && first->row < row && row <= last->row) {
+            throw Error(impl_->where() + ": rows cannot be inserted at row " + std::to_string(row) +
+                        ", which goes through the pivot table \"" + definition.attribute("name").value() + "\" at " +
+                        std::string(ref));
+        }
+    }
     WorkbookEditor::Impl& book = impl_->book;
     const std::string target = name();
 

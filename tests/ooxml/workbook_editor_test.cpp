@@ -719,6 +719,67 @@ TEST(WorkbookEdit, RowsThatWouldPushCellsOffTheSheetAreRefusedBeforeAnythingMove
     EXPECT_EQ(wb.sheet("Other")->formula(1, 1), "Data!B3*2");
 }
 
+// A pivot table's location and its row items describe one another: rows above it move
+// it whole, rows below leave it, and rows that would go through it are refused before
+// anything moves, as Excel refuses them, rather than growing the location alone.
+TEST(WorkbookEdit, RowsThroughAPivotTableAreRefusedAndRowsAboveMoveItWhole) {
+    constexpr std::string_view kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    constexpr std::string_view kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("Data");
+    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
+    std::string rows;
+    for (int r = 1; r <= 8; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c></row>";
+    pkg.set_part("xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + std::string(kMain) + "\"><sheetData>" + rows + "</sheetData></worksheet>");
+    pkg.set_part("xl/pivotCache/pivotCacheDefinition1.xml",
+                 "<pivotCacheDefinition xmlns=\"" + std::string(kMain) + "\" refreshOnLoad=\"1\" recordCount=\"0\">"
+                 "<cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:A8\" sheet=\"Data\"/></cacheSource>"
+                 "<cacheFields count=\"1\"><cacheField name=\"1\" numFmtId=\"0\"><sharedItems/></cacheField></cacheFields>"
+                 "</pivotCacheDefinition>",
+                 "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml");
+    const std::string cache_id = pkg.add_relationship("xl/workbook.xml", std::string(kRels) + "/pivotCacheDefinition",
+                                                      "pivotCache/pivotCacheDefinition1.xml");
+    std::string workbook = pkg.part("xl/workbook.xml");
+    workbook.insert(workbook.rfind("</"), "<pivotCaches><pivotCache cacheId=\"1\" r:id=\"" + cache_id + "\"/></pivotCaches>");
+    pkg.set_part("xl/workbook.xml", workbook);
+    pkg.set_part("xl/pivotTables/pivotTable1.xml",
+                 "<pivotTableDefinition xmlns=\"" + std::string(kMain) + "\" name=\"Pivot\" cacheId=\"1\" dataCaption=\"Values\">"
+                 "<location ref=\"D3:E6\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/>"
+                 "<pivotFields count=\"1\"><pivotField showAll=\"0\"/></pivotFields>"
+                 "<rowItems count=\"4\"><i/><i/><i/><i/></rowItems></pivotTableDefinition>",
+                 "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml");
+    pkg.add_relationship("xl/worksheets/sheet1.xml", std::string(kRels) + "/pivotTable", "../pivotTables/pivotTable1.xml");
+    pkg.add_relationship("xl/pivotTables/pivotTable1.xml", std::string(kRels) + "/pivotCacheDefinition",
+                         "../pivotCache/pivotCacheDefinition1.xml");
+    const std::string bytes = pkg.to_bytes();
+
+    struct Case {
+        int at;
+        const char* location;  // "" when the rows are refused
+    };
+    for (const Case& c : {Case{3, "D4:E7"}, Case{7, "D3:E6"}, Case{4, ""}, Case{6, ""}}) {
+        SCOPED_TRACE(c.at);
+        WorkbookEditor wb = WorkbookEditor::from_package(Package::from_bytes(bytes, "pivot.xlsx"));
+        if (*c.location == '\0') {
+            const std::string before = wb.to_bytes();
+            EXPECT_EQ(test::error_text<Error>([&] { wb.sheet("Data")->insert_rows(c.at); }),
+                      "pivot.xlsx: xl/worksheets/sheet1.xml: rows cannot be inserted at row " + std::to_string(c.at) +
+                          ", which goes through the pivot table \"Pivot\" at D3:E6");
+            EXPECT_TRUE(same_parts(before, wb.to_bytes())) << "the refused insertion changed the workbook";
+            continue;
+        }
+        wb.sheet("Data")->insert_rows(c.at);
+        TempDir dir;
+        wb.save(dir / "pivot.xlsx");
+        const Package saved = Package::open(dir / "pivot.xlsx");
+        const auto pivot = saved.xml("xl/pivotTables/pivotTable1.xml");
+        EXPECT_EQ(std::string(pivot->document_element().child("location").attribute("ref").value()), c.location);
+        EXPECT_EQ(pivot->document_element().child("rowItems").attribute("count").as_int(), 4);
+        EXPECT_TRUE(test::validate_package(dir / "pivot.xlsx").empty())
+            << test::describe(test::validate_package(dir / "pivot.xlsx"));
+    }
+}
+
 TEST(WorkbookEdit, TheEditorReadsEveryCellAsTheReaderDoes) {
     WorkbookEditor made = WorkbookEditor::create();
     made.add_sheet("S");
