@@ -81,14 +81,14 @@ std::string unescape_cell_text(std::string_view s) {
     return out;
 }
 
-std::string string_item_text(const pugi::xml_node& item) {
+std::string string_item_text(const pugi::xml_node& item, const NamespaceNames& names) {
     std::string text;
     for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
-        if (has_local_name(c, "t")) {
+        if (names.is(c, "t")) {
             text += c.child_value();
-        } else if (has_local_name(c, "r")) {
-            if (pugi::xml_node t = child_named(c, "t")) text += t.child_value();
+        } else if (names.is(c, "r")) {
+            if (pugi::xml_node t = names.child(c, "t")) text += t.child_value();
         }
     }
     if (text.find("_x") == std::string::npos) return text;  // nothing to unescape: no second copy

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ooxml/xml.h"
+
 #include <pugixml.hpp>
 
 #include <string>
@@ -18,8 +20,9 @@ std::string escape_cell_text(std::string_view text);
 std::string unescape_cell_text(std::string_view text);
 
 // The text of a string item (<si> or <is>): its own <t>, or the <t> of each rich-text
-// run in order, escapes decoded. Phonetic hints (<rPh>) are not part of the text.
-std::string string_item_text(const pugi::xml_node& item);
+// run in order, escapes decoded, the elements told by `names` (SpreadsheetML's, as the
+// part binds them). Phonetic hints (<rPh>) are not part of the text.
+std::string string_item_text(const pugi::xml_node& item, const NamespaceNames& names);
 
 // A text of the file in an error message, in quotes, cut short when long.
 std::string quoted(std::string_view text);

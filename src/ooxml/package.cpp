@@ -12,6 +12,7 @@
 #include <ctime>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <unordered_map>
 
 namespace velvane::ooxml {
@@ -245,6 +246,102 @@ void write_end_records(ZipOut& out, std::size_t entries, std::uint64_t offset, s
     out.u16(0);
 }
 
+// Where an entry's compressed bytes stand in the archive, as its central directory and
+// local header place them.
+struct EntrySpan {
+    std::uint64_t header = 0;     // the local header
+    std::uint64_t data = 0;       // the compressed bytes
+    std::uint64_t comp_size = 0;
+    std::uint64_t end() const { return data + comp_size; }
+};
+
+std::uint64_t read_le(std::string_view b, std::uint64_t at, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::uint64_t>(i)]);
+    return v;
+}
+
+// The central directory of a zip read for where its entries stand, in its order (the
+// order libzip indexes them by), and where the directory begins; nullopt when it cannot
+// be read so. libzip trusts a stated compressed size until it reads that far, and copies
+// of entries may overlap: the spans let both be refused before anything is read.
+struct CentralDirectory {
+    std::uint64_t offset = 0;
+    std::vector<EntrySpan> spans;
+    std::vector<std::string_view> names;  // as stored
+};
+
+std::optional<CentralDirectory> read_central_directory(std::string_view b) {
+    constexpr std::uint64_t kEnd = 22;
+    if (b.size() < kEnd) return std::nullopt;
+    // The end record is the last of its signature within the reach of its comment.
+    const std::uint64_t lowest = b.size() > kEnd + 0xFFFF ? b.size() - kEnd - 0xFFFF : 0;
+    std::uint64_t end = b.size() - kEnd + 1;
+    do {
+        --end;
+    } while (end > lowest && b.substr(end, 4) != std::string_view("PK\x05\x06", 4));
+    if (b.substr(end, 4) != std::string_view("PK\x05\x06", 4)) return std::nullopt;
+    std::uint64_t count = read_le(b, end + 10, 2);
+    std::uint64_t size = read_le(b, end + 12, 4);
+    std::uint64_t offset = read_le(b, end + 16, 4);
+    if ((count == kMax16 || size == kMax32 || offset == kMax32) && end >= 20 &&
+        b.substr(end - 20, 4) == std::string_view("PK\x06\x07", 4)) {
+        const std::uint64_t at = read_le(b, end - 20 + 8, 8);
+        if (at > b.size() || b.size() - at < 56 || b.substr(at, 4) != std::string_view("PK\x06\x06", 4)) return std::nullopt;
+        count = read_le(b, at + 32, 8);
+        size = read_le(b, at + 40, 8);
+        offset = read_le(b, at + 48, 8);
+    }
+    if (offset > b.size() || size > b.size() - offset || count > size / 46) return std::nullopt;
+    CentralDirectory out;
+    out.offset = offset;
+    out.spans.reserve(static_cast<std::size_t>(count));
+    out.names.reserve(static_cast<std::size_t>(count));
+    std::uint64_t at = offset;
+    const std::uint64_t directory_end = offset + size;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (directory_end - at < 46 || b.substr(at, 4) != std::string_view("PK\x01\x02", 4)) return std::nullopt;
+        std::uint64_t comp_size = read_le(b, at + 20, 4);
+        const std::uint64_t size_field = read_le(b, at + 24, 4);
+        const std::uint64_t name_length = read_le(b, at + 28, 2);
+        const std::uint64_t extra_length = read_le(b, at + 30, 2);
+        const std::uint64_t comment_length = read_le(b, at + 32, 2);
+        std::uint64_t header = read_le(b, at + 42, 4);
+        const std::uint64_t length = 46 + name_length + extra_length + comment_length;
+        if (directory_end - at < length) return std::nullopt;
+        // The ZIP64 extra field holds, in order, the fields that did not fit.
+        for (std::uint64_t x = at + 46 + name_length, x_end = x + extra_length; x_end - x >= 4;) {
+            const std::uint64_t id = read_le(b, x, 2);
+            const std::uint64_t field_length = read_le(b, x + 2, 2);
+            if (x_end - x - 4 < field_length) return std::nullopt;
+            if (id == 1) {
+                std::uint64_t f = x + 4;
+                const std::uint64_t f_end = f + field_length;
+                const auto next = [&](std::uint64_t& v) {
+                    if (f_end - f < 8) return false;
+                    v = read_le(b, f, 8);
+                    f += 8;
+                    return true;
+                };
+                std::uint64_t ignored = 0;
+                if (size_field == kMax32 && !next(ignored)) return std::nullopt;
+                if (comp_size == kMax32 && !next(comp_size)) return std::nullopt;
+                if (header == kMax32 && !next(header)) return std::nullopt;
+                break;
+            }
+            x += 4 + field_length;
+        }
+        if (header > offset || offset - header < 30 || b.substr(header, 4) != std::string_view("PK\x03\x04", 4)) {
+            return std::nullopt;
+        }
+        const std::uint64_t data = header + 30 + read_le(b, header + 26, 2) + read_le(b, header + 28, 2);
+        out.spans.push_back({header, data, comp_size});
+        out.names.push_back(b.substr(at + 46, name_length));
+        at += length;
+    }
+    return out;
+}
+
 }  // namespace
 
 // A part as the package holds it: inflated on first use, or set by a caller.
@@ -276,6 +373,9 @@ struct Package::Impl {
     // The archive the parts not yet inflated are read from.
     std::string zip_bytes;
     std::unique_ptr<zip_t, ZipCloser> zip;
+    // Where each entry's compressed bytes stand in `zip_bytes`, by the zip's index:
+    // within the archive, and no two overlapping.
+    std::vector<EntrySpan> spans;
     ReadLimits limits;
     mutable std::mutex inflating;
     mutable std::uint64_t inflated_total = 0;
@@ -349,7 +449,13 @@ struct Package::Impl {
             if (!zf) throw Error(where + ": the part cannot be read (damaged or encrypted)");
             constexpr std::size_t kStep = 64 * 1024;
             std::size_t size = 0;
-            out.resize(declared ? static_cast<std::size_t>(st.size) : kStep);
+            // Deflate packs at most 1,032 bytes into one: a part is not given room beyond
+            // what its compressed bytes can hold, whatever size it states.
+            std::uint64_t room = declared ? st.size : kStep;
+            if (declared && (st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size < (std::uint64_t{1} << 40)) {
+                room = std::min<std::uint64_t>(room, st.comp_size * 1032 + kStep);
+            }
+            out.resize(static_cast<std::size_t>(room));
             for (;;) {
                 // A full buffer is read past through a small one, so that a declared size
                 // that is right costs no growing.
@@ -375,6 +481,33 @@ struct Package::Impl {
             return size;
         } catch (const std::bad_alloc&) {
             throw Error(where + ": there is not enough memory to read the part");
+        }
+    }
+
+    // Refuses an entry whose compressed bytes run past the archive's entries or into the
+    // next entry, or overlap another's: a stated size is not trusted.
+    void check_spans(std::uint64_t directory_offset) const {
+        std::vector<std::size_t> by_place(spans.size());
+        for (std::size_t i = 0; i < by_place.size(); ++i) by_place[i] = i;
+        std::sort(by_place.begin(), by_place.end(),
+                  [&](std::size_t a, std::size_t b) { return std::pair(spans[a].header, a) < std::pair(spans[b].header, b); });
+        const auto damaged = [&](std::size_t i, const std::string& why) {
+            const char* name = zip_get_name(zip.get(), i, ZIP_FL_ENC_GUESS);
+            return Error(display_name + ": " + normalize_name(name ? name : "?") +
+                         ": the zip package is damaged (" + why + ")");
+        };
+        for (std::size_t k = 0; k < by_place.size(); ++k) {
+            const EntrySpan& span = spans[by_place[k]];
+            const bool last = k + 1 == by_place.size();
+            const std::uint64_t limit = last ? directory_offset : spans[by_place[k + 1]].header;
+            if (!last && limit < span.data) {
+                const char* other = zip_get_name(zip.get(), by_place[k + 1], ZIP_FL_ENC_GUESS);
+                throw damaged(by_place[k], std::string("its bytes overlap those of ") + normalize_name(other ? other : "?"));
+            }
+            if (span.data > limit || span.comp_size > limit - span.data) {
+                throw damaged(by_place[k], "its stated compressed size of " + std::to_string(span.comp_size) +
+                                               " bytes runs past " + (last ? "the archive's entries" : "the next entry"));
+            }
         }
     }
 
@@ -493,18 +626,33 @@ Package Package::read_zip(std::string zip_bytes, std::string display_name, const
         throw Error(file + ": holds too many parts (more than " + std::to_string(limits.max_parts) + ")");
     }
     // Parts are inflated when first asked for; what they declare is checked now.
+    std::optional<CentralDirectory> directory = read_central_directory(bytes);
+    if (!directory || directory->spans.size() != static_cast<std::uint64_t>(count)) {
+        throw Error(file + ": the zip package is damaged or truncated");
+    }
+    im.spans = std::move(directory->spans);
+    im.check_spans(directory->offset);
     std::uint64_t declared_total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         const char* raw_name = zip_get_name(im.zip.get(), index, ZIP_FL_ENC_GUESS);
         if (!raw_name) throw Error(file + ": the zip directory is damaged");
+        // The directory read for the spans must be the one libzip reads.
+        const char* stored_name = zip_get_name(im.zip.get(), index, ZIP_FL_ENC_RAW);
+        if (!stored_name || directory->names[index] != stored_name) {
+            throw Error(file + ": the zip package is damaged or truncated");
+        }
         std::string part_name = normalize_name(raw_name);
         if (part_name.empty() || part_name.back() == '/') continue;  // folder entries
         const std::string key = lower(part_name);
         if (im.folded.count(key)) throw Error(file + ": " + part_name + ": the part is named twice");
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(im.zip.get(), index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+        const bool stated = zip_stat_index(im.zip.get(), index, 0, &st) == 0;
+        if (stated && (st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size != im.spans[index].comp_size) {
+            throw Error(file + ": the zip package is damaged or truncated");
+        }
+        if (stated && (st.valid & ZIP_STAT_SIZE)) {
             declared_total += std::min<std::uint64_t>(st.size, limits.max_total_bytes + 1);
             if (declared_total > limits.max_total_bytes) {
                 throw Error(file + ": the package unpacks to more than " + size_text(limits.max_total_bytes));
@@ -806,7 +954,7 @@ void Package::write_zip(const std::function<void(std::uint64_t)>& size,
         e.method = st.comp_method == ZIP_CM_STORE ? kMethodStore : kMethodDeflate;
         e.crc = st.crc;
         e.size = st.size;
-        e.comp_size = st.comp_size;
+        e.comp_size = im.spans.at(index).comp_size;
         e.index = index;
         entries.push_back(std::move(e));
     };
@@ -838,22 +986,17 @@ void Package::write_zip(const std::function<void(std::uint64_t)>& size,
     size(directory_offset + directory_size + end_records_size(entries.size(), directory_offset, directory_size));
 
     ZipOut out(piece);
-    std::string copied;
     for (const Entry& e : entries) {
         write_local_header(out, {*e.name, e.method, e.crc, e.size, e.comp_size, e.offset, stamp});
         if (e.deflated) {
             out.add(e.deflated->data);
             continue;
         }
-        copied.resize(static_cast<std::size_t>(e.comp_size));
-        {
-            // Copied entries are read from the package's zip, which readers share.
-            std::lock_guard lock(im.inflating);
-            std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(im.zip.get(), e.index, ZIP_FL_COMPRESSED));
-            if (!f || zip_fread(f.get(), copied.data(), e.comp_size) != static_cast<zip_int64_t>(e.comp_size))
-                fail(*e.name + ": cannot be added to the package");
-        }
-        out.add(copied);
+        // A copied entry's bytes are passed on from the archive read, where its span was
+        // found within the archive when it was opened: nothing is allocated for them.
+        const EntrySpan& span = im.spans.at(e.index);
+        out.add(std::string_view(im.zip_bytes).substr(static_cast<std::size_t>(span.data),
+                                                       static_cast<std::size_t>(span.comp_size)));
     }
     for (const Entry& e : entries)
         write_central_header(out, {*e.name, e.method, e.crc, e.size, e.comp_size, e.offset, stamp});

@@ -100,8 +100,9 @@ public:
 
     // Opens a package: its directory and content types are read now, each part is
     // inflated when first asked for (so parts nothing reads cost nothing). Throws Error
-    // for a file that is not a zip, a truncated or damaged one, one without
-    // [Content_Types].xml, a part named twice, parts beyond the limits (declared sizes
+    // for a file that is not a zip, a truncated or damaged one (an entry whose stated
+    // compressed size runs past its bytes, or whose bytes overlap another's, is refused
+    // here, naming the part), one without [Content_Types].xml, a part named twice, parts beyond the limits (declared sizes
     // are checked before inflating, and the bytes counted while inflating), or too
     // little memory; part() and xml() throw the same errors for a part inflated later.
     static Package open(const std::filesystem::path& file, const ReadLimits& limits = {});
@@ -156,7 +157,8 @@ public:
 
     // Serialises the package as zip bytes, [Content_Types].xml first. A part read from
     // the zip and never replaced is copied as it is compressed, without inflating it
-    // (when stored or deflated, unencrypted); other parts are deflated. Throws Error
+    // (when stored or deflated, unencrypted), straight from the archive read; other parts
+    // are deflated. Throws Error
     // naming the part when one cannot be read or added.
     std::string to_bytes() const;
     // Writes the package to a temporary file beside `file` and renames it into place;

@@ -76,7 +76,7 @@ void SheetEditor::Impl::shift_own_rows(int row, int count) {
         set_attr(entry.node, "r", std::to_string(to));
         for (auto& [col, c] : entry.cells) {
             set_attr(c, "r", cell_name(to, col));
-            if (child_named(c, "f")) book.formulas_moved = true;
+            if (names.child(c, "f")) book.formulas_moved = true;
         }
         moved.emplace(to, std::move(entry));
     }
@@ -86,7 +86,7 @@ void SheetEditor::Impl::shift_own_rows(int row, int count) {
     // below, with the cells it names.
     for (auto& [rn, r] : rows) {
         for (auto& [col, c] : r.cells) {
-            pugi::xml_node f = child_named(c, "f");
+            pugi::xml_node f = names.child(c, "f");
             if (f && std::string_view(f.attribute("t").value()) != "dataTable") shift_attr(f, "ref", row, count);
         }
     }
@@ -193,7 +193,7 @@ void SheetEditor::insert_rows(int row, int count) {
     // Excel changes no part of an array formula alone.
     for (const auto& [rn, r] : impl_->rows) {
         for (const auto& [cn, c] : r.cells) {
-            const pugi::xml_node f = child_named(c, "f");
+            const pugi::xml_node f = impl_->names.child(c, "f");
             if (!f || std::string_view(f.attribute("t").value()) != "array") continue;
             const std::string_view ref = f.attribute("ref").value();
             const auto last = parse_cell(ref.substr(ref.find(':') + 1));
@@ -201,6 +201,23 @@ void SheetEditor::insert_rows(int row, int count) {
                 throw Error(impl_->where() + ": rows cannot be inserted at row " + std::to_string(row) +
                             ", which goes through the array formula of " + std::string(ref));
             }
+        }
+    }
+    // Nor does it move part of a pivot table: the table's location and its row items
+    // must stay one for the other, which blank rows inside it would break.
+    for (const auto& rel : impl_->book.pkg.relationships(impl_->part())) {
+        if (rel.external || !relationship_is(rel.type, "pivotTable") || !impl_->book.pkg.has_part(rel.target_part)) {
+            continue;
+        }
+        const auto pivot = impl_->book.pkg.xml(rel.target_part);
+        const pugi::xml_node definition = pivot->document_element();
+        const std::string_view ref = spreadsheet_names(definition).child(definition, "location").attribute("ref").value();
+        const auto first = parse_cell(ref.substr(0, ref.find(':')));
+        const auto last = parse_cell(ref.substr(ref.find(':') + 1));
+        if (first && last && first->row < row && row <= last->row) {
+            throw Error(impl_->where() + ": rows cannot be inserted at row " + std::to_string(row) +
+                        ", which goes through the pivot table \"" + definition.attribute("name").value() + "\" at " +
+                        std::string(ref));
         }
     }
     WorkbookEditor::Impl& book = impl_->book;
@@ -222,7 +239,7 @@ void SheetEditor::insert_rows(int row, int count) {
         std::map<std::string, Member> masters;
         for (auto& [rn, r] : s.rows) {
             for (auto& [cn, c] : r.cells) {
-                pugi::xml_node f = child_named(c, "f");
+                pugi::xml_node f = s.names.child(c, "f");
                 if (!f) continue;
                 if (std::string_view(f.attribute("t").value()) == "shared") {
                     const std::string si = f.attribute("si").value();

@@ -80,7 +80,8 @@ bool scan_plain_rows(std::string_view s, int previous, std::vector<PlainRow>& ou
             if (s[p] != ' ') return false;
             ++p;
             const std::string_view attr = name();
-            if (attr.empty() || s.substr(p, 2) != "=\"") return false;
+            // A namespace declared in a row could make it another namespace's.
+            if (attr.empty() || attr.substr(0, 5) == "xmlns" || s.substr(p, 2) != "=\"") return false;
             p += 2;
             const std::size_t b = p;
             while (p < s.size() && plain_char(s[p])) ++p;
@@ -182,9 +183,10 @@ void SheetEditor::Impl::load() {
     whole = true;
     doc = book.pkg.xml(part());
     root = doc->document_element();
-    if (local_name(root) != "worksheet") throw Error(where() + ": not a worksheet");
+    names = spreadsheet_names(root);
+    if (!names.is(root, "worksheet")) throw Error(where() + ": not a worksheet");
     prefix = name_prefix(root);
-    data = child_in_order(root, "sheetData", kWorksheetOrder);
+    data = names.child_in_order(root, "sheetData", kWorksheetOrder);
     index_cells();
 }
 
@@ -194,18 +196,23 @@ bool SheetEditor::Impl::load_packed(std::string_view bytes) {
         bytes, place, "sheetData",
         [&](pugi::xml_node outline) {
             // A part that could not be cut comes whole; it is parsed again as such.
+            // The slices are cut at the first element named sheetData, whatever its
+            // namespace: when that is not SpreadsheetML's, the sheet is held whole.
+            names = spreadsheet_names(outline);
             const pugi::xml_node sheet_data = child_named(outline, "sheetData");
-            if (local_name(outline) != "worksheet" || (sheet_data && sheet_data.first_child())) {
+            if (!names.is(outline, "worksheet") ||
+                (sheet_data && (sheet_data.first_child() || !names.is(sheet_data, "sheetData")))) {
                 packable = false;
                 return false;
             }
+            if (sheet_data) names.declared_on(sheet_data);  // its rows are parsed apart from it
             doc = std::make_unique<pugi::xml_document>();
             for (pugi::xml_node n : outline.root().children()) doc->append_copy(n);
             return true;
         },
         [&](pugi::xml_node slice) {
             for (pugi::xml_node r = slice.first_child(); r && packable; r = r.next_sibling()) {
-                if (r.type() != pugi::node_element || local_name(r) != "row") {
+                if (!names.is(r, "row")) {
                     packable = false;
                     break;
                 }
@@ -224,8 +231,9 @@ bool SheetEditor::Impl::load_packed(std::string_view bytes) {
         },
         [&](std::string_view slice) {
             // Rows that would print back as they are written are kept as their text
-            // without being parsed.
-            if (!packable) return false;
+            // without being parsed: rows named without a prefix, of a sheet whose
+            // SpreadsheetML names take none.
+            if (!packable || !names.prefix().empty()) return false;
             std::vector<PlainRow> found;
             if (!scan_plain_rows(slice, rows.empty() ? 0 : rows.rbegin()->first, found)) return false;
             for (PlainRow& row : found) {
@@ -246,7 +254,7 @@ bool SheetEditor::Impl::load_packed(std::string_view bytes) {
     }
     root = doc->document_element();
     prefix = name_prefix(root);
-    data = child_in_order(root, "sheetData", kWorksheetOrder);
+    data = names.child_in_order(root, "sheetData", kWorksheetOrder);
     return true;
 }
 
@@ -315,7 +323,7 @@ RowEntry* SheetEditor::Impl::find_row(int row) {
     // it has one, is its own name, and one without stands after the cell before.
     int col = 0;
     for (pugi::xml_node c = entry.node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element || local_name(c) != "c") continue;
+        if (c.type() != pugi::node_element || !names.is(c, "c")) continue;
         const std::string_view r = c.attribute("r").value();
         col = r.empty() ? col + 1 : column_number(r.substr(0, r.find_first_of("0123456789")));
         entry.cells.emplace_hint(entry.cells.end(), col, c);
@@ -353,7 +361,7 @@ bool SheetEditor::Impl::holds_cell_formulas() const {
             continue;
         }
         for (const auto& [cn, c] : r.cells) {
-            if (child_named(c, "f")) return true;
+            if (names.child(c, "f")) return true;
         }
     }
     return false;
@@ -394,7 +402,7 @@ void SheetEditor::Impl::index_cells() {
     int previous = 0;
     for (pugi::xml_node r = data.first_child(); r;) {
         const pugi::xml_node next = r.next_sibling();
-        if (r.type() != pugi::node_element || local_name(r) != "row") {
+        if (r.type() != pugi::node_element || !names.is(r, "row")) {
             r = next;
             continue;
         }
@@ -417,7 +425,7 @@ void SheetEditor::Impl::index_cells() {
 void SheetEditor::Impl::take_cells(RowEntry& entry, pugi::xml_node from, int row, std::string_view place) {
     std::vector<pugi::xml_node> cells;
     for (pugi::xml_node c : from.children()) {
-        if (c.type() == pugi::node_element && local_name(c) == "c") cells.push_back(c);
+        if (c.type() == pugi::node_element && names.is(c, "c")) cells.push_back(c);
     }
     const std::string row_digits = std::to_string(row);
     int col = 0;
@@ -495,7 +503,7 @@ RowEntry& SheetEditor::Impl::row_entry(int row) {
 pugi::xml_node SheetEditor::Impl::cell_to_write(int row, int column) {
     pugi::xml_node c = cell(row, column);
     if (whole) return c;
-    const pugi::xml_node f = child_named(c, "f");
+    const pugi::xml_node f = names.child(c, "f");
     if (!f || std::string_view(f.attribute("t").value()) != "shared" || !f.attribute("ref")) return c;
     make_whole();
     return cell(row, column);
@@ -523,7 +531,7 @@ std::pair<pugi::xml_node, CellRef> SheetEditor::Impl::shared_master(std::string_
     std::pair<pugi::xml_node, CellRef> master;
     for (const auto& [rn, r] : rows) {
         for (const auto& [cn, c] : r.cells) {
-            pugi::xml_node f = child_named(c, "f");
+            pugi::xml_node f = names.child(c, "f");
             if (f && std::string_view(f.attribute("t").value()) == "shared" && si == f.attribute("si").value() &&
                 f.attribute("ref")) {
                 master = {f, CellRef{rn, cn}};
@@ -540,7 +548,7 @@ void SheetEditor::Impl::unshare(const std::string& si) {
     const std::string text = master.text().get();
     for (auto& [rn, r] : rows) {
         for (auto& [cn, c] : r.cells) {
-            pugi::xml_node f = child_named(c, "f");
+            pugi::xml_node f = names.child(c, "f");
             if (!f || std::string_view(f.attribute("t").value()) != "shared" || si != f.attribute("si").value()) continue;
             f.text().set(translate_formula(text, rn - master_at.row, cn - master_at.column).c_str());
             f.remove_attribute("t");
@@ -552,16 +560,16 @@ void SheetEditor::Impl::unshare(const std::string& si) {
 }
 
 void SheetEditor::Impl::clear_value(pugi::xml_node c) {
-    if (pugi::xml_node f = child_named(c, "f")) {
+    if (pugi::xml_node f = names.child(c, "f")) {
         if (std::string_view(f.attribute("t").value()) == "shared" && f.attribute("ref")) {
             unshare(f.attribute("si").value());
-            f = child_named(c, "f");
+            f = names.child(c, "f");
         }
         remove_node(c, f);
         book.formulas_moved = true;  // the calculation chain no longer matches
     }
-    remove_node(c, child_named(c, "v"));
-    remove_node(c, child_named(c, "is"));
+    remove_node(c, names.child(c, "v"));
+    remove_node(c, names.child(c, "is"));
     c.remove_attribute("t");
 }
 
@@ -641,8 +649,8 @@ void SheetEditor::Impl::set_style(pugi::xml_node c, int style) {
 
 CellValue SheetEditor::Impl::read(const pugi::xml_node& c) const {
     const std::string_view t = c.attribute("t").value();
-    const pugi::xml_node v = child_named(c, "v");
-    if (t == "inlineStr") return string_item_text(child_named(c, "is"));
+    const pugi::xml_node v = names.child(c, "v");
+    if (t == "inlineStr") return string_item_text(names.child(c, "is"), names);
     if (!v) return std::monostate{};
     const std::string text = v.text().get();
     if (t == "s") return text.empty() ? CellValue{} : CellValue{book.string_at(std::atoi(text.c_str()))};
@@ -678,7 +686,7 @@ CellValue SheetEditor::value(int row, int column) const {
 
 std::optional<std::string> SheetEditor::formula(int row, int column) const {
     pugi::xml_node c = impl_->find_cell(row, column);
-    pugi::xml_node f = child_named(c, "f");
+    pugi::xml_node f = impl_->names.child(c, "f");
     if (!f) return std::nullopt;
     // A cell sharing the formula of a first cell holds no text of its own: it reads as
     // that formula copied here.
@@ -742,7 +750,7 @@ void SheetEditor::set_column_width(int column, double width) {
                     std::to_string(column) + " is not possible");
     }
     Impl& s = *impl_;
-    pugi::xml_node cols = child_in_order(s.root, "cols", kWorksheetOrder);
+    pugi::xml_node cols = s.names.child_in_order(s.root, "cols", kWorksheetOrder);
     pugi::xml_node target;
     pugi::xml_node before;
     for (pugi::xml_node c = cols.first_child(); c; c = c.next_sibling()) {
@@ -790,14 +798,14 @@ void SheetEditor::freeze_panes(int row, int column) {
         throw Error(impl_->where() + ": panes cannot be frozen at " + cell_name(row, column));
     }
     Impl& s = *impl_;
-    pugi::xml_node views = child_in_order(s.root, "sheetViews", kWorksheetOrder);
-    pugi::xml_node view = child_named(views, "sheetView");
+    pugi::xml_node views = s.names.child_in_order(s.root, "sheetViews", kWorksheetOrder);
+    pugi::xml_node view = s.names.child(views, "sheetView");
     if (!view) {
         view = views.append_child(s.el("sheetView").c_str());
         view.append_attribute("workbookViewId") = 0;
     }
-    while (pugi::xml_node p = child_named(view, "pane")) remove_node(view, p);
-    while (pugi::xml_node p = child_named(view, "selection")) remove_node(view, p);
+    while (pugi::xml_node p = s.names.child(view, "pane")) remove_node(view, p);
+    while (pugi::xml_node p = s.names.child(view, "selection")) remove_node(view, p);
     const char* active = row > 1 && column > 1 ? "bottomRight" : (row > 1 ? "bottomLeft" : "topRight");
     pugi::xml_node pane = insert_in_order(view, "pane", kSheetViewOrder);
     if (column > 1) pane.append_attribute("xSplit") = column - 1;
@@ -845,7 +853,7 @@ void SheetEditor::add_list_validation(std::string_view ranges, const std::vector
         rest = sp == std::string_view::npos ? std::string_view() : rest.substr(sp + 1);
     }
     if (sqref.empty()) throw Error(s.where() + ": a drop-down list needs at least one cell");
-    pugi::xml_node dvs = child_in_order(s.root, "dataValidations", kWorksheetOrder);
+    pugi::xml_node dvs = s.names.child_in_order(s.root, "dataValidations", kWorksheetOrder);
     pugi::xml_node dv = dvs.append_child(s.el("dataValidation").c_str());
     dv.append_attribute("type") = "list";
     if (allow_blank) dv.append_attribute("allowBlank") = 1;
@@ -854,13 +862,13 @@ void SheetEditor::add_list_validation(std::string_view ranges, const std::vector
     dv.append_attribute("sqref") = sqref.c_str();
     dv.append_child(s.el("formula1").c_str()).text().set(("\"" + list + "\"").c_str());
     int count = 0;
-    for (pugi::xml_node c : dvs.children()) count += local_name(c) == "dataValidation";
+    for (pugi::xml_node c : dvs.children()) count += s.names.is(c, "dataValidation");
     set_attr(dvs, "count", std::to_string(count));
     s.changed = true;
 }
 
 void SheetEditor::Impl::update_dimension() {
-    pugi::xml_node dim = child_named(root, "dimension");
+    pugi::xml_node dim = names.child(root, "dimension");
     if (!dim) return;
     int r0 = 0, r1 = 0, c0 = 0, c1 = 0;
     for (const auto& [rn, r] : rows) {

@@ -3,6 +3,7 @@
 
 #include "ooxml/cell_text.h"
 #include "ooxml/error.h"
+#include "ooxml/workbook_parts.h"
 #include "ooxml/xml.h"
 
 #include <algorithm>
@@ -19,7 +20,9 @@ void StringTable::add(std::string_view text, const std::string& where) {
 void read_string_items(std::string_view bytes, const std::string& where, StringTable& table,
                        const std::function<void(pugi::xml_node root)>& root,
                        const std::function<void(pugi::xml_node si, std::size_t index)>& item) {
+    NamespaceNames names;
     const auto outline = [&](pugi::xml_node r) {
+        names = spreadsheet_names(r);
         // <si/> is five bytes.
         const unsigned long long declared = r.attribute("uniqueCount").as_ullong(0);
         table.reserve(table.size() + static_cast<std::size_t>(std::min<unsigned long long>(declared, bytes.size() / 5)));
@@ -28,8 +31,8 @@ void read_string_items(std::string_view bytes, const std::string& where, StringT
     };
     const auto items = [&](pugi::xml_node parent) {
         for (pugi::xml_node si = parent.first_child(); si; si = si.next_sibling()) {
-            if (si.type() != pugi::node_element || !has_local_name(si, "si")) continue;
-            table.add(string_item_text(si), where);
+            if (!names.is(si, "si")) continue;
+            table.add(string_item_text(si, names), where);
             if (item) item(si, table.size() - 1);
         }
     };

@@ -184,8 +184,9 @@ private:
     struct RowState {
         std::uint32_t previous_row = 0;
         bool sorted = true;
+        NamespaceNames names;  // SpreadsheetML's, as the sheet's root binds them
     };
-    void read_column_styles(pugi::xml_node cols);
+    void read_column_styles(pugi::xml_node cols, const NamespaceNames& names);
     void reserve_cells(std::string_view dimension, std::size_t part_bytes);
     void read_row(pugi::xml_node r, const std::string& where, RowState& state);
     void merge_rows();
@@ -195,7 +196,7 @@ private:
     [[noreturn]] void fail(const std::string& where, std::uint32_t row, std::uint32_t column,
                            const std::string& what) const;
     void read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const std::string& where,
-                   std::uint32_t row);
+                   std::uint32_t row, const NamespaceNames& names);
 
     std::string name_;
     const Shared& shared_;
@@ -227,19 +228,19 @@ bool parse_number(std::string_view text, Cell& cell) {
 }
 
 void Sheet::read_cell(pugi::xml_node c, std::string_view type, Cell& cell, const std::string& where,
-                      std::uint32_t row) {
+                      std::uint32_t row, const NamespaceNames& names) {
     pugi::xml_node v;
     pugi::xml_node inline_string;
     for (pugi::xml_node k = c.first_child(); k; k = k.next_sibling()) {
-        if (has_local_name(k, "v")) v = k;
-        else if (has_local_name(k, "is")) inline_string = k;
+        if (names.is(k, "v")) v = k;
+        else if (names.is(k, "is")) inline_string = k;
     }
     cell.kind = CellKind::empty;
     if (type == "inlineStr") {
         if (inline_string) {
             cell.kind = CellKind::text;
             cell.index = static_cast<std::uint32_t>(texts_.size());
-            texts_.push_back(string_item_text(inline_string));
+            texts_.push_back(string_item_text(inline_string, names));
             return;
         }
         type = "str";
@@ -292,28 +293,46 @@ void Sheet::load(const Package& pkg, const std::string& part) {
     RowState state;
     // The rows are parsed a slice at a time: a sheet of a million cells never stands
     // parsed whole.
+    // The slices are cut at the first element named sheetData, whatever its namespace:
+    // when that is not SpreadsheetML's, the sheet is parsed whole instead.
+    bool cut_elsewhere = false;
+    bool whole = false;
     const auto outline = [&](pugi::xml_node root) {
-        if (!has_local_name(root, "worksheet") && !has_local_name(root, "macrosheet")) {
+        state.names = spreadsheet_names(root);
+        const NamespaceNames& names = state.names;
+        if (!names.is(root, "worksheet") && !names.is(root, "macrosheet")) {
             return false;  // dialog sheets hold no cells
         }
-        if (pugi::xml_node cols = child_named(root, "cols")) read_column_styles(cols);
-        reserve_cells(child_named(root, "dimension").attribute("ref").value(), bytes.size());
+        if (const pugi::xml_node container = child_named(root, "sheetData"); !whole && container) {
+            if (!names.is(container, "sheetData")) {
+                cut_elsewhere = true;
+                return false;
+            }
+            state.names.declared_on(container);  // its rows are parsed apart from it
+        }
+        if (pugi::xml_node cols = names.child(root, "cols")) read_column_styles(cols, names);
+        reserve_cells(names.child(root, "dimension").attribute("ref").value(), bytes.size());
         return true;
     };
     const auto rows = [&](pugi::xml_node parent) {
         for (pugi::xml_node r = parent.first_child(); r; r = r.next_sibling()) {
-            if (r.type() == pugi::node_element && has_local_name(r, "row")) read_row(r, where, state);
+            if (state.names.is(r, "row")) read_row(r, where, state);
+        }
+    };
+    const auto read_whole = [&] {
+        whole = true;
+        const auto doc = parse_xml(bytes, where);
+        const pugi::xml_node root = doc->document_element();
+        if (outline(root)) {
+            if (const pugi::xml_node data = state.names.child(root, "sheetData")) rows(data);
         }
     };
     if (bytes.size() <= kWholeSheetBytes) {
         // A small sheet is parsed whole: cutting it first would cost more than its parse.
-        const auto doc = parse_xml(bytes, where);
-        const pugi::xml_node root = doc->document_element();
-        if (outline(root)) {
-            if (const pugi::xml_node data = child_named(root, "sheetData")) rows(data);
-        }
+        read_whole();
     } else {
         read_xml_in_slices(bytes, where, "sheetData", outline, rows);
+        if (cut_elsewhere) read_whole();
     }
     scratch = {};
     if (!state.sorted) merge_rows();
@@ -349,9 +368,9 @@ void Sheet::reserve_cells(std::string_view dimension, std::size_t part_bytes) {
     cells_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(area, part_bytes / 11)));
 }
 
-void Sheet::read_column_styles(pugi::xml_node cols) {
+void Sheet::read_column_styles(pugi::xml_node cols, const NamespaceNames& names) {
     for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
-        if (!has_local_name(col, "col")) continue;
+        if (!names.is(col, "col")) continue;
         std::uint64_t min = 0, max = 0, style = 0;
         if (parse_uint(col.attribute("min").value(), min) && parse_uint(col.attribute("max").value(), max) &&
             parse_uint(col.attribute("style").value(), style) && min >= 1 && min <= max && style > 0) {
@@ -377,7 +396,7 @@ void Sheet::read_row(pugi::xml_node r, const std::string& where, RowState& state
     std::uint32_t previous_column = 0;
     bool columns_sorted = true;
     for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element || !has_local_name(c, "c")) continue;
+        if (!state.names.is(c, "c")) continue;
         Cell cell{};
         const char* ref = nullptr;
         const char* style_text = "";
@@ -397,7 +416,7 @@ void Sheet::read_row(pugi::xml_node r, const std::string& where, RowState& state
         std::uint64_t style = 0;
         cell.style = parse_uint(style_text, style) ? static_cast<std::uint32_t>(std::min<std::uint64_t>(style, kNoStyle))
                                                    : 0;
-        read_cell(c, type, cell, where, number);
+        read_cell(c, type, cell, where, number, state.names);
         cells_.push_back(cell);
     }
     row.end = static_cast<std::uint32_t>(cells_.size());

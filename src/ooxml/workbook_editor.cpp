@@ -183,12 +183,13 @@ SharedStrings& WorkbookEditor::Impl::shared_strings() {
         auto ss = std::make_unique<SharedStrings>();
         std::string scratch;
         const auto root = [&](pugi::xml_node r) {
-            ss->prefix = name_prefix(r);
+            ss->names = spreadsheet_names(r);
+            ss->prefix = ss->names.prefix();
             ss->count = r.attribute("count").as_ullong(0);
         };
         const auto item = [&](pugi::xml_node si, std::size_t i) {
             const pugi::xml_node t = si.first_child();
-            if (t && !t.next_sibling() && local_name(t) == "t") {
+            if (t && !t.next_sibling() && ss->names.is(t, "t")) {
                 ss->index.try_emplace(std::string(ss->texts[i]), static_cast<int>(i));
             }
         };
@@ -206,7 +207,7 @@ int WorkbookEditor::Impl::string_index(const std::string& escaped_text, const st
     set_text_preserving(si.append_child((ss.prefix + "t").c_str()), escaped_text);
     StringWriter writer(ss.added);
     si.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    ss.texts.add(string_item_text(si), where(strings_part));
+    ss.texts.add(unescape_cell_text(escaped_text), where(strings_part));
     const int i = static_cast<int>(ss.texts.size() - 1);
     ss.index.emplace(original, i);
     return i;

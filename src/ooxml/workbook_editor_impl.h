@@ -77,6 +77,7 @@ bool is_chart_part(std::string_view part);
 struct SharedStrings {
     StringTable texts;                           // every item's text, in order
     std::unordered_map<std::string, int> index;  // plain items by text
+    NamespaceNames names;                        // SpreadsheetML's, as the root binds them
     std::string prefix;                          // the root's namespace prefix ("x:" or "")
     unsigned long long count = 0;                // the root's count of cells using them
     std::string added;                           // items appended since the last save, as XML
@@ -200,6 +201,7 @@ struct SheetEditor::Impl {
     pugi::xml_node root;
     pugi::xml_node data;
     std::string prefix;
+    NamespaceNames names;  // SpreadsheetML's, as the sheet's root binds them
     std::map<int, RowEntry> rows;
     bool changed = false;
     bool whole = false;

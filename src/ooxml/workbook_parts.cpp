@@ -1,10 +1,12 @@
 // Finding a workbook's parts: the workbook part, its sheets, styles and shared strings.
 #include "ooxml/workbook_parts.h"
 
+#include "ooxml/cell_ref.h"
 #include "ooxml/error.h"
 #include "ooxml/xml.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace velvane::ooxml {
 
@@ -35,6 +37,10 @@ std::string_view relationships_namespace(bool strict) {
                   : "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 }
 
+NamespaceNames spreadsheet_names(const pugi::xml_node& root) {
+    return NamespaceNames(root, {spreadsheet_namespace(false), spreadsheet_namespace(true)});
+}
+
 WorkbookParts find_workbook_parts(const Package& pkg) {
     WorkbookParts out;
     for (const auto& r : pkg.relationships("")) {
@@ -58,10 +64,11 @@ WorkbookParts find_workbook_parts(const Package& pkg) {
     }
     out.doc = pkg.xml(out.workbook);
     out.root = out.doc->document_element();
-    if (!has_local_name(out.root, "workbook")) throw Error(where + ": is not a workbook part");
+    const NamespaceNames names = spreadsheet_names(out.root);
+    if (!names.is(out.root, "workbook")) throw Error(where + ": is not a workbook part");
     out.strict = element_namespace(out.root) == kStrictMainNs;
     bool date_compatibility = true;
-    if (pugi::xml_node pr = child_named(out.root, "workbookPr")) {
+    if (pugi::xml_node pr = names.child(out.root, "workbookPr")) {
         out.date1904 = xml_true(pr.attribute("date1904").value());
         const std::string_view compatibility = pr.attribute("dateCompatibility").value();
         date_compatibility = compatibility != "0" && compatibility != "false";
@@ -75,10 +82,13 @@ WorkbookParts find_workbook_parts(const Package& pkg) {
         if (out.shared_strings.empty() && relationship_is(r.type, "sharedStrings")) out.shared_strings = r.target_part;
     }
 
-    pugi::xml_node sheets = child_named(out.root, "sheets");
+    pugi::xml_node sheets = names.child(out.root, "sheets");
     if (!sheets) throw Error(where + ": the workbook lists no sheets");
+    // A part is one sheet: a second sheet naming it is damage, refused before anything
+    // reads the part once per name.
+    std::unordered_map<std::string, std::string> sheet_of_part;  // lower(part) -> the sheet's name
     for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
-        if (s.type() != pugi::node_element || !has_local_name(s, "sheet")) continue;
+        if (!names.is(s, "sheet")) continue;
         SheetPart sheet;
         sheet.name = s.attribute("name").value();
         sheet.node = s;
@@ -99,6 +109,10 @@ WorkbookParts find_workbook_parts(const Package& pkg) {
             if (sheet.holds_cells() && !pkg.has_part(sheet.part)) {
                 sheet.problem = pkg.where(sheet.part) + ": the part of sheet " + quoted_name + " is missing";
                 sheet.part.clear();
+            } else if (const auto [first, added] = sheet_of_part.try_emplace(ascii_lower(sheet.part), sheet.name);
+                       !added) {
+                throw Error(pkg.where(sheet.part) + ": the workbook is damaged: sheets \"" + first->second +
+                            "\" and " + quoted_name + " both name this part");
             }
         }
         out.sheets.push_back(std::move(sheet));

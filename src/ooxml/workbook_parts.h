@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ooxml/package.h"
+#include "ooxml/xml.h"
 
 #include <pugixml.hpp>
 
@@ -47,8 +48,9 @@ struct WorkbookParts {
 // Finds the workbook part (through the package's relationships, else at
 // xl/workbook.xml), parses it and lists its sheets. Throws Error
 // "<file>: is not a workbook (<part> is missing)", "<file>: <part>: is not a workbook
-// part", "<file>: <part>: the workbook lists no sheets", and the package's errors for a
-// damaged part or relationships. A sheet whose relationship is empty or dangling, or
+// part", "<file>: <part>: the workbook lists no sheets", "<file>: <part>: the workbook is
+// damaged: sheets ... both name this part" for a sheet part listed twice, and the
+// package's errors for a damaged part or relationships. A sheet whose relationship is empty or dangling, or
 // whose part is missing, is listed with its problem: only that sheet is unreadable.
 WorkbookParts find_workbook_parts(const Package& pkg);
 
@@ -61,5 +63,8 @@ bool relationship_is(std::string_view type, std::string_view last_segment);
 std::string relationship_type(bool strict, std::string_view last_segment);
 std::string_view spreadsheet_namespace(bool strict);
 std::string_view relationships_namespace(bool strict);
+// The names of SpreadsheetML's elements in a part of a workbook, Transitional or Strict,
+// as `root` binds them.
+NamespaceNames spreadsheet_names(const pugi::xml_node& root);
 
 }  // namespace velvane::ooxml

@@ -489,6 +489,81 @@ pugi::xml_node child_in_order(pugi::xml_node parent, std::string_view local, con
     return insert_in_order(parent, local, order);
 }
 
+NamespaceNames::NamespaceNames(const pugi::xml_node& root, std::initializer_list<std::string_view> namespaces)
+    : namespaces_(namespaces) {
+    declared_on(root);
+    const std::string_view own = element_namespace(root);
+    prefix_ = name_prefix(root);
+    if (accepted(own)) return;
+    for (const auto& [prefix, ns] : declarations_) {
+        if (!prefix.empty() && accepted(ns)) {
+            prefix_ = prefix + ":";
+            return;
+        }
+    }
+    bound_ = own.empty();
+}
+
+void NamespaceNames::declared_on(const pugi::xml_node& container) {
+    for (pugi::xml_attribute a : container.attributes()) {
+        const std::string_view an = a.name();
+        if (an == "xmlns") declarations_.emplace_back(std::string(), a.value());
+        else if (an.size() > 6 && an.substr(0, 6) == "xmlns:") declarations_.emplace_back(an.substr(6), a.value());
+    }
+}
+
+bool NamespaceNames::accepted(std::string_view ns) const {
+    return std::find(namespaces_.begin(), namespaces_.end(), ns) != namespaces_.end();
+}
+
+bool NamespaceNames::is(const pugi::xml_node& element, std::string_view local) const {
+    const char* name = element.name();
+    const std::size_t p = prefix_.size();
+    if ((p != 0 && std::strncmp(name, prefix_.data(), p) != 0) || std::strncmp(name + p, local.data(), local.size()) != 0 ||
+        name[p + local.size()] != '\0') {
+        return declared_so(element, local);
+    }
+    if (!bound_) return false;
+    // An element binding its own prefix to another namespace is that namespace's.
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        const char* an = a.name();
+        if (an[0] != 'x' || std::strncmp(an, "xmlns", 5) != 0) continue;
+        const bool own_prefix = p == 0 ? an[5] == '\0'
+                                       : an[5] == ':' && std::strncmp(an + 6, prefix_.data(), p - 1) == 0 &&
+                                             an[5 + p] == '\0';
+        if (own_prefix) return accepted(a.value());
+    }
+    return true;
+}
+
+bool NamespaceNames::declared_so(const pugi::xml_node& element, std::string_view local) const {
+    const std::string_view name = element.name();
+    const auto colon = name.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+    if (name.substr(colon == std::string_view::npos ? 0 : colon + 1) != local || local.empty()) return false;
+    const std::string attribute = prefix.empty() ? "xmlns" : "xmlns:" + std::string(prefix);
+    for (pugi::xml_node n = element; n; n = n.parent()) {
+        if (pugi::xml_attribute a = n.attribute(attribute.c_str())) return accepted(a.value());
+    }
+    for (auto d = declarations_.rbegin(); d != declarations_.rend(); ++d) {
+        if (d->first == prefix) return accepted(d->second);
+    }
+    return false;
+}
+
+pugi::xml_node NamespaceNames::child(const pugi::xml_node& parent, std::string_view local) const {
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (is(c, local)) return c;
+    }
+    return {};
+}
+
+pugi::xml_node NamespaceNames::child_in_order(pugi::xml_node parent, std::string_view local,
+                                              const std::vector<std::string_view>& order) const {
+    if (pugi::xml_node existing = child(parent, local)) return existing;
+    return insert_in_order(parent, local, order);
+}
+
 std::string node_text(const pugi::xml_node& node) {
     std::string out;
     StringWriter writer(out);

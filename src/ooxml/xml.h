@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,6 +109,44 @@ pugi::xml_node child_in_order(pugi::xml_node parent, std::string_view local, con
 // Inserts a new child with the given local name where `order` puts it, after any
 // children of the same name.
 pugi::xml_node insert_in_order(pugi::xml_node parent, std::string_view local, const std::vector<std::string_view>& order);
+// The names of one namespace's elements in a part, told by the prefix that the part's
+// root binds to the namespace, found once: an element written with that prefix is
+// matched by its name as written, with no look-up of its namespace, unless it binds the
+// prefix to another namespace itself (callers walk down through matched elements, so
+// its parent is known to be the namespace's). An element written with another prefix
+// and the local name asked for, which few writers give cause for, is looked up: through
+// its own declarations and its ancestors', then those of the root (and of a container
+// taken in with `declared_on`, for parts read a slice at a time, whose slices stand
+// alone). A root in no namespace that binds none of the namespaces is read by its names
+// as written, as a part written without namespaces.
+class NamespaceNames {
+public:
+    NamespaceNames() = default;  // unprefixed names, as a part without namespaces
+    NamespaceNames(const pugi::xml_node& root, std::initializer_list<std::string_view> namespaces);
+    // Takes in the declarations of an element below the root whose children are read
+    // apart from it (the container read_xml_in_slices cuts).
+    void declared_on(const pugi::xml_node& container);
+
+    const std::string& prefix() const { return prefix_; }  // "x:", or "" for the default
+    bool is(const pugi::xml_node& element, std::string_view local) const;
+    // The first child element that is the namespace's `local`, or an empty node.
+    pugi::xml_node child(const pugi::xml_node& parent, std::string_view local) const;
+    // That child; when there is none, one is inserted where `order` puts it (as
+    // insert_in_order does).
+    pugi::xml_node child_in_order(pugi::xml_node parent, std::string_view local,
+                                  const std::vector<std::string_view>& order) const;
+
+private:
+    bool accepted(std::string_view ns) const;
+    bool declared_so(const pugi::xml_node& element, std::string_view local) const;
+    std::string prefix_;
+    bool bound_ = true;
+    std::vector<std::string_view> namespaces_;
+    // The declarations of the root and the container: prefix ("" for the default) and
+    // namespace, the innermost last.
+    std::vector<std::pair<std::string, std::string>> declarations_;
+};
+
 // A node printed without formatting, to compare records by their content.
 std::string node_text(const pugi::xml_node& node);
 // Whether an xsd:boolean attribute's text says true ("1" or "true").

@@ -285,6 +285,46 @@ TEST(PackageLimits, TooManyPartsAndAPartNamedTwiceInAnotherCase) {
     EXPECT_EQ(error_text([&] { Package::from_bytes(bytes, "twice.xlsx"); }), "twice.xlsx: P0.xml: the part is named twice");
 }
 
+// A zip's stated sizes and places are not trusted: an entry whose compressed bytes run
+// past the next entry or the archive's entries, or overlap another's, is refused when
+// the package is opened, before anything would be allocated or copied for it.
+TEST(PackageLimits, EntriesRunningPastTheirBytesOrOverlappingAreRefused) {
+    Package pkg;
+    pkg.set_part("a.xml", "<a/>");
+    pkg.set_part("b.xml", "<b/>");
+    const std::string sound = pkg.to_bytes();
+    // The central directory's header of a part: its name's last occurrence, 46 bytes in.
+    const auto central = [&](const char* name) { return sound.rfind(name) - 46; };
+    const auto put32 = [](std::string& bytes, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    struct Case {
+        const char* what;
+        const char* part;
+        std::size_t field;  // offset in the central header: 20 compressed size, 42 local header
+        std::uint32_t value;
+        const char* message;
+    };
+    const std::string a_header = std::to_string(sound.find("a.xml") - 30);
+    for (const Case& c : {
+             Case{"a size of 2 GiB in a small archive", "a.xml", 20, 0x7FFFFFFFu,
+                  "t.xlsx: a.xml: the zip package is damaged (its stated compressed size of 2147483647 bytes runs "
+                  "past the next entry)"},
+             Case{"the last entry's size past the archive's entries", "b.xml", 20, 4096,
+                  "t.xlsx: b.xml: the zip package is damaged (its stated compressed size of 4096 bytes runs past "
+                  "the archive's entries)"},
+             Case{"two entries at one place", "b.xml", 42, static_cast<std::uint32_t>(std::stoul(a_header)),
+                  "t.xlsx: a.xml: the zip package is damaged (its bytes overlap those of b.xml)"},
+         }) {
+        std::string bytes = sound;
+        put32(bytes, central(c.part) + c.field, c.value);
+        EXPECT_EQ(error_text([&] { Package::from_bytes(bytes, "t.xlsx"); }), c.message) << c.what;
+    }
+    // Untouched, the same archive reads and is copied whole.
+    const Package back = Package::from_bytes(sound, "t.xlsx");
+    EXPECT_EQ(Package::from_bytes(back.to_bytes(), "t.xlsx").part("b.xml"), "<b/>");
+}
+
 // More entries than the classic end of a zip can count go in its ZIP64 form; a name
 // beyond ASCII is marked as UTF-8.
 TEST(PackageSave, ManyPartsAndUnicodeNamesReadBack) {

@@ -719,6 +719,67 @@ TEST(WorkbookEdit, RowsThatWouldPushCellsOffTheSheetAreRefusedBeforeAnythingMove
     EXPECT_EQ(wb.sheet("Other")->formula(1, 1), "Data!B3*2");
 }
 
+// A pivot table's location and its row items describe one another: rows above it move
+// it whole, rows below leave it, and rows that would go through it are refused before
+// anything moves, as Excel refuses them, rather than growing the location alone.
+TEST(WorkbookEdit, RowsThroughAPivotTableAreRefusedAndRowsAboveMoveItWhole) {
+    constexpr std::string_view kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    constexpr std::string_view kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    WorkbookEditor made = WorkbookEditor::create();
+    made.add_sheet("Data");
+    Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
+    std::string rows;
+    for (int r = 1; r <= 8; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c></row>";
+    pkg.set_part("xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + std::string(kMain) + "\"><sheetData>" + rows + "</sheetData></worksheet>");
+    pkg.set_part("xl/pivotCache/pivotCacheDefinition1.xml",
+                 "<pivotCacheDefinition xmlns=\"" + std::string(kMain) + "\" refreshOnLoad=\"1\" recordCount=\"0\">"
+                 "<cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:A8\" sheet=\"Data\"/></cacheSource>"
+                 "<cacheFields count=\"1\"><cacheField name=\"1\" numFmtId=\"0\"><sharedItems/></cacheField></cacheFields>"
+                 "</pivotCacheDefinition>",
+                 "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml");
+    const std::string cache_id = pkg.add_relationship("xl/workbook.xml", std::string(kRels) + "/pivotCacheDefinition",
+                                                      "pivotCache/pivotCacheDefinition1.xml");
+    std::string workbook = pkg.part("xl/workbook.xml");
+    workbook.insert(workbook.rfind("</"), "<pivotCaches><pivotCache cacheId=\"1\" r:id=\"" + cache_id + "\"/></pivotCaches>");
+    pkg.set_part("xl/workbook.xml", workbook);
+    pkg.set_part("xl/pivotTables/pivotTable1.xml",
+                 "<pivotTableDefinition xmlns=\"" + std::string(kMain) + "\" name=\"Pivot\" cacheId=\"1\" dataCaption=\"Values\">"
+                 "<location ref=\"D3:E6\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/>"
+                 "<pivotFields count=\"1\"><pivotField showAll=\"0\"/></pivotFields>"
+                 "<rowItems count=\"4\"><i/><i/><i/><i/></rowItems></pivotTableDefinition>",
+                 "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml");
+    pkg.add_relationship("xl/worksheets/sheet1.xml", std::string(kRels) + "/pivotTable", "../pivotTables/pivotTable1.xml");
+    pkg.add_relationship("xl/pivotTables/pivotTable1.xml", std::string(kRels) + "/pivotCacheDefinition",
+                         "../pivotCache/pivotCacheDefinition1.xml");
+    const std::string bytes = pkg.to_bytes();
+
+    struct Case {
+        int at;
+        const char* location;  // "" when the rows are refused
+    };
+    for (const Case& c : {Case{3, "D4:E7"}, Case{7, "D3:E6"}, Case{4, ""}, Case{6, ""}}) {
+        SCOPED_TRACE(c.at);
+        WorkbookEditor wb = WorkbookEditor::from_package(Package::from_bytes(bytes, "pivot.xlsx"));
+        if (*c.location == '\0') {
+            const std::string before = wb.to_bytes();
+            EXPECT_EQ(test::error_text<Error>([&] { wb.sheet("Data")->insert_rows(c.at); }),
+                      "pivot.xlsx: xl/worksheets/sheet1.xml: rows cannot be inserted at row " + std::to_string(c.at) +
+                          ", which goes through the pivot table \"Pivot\" at D3:E6");
+            EXPECT_TRUE(same_parts(before, wb.to_bytes())) << "the refused insertion changed the workbook";
+            continue;
+        }
+        wb.sheet("Data")->insert_rows(c.at);
+        TempDir dir;
+        wb.save(dir / "pivot.xlsx");
+        const Package saved = Package::open(dir / "pivot.xlsx");
+        const auto pivot = saved.xml("xl/pivotTables/pivotTable1.xml");
+        EXPECT_EQ(std::string(pivot->document_element().child("location").attribute("ref").value()), c.location);
+        EXPECT_EQ(pivot->document_element().child("rowItems").attribute("count").as_int(), 4);
+        EXPECT_TRUE(test::validate_package(dir / "pivot.xlsx").empty())
+            << test::describe(test::validate_package(dir / "pivot.xlsx"));
+    }
+}
+
 TEST(WorkbookEdit, TheEditorReadsEveryCellAsTheReaderDoes) {
     WorkbookEditor made = WorkbookEditor::create();
     made.add_sheet("S");
@@ -943,6 +1004,42 @@ TEST(WorkbookEdit, RowsKeptAsWrittenPrintAsTheParsedSheetPrintsThem) {
             EXPECT_TRUE(seen[0] == seen[1]) << what << ", " << how;
             EXPECT_EQ(outputs[0], outputs[1]) << what << ", " << how;
         }
+    }
+}
+
+// Only SpreadsheetML's elements are rows, cells and values: an element of another
+// namespace that shares a name is neither read nor written into, whatever prefix it
+// takes, and is kept as it was.
+TEST(WorkbookEdit, ElementsOfAnotherNamespaceAreNotTakenForRowsCellsOrValues) {
+    struct Case {
+        const char* what;
+        std::string inside;   // the worksheet's content
+        std::string foreign;  // the other namespace's element, which must stay as written
+    };
+    const std::string other_row = R"(<foo:row xmlns:foo="urn:other" r="1"><foo:c r="A1"><foo:v>9</foo:v></foo:c></foo:row>)";
+    const std::string other_cell = R"(<c xmlns="urn:other" r="A1"><v>9</v></c>)";
+    const std::string other_value = R"(<foo:v xmlns:foo="urn:other">9</foo:v>)";
+    const std::string other_data = R"(<foo:sheetData xmlns:foo="urn:other"><row r="1"><c r="A1"><v>9</v></c></row></foo:sheetData>)";
+    for (const Case& c : {
+             Case{"a row of another namespace", "<sheetData>" + other_row + "</sheetData>", other_row},
+             Case{"a cell that binds the default namespace anew", R"(<sheetData><row r="1">)" + other_cell + "</row></sheetData>",
+                  other_cell},
+             Case{"a value of another namespace", R"(<sheetData><row r="1"><c r="A1">)" + other_value + "</c></row></sheetData>",
+                  other_value},
+             Case{"a sheetData of another namespace before the sheet's own", other_data + "<sheetData/>", other_data},
+         }) {
+        const std::string bytes = one_sheet(c.inside).to_bytes();
+        const WorkbookReader before = WorkbookReader::from_package(Package::from_bytes(bytes, "t.xlsx"));
+        EXPECT_EQ(before.sheet("S")->value(1, 1), CellValue{}) << c.what;
+        WorkbookEditor editor = WorkbookEditor::from_package(Package::from_bytes(bytes, "t.xlsx"));
+        EXPECT_EQ(editor.sheet("S")->value(1, 1), CellValue{}) << c.what;
+        editor.sheet("S")->set_value(1, 1, std::string("new"));
+        const std::string saved = editor.to_bytes();
+        const Package after = Package::from_bytes(saved, "t.xlsx");
+        EXPECT_NE(after.part("xl/worksheets/sheet1.xml").find(c.foreign), std::string::npos)
+            << c.what << ": " << after.part("xl/worksheets/sheet1.xml");
+        const WorkbookReader read = WorkbookReader::from_package(Package::from_bytes(saved, "t.xlsx"));
+        EXPECT_EQ(read.sheet("S")->value(1, 1), CellValue{std::string("new")}) << c.what;
     }
 }
 

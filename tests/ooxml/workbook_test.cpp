@@ -479,6 +479,19 @@ TEST(WorkbookCells, TextKindsNumbersAndPrefixedElements) {
     EXPECT_EQ(wb.sheet("Prefixed")->value(2, 2), CellValue{std::string("zero")});
 }
 
+// A string item's text is SpreadsheetML's <t> and runs alone: another namespace's
+// elements of those names are not part of it.
+TEST(WorkbookCells, StringItemsLeaveOutElementsOfAnotherNamespace) {
+    Parts p;
+    p.shared_strings = R"(<si><t>a</t><foo:t xmlns:foo="urn:other">b</foo:t>)"
+                       R"(<r xmlns="urn:other"><t>c</t></r><r><t>d</t></r></si>)";
+    p.sheets["S"] = R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c>)"
+                    R"(<c r="B1" t="inlineStr"><is><t>e</t><t xmlns="urn:other">f</t></is></c></row></sheetData>)";
+    const WorkbookReader wb = read(p);
+    EXPECT_EQ(wb.sheet("S")->value(1, 1), CellValue{std::string("ad")});
+    EXPECT_EQ(wb.sheet("S")->value(1, 2), CellValue{std::string("e")});
+}
+
 TEST(WorkbookCells, EscapedCharactersInText) {
     struct Case { const char* written; std::string read; };
     const Case cases[] = {
@@ -638,6 +651,14 @@ TEST(WorkbookErrors, MissingAndMalformedParts) {
                         "</Relationships>");
          },
          "plan.xlsx: xl/_rels/workbook.xml.rels: relationship rId1 points outside the package"},
+        // One part listed as several sheets would be read once a name: the workbook is damaged.
+        {[](Package& p) {
+             std::string wb = p.part("xl/workbook.xml");
+             wb.insert(wb.find("</sheets>"), "<sheet name=\"Again\" sheetId=\"9\" r:id=\"rId1\"/>");
+             p.set_part("xl/workbook.xml", wb);
+         },
+         "plan.xlsx: xl/worksheets/sheet1.xml: the workbook is damaged: sheets \"S1\" and \"Again\" both name this "
+         "part"},
     };
     Parts parts;
     parts.sheets = {{"S1", "<sheetData/>"}, {"S2", "<sheetData/>"}};
