@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -73,19 +72,7 @@ ConfigurationTab::ConfigurationTab(RoadmapApp& app) : app_(app) {
 
 void ConfigurationTab::build() {
     WindowVariables& v = app_.vars;
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("config_scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    outer->addWidget(scroll);
-    auto* body_widget = new QWidget(scroll);
-    body_widget->setObjectName(QStringLiteral("config_body"));
-    body_widget->setStyleSheet(QStringLiteral("QWidget#config_body { background: #f0f0f0; }"));
-    scroll->setWidget(body_widget);
+    QWidget* body_widget = scrolling_body(this, QStringLiteral("config_body"));
     auto* body = new QVBoxLayout(body_widget);
     body->setContentsMargins(16, 12, 16, 12);
     body->setSpacing(0);
@@ -192,10 +179,19 @@ void ConfigurationTab::build() {
     body->addWidget(ui_.cfg_gen_btn);
     body->addSpacing(6);
     body->addWidget(ui_.save_cfg_btn);
+    body->addSpacing(6);
+    ui_.cfg_status_lbl = row_label(body_widget, QString(), "gray50");
+    ui_.cfg_status_lbl->setObjectName(QStringLiteral("cfg_status_lbl"));
+    ui_.cfg_status_lbl->setFont(ui_font(QStringLiteral("Segoe UI"), 12));
+    ui_.cfg_status_lbl->setWordWrap(true);
+    ui_.cfg_status_lbl->setAlignment(Qt::AlignCenter);
+    ui_.cfg_status_lbl->hide();
+    body->addWidget(ui_.cfg_status_lbl);
     body->addStretch(1);
 
-    // A workbook chosen with "Browse…" enables the buttons once it has been read; one
-    // restored at start-up or set by an import does not.
+    // A workbook chosen with "Browse…" (or the template a whole-plan import generates
+    // from) enables the buttons once it has been read; one restored at start-up or set
+    // by an import from the selection does not.
     connect(app_.main_tab(), &MainTab::workbook_chosen, this, [this](const QString& path) {
         chosen_path_ = path;
         update_for_workbook();
@@ -274,7 +270,7 @@ void ConfigurationTab::_date_row(QWidget* parent, QLayout* into, const QString& 
 }
 
 void ConfigurationTab::toggle_timeline() {
-    const bool enabled = appcore::is_yes(app_.vars.cfg_date_override.get().toStdString());
+    const bool enabled = appcore::timeline_group_open(app_.vars.cfg_date_override.get().toStdString());
     const QString label_color = style_color(enabled ? "gray30" : "gray60");
     for (QWidget* widget : ui_.timeline_widgets) {
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
@@ -298,6 +294,12 @@ void ConfigurationTab::follow_generation(bool busy) {
     }
     ui_.cfg_gen_btn->setEnabled(false);
     ui_.save_cfg_btn->setEnabled(false);
+}
+
+void ConfigurationTab::hold_status(const QString& msg) {
+    ui_.cfg_status_lbl->setText(msg);
+    ui_.cfg_status_lbl->show();
+    scroll_into_view(ui_.cfg_status_lbl);
 }
 
 void ConfigurationTab::update_for_workbook() {

@@ -22,8 +22,9 @@ class TextVariable;
 // The "Configuration" tab: the Dates, Display and Formatting groups bound to the
 // window's sixteen cfg_ variables, the custom-range group that follows "Use Custom
 // Timeline Range", and the buttons "Generate Roadmap" and "Save Config to Excel &
-// Generate", both disabled until a workbook is chosen with "Browse…" and the loading has
-// ended (a workbook restored at start-up leaves them disabled). The tab
+// Generate", both disabled until a workbook is chosen with "Browse…" (or taken up by a
+// generation after an import) and the loading has ended (a workbook restored at start-up
+// leaves them disabled). The tab
 // reads and writes the workbook only through the load and the save below. UI thread only.
 class ConfigurationTab : public QWidget {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
         std::vector<DatePicker*> pickers;
         QPushButton* cfg_gen_btn = nullptr;
         QPushButton* save_cfg_btn = nullptr;
+        // A note under the buttons, hidden while it has nothing to say.
+        QLabel* cfg_status_lbl = nullptr;
     };
 
     // Reads the workbook's Config sheet into the variables (the fields follow). Silent:
@@ -56,15 +59,19 @@ public:
     // "Save Config to Excel & Generate": the save, then a generation, through the
     // generation controller's guard.
     void save_and_generate();
-    // Applies "Use Custom Timeline Range" to the timeline group (the overlay's yes rule).
+    // Applies "Use Custom Timeline Range" to the timeline group: open for "yes" or "y"
+    // only (`appcore::timeline_group_open`), closed for anything else.
     void toggle_timeline();
-    // When the workbook set is the one last chosen with "Browse…" and has been read: the
+    // When the workbook set is the one last chosen (`MainTab::take_workbook`) and has been read: the
     // hint names it, and both buttons come on once the loading has ended and while no
     // generation runs.
     void update_for_workbook();
     // Follows the generation guard: both buttons go off while a generation runs (they
     // start generations too) and come back as `update_for_workbook` says once it ends.
     void follow_generation(bool busy);
+    // Shows `msg` under the buttons, for the note a closing window shows until it has
+    // closed (the generation's own lines are on the Main tab).
+    void hold_status(const QString& msg);
 
 private:
     void build();

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
 #include <iostream>
 
 namespace velvane::app {
@@ -40,6 +42,25 @@ void guarded(Handler&& handler) {
         std::cerr << "Date picker: " << e.what() << '\n';
     }
 }
+
+// The calendar's window: Esc closes it through `on_escape`.
+class CalendarPopup : public QWidget {
+public:
+    CalendarPopup(QWidget* owner, std::function<void()> on_escape)
+        : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), on_escape_(std::move(on_escape)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            on_escape_();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> on_escape_;
+};
 
 }  // namespace
 
@@ -111,8 +132,13 @@ void DatePicker::close_popup() {
 
 QWidget* DatePicker::make_popup() {
     close_popup();
-    // A window of its own, owned by the picker.
-    auto* made = new QWidget(this, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A window of its own, owned by the picker. Esc closes it and gives the focus back to
+    // the button that opened it.
+    auto* made = new CalendarPopup(this, [this] {
+        close_popup();
+        calendar_button->window()->activateWindow();
+        calendar_button->setFocus(Qt::OtherFocusReason);
+    });
     made->setObjectName(QStringLiteral("date_popup"));
     made->setWindowTitle(QStringLiteral("Select Date"));
     made->setStyleSheet(QStringLiteral("QWidget#date_popup { background: #ebebeb; }"));
@@ -140,7 +166,12 @@ void DatePicker::open_calendar() {
 
 void DatePicker::build_calendar(bool opening) {
     if (!popup) return;
+    // The control that has the focus ("<", ">", a day) keeps it in the new month.
+    QString focused;
     if (calendar_frame) {
+        if (QWidget* now = QApplication::focusWidget(); now && calendar_frame->isAncestorOf(now)) {
+            focused = now->objectName();
+        }
         calendar_frame->hide();
         calendar_frame->deleteLater();
     }
@@ -200,6 +231,9 @@ void DatePicker::build_calendar(bool opening) {
             grid->addWidget(button, week + 2, column);
         }
     }
+    if (focused.isEmpty()) return;
+    frame->show();
+    if (auto* again = frame->findChild<QWidget*>(focused)) again->setFocus(Qt::OtherFocusReason);
 }
 
 void DatePicker::prev_month() {

@@ -17,7 +17,8 @@ namespace velvane::app {
 
 // A single-line entry and a "▼" button that opens a month calendar titled "Select
 // Date" below the widget. A click on a day writes that date into the entry in
-// `date_format` and closes the calendar; the entry can also be typed into. Dates are
+// `date_format` and closes the calendar; Esc closes it without a pick and gives the focus
+// back to the button; the entry can also be typed into. Dates are
 // written through the user's date settings, never the process locale; the calendar's
 // names are English until the picker is given a locale. UI thread only.
 class DatePicker : public QFrame {
@@ -62,6 +63,7 @@ public:
     virtual void open_calendar();
     // Rebuilds the month grid of `current`; the opening build applies the offsets first
     // and throws appcore::CalendarError for a negative one (the pop-up then stays empty).
+    // A control of the old grid that had the focus hands it to its like in the new one.
     void build_calendar(bool opening = false);
     void prev_month();
     void next_month();

@@ -2,6 +2,7 @@
 #include "app/focus_ring.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -38,6 +39,14 @@ protected:
 
 }  // namespace
 
+bool owned_by_window(const QWidget* widget, const QWidget& window) {
+    if (!widget || qobject_cast<const QDialog*>(widget->window())) return false;
+    for (const QWidget* at = widget; at; at = at->parentWidget()) {
+        if (at == &window) return true;
+    }
+    return false;
+}
+
 FocusRing::FocusRing(QWidget& window) : QObject(&window), window_(window) {
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) { update_ring(); });
@@ -51,7 +60,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress: {
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && widget->window() == &window_ && !keyboard_) {
+            if (widget && owned_by_window(widget, window_) && !keyboard_) {
                 keyboard_ = true;
                 update_ring();
             }
@@ -74,7 +83,7 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
 
 void FocusRing::update_ring() {
     QWidget* focus = QApplication::focusWidget();
-    if (!keyboard_ || !focus || focus->window() != &window_ || focus == &window_) {
+    if (!keyboard_ || !focus || focus->isWindow() || !owned_by_window(focus, window_)) {
         if (ring_) ring_->hide();
         target_ = nullptr;
         return;

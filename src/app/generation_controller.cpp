@@ -4,6 +4,7 @@
 #include "app/configuration_tab.h"
 #include "app/main_tab.h"
 #include "app/roadmap_app.h"
+#include "app/shell_widgets.h"
 #include "app/text_conversions.h"
 #include "app/ui_services.h"
 #include "app/worker_threads.h"
@@ -133,9 +134,9 @@ void GenerationController::generate_after_import(const QString& excel_path, tmpl
     if (refuse_when_busy()) return;
     show_imported_template(excel_path, view_mode);
     // As a workbook chosen with Browse: its sheets and its Config sheet, which holds
-    // what the import's configuration push wrote there.
-    app_.read_workbook(excel_path, MainTab::SheetChoiceRule::keep_current);
-    app_.enable_generate_if_loaded();
+    // what the import's configuration push wrote there; the Configuration tab names it
+    // and its buttons follow it.
+    tab_.take_workbook(excel_path, MainTab::SheetChoiceRule::keep_current);
     start_generation(appcore::PendingImport{msp_warnings, template_name.toStdString(), msp_mode});
 }
 
@@ -154,10 +155,13 @@ void GenerationController::on_done(const std::filesystem::path& output_path, con
     const std::string deck_name = file_name_of(output_path);
     tab_.set_status(qtext(appcore::saved_status_text(deck_name)), qtext(appcore::kStatusSuccess));
     const appcore::PendingImport pending = std::exchange(pending_, {});
-    const std::string message = appcore::done_message(deck_name, warnings, pending);
-    if (app_.context().ui.ask_yes_no(&tab_, qtext(appcore::kDoneTitle), qtext(message))) {
-        app_.context().ui.open_file(&tab_, output_path);
-    }
+    const QString message = qtext(appcore::done_message(deck_name, warnings, pending));
+    // The box waits for a dialog the user has open (a file dialog of Browse).
+    when_no_dialog_open(this, [this, message, output_path] {
+        if (app_.context().ui.ask_yes_no(&tab_, qtext(appcore::kDoneTitle), message)) {
+            app_.context().ui.open_file(&tab_, output_path);
+        }
+    });
 }
 
 void GenerationController::on_error(const QString& msg) {
@@ -166,7 +170,9 @@ void GenerationController::on_error(const QString& msg) {
     tab_.set_generate_enabled(true);
     tab_.set_status(qtext(appcore::kErrorStatusText), qtext(appcore::kStatusFailure));
     const appcore::MessageText box = appcore::error_box(msg.toStdString());
-    app_.context().ui.show_message(&tab_, MessageKind::Error, qtext(box.title), qtext(box.text));
+    when_no_dialog_open(this, [this, title = qtext(box.title), text = qtext(box.text)] {
+        app_.context().ui.show_message(&tab_, MessageKind::Error, title, text);
+    });
 }
 
 }  // namespace velvane::app

@@ -69,7 +69,8 @@ public:
     // Puts another generation in place of the product's (tests).
     void set_generate_function(appcore::GenerateFunction generate);
 
-    // The run's reports, on the UI thread.
+    // The run's reports, on the UI thread. The done or error box waits while a modal
+    // dialog is open (`when_no_dialog_open`); the status line and the buttons do not.
     void on_done(const std::filesystem::path& output_path, const std::vector<std::string>& warnings);
     void on_error(const QString& msg);
 

@@ -153,7 +153,8 @@ MainTab::MainTab(RoadmapApp& app) : app_(app) {
 
 void MainTab::build() {
     WindowVariables& v = app_.vars;
-    auto* body = new QVBoxLayout(this);
+    // The page scrolls when the window is shorter than it (a low screen).
+    auto* body = new QVBoxLayout(scrolling_body(this, QStringLiteral("main_body")));
     body->setContentsMargins(16, 12, 16, 12);
     body->setSpacing(0);
 
@@ -166,7 +167,7 @@ void MainTab::build() {
     ui_.file_entry->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
     ui_.file_entry->setFixedHeight(34);
     ui_.file_entry->setEnabled(false);
-    bind(v.excel_path, ui_.file_entry);
+    bind_path(v.excel_path, ui_.file_entry);
     ui_.browse_btn = new QPushButton(QStringLiteral("Browse\u2026"), this);
     ui_.browse_btn->setObjectName(QStringLiteral("browse_btn"));
     ui_.browse_btn->setFont(ui_font(QStringLiteral("Segoe UI"), 14));
@@ -369,22 +370,25 @@ void MainTab::browse() {
         nullptr, QStringLiteral("Select Excel File"),
         {QStringLiteral("Excel files (*.xlsx *.xls *.xlsm)"), QStringLiteral("All files (*.*)")});
     if (!chosen) return;
-    const QString path = path_text(*chosen);
+    take_workbook(path_text(*chosen));
+    ui_.status_lbl->setText(QString());
+}
+
+void MainTab::take_workbook(const QString& path, SheetChoiceRule rule) {
     app_.vars.excel_path.set(path);
     if (app_.components().workbooks_readable()) {
-        app_.read_workbook(path);
+        app_.read_workbook(path, rule);
         app_.enable_generate_if_loaded();
         emit workbook_chosen(path);
-    } else {
-        // The end of the loading reads the workbook then, if it is still the chosen one.
-        connect(
-            &app_, &RoadmapApp::workbook_read, this,
-            [this, path](const QString& read) {
-                if (read == path && app_.vars.excel_path.get() == path) emit workbook_chosen(path);
-            },
-            Qt::SingleShotConnection);
+        return;
     }
-    ui_.status_lbl->setText(QString());
+    // The end of the loading reads the workbook then, if it is still the chosen one.
+    connect(
+        &app_, &RoadmapApp::workbook_read, this,
+        [this, path](const QString& read) {
+            if (read == path && app_.vars.excel_path.get() == path) emit workbook_chosen(path);
+        },
+        Qt::SingleShotConnection);
 }
 
 void MainTab::populate_sheets(const QString& path, SheetChoiceRule rule) {

@@ -99,12 +99,17 @@ public:
     void select_mode(const QString& value);
     void update_card_styles();
 
-    // "Browse…": asks for a workbook, sets it, lists its sheets and loads its Config.
+    // "Browse…": asks for a workbook and takes it up (`take_workbook`).
     void browse();
     // How a new sheet list chooses its sheet: the saved choice still waiting for its
     // workbook (a workbook chosen or restored), or the sheet chosen now (a workbook an
     // import has just made or refreshed).
     enum class SheetChoiceRule { pending, keep_current };
+    // Takes up a workbook the user chose (with "Browse…", or the template an import made
+    // and generates from): sets it, lists its sheets by `rule`, loads its Config, enables
+    // Generate and emits `workbook_chosen`; at once, or when the loading ends if it is
+    // still running and the workbook is still the one set.
+    void take_workbook(const QString& path, SheetChoiceRule rule = SheetChoiceRule::pending);
     // Lists the workbook's drawable sheets in the sheet choice and selects the sheet the
     // rule names when listed, "All sheets" otherwise; any failure leaves "All sheets"
     // alone. Does nothing while workbooks cannot be read yet.
@@ -116,7 +121,7 @@ public:
     void save_state();
 
 signals:
-    // The user chose this workbook with "Browse…" and it has been read into the tabs
+    // The user chose this workbook (`take_workbook`) and it has been read into the tabs
     // (at once, or when the loading ends if it is still running and the choice still
     // stands): the Configuration tab enables its buttons and names the workbook then.
     void workbook_chosen(const QString& path);

@@ -8,6 +8,7 @@
 #include "app/roadmap_app.h"
 #include "app/settings_store.h"
 #include "app/shell_widgets.h"
+#include "app/text_conversions.h"
 #include "app/ui_services.h"
 #include "appcore/import_launch.h"
 #include "msproject/text_fields.h"
@@ -23,7 +24,6 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QSpacerItem>
 #include <QStyleOption>
 #include <QStylePainter>
@@ -339,18 +339,7 @@ void MsProjectTab::_build_msp_tab() {
     indicator_style->setParent(this);
 
     // 1. The scrolling column.
-    auto* page_layout = new QVBoxLayout(this);
-    page_layout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    page_layout->addWidget(scroll);
-    ui_.body = new QWidget(scroll);
-    ui_.body->setObjectName(QStringLiteral("msp_body"));
-    ui_.body->setStyleSheet(QStringLiteral("QWidget#msp_body { background: #f0f0f0; }"));
-    scroll->setWidget(ui_.body);
+    ui_.body = scrolling_body(this, QStringLiteral("msp_body"));
     body_layout_ = new QVBoxLayout(ui_.body);
     body_layout_->setContentsMargins(16, 12, 16, 12);
     body_layout_->setSpacing(4);
@@ -620,7 +609,7 @@ void MsProjectTab::_toggle_dep_mutual() {
 
 void MsProjectTab::show_path(QLineEdit* entry, const QString& path, const QString& placeholder) {
     entry->setPlaceholderText(placeholder);
-    entry->setText(path);
+    entry->setText(shown_path(path));
     entry->setCursorPosition(0);
 }
 
@@ -753,7 +742,7 @@ void MsProjectTab::browse_source() {
         return;
     }
     if (!chosen || chosen->empty()) return;
-    const QString path = QString::fromStdString(chosen->string());
+    const QString path = path_text(*chosen);
     (source == "xml" ? v.msp_xml_path : v.msp_mpp_path).set(path);
     show_path(ui_.msp_src_entry, path);
 }
@@ -767,12 +756,20 @@ void MsProjectTab::browse_template() {
                : app_.context().ui.choose_open_file(this, QStringLiteral("Select Existing Template"), excel);
     if (!chosen || chosen->empty()) return;
     if (create && !chosen->has_extension()) *chosen += ".xlsx";
-    const QString path = QString::fromStdString(chosen->string());
+    const QString path = path_text(*chosen);
     (create ? v.msp_out_path : v.msp_upd_path).set(path);
     show_path(ui_.msp_out_entry, path);
 }
 
-void MsProjectTab::set_status(const QString& msg) { ui_.msp_status_lbl->setText(msg); }
+void MsProjectTab::set_status(const QString& msg) {
+    if (!status_held_) ui_.msp_status_lbl->setText(msg);
+}
+
+void MsProjectTab::hold_status(const QString& msg) {
+    status_held_ = true;
+    ui_.msp_status_lbl->setText(msg);
+    scroll_into_view(ui_.msp_status_lbl);
+}
 
 void MsProjectTab::show_summary(const msproject::ImportStats& stats, msproject::ImportMode mode,
                                      const QString& filename) {
@@ -780,7 +777,8 @@ void MsProjectTab::show_summary(const msproject::ImportStats& stats, msproject::
     const QDate day = now.date();
     const tmpl::Date date{std::chrono::year{day.year()}, std::chrono::month{static_cast<unsigned>(day.month())},
                           std::chrono::day{static_cast<unsigned>(day.day())}};
-    ui_.msp_card_header->setText(q(appcore::card_header(mode, s(filename), date, now.time().hour(),
+    // The selection's imports name the whole path.
+    ui_.msp_card_header->setText(q(appcore::card_header(mode, s(shown_path(filename)), date, now.time().hour(),
                                                       now.time().minute(), app_.context().dates.system_date_fmt())));
     const auto counts = appcore::card_counts(stats, mode);
     for (std::size_t i = 0; i < counts.size(); ++i) (ui_.*kCounts[i].label)->setText(q(counts[i]));
@@ -797,10 +795,15 @@ void MsProjectTab::run(const QString& mode) {
     if (app_.imports().busy()) return;
     save_state();
     TabLaunchDialogs dialogs(app_.context().ui, this);
+    // The import's texts name its files as the system writes them.
+    appcore::MspTabState state = current_state();
+    for (std::string* path : {&state.msp_mpp_path, &state.msp_xml_path, &state.msp_out_path, &state.msp_upd_path}) {
+        *path = s(shown_path(q(*path)));
+    }
     const std::optional<msproject::ImportOptions> options = appcore::prepare_import(
-        s(mode), current_state(), config_values(), dialogs, [this] { app_.vars.msp_dates_only.set(true); });
+        s(mode), state, config_values(), dialogs, [this] { app_.vars.msp_dates_only.set(true); });
     if (!options) return;
-    ui_.msp_status_lbl->setText(QString());
+    set_status(QString());
     ui_.msp_run_btn->setEnabled(false);
 
     // The runner calls these on the UI thread, in the order the import made them.

@@ -50,8 +50,11 @@ public:
     void browse_source();
     void browse_template();
 
-    // The status line's text.
+    // The status line's text; does nothing once the line is held.
     void set_status(const QString& msg);
+    // Shows `msg` on the status line and holds it there: the import's later lines leave
+    // it as it is. For the note a closing window shows until it has closed.
+    void hold_status(const QString& msg);
     // Fills and shows the results card and grows the window to hold it, keeping its place.
     void show_summary(const msproject::ImportStats& stats, msproject::ImportMode mode, const QString& filename);
 
@@ -119,6 +122,7 @@ private:
     QVBoxLayout* body_layout_ = nullptr;
     QVBoxLayout* active_sub_layout_ = nullptr;
     QVBoxLayout* card_layout_ = nullptr;
+    bool status_held_ = false;
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 };
 

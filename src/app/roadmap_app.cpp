@@ -2,6 +2,7 @@
 // and closing.
 #include "app/roadmap_app.h"
 
+#include "app/button_keys.h"
 #include "app/colors.h"
 #include "app/configuration_tab.h"
 #include "app/focus_ring.h"
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -60,10 +62,13 @@ int RoadmapApp::tab_height(const QString& tab_name) {
 RoadmapApp::RoadmapApp(AppContext& context, QWidget* parent) : QMainWindow(parent), context_(context) {
     setWindowTitle(context_.flags.risks_issues_enabled ? QStringLiteral("Velvane Premium") : QStringLiteral("Velvane"));
     // The user cannot resize the window; only the code sets its size.
-    setFixedSize(W, tab_height(QStringLiteral("Main")));
+    wanted_height_ = tab_height(QStringLiteral("Main"));
+    setFixedSize(W, fitted_height(wanted_height_));
     set_icon();
     pending_sheet_filter.reset();
     _build_ui();
+    // Installed first, so the ring (asked first) sees the Enter a button takes.
+    new ButtonKeys(*this);
     focus_ring_ = new FocusRing(*this);
     ms_project_tab_->load_saved_state();
     QTimer::singleShot(50, this, [this] { main_tab_->load_saved_state(); });
@@ -156,26 +161,52 @@ void RoadmapApp::_apply_tab_colors() {
 
 void RoadmapApp::resize_for_tab(const QString& tab_name) { set_window_height(tab_height(tab_name)); }
 
+int RoadmapApp::fitted_height(int wanted) const {
+    QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!on) return wanted;
+    // The frame (title bar, borders) is known once the window is shown.
+    const int frame = isVisible() ? std::max(0, frameGeometry().height() - geometry().height()) : 0;
+    return std::max(1, std::min(wanted, on->availableGeometry().height() - frame));
+}
+
 void RoadmapApp::set_window_height(int h) {
-    const QPoint corner = pos();
-    setFixedSize(W, h);
+    wanted_height_ = h;
+    QPoint corner = pos();
+    setFixedSize(W, fitted_height(h));
+    if (QScreen* on = screen()) {
+        const QRect area = on->availableGeometry();
+        const int outer = frameGeometry().height();
+        if (corner.y() + outer > area.bottom() + 1) corner.setY(std::max(area.top(), area.bottom() + 1 - outer));
+    }
     move(corner);
 }
 
 void RoadmapApp::center_window(int w, int h) {
-    setFixedSize(w, h);
+    wanted_height_ = h;
+    setFixedSize(w, fitted_height(h));
     QTimer::singleShot(10, this, [this, w, h] { _do_center(w, h); });
 }
 
 void RoadmapApp::_do_center(int w, int h) {
     QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!on) return;
-    const QRect area = on->geometry();
+    const QRect area = on->availableGeometry();
+    const int fitted = fitted_height(h);
     const auto half_down = [](int n) { return static_cast<int>(std::floor(n / 2.0)); };
     const int x = area.x() + half_down(area.width() - w);
-    const int y = area.y() + std::max(0, half_down(area.height() - h));
-    setFixedSize(w, h);
+    const int y = area.y() + std::max(0, half_down(area.height() - fitted));
+    setFixedSize(w, fitted);
     move(x, y);
+}
+
+void RoadmapApp::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Now the frame is known, and the window has a screen to follow.
+    setFixedSize(W, fitted_height(wanted_height_));
+    if (!screen_followed_ && windowHandle()) {
+        screen_followed_ = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen*) { set_window_height(wanted_height_); });
+    }
 }
 
 void RoadmapApp::set_icon() {
@@ -237,7 +268,12 @@ void RoadmapApp::closeEvent(QCloseEvent* event) {
     // A worker is writing a file: close once it is done, so nothing is left half-written.
     // The note stays on the status line until then; asking again shows it again.
     event->ignore();
-    main_tab_->hold_status(QStringLiteral("Waiting for %1 to be written before closing\u2026").arg(writing));
+    // On every tab's status line, so the user sees it wherever they are, also on the tab
+    // whose run is being waited for.
+    const QString note = QStringLiteral("Waiting for %1 to be written before closing\u2026").arg(writing);
+    main_tab_->hold_status(note);
+    ms_project_tab_->hold_status(note);
+    configuration_tab_->hold_status(note);
     if (!close_requested_) {
         close_requested_ = true;
         connect(&workers_, &WorkerThreads::finished, this, [this] { _close_when_workers_done(); });

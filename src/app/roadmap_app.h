@@ -17,6 +17,7 @@
 #include <utility>
 
 class QCloseEvent;
+class QShowEvent;
 class QTabWidget;
 
 namespace velvane::app {
@@ -30,8 +31,9 @@ class MsProjectTab;
 // and "Configuration". It owns every bound variable the tabs show, the two controllers
 // that start work from them (generations and imports), the worker threads these start
 // and the components the background loading binds. Its width is fixed and
-// its height follows the selected tab; the user cannot resize it. Everything here runs
-// on the UI thread.
+// its height follows the selected tab, never taller than its screen's available height
+// (each tab's page scrolls then); the user cannot resize it. Everything here runs on the
+// UI thread.
 class RoadmapApp : public QMainWindow {
     Q_OBJECT
 public:
@@ -92,12 +94,17 @@ public:
     void set_status(const QString& msg, const QString& color = QStringLiteral("gray50"));
 
     // ---- size, place and icon
-    // Sets the size at once and centres the window on its screen 10 ms later.
+    // Every height below is the one wanted: the window takes it when its screen's
+    // available height holds it with the window's frame, and that available height
+    // otherwise (again whenever the window moves to another screen).
+    // Sets the size at once and centres the window on its screen's available area 10 ms
+    // later.
     void center_window(int w, int h);
     // W x the tab's height, keeping the top-left corner.
     void resize_for_tab(const QString& tab_name);
-    // W x h, keeping the top-left corner (a tab that shows more for a while); the next
-    // tab switch sets the tab's height again.
+    // W x h, keeping the top-left corner, moved up only as far as the window's bottom
+    // needs to stay on the screen (a tab that shows more for a while); the next tab
+    // switch sets the tab's height again.
     void set_window_height(int h);
     // Sets the icon from Velvane.ico beside the program 201 ms later, when it is there.
     void set_icon();
@@ -113,14 +120,17 @@ signals:
     void workbook_read(const QString& path);
 
 protected:
-    // Closing waits for a worker writing a file: the status line says what is being
-    // written, keeps saying it until the window closes (asking again shows it again), and
+    // Closing waits for a worker writing a file: every tab's status line says what is
+    // being written, keeps saying it until the window closes (asking again shows it again), and
     // the window closes once the file is written. A worker that writes nothing (the
     // loading) is not waited for: the window closes at once and the program ends without
     // it; the destructor still joins whatever runs.
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // `wanted`, or less: what the screen's available height leaves beside the frame.
+    int fitted_height(int wanted) const;
     void _build_ui();
     void _update_tab_text_colors();
     void _apply_tab_colors();
@@ -139,6 +149,8 @@ private:
     bool loading_ended_ = false;
     std::optional<QString> last_read_path_;
     bool close_requested_ = false;
+    int wanted_height_ = 0;
+    bool screen_followed_ = false;
     WorkerThreads workers_;
 };
 

@@ -3,10 +3,13 @@
 
 #include "app/colors.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
 
 namespace velvane::app {
@@ -54,6 +57,48 @@ QWidget* _labeled_separator(QWidget* parent, const QString& text, const QString&
     line_layout->addWidget(line, 0, Qt::AlignVCenter);
     layout->addWidget(line_box, 1);
     return row;
+}
+
+QWidget* scrolling_body(QWidget* page, const QString& body_name) {
+    auto* page_layout = new QVBoxLayout(page);
+    page_layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(body_name + QStringLiteral("_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    page_layout->addWidget(scroll);
+    auto* body = new QWidget(scroll);
+    body->setObjectName(body_name);
+    body->setStyleSheet(QStringLiteral("QWidget#%1 { background: #f0f0f0; }").arg(body_name));
+    scroll->setWidget(body);
+    return body;
+}
+
+void scroll_into_view(QWidget* widget) {
+    for (QWidget* at = widget ? widget->parentWidget() : nullptr; at; at = at->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(at)) {
+            scroll->ensureWidgetVisible(widget);
+            return;
+        }
+    }
+}
+
+void when_no_dialog_open(QObject* context, std::function<void()> show) {
+    if (!QApplication::activeModalWidget()) {
+        show();
+        return;
+    }
+    auto* timer = new QTimer(context);
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, show = std::move(show)] {
+        if (QApplication::activeModalWidget()) return;
+        timer->stop();
+        timer->deleteLater();
+        show();
+    });
+    timer->start();
 }
 
 }  // namespace velvane::app

@@ -4,8 +4,10 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
+class QObject;
 class QWidget;
 
 // Small pieces the window and its tabs share: files beside the program, fonts, section
@@ -25,5 +27,20 @@ QFont ui_font(const QString& family, int pixel_size, bool bold = false);
 // background of its own and is returned without being placed in a layout. `color` is
 // accepted for callers that pass an accent; it does not change the drawing.
 QWidget* _labeled_separator(QWidget* parent, const QString& text, const QString& color = {});
+
+// Makes `page` scroll: a frameless vertical QScrollArea (named `<body_name>_scroll`) fills
+// it and resizes its body to its width, so the page scrolls when the window is shorter
+// than the page's content. Returns the body, named `body_name` with the tabs' grey
+// background, for the page's layout; `page` must have no layout yet.
+QWidget* scrolling_body(QWidget* page, const QString& body_name);
+
+// Calls `show` at once when no modal dialog is open, else once none is (checked every
+// 50 ms), so a box it shows neither covers a dialog the user is working in (a file
+// dialog) nor takes the keys meant for it. Dropped when `context` goes first.
+void when_no_dialog_open(QObject* context, std::function<void()> show);
+
+// Scrolls the page that holds `widget` (the nearest QScrollArea above it) so that the
+// widget shows; nothing when no scroll area holds it.
+void scroll_into_view(QWidget* widget);
 
 }  // namespace velvane::app

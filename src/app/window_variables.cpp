@@ -1,6 +1,8 @@
 // The window's bound variables and their two-way widget bindings.
 #include "app/window_variables.h"
 
+#include "app/text_conversions.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
@@ -24,6 +26,14 @@ void bind(TextVariable& var, QLineEdit* edit) {
         if (edit->text() != var.get()) edit->setText(var.get());
     });
     QObject::connect(edit, &QLineEdit::textEdited, &var, [&var](const QString& text) { var.set(text); });
+}
+
+void bind_path(TextVariable& var, QLineEdit* edit) {
+    edit->setText(shown_path(var.get()));
+    QObject::connect(&var, &WindowVariable::written, edit, [&var, edit] {
+        if (read_path(edit->text()) != read_path(var.get())) edit->setText(shown_path(var.get()));
+    });
+    QObject::connect(edit, &QLineEdit::textEdited, &var, [&var](const QString& text) { var.set(read_path(text)); });
 }
 
 void bind(BoolVariable& var, QAbstractButton* check) {

@@ -65,6 +65,9 @@ private:
 // Two-way bindings: the widget shows the variable's value from now on, and the user's
 // changes are written to the variable at once. The binding ends with the widget.
 void bind(TextVariable& var, QLineEdit* edit);
+// A path field: shows the variable's path as `shown_path` does (the system's
+// separators); what the user types is written back through `read_path`.
+void bind_path(TextVariable& var, QLineEdit* edit);
 void bind(BoolVariable& var, QAbstractButton* check);
 // An editable or fixed choice list: the current text is the variable's value; a value
 // not in a fixed list shows no selection.

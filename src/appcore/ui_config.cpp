@@ -33,7 +33,12 @@ std::optional<double> parse_field_number(std::string_view text) {
 
 bool is_yes(std::string_view text) {
     const std::string lowered = tmpl::to_lower(tmpl::trim(text));
-    return lowered == "yes" || lowered == "y" || lowered == "true" || lowered == "1";
+    return timeline_group_open(lowered) || lowered == "true" || lowered == "1";
+}
+
+bool timeline_group_open(std::string_view text) {
+    const std::string lowered = tmpl::to_lower(tmpl::trim(text));
+    return lowered == "yes" || lowered == "y";
 }
 
 tmpl::Config apply_ui_config(tmpl::Config config, const UiConfigValues& ui, const tmpl::LocaleDates& dates, Date today) {

@@ -45,4 +45,9 @@ std::optional<double> parse_field_number(std::string_view text);
 // The yes rule of the custom-range switch: "yes", "y", "true" or "1", trimmed, any case.
 bool is_yes(std::string_view text);
 
+// Whether the Configuration tab's custom-range group is open for the switch's text:
+// "yes" or "y", trimmed, any case. Narrower than `is_yes`: a "true" or "1" the loader
+// brought from the workbook shows as it is but leaves the group closed.
+bool timeline_group_open(std::string_view text);
+
 }  // namespace velvane::appcore

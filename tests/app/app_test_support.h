@@ -14,6 +14,15 @@ class QApplication;
 
 namespace velvane::test {
 
+// The offscreen screens of the test program, left to right from x = 0: a desktop (the
+// primary screen) and two on which the tallest tabs do not fit.
+struct TestScreen {
+    const char* name;
+    int width;
+    int height;
+};
+inline constexpr TestScreen kScreens[] = {{"desktop", 1920, 1200}, {"laptop", 1366, 768}, {"small", 800, 600}};
+
 // The test program's QApplication, made on first use on the main thread.
 QApplication& qt_app();
 

@@ -102,7 +102,9 @@ TEST(ConfigurationTab, BuiltWithTheDefaults) {
     EXPECT_TRUE(probe(*without.configuration_tab()).pickers.empty());
 }
 
-TEST(ConfigurationTab, TheTimelineGroupFollowsTheOverlaysYesRule) {
+// Only "yes" or "y" opens the group; a "true" or "1" from a workbook shows in the box
+// but leaves it closed, although a generation counts such a text as on.
+TEST(ConfigurationTab, TheTimelineGroupOpensForYesOrYOnly) {
     TestAppContext ctx;
     RoadmapApp app(ctx.context);
     ConfigurationTab& tab = *app.configuration_tab();
@@ -110,8 +112,8 @@ TEST(ConfigurationTab, TheTimelineGroupFollowsTheOverlaysYesRule) {
     const struct {
         const char* value;
         bool enabled;
-    } rows[] = {{"Yes", true}, {"No", false}, {" YES ", true}, {"y", true}, {"true", true},
-                {"1", true},   {"maybe", false}, {"", false}};
+    } rows[] = {{"Yes", true}, {"No", false}, {" YES ", true}, {"y", true}, {" Y ", true},
+                {"true", false}, {"1", false}, {"TRUE", false}, {"on", false}, {"maybe", false}, {"", false}};
     for (const auto& row : rows) {
         app.vars.cfg_date_override.set(row.value);
         for (QWidget* widget : probe(tab).timeline_widgets) {
@@ -136,7 +138,7 @@ TEST(ConfigurationTab, ChoosingAWorkbookLoadsItsConfigAndEnablesTheButtons) {
     EXPECT_EQ(v.cfg_baseline_overlap_pct.get(), "62");
     EXPECT_EQ(v.cfg_font_color.get(), "Black");
     EXPECT_FALSE(v.cfg_enable_critical_path.get());
-    EXPECT_TRUE(probe(w.tab()).timeline_widgets[1]->isEnabled()) << "\"true\" turns the custom range on";
+    EXPECT_FALSE(probe(w.tab()).timeline_widgets[1]->isEnabled()) << "\"true\" leaves the custom range closed";
     EXPECT_EQ(w.tab().findChild<QComboBox*>("combo_cfg_date_override")->placeholderText(), "true") << "and shows";
     EXPECT_TRUE(probe(w.tab()).cfg_gen_btn->isEnabled());
     EXPECT_TRUE(probe(w.tab()).save_cfg_btn->isEnabled());
@@ -146,6 +148,25 @@ TEST(ConfigurationTab, ChoosingAWorkbookLoadsItsConfigAndEnablesTheButtons) {
     w.choose(w.copy("config_absent.xlsx"));
     EXPECT_EQ(v.cfg_font_size.get(), "8.5");
     EXPECT_TRUE(probe(w.tab()).cfg_hint->text().contains("No configuration could be loaded"));
+}
+
+// The generation after an import takes up the template the import made, as a Browse
+// choice does: the hint names it, its Config values show, and the buttons are on again
+// once the run has ended.
+TEST(ConfigurationTab, FollowsTheTemplateAnImportGeneratesFrom) {
+    LoadedWindow w;
+    w.choose(w.copy("config_absent.xlsx"));
+    const fs::path made = w.copy("config_values.xlsx");
+    w.app.vars.cfg_font_size.set("14");
+    w.app.generation().generate_after_import(QString::fromStdString(made.string()), tmpl::ViewMode::Monthly, {},
+                                             "config_values.xlsx", msproject::ImportMode::Create);
+    ASSERT_TRUE(w.idle());
+    ASSERT_EQ(w.requests.size(), 1u);
+    EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), made.string()) << "the Main tab holds the template";
+    EXPECT_EQ(probe(w.tab()).cfg_hint->text(), QStringLiteral("\u2139  Config loaded from: config_values.xlsx"));
+    EXPECT_EQ(w.app.vars.cfg_font_size.get(), "8.5") << "the template's values";
+    EXPECT_TRUE(probe(w.tab()).cfg_gen_btn->isEnabled());
+    EXPECT_TRUE(probe(w.tab()).save_cfg_btn->isEnabled());
 }
 
 TEST(ConfigurationTab, SaveAndGenerate) {

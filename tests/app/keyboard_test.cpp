@@ -1,7 +1,10 @@
 // Working the window from the keyboard: every control of a tab is reached with Tab and
 // shows the focus mark there; the view-mode cards are chosen with Space, Enter and the
-// arrow keys.
+// arrow keys; Enter and Return press a push button; the calendar is worked with keys.
+#include "app/configuration_tab.h"
+#include "app/date_picker.h"
 #include "app/focus_ring.h"
+#include "app/generation_controller.h"
 #include "app/main_tab.h"
 #include "app/roadmap_app.h"
 #include "app/startup.h"
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -159,6 +163,92 @@ TEST(Keyboard, TheViewCardsAreChosenWithSpaceEnterAndTheArrows) {
         EXPECT_EQ(QApplication::focusWidget(), probe(tab).mode_cards.at(row.focused)) << what;
         EXPECT_TRUE(probe(tab).mode_cards.at(row.view)->selected()) << what;
     }
+}
+
+// Every push button of every tab, and the calendar's, answers Enter and Return with one
+// click each, as it answers Space.
+TEST(Keyboard, EnterAndReturnPressTheFocusedPushButton) {
+    KeyboardWindow w;
+    // A generation that ends at once, so that Generate is free again for the next key.
+    w.app.generation().set_generate_function(
+        [](const appcore::GenerationRequest& request, const auto&, const auto& done, const auto&) {
+            done(generate::output_path_for(request.excel_path), {});
+        });
+    const auto settle = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.app.generation().busy(); }, 10000));
+        for (DatePicker* picker : probe(*w.app.configuration_tab()).pickers) {
+            if (picker->popup) picker->popup->close();
+        }
+        QTest::qWait(20);
+    };
+    int pressed = 0;
+    for (int page = 0; page < w.app.tabs->count(); ++page) {
+        const std::string tab = w.app.tabs->tabText(page).toStdString();
+        w.app.tabs->setCurrentIndex(page);
+        QTest::qWait(80);
+        for (QPushButton* button : w.app.tabs->widget(page)->findChildren<QPushButton*>()) {
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+                if (!button->isVisible() || !button->isEnabled()) continue;
+                const std::string what = tab + ": " + describe(button) + (key == Qt::Key_Return ? ", Return" : ", Enter");
+                QSignalSpy clicked(button, &QAbstractButton::clicked);
+                w.app.activateWindow();
+                button->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(button, key);
+                EXPECT_EQ(clicked.count(), 1) << what;
+                ++pressed;
+                settle();
+            }
+        }
+    }
+    EXPECT_GE(pressed, 2 * 7) << "Browse, Generate, the MS Project tab's three, the Configuration tab's two";
+}
+
+// The calendar from the keyboard: Return opens it, "<", ">" and a day show the focus
+// mark and answer Return, Esc closes it and gives the focus back to its button.
+TEST(Keyboard, TheCalendarIsWorkedWithTheKeys) {
+    KeyboardWindow w;
+    w.app.tabs->setCurrentIndex(2);
+    QTest::qWait(80);
+    DatePicker* picker = probe(*w.app.configuration_tab()).pickers.front();
+    const auto open = [&] {
+        picker->calendar_button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(picker->calendar_button, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return picker->popup && picker->popup->isVisible(); }, 1000));
+        QApplication::setActiveWindow(picker->popup);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return picker->popup && picker->popup->isActiveWindow(); }, 1000));
+    };
+    const auto focus_on = [&](const char* name) {
+        QTest::qWait(20);  // a month just built shows once the loop runs
+        auto* button = picker->popup->findChild<QPushButton*>(name);
+        EXPECT_NE(button, nullptr) << name;
+        if (!button) return button;
+        button->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(QApplication::focusWidget(), button) << name;
+        EXPECT_EQ(w.app.focus_ring().shown_on(), button) << name << ": no focus mark";
+        return button;
+    };
+
+    open();
+    ASSERT_TRUE(picker->popup);
+    const appcore::CalendarMonth opened = picker->current;
+    QTest::keyClick(focus_on("next_month"), Qt::Key_Return);
+    EXPECT_EQ(picker->current, appcore::step_month(opened, 1)) << "Return on \">\"";
+    EXPECT_EQ(QApplication::focusWidget(), picker->calendar_frame->findChild<QPushButton*>("next_month"))
+        << "\">\" keeps the focus in the new month";
+    QTest::keyClick(focus_on("prev_month"), Qt::Key_Return);
+    EXPECT_EQ(picker->current, opened) << "Return on \"<\"";
+    focus_on("day_15");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(picker->popup) << "Esc closes the calendar";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == picker->calendar_button; }, 1000))
+        << "the focus goes back to the button";
+
+    open();
+    ASSERT_TRUE(picker->popup);
+    QSignalSpy picked(picker, &DatePicker::picked);
+    QTest::keyClick(focus_on("day_15"), Qt::Key_Return);
+    EXPECT_EQ(picked.count(), 1) << "Return on a day picks it";
+    EXPECT_FALSE(picker->popup) << "and closes the calendar";
 }
 
 }  // namespace keyboard_test

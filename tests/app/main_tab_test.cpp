@@ -7,9 +7,12 @@
 #include "app_test_support.h"
 #include "tab_probe.h"
 #include "support/ooxml_validator.h"
+#include "support/slide_probe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,6 +84,11 @@ struct FakeGeneration {
     std::vector<std::string> warnings;
     std::optional<std::string> error;
     Gate* gate = nullptr;
+    // Held until `held` opens, then failing when `fails` says so.
+    void held_at(Gate& held, bool fails) {
+        gate = &held;
+        if (fails) error = "the deck could not be drawn";
+    }
     appcore::GenerateFunction function() {
         return [this](const appcore::GenerationRequest& request, const auto& progress, const auto& done,
                       const auto& fail) {
@@ -94,6 +102,16 @@ struct FakeGeneration {
             }
         };
     }
+};
+
+// A loaded window whose generations wait at a gate, then fail when `fails` says so.
+struct HeldRunWindow : LoadedWindow {
+    explicit HeldRunWindow(bool fails) {
+        fake.held_at(gate, fails);
+        generation().set_generate_function(fake.function());
+    }
+    Gate gate;
+    FakeGeneration fake;
 };
 
 bool wait_until_idle(LoadedWindow& w) {
@@ -436,16 +454,40 @@ TEST(GenerationController, ClosingDuringARunKeepsItsNoteUntilTheWindowCloses) {
     EXPECT_EQ(w.status().toStdString(), note.toStdString()) << "to the end";
 }
 
+// A run that ends while a dialog is open (Browse's file dialog) shows its done or error
+// box only once the dialog is closed, so the box neither covers it nor takes its Enter.
+TEST(GenerationController, TheEndBoxWaitsForAnOpenDialog) {
+    for (const bool fails : {false, true}) {
+        HeldRunWindow w(fails);
+        Gate& gate = w.gate;
+        w.app.show();
+        w.choose(w.workbook);
+        const auto boxes = [&] { return w.asked("ask").size() + w.asked("message").size(); };
+        ASSERT_EQ(boxes(), 0u);
+        w.generation().start_generate();
+
+        QDialog dialog(&w.app);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+        gate.open();
+        ASSERT_TRUE(wait_until_idle(w)) << fails;
+        QTest::qWait(150);
+        EXPECT_EQ(boxes(), 0u) << "no box over the open dialog, fails " << fails;
+        EXPECT_TRUE(probe(w.tab()).gen_btn->isEnabled()) << "the window itself follows the end at once, fails " << fails;
+
+        dialog.hide();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return boxes() == 1; }, 2000)) << "the box once it is closed, fails " << fails;
+        EXPECT_EQ(w.asked(fails ? "message" : "ask").size(), 1u) << fails;
+    }
+}
+
 // The Configuration tab's buttons start generations too: off while one runs (also when
 // a workbook is chosen meanwhile), on again after it, however it ended.
 TEST(GenerationController, TheConfigurationButtonsAreOffDuringARun) {
     for (const bool fails : {false, true}) {
-        LoadedWindow w;
-        Gate gate;
-        FakeGeneration fake;
-        fake.gate = &gate;
-        if (fails) fake.error = "the deck could not be drawn";
-        w.generation().set_generate_function(fake.function());
+        HeldRunWindow w(fails);
+        Gate& gate = w.gate;
         ConfigurationTab& cfg = *w.app.configuration_tab();
         w.choose(w.workbook);
         ASSERT_TRUE(probe(cfg).cfg_gen_btn->isEnabled() && probe(cfg).save_cfg_btn->isEnabled()) << fails;
@@ -663,6 +705,7 @@ TEST(GenerationController, TheRealGenerationFromTheWindow) {
     LoadedWindow w;
     w.choose(w.workbook);
     w.app.vars.legend_enabled.set(true);
+    w.app.vars.legend_label.set("Other work");
     w.app.vars.legend_placement.set("end_all");
     w.app.vars.cfg_show_title.set(false);
     QTest::mouseClick(probe(w.tab()).gen_btn, Qt::LeftButton);
@@ -673,6 +716,15 @@ TEST(GenerationController, TheRealGenerationFromTheWindow) {
     const fs::path deck = w.ctx.dir / "roadmap_example.pptx";
     ASSERT_TRUE(fs::exists(deck));
     EXPECT_EQ(test::describe(test::validate_deck(deck)), "");
+    // The legend as the window's options say: once, on a slide of its own after the
+    // roadmaps' pages, untitled (no roadmap titles), with the label given.
+    const auto slides = test::deck_slide_texts(deck);
+    ASSERT_GE(slides.size(), 4u);
+    const std::vector<std::size_t> last{slides.size() - 1};
+    EXPECT_EQ(test::slides_holding(deck, "Legend"), last) << "the legend at the end of the presentation only";
+    EXPECT_EQ(test::slides_holding(deck, "Other work"), last) << "the label given";
+    EXPECT_TRUE(test::slides_holding(deck, "LEGEND").empty()) << "no title on the legend's slide";
+    EXPECT_TRUE(test::slides_holding(deck, "PLATFORM ROADMAP 2026").empty()) << "nor on the roadmaps'";
     ASSERT_EQ(w.asked("ask").size(), 1u);
     EXPECT_TRUE(w.asked("ask")[0].text.startsWith("\u2713  Roadmap generated: roadmap_example.pptx"));
 }

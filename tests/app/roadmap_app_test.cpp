@@ -1,15 +1,19 @@
 #include "app/roadmap_app.h"
 
+#include "app/configuration_tab.h"
 #include "app/main_tab.h"
+#include "app/ms_project_tab.h"
 #include "app/shell_widgets.h"
 #include "app_test_support.h"
 #include "tab_probe.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
@@ -125,6 +129,54 @@ TEST(RoadmapApp, HeightFollowsTheSelectedTab) {
 
     app.resize_for_tab("Elsewhere");
     EXPECT_EQ(app.size(), QSize(530, 700)) << "a tab without an entry gets H";
+}
+
+QScreen* screen_named(const char* name) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == QLatin1String(name)) return screen;
+    }
+    return nullptr;
+}
+
+// On a screen lower than a tab the window keeps within the screen's available height,
+// also after moving there, and each tab's page scrolls down to its last control.
+TEST(RoadmapApp, OnALowScreenTheWindowFitsAndThePagesScroll) {
+    for (const char* name : {"laptop", "small"}) {
+        TestAppContext ctx;
+        QScreen* low = screen_named(name);
+        ASSERT_NE(low, nullptr) << name << ": the test program's screens";
+        const QRect area = low->availableGeometry();
+        RoadmapApp app(ctx.context);
+        app.show();
+        QTest::qWait(50);
+        app.move(area.topLeft() + QPoint(20, 40));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.screen() == low; }, 1000)) << name;
+        const struct {
+            int tab;
+            QWidget* last;  // the page's lowest control
+        } pages[] = {{1, probe(*app.ms_project_tab()).msp_run_btn},
+                     {2, probe(*app.configuration_tab()).save_cfg_btn},
+                     {0, probe(*app.main_tab()).gen_btn}};
+        for (const auto& page : pages) {
+            const std::string what = std::string(name) + ", " + app.tabs->tabText(page.tab).toStdString();
+            click_tab(app, page.tab);
+            QTest::qWait(120);
+            EXPECT_LE(app.frameGeometry().height(), area.height()) << what;
+            EXPECT_TRUE(area.contains(app.frameGeometry())) << what << ": the whole window on the screen";
+            QWidget* shown = app.tabs->widget(page.tab);
+            EXPECT_LE(shown->mapTo(&app, QPoint(0, shown->height())).y(), app.height()) << what;
+            auto* scroll = shown->findChild<QScrollArea*>();
+            ASSERT_NE(scroll, nullptr) << what << ": the page scrolls";
+            EXPECT_TRUE(scroll->widgetResizable()) << what;
+            scroll->ensureWidgetVisible(page.last);
+            const QRect last(page.last->mapTo(scroll->viewport(), QPoint(0, 0)), page.last->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(last)) << what << ": the last control is reached";
+        }
+        // A height added for a while (the import results) stays within the screen too.
+        app.set_window_height(1100);
+        EXPECT_LE(app.frameGeometry().height(), area.height()) << name;
+        EXPECT_TRUE(area.contains(app.frameGeometry())) << name;
+    }
 }
 
 TEST(RoadmapApp, IconOnlyFromAUsableFile) {

@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "app/configuration_tab.h"
 #include "app/main_tab.h"
+#include "app/ms_project_tab.h"
 #include "app/roadmap_app.h"
 #include "app_test_support.h"
 #include "tab_probe.h"
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -168,6 +171,40 @@ TEST(Startup, ClosingWaitsForAWorkerWritingAFile) {
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, "the whole deck");
+}
+
+// The closing note shows on the tab the user is on: the MS Project tab during an import,
+// the Configuration tab during a generation it started, the Main tab; the tab's own
+// later lines leave it, and asking again shows it again.
+TEST(Startup, ClosingShowsItsNoteOnTheTabShown) {
+    const struct {
+        int tab;
+        const char* writing;
+    } rows[] = {{1, "the template"}, {2, "the roadmap deck"}, {0, "the roadmap deck"}};
+    for (const auto& row : rows) {
+        TestAppContext ctx;
+        RoadmapApp app(ctx.context);
+        app.tabs->setCurrentIndex(row.tab);
+        app.show();
+        const std::string what = app.tabs->tabText(row.tab).toStdString();
+        const QLabel* line = row.tab == 1   ? probe(*app.ms_project_tab()).msp_status_lbl
+                             : row.tab == 2 ? probe(*app.configuration_tab()).cfg_status_lbl
+                                            : probe(*app.main_tab()).status_lbl;
+        Gate gate;
+        app.workers().start([&gate] { gate.wait(); }, row.writing);
+        const QString note = QStringLiteral("Waiting for %1 to be written before closing\u2026").arg(row.writing);
+
+        for (int ask = 1; ask <= 2; ++ask) {
+            EXPECT_FALSE(app.close()) << what << ", close " << ask;
+            EXPECT_TRUE(line->isVisible()) << what << ", close " << ask;
+            EXPECT_EQ(line->text().toStdString(), note.toStdString()) << what << ", close " << ask;
+            app.ms_project_tab()->set_status("Parsing XML\u2026");  // the import's next line
+            app.main_tab()->set_status("Processing sheet: Launch\u2026");
+            EXPECT_EQ(line->text().toStdString(), note.toStdString()) << what << ": held, close " << ask;
+        }
+        gate.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app.isVisible(); }, 5000)) << what;
+    }
 }
 
 TEST(Startup, ClosingWhileLoadingIsImmediate) {

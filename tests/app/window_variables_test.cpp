@@ -1,9 +1,16 @@
 #include "app/window_variables.h"
 
+#include "app/main_tab.h"
+#include "app/ms_project_tab.h"
+#include "app/roadmap_app.h"
+#include "app/text_conversions.h"
 #include "app_test_support.h"
+#include "tab_probe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -133,6 +140,52 @@ TEST(WindowVariables, BoundWidgetsShowAndWriteBack) {
     vars.legend_label.set("After");
     vars.legend_enabled.set(true);
     vars.sheet_filter.set("Plan");
+}
+
+// A path shows as the system writes it ("\\" on Windows, as it is elsewhere) in the
+// path fields and the results card, and a field's text reads back in either form.
+TEST(PathFields, ShowTheSystemsSeparatorsAndReadEitherBack) {
+#ifdef _WIN32
+    constexpr bool windows = true;
+#else
+    constexpr bool windows = false;
+#endif
+    const struct {
+        const char* path;
+        const char* on_windows;  // as shown there
+    } rows[] = {
+        {"C:/Plans/Q3 plan.xlsx", "C:\\Plans\\Q3 plan.xlsx"},
+        {"C:\\Plans/mixed.xml", "C:\\Plans\\mixed.xml"},
+        {"//server/share/plan.xml", "\\\\server\\share\\plan.xml"},
+    };
+    for (const auto& row : rows) {
+        const QString path = QString::fromUtf8(row.path);
+        const QString shown = windows ? QString::fromUtf8(row.on_windows) : path;
+        EXPECT_EQ(shown_path(path).toStdString(), shown.toStdString()) << row.path;
+        EXPECT_EQ(shown_path(path), QDir::toNativeSeparators(path)) << row.path;
+
+        TextVariable var("path", "");
+        QLineEdit edit;
+        bind_path(var, &edit);
+        var.set(path);
+        EXPECT_EQ(edit.text().toStdString(), shown.toStdString()) << row.path << ": the field";
+        edit.setText(shown);
+        emit edit.textEdited(shown);
+        EXPECT_EQ(var.get(), QDir::fromNativeSeparators(shown)) << row.path << ": read back";
+        EXPECT_EQ(shown_path(var.get()), shown) << row.path;
+
+        test::TestAppContext ctx;
+        RoadmapApp app(ctx.context);
+        ctx.ui.file_answers.push_back(std::filesystem::path(row.path));
+        app.main_tab()->browse();
+        EXPECT_EQ(probe(*app.main_tab()).file_entry->text().toStdString(), shown.toStdString()) << row.path << ": Main";
+        ctx.ui.file_answers.push_back(std::filesystem::path(row.path));
+        app.ms_project_tab()->browse_source();
+        EXPECT_EQ(probe(*app.ms_project_tab()).msp_src_entry->text().toStdString(), shown.toStdString())
+            << row.path << ": MS Project";
+        app.ms_project_tab()->show_summary({}, msproject::ImportMode::Create, path);
+        EXPECT_TRUE(probe(*app.ms_project_tab()).msp_card_header->text().contains(shown)) << row.path << ": the card";
+    }
 }
 
 }  // namespace window_variables_test

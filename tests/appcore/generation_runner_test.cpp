@@ -4,6 +4,7 @@
 #include "render/swimlanes.h"
 
 #include "support/paths.h"
+#include "support/slide_probe.h"
 #include "ui_queue.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,7 @@ TEST(GenerationRunner, StandardGenerationDrawsTheExampleWithTheWindowValues) {
     GenerationRequest request;
     request.excel_path = workbook;
     request.ui.legend_enabled = true;
+    request.ui.legend_label = "Other work";
     request.ui.legend_placement = "end_all";
     request.ui.config.cfg_asof_date = "today";
     Heard heard;
@@ -167,7 +169,16 @@ TEST(GenerationRunner, StandardGenerationDrawsTheExampleWithTheWindowValues) {
     runner.wait();
     ASSERT_FALSE(heard.events.empty());
     EXPECT_EQ(heard.events.back().rfind("done roadmap_example.pptx", 0), 0u) << heard.events.back();
-    EXPECT_TRUE(std::filesystem::exists(dir / "roadmap_example.pptx"));
+    const auto deck = dir / "roadmap_example.pptx";
+    ASSERT_TRUE(std::filesystem::exists(deck));
+    // The legend as the options say: once, on a slide of its own after the three
+    // roadmaps' pages, with the untagged rows under the label given.
+    const auto slides = test::deck_slide_texts(deck);
+    ASSERT_GE(slides.size(), 4u);
+    const std::vector<std::size_t> last{slides.size() - 1};
+    EXPECT_EQ(test::slides_holding(deck, "Legend"), last) << "the legend at the end of the presentation only";
+    EXPECT_EQ(test::slides_holding(deck, "Other work"), last) << "the label given";
+    EXPECT_TRUE(test::slides_holding(deck, "General").empty()) << "not the default label";
 }
 
 }  // namespace generation_runner_test

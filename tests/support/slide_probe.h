@@ -148,4 +148,13 @@ inline std::vector<std::vector<std::string>> deck_slide_texts(const std::filesys
     return slides;
 }
 
+// The numbers (from 0) of the slides of a saved deck with a shape whose text is `text`.
+inline std::vector<std::size_t> slides_holding(const std::filesystem::path& deck, const std::string& text) {
+    std::vector<std::size_t> found;
+    const auto slides = deck_slide_texts(deck);
+    for (std::size_t n = 0; n < slides.size(); ++n)
+        if (std::find(slides[n].begin(), slides[n].end(), text) != slides[n].end()) found.push_back(n);
+    return found;
+}
+
 }  // namespace velvane::test
