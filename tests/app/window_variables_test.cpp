@@ -145,6 +145,7 @@ TEST(WindowVariables, BoundWidgetsShowAndWriteBack) {
 // A path shows as the system writes it ("\\" on Windows, as it is elsewhere) in the
 // path fields and the results card, and a field's text reads back in either form.
 TEST(PathFields, ShowTheSystemsSeparatorsAndReadEitherBack) {
+    test::qt_app();
 #ifdef _WIN32
     constexpr bool windows = true;
 #else
