@@ -1,8 +1,13 @@
 // Writing a workbook of 100,000 cells: 10,000 rows of ten styled cells holding text,
-// numbers and dates, through to the zipped bytes.
+// numbers and dates, through to the zipped bytes; and adding many sheets to one
+// workbook, whose cost a sheet must not grow with the sheets already there.
 #include "ooxml/workbook_editor.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -40,5 +45,27 @@ void BM_WriteWorkbook100kCells(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows * 10);
 }
 BENCHMARK(BM_WriteWorkbook100kCells)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// Adding N sheets of one cell each to a new workbook, as a template of N roadmaps is
+// made (the saving is not timed); `per_sheet` is the time of one sheet added.
+void BM_AddSheets(benchmark::State& state) {
+    const int sheets = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        WorkbookEditor wb = WorkbookEditor::create();
+        wb.add_sheet("Config");
+        for (int i = 1; i <= sheets; ++i) {
+            SheetEditor& sheet = wb.add_sheet("Roadmap " + std::to_string(i), static_cast<std::size_t>(i));
+            sheet.set_value(1, 1, std::string("Task"));
+        }
+        benchmark::DoNotOptimize(wb.sheet_count());
+        state.PauseTiming();
+        { WorkbookEditor done = std::move(wb); }
+        state.ResumeTiming();
+    }
+    state.counters["per_sheet"] =
+        benchmark::Counter(static_cast<double>(sheets), benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AddSheets)->Arg(250)->Arg(1'000)->Arg(4'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
