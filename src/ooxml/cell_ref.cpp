@@ -131,6 +131,8 @@ bool same_name_ignoring_case(std::string_view a, std::string_view b) {
     return folded(a) == folded(b);
 }
 
+std::u32string sheet_name_key(std::string_view name) { return folded(name); }
+
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

@@ -85,5 +85,8 @@ std::string ascii_lower(std::string_view text);
 // Latin Extended-A, Greek and Cyrillic, which covers the names people give sheets.
 // Bytes that are not UTF-8 compare as they are.
 bool same_name_ignoring_case(std::string_view a, std::string_view b);
+// A name as same_name_ignoring_case compares it: two names are one name, letter case
+// ignored, exactly when their keys are equal.
+std::u32string sheet_name_key(std::string_view name);
 
 }  // namespace velvane::ooxml

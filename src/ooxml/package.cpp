@@ -354,6 +354,13 @@ struct StoredPart {
     bool original = false;
     // Set deflated (a finished slide): saved as it is, inflated from here when read.
     std::shared_ptr<const DeflatedPart> deflated{};
+    // A relationships part added to: kept parsed with the number of its next "rId<n>", so
+    // that adding a relationship costs the same however many the part holds. `bytes` are
+    // written from the document when next read (`relations_written` false until then);
+    // replacing the part drops it.
+    std::unique_ptr<pugi::xml_document> relations{};
+    int next_relation = 1;
+    bool relations_written = true;
 };
 
 struct Package::Impl {
@@ -420,6 +427,10 @@ struct Package::Impl {
     // The part's bytes, inflated now when they are still in the zip, and kept.
     const std::string& loaded(const std::string& name, StoredPart& part) const {
         std::lock_guard lock(inflating);
+        if (part.relations && !part.relations_written) {
+            part.bytes = serialize_xml(*part.relations);
+            part.relations_written = true;
+        }
         if (part.inflated) return part.bytes;
         std::string bytes;
         if (part.deflated) {
@@ -879,6 +890,22 @@ std::string Package::related_part(std::string_view source_part, std::string_view
 std::string Package::add_relationship(std::string_view source_part, std::string_view type, std::string_view target,
                                       bool external) {
     const std::string rels_name = rels_part_name(source_part);
+    const auto held = impl_->entry(rels_name);
+    if (held == impl_->parts.end() || !held->second.relations) hold_relationships(rels_name);
+    StoredPart& stored = impl_->entry(rels_name)->second;
+    pugi::xml_node root = stored.relations->document_element();
+    const std::string id = "rId" + std::to_string(stored.next_relation++);
+    pugi::xml_node rel = root.append_child((name_prefix(root) + "Relationship").c_str());
+    rel.append_attribute("Id") = id.c_str();
+    rel.append_attribute("Type") = std::string(type).c_str();
+    rel.append_attribute("Target") = xml_safe_text(target).c_str();
+    if (external) rel.append_attribute("TargetMode") = "External";
+    stored.relations_written = false;
+    set_default_content_type("rels", "application/vnd.openxmlformats-package.relationships+xml");
+    return id;
+}
+
+void Package::hold_relationships(const std::string& rels_name) {
     std::unique_ptr<pugi::xml_document> doc;
     if (has_part(rels_name)) {
         doc = xml(rels_name);
@@ -900,15 +927,11 @@ std::string Package::add_relationship(std::string_view source_part, std::string_
             if (digits) next = std::max(next, v + 1);
         }
     }
-    const std::string id = "rId" + std::to_string(next);
-    pugi::xml_node rel = root.append_child((name_prefix(root) + "Relationship").c_str());
-    rel.append_attribute("Id") = id.c_str();
-    rel.append_attribute("Type") = std::string(type).c_str();
-    rel.append_attribute("Target") = xml_safe_text(target).c_str();
-    if (external) rel.append_attribute("TargetMode") = "External";
-    set_xml(rels_name, *doc);
-    set_default_content_type("rels", "application/vnd.openxmlformats-package.relationships+xml");
-    return id;
+    set_part(rels_name, std::string());
+    StoredPart& stored = impl_->entry(rels_name)->second;
+    stored.relations = std::move(doc);
+    stored.next_relation = next;
+    stored.relations_written = false;
 }
 
 void Package::write_zip(const std::function<void(std::uint64_t)>& size,

@@ -171,6 +171,9 @@ private:
     void write_zip(const std::function<void(std::uint64_t)>& size,
                    const std::function<void(std::string_view)>& piece) const;
     static Package read_zip(std::string zip_bytes, std::string display_name, const ReadLimits& limits);
+    // Holds a relationships part parsed for add_relationship (an empty one when missing),
+    // with the number its next id takes.
+    void hold_relationships(const std::string& rels_name);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -137,6 +137,7 @@ void WorkbookEditor::Impl::load() {
         if (problem.empty() && !s.holds_cells()) {
             problem = where(s.part) + ": sheet \"" + s.name + "\" is a chart or dialog sheet, which holds no cells to edit";
         }
+        ++name_keys[sheet_name_key(s.name)];
         sheets.push_back(EditedSheet{std::move(s.name), std::move(s.part), std::move(problem), s.node, nullptr});
     }
     styles_part = parts.styles;
@@ -305,14 +306,14 @@ SheetEditor& WorkbookEditor::add_sheet(std::string_view name, std::optional<std:
     Impl& b = *impl_;
     check_sheet_name(name);
     // By name only: a chart sheet or an unreadable sheet holds its name too.
-    for (const EditedSheet& s : b.sheets) {
-        if (same_name_ignoring_case(s.name, name)) throw Error("A sheet named \"" + std::string(name) + "\" already exists");
-    }
+    std::u32string key = sheet_name_key(name);
+    if (b.name_keys.count(key)) throw Error("A sheet named \"" + std::string(name) + "\" already exists");
     const std::size_t pos = std::min(position.value_or(b.sheets.size()), b.sheets.size());
 
-    int n = 1;
-    while (b.pkg.has_part("xl/worksheets/sheet" + std::to_string(n) + ".xml")) ++n;
-    const std::string part = "xl/worksheets/sheet" + std::to_string(n) + ".xml";
+    // The lowest part number free: every one below next_sheet_part is taken.
+    const auto part_name = [](int n) { return "xl/worksheets/sheet" + std::to_string(n) + ".xml"; };
+    while (b.pkg.has_part(part_name(b.next_sheet_part))) ++b.next_sheet_part;
+    const std::string part = part_name(b.next_sheet_part++);
     b.pkg.set_part(part,
                    std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"") +
                        std::string(spreadsheet_namespace(b.strict)) + "\" xmlns:r=\"" +
@@ -336,13 +337,17 @@ SheetEditor& WorkbookEditor::add_sheet(std::string_view name, std::optional<std:
         b.wb_root.append_attribute(("xmlns:" + rel_prefix).c_str()) = std::string(rel_ns).c_str();
     }
     pugi::xml_node sheets = child_in_order(b.wb_root, "sheets", kWorkbookOrder);
-    int next_id = 1;
-    for (pugi::xml_node s : sheets.children()) next_id = std::max(next_id, s.attribute("sheetId").as_int(0) + 1);
+    if (!b.next_sheet_id) {
+        int next_id = 1;
+        for (pugi::xml_node s : sheets.children()) next_id = std::max(next_id, s.attribute("sheetId").as_int(0) + 1);
+        b.next_sheet_id = next_id;
+    }
+    const int id = (*b.next_sheet_id)++;
     const std::string el = b.prefix() + "sheet";
     pugi::xml_node node = pos < b.sheets.size() ? sheets.insert_child_before(el.c_str(), b.sheets[pos].node)
                                                 : sheets.append_child(el.c_str());
     node.append_attribute("name") = std::string(name).c_str();
-    node.append_attribute("sheetId") = next_id;
+    node.append_attribute("sheetId") = id;
     node.append_attribute((rel_prefix + ":id").c_str()) = rid.c_str();
 
     // Names scoped to a sheet and the active tab count sheets by place.
@@ -359,7 +364,9 @@ SheetEditor& WorkbookEditor::add_sheet(std::string_view name, std::optional<std:
     b.wb_changed = true;
 
     b.sheets.insert(b.sheets.begin() + static_cast<std::ptrdiff_t>(pos), EditedSheet{std::string(name), part, {}, node, nullptr});
-    for (std::size_t i = 0; i < b.sheets.size(); ++i) {
+    ++b.name_keys[std::move(key)];
+    // Only the sheets after the new one move.
+    for (std::size_t i = pos + 1; i < b.sheets.size(); ++i) {
         if (b.sheets[i].editor) b.sheets[i].editor->impl().index = i;
     }
     SheetEditor& added = b.editor(pos);
@@ -424,16 +431,19 @@ void WorkbookEditor::rename_sheet(std::string_view old_name, std::string_view ne
     if (index == b.sheets.size()) throw Error(b.pkg.display_name() + ": there is no sheet \"" + std::string(old_name) + "\"");
     if (old_name == new_name) return;
     check_sheet_name(new_name);
-    for (std::size_t i = 0; i < b.sheets.size(); ++i) {
-        if (i != index && same_name_ignoring_case(b.sheets[i].name, new_name)) {
-            throw Error("A sheet named \"" + std::string(new_name) + "\" already exists");
-        }
-    }
+    // Refused when another sheet bears the name, letter case ignored.
+    const std::u32string old_key = sheet_name_key(old_name);
+    std::u32string new_key = sheet_name_key(new_name);
+    const auto bearing = b.name_keys.find(new_key);
+    const int others = (bearing == b.name_keys.end() ? 0 : bearing->second) - (new_key == old_key ? 1 : 0);
+    if (others > 0) throw Error("A sheet named \"" + std::string(new_name) + "\" already exists");
     const std::string old_copy(old_name);
     b.edit_all_formulas([&](std::string_view f, std::string_view) { return rename_sheet_in_formula(f, old_copy, new_name); },
                         true);
     b.sheets[index].node.attribute("name").set_value(std::string(new_name).c_str());
     b.sheets[index].name = std::string(new_name);
+    if (const auto was = b.name_keys.find(old_key); was != b.name_keys.end() && --was->second == 0) b.name_keys.erase(was);
+    ++b.name_keys[std::move(new_key)];
     b.wb_changed = true;
     // The document properties list the sheet names too.
     if (b.pkg.has_part("docProps/app.xml")) {
@@ -485,6 +495,7 @@ void WorkbookEditor::Impl::flush() {
         }
         if (!chain.empty()) {
             pkg.remove_part(chain);
+            next_sheet_part = 1;  // the number may be free again
             const std::string rels = Package::rels_part_name(wb_part);
             auto d = pkg.xml(rels);
             for (pugi::xml_node r = d->document_element().first_child(); r;) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -101,6 +102,15 @@ struct WorkbookEditor::Impl {
     bool strict = false;  // new parts and relationships take the Strict names
     bool serial_days = false;  // WorkbookParts::serial_days
     std::vector<EditedSheet> sheets;
+    // What adding a sheet asks about every sheet, kept so that an added sheet costs the
+    // same however many there are: the names as compared ignoring letter case, with how
+    // many sheets bear each (a damaged workbook may repeat one); the lowest worksheet part
+    // number that may be free (every lower one is taken: the only part ever removed, the
+    // calculation chain, sets it back to 1); and the next sheetId, found from the sheet
+    // list when the first sheet is added.
+    std::unordered_map<std::u32string, int> name_keys;
+    int next_sheet_part = 1;
+    std::optional<int> next_sheet_id;
     std::unique_ptr<StyleSheet> styles;
     std::string styles_part;
     std::unique_ptr<SharedStrings> strings;
