@@ -65,11 +65,11 @@ void save_template(ooxml::WorkbookEditor& wb, const std::filesystem::path& outpu
     }
 }
 
-}  // namespace
-
-void write_roadmap_sheet(ooxml::WorkbookEditor& wb, std::string_view sheet_name, const std::vector<RoadmapRow>& rows,
-                         std::optional<std::size_t> position, std::string_view full_name, const WriterContext& ctx) {
-    const std::string tab = tmpl::SheetNamer(wb.sheet_names()).take(sheet_name);
+// write_roadmap_sheet under `tab`, a name already distinct from the workbook's sheets
+// and from those the generation never draws.
+void write_named_roadmap_sheet(ooxml::WorkbookEditor& wb, const std::string& tab, std::string_view sheet_name,
+                               const std::vector<RoadmapRow>& rows, std::optional<std::size_t> position,
+                               std::string_view full_name, const WriterContext& ctx) {
     ooxml::SheetEditor& ws = wb.add_sheet(tab, position);
 
     const int header = wb.style(style_of(tmpl::FONT_COLHDR, tmpl::FILL_COLHDR, tmpl::BORDER, kCentred));
@@ -119,6 +119,14 @@ void write_roadmap_sheet(ooxml::WorkbookEditor& wb, std::string_view sheet_name,
     ws.freeze_panes(tmpl::kFirstDataRow, 1);
     emit(ctx.diagnostics,
          "  Sheet '" + std::string(sheet_name) + "': " + std::to_string(rows.size()) + " rows written");
+}
+
+}  // namespace
+
+void write_roadmap_sheet(ooxml::WorkbookEditor& wb, std::string_view sheet_name, const std::vector<RoadmapRow>& rows,
+                         std::optional<std::size_t> position, std::string_view full_name, const WriterContext& ctx) {
+    const std::string tab = tmpl::SheetNamer(wb.sheet_names()).take(sheet_name);
+    write_named_roadmap_sheet(wb, tab, sheet_name, rows, position, full_name, ctx);
 }
 
 void write_config_sheet(ooxml::WorkbookEditor& wb, const WriterContext& ctx) {
@@ -181,11 +189,13 @@ void write_config_sheet(ooxml::WorkbookEditor& wb, const WriterContext& ctx) {
 void write_excel(const Roadmaps& roadmaps, const std::filesystem::path& output_path, const WriterContext& ctx) {
     ooxml::WorkbookEditor wb = ooxml::WorkbookEditor::create();
     write_config_sheet(wb, ctx);
+    // One namer for the whole workbook: naming each sheet afresh from every sheet before
+    // it would cost a sheet the more, the more sheets there are.
     tmpl::SheetNamer names({std::string(tmpl::kConfigSheetName)});
     std::size_t k = 0;
     for (const Roadmap& roadmap : roadmaps) {
         const std::string safe = names.take(roadmap.name);
-        write_roadmap_sheet(wb, safe, roadmap.rows, k + 1, roadmap.name, ctx);
+        write_named_roadmap_sheet(wb, safe, safe, roadmap.rows, k + 1, roadmap.name, ctx);
         ++k;
     }
     save_template(wb, output_path, &ctx.diagnostics);

@@ -142,11 +142,13 @@ TEST(TemplateWriter, TabNamesAreSanitisedAndDistinct) {
     const std::string long_a = std::string(31, 'L') + " alpha";
     const std::string long_b = std::string(31, 'L') + " beta";
     Roadmaps roadmaps = {{"Alpha", {}}, {"ALPHA", {}}, {"config", {}}, {long_a, {}}, {long_b, {}},
-                         {"History", {}}, {"_Hidden", {}}, {"  ", {}}, {"It's", {}}};
+                         {"History", {}}, {"_Hidden", {}}, {"  ", {}}, {"It's", {}}, {"Plan/A", {}}, {"Plan:A", {}},
+                         {"\xC3\x9C" "bersicht", {}}, {"\xC3\x9C" "BERSICHT", {}}};  // Übersicht, ÜBERSICHT
     write_excel(roadmaps, file, {});
     const auto wb = ooxml::WorkbookReader::open(file);
     const std::vector<std::string> expected = {"Config", "Alpha", "ALPHA_2", "config_2", std::string(31, 'L'),
-                                               std::string(29, 'L') + "_2", "History_2", "-Hidden", "Roadmap", "It's"};
+                                               std::string(29, 'L') + "_2", "History_2", "-Hidden", "Roadmap", "It's",
+                                               "Plan-A", "Plan-A_2", "\xC3\x9C" "bersicht", "\xC3\x9C" "BERSICHT_2"};
     EXPECT_EQ(wb.sheet_names(), expected);
     EXPECT_EQ(wb.sheet(std::string(29, 'L') + "_2")->value(2, 1), ooxml::CellValue(long_b)) << "its own full name";
     EXPECT_EQ(wb.sheet("Roadmap")->value(2, 1), ooxml::CellValue(std::string("  "))) << "the blank name as given";
