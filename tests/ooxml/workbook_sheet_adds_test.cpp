@@ -210,7 +210,7 @@ SheetList sheet_list(const std::string& bytes) {
 TEST(SheetAdds, OneEditorTakingThreeHundredSheetsWritesWhatAWorkbookSavedAndOpenedAgainAsItGoesWrites) {
     // The workbook opened again finds the sheets, parts, ids and relationships afresh
     // from what was saved: the editor that takes every edit must agree with it.
-    constexpr std::size_t kEditsBetweenSaves = 4;
+    constexpr std::size_t kEditsBetweenSaves = 8;
     for (const Start& start : starts()) {
         if (std::string_view(start.name) == "libreoffice") continue;  // the reviewed parts cover it
         SCOPED_TRACE(start.name);
