@@ -72,6 +72,10 @@ QWidget* scrolling_body(QWidget* page, const QString& body_name) {
     auto* body = new QWidget(scroll);
     body->setObjectName(body_name);
     body->setStyleSheet(QStringLiteral("QWidget#%1 { background: #f0f0f0; }").arg(body_name));
+    // The body takes the page's width whatever its content asks (where a system's fonts
+    // make a row wider than the window, it is squeezed as a page without scrolling was),
+    // and its content's height, so the page scrolls only down.
+    body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     scroll->setWidget(body);
     return body;
 }

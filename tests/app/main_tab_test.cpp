@@ -194,7 +194,7 @@ TEST(MainTab, ChoosingAWorkbookListsItsSheets) {
 
     w.app.pending_sheet_filter = "Launch";
     w.choose(w.workbook);
-    EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), w.workbook.string());
+    EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), w.workbook.generic_string());
     EXPECT_EQ(probe(w.tab()).file_entry->text().toStdString(), w.workbook.string());
     EXPECT_EQ(w.sheets(), (QStringList{"All sheets", "Platform", "Launch", "Operations"}));
     EXPECT_EQ(w.app.vars.sheet_filter.get(), "Launch") << "the pending choice is listed";
@@ -254,7 +254,7 @@ TEST(MainTab, AWorkbookChosenWhileLoadingIsListedWhenTheLoadingEnds) {
     app.main_tab()->browse();
     ctx.ui.file_answers.push_back(workbook);
     app.main_tab()->browse();
-    EXPECT_EQ(app.vars.excel_path.get().toStdString(), workbook.string());
+    EXPECT_EQ(app.vars.excel_path.get().toStdString(), workbook.generic_string());
     EXPECT_EQ(chosen.count(), 0);
     EXPECT_EQ(probe(*app.main_tab()).status_lbl->text(), "") << "the choice clears Loading…";
     EXPECT_EQ(probe(*app.main_tab()).sheet_combo->count(), 1);
@@ -264,7 +264,7 @@ TEST(MainTab, AWorkbookChosenWhileLoadingIsListedWhenTheLoadingEnds) {
     EXPECT_EQ(probe(*app.main_tab()).sheet_combo->count(), 4);
     EXPECT_TRUE(probe(*app.main_tab()).gen_btn->isEnabled());
     ASSERT_EQ(chosen.count(), 1) << "only the latest choice is carried out";
-    EXPECT_EQ(chosen.at(0).at(0).toString().toStdString(), workbook.string());
+    EXPECT_EQ(chosen.at(0).at(0).toString().toStdString(), workbook.generic_string());
 }
 
 TEST(MainTab, RestoresTheSavedChoices) {
@@ -352,7 +352,7 @@ TEST(GenerationController, ARunFromGenerateToTheDoneBox) {
     const LoadedSettings saved = w.ctx.settings.load_values({"main_excel_path", "main_view_mode", "main_auto_paginate",
                                                            "main_sheet_filter", "main_legend_enabled",
                                                            "main_legend_label", "main_legend_placement"});
-    const LoadedSettings expected = {{"main_excel_path", w.workbook.string()}, {"main_view_mode", "monthly"},
+    const LoadedSettings expected = {{"main_excel_path", w.workbook.generic_string()}, {"main_view_mode", "monthly"},
                                      {"main_auto_paginate", "True"},           {"main_sheet_filter", "Launch"},
                                      {"main_legend_enabled", "True"},          {"main_legend_label", " Key "},
                                      {"main_legend_placement", "first"}};
@@ -379,7 +379,7 @@ TEST(GenerationController, OneGenerationAtATime) {
     w.generation().generate_after_import(QString::fromStdString(other.string()), tmpl::ViewMode::Weekly, {"w"},
                                        "Imported.xlsx", msproject::ImportMode::Create);
     EXPECT_EQ(w.status(), busy);
-    EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), w.workbook.string());
+    EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), w.workbook.generic_string());
     EXPECT_EQ(w.app.vars.view_mode.get(), "monthly");
     EXPECT_EQ(w.generation().pending_import(), appcore::PendingImport{});
     // Save & Generate: neither the save nor the generation.
@@ -693,7 +693,7 @@ TEST(GenerationController, AfterAnImportTheSheetListIsTheTemplates) {
     w.generation().start_generate();
     w.generation().generate_after_selection(QString::fromStdString(made.string()), tmpl::ViewMode::Weekly,
                                            std::chrono::milliseconds(1));
-    EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), w.workbook.string());
+    EXPECT_EQ(w.app.vars.excel_path.get().toStdString(), w.workbook.generic_string());
     EXPECT_EQ(w.app.vars.sheet_filter.get(), "Launch");
     gate.open();
     ASSERT_TRUE(wait_until_idle(w));

@@ -1,6 +1,7 @@
 #include "app/ms_project_tab.h"
 
 #include "app/roadmap_app.h"
+#include "app/text_conversions.h"
 #include "app_test_support.h"
 #include "tab_probe.h"
 
@@ -225,9 +226,9 @@ TEST(MsProjectTab, EachSourceAndActionShowsItsOwnPath) {
     for (const auto& s : steps) {
         v.msp_source.set(s.source);
         v.msp_mode.set(s.mode);
-        EXPECT_EQ(probe(tab).msp_src_entry->text(), s.source_entry) << s.source;
+        EXPECT_EQ(probe(tab).msp_src_entry->text(), shown_path(s.source_entry)) << s.source;
         EXPECT_EQ(probe(tab).msp_src_entry->placeholderText(), QString::fromUtf8(s.placeholder)) << s.source;
-        EXPECT_EQ(probe(tab).msp_out_entry->text(), s.template_entry) << s.mode;
+        EXPECT_EQ(probe(tab).msp_out_entry->text(), shown_path(s.template_entry)) << s.mode;
         EXPECT_FALSE(probe(tab).msp_src_entry->isEnabled()) << "display only";
     }
 }
@@ -339,7 +340,7 @@ TEST(MsProjectTab, RestoresSavedChoicesThroughTheRules) {
              EXPECT_EQ(probe(t.tab).msp_out_entry->text(), q(upd));
              EXPECT_EQ(probe(t.tab).msp_file_label->text(), "Update File");
              t.v.msp_mode.set("create");
-             EXPECT_EQ(probe(t.tab).msp_out_entry->text(), "/nowhere/new.xlsx");
+             EXPECT_EQ(probe(t.tab).msp_out_entry->text(), shown_path("/nowhere/new.xlsx"));
          }},
         {"sel_add kept with active and update",
          {{"msp_mode", "update"}, {"msp_source", "active"}, {"msp_input_mode", "sel_add"}},
@@ -574,19 +575,19 @@ TEST(MsProjectTabFiles, ChoosersSetOnlyTheirOwnPath) {
     ui.file_answers = {std::filesystem::path("/p/plan.xml")};
     t.tab.browse_source();
     EXPECT_EQ(t.v.msp_xml_path.get(), "/p/plan.xml");
-    EXPECT_EQ(probe(t.tab).msp_src_entry->text(), "/p/plan.xml");
+    EXPECT_EQ(probe(t.tab).msp_src_entry->text(), shown_path("/p/plan.xml"));
     EXPECT_TRUE(t.v.msp_mpp_path.get().isEmpty());
 
     t.tab.browse_source();  // cancelled
     EXPECT_EQ(t.v.msp_xml_path.get(), "/p/plan.xml");
-    EXPECT_EQ(probe(t.tab).msp_src_entry->text(), "/p/plan.xml");
+    EXPECT_EQ(probe(t.tab).msp_src_entry->text(), shown_path("/p/plan.xml"));
 
     t.v.msp_source.set("mpp");
     ui.file_answers = {std::filesystem::path("/p/plan.mpp")};
     t.tab.browse_source();
     EXPECT_EQ(t.v.msp_mpp_path.get(), "/p/plan.mpp");
     t.v.msp_source.set("xml");
-    EXPECT_EQ(probe(t.tab).msp_src_entry->text(), "/p/plan.xml");
+    EXPECT_EQ(probe(t.tab).msp_src_entry->text(), shown_path("/p/plan.xml"));
 
     ui.file_answers = {std::filesystem::path("/t/Roadmap")};
     t.tab.browse_template();
@@ -597,7 +598,7 @@ TEST(MsProjectTabFiles, ChoosersSetOnlyTheirOwnPath) {
     ui.file_answers = {std::filesystem::path("/t/old.xlsx")};
     t.tab.browse_template();
     EXPECT_EQ(t.v.msp_upd_path.get(), "/t/old.xlsx");
-    EXPECT_EQ(probe(t.tab).msp_out_entry->text(), "/t/old.xlsx");
+    EXPECT_EQ(probe(t.tab).msp_out_entry->text(), shown_path("/t/old.xlsx"));
 
     const std::size_t before = ui.requests.size();
     t.v.msp_source.set("active");

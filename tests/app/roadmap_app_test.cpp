@@ -170,7 +170,9 @@ TEST(RoadmapApp, OnALowScreenTheWindowFitsAndThePagesScroll) {
             EXPECT_TRUE(scroll->widgetResizable()) << what;
             scroll->ensureWidgetVisible(page.last);
             const QRect last(page.last->mapTo(scroll->viewport(), QPoint(0, 0)), page.last->size());
-            EXPECT_TRUE(scroll->viewport()->rect().contains(last)) << what << ": the last control is reached";
+            EXPECT_TRUE(scroll->viewport()->rect().contains(last)) << what << ": the last control is reached"
+                << " last " << last.x() << "," << last.y() << " " << last.width() << "x" << last.height() << " viewport "
+                << scroll->viewport()->width() << "x" << scroll->viewport()->height() << " window " << app.width() << "x" << app.height();
         }
         // A height added for a while (the import results) stays within the screen too.
         app.set_window_height(1100);
