@@ -170,9 +170,7 @@ void GenerationController::on_error(const QString& msg) {
     tab_.set_generate_enabled(true);
     tab_.set_status(qtext(appcore::kErrorStatusText), qtext(appcore::kStatusFailure));
     const appcore::MessageText box = appcore::error_box(msg.toStdString());
-    when_no_dialog_open(this, [this, title = qtext(box.title), text = qtext(box.text)] {
-        app_.context().ui.show_message(&tab_, MessageKind::Error, title, text);
-    });
+    show_end_message(app_.context().ui, &tab_, MessageKind::Error, qtext(box.title), qtext(box.text));
 }
 
 }  // namespace velvane::app
