@@ -9,7 +9,7 @@
 namespace velvane::app {
 
 tmpl::LocaleDates read_system_dates() {
-    return tmpl::LocaleDates::from_user_setting();
+    return tmpl::LocaleDates::of_process();
 }
 
 void setup_application(QApplication& app) {

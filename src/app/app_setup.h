@@ -50,8 +50,9 @@ struct AppContext {
     std::shared_ptr<platform::ExcelAutomation> excel = platform::make_excel_automation();
 };
 
-// The user's short-date pattern, read from the system (the fallback pattern when it
-// cannot be read). Call once at start-up.
+// The user's short-date pattern as the process reads it once (tmpl::LocaleDates::of_process;
+// the fallback pattern when it cannot be read). Called at start-up, before any worker
+// exists, so that this is the reading; later calls give the same.
 tmpl::LocaleDates read_system_dates();
 
 // Gives the application its fixed light look whatever the desktop's colour scheme: the

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace velvane::app {
 
@@ -77,9 +78,7 @@ bool GenerationController::refuse_when_busy() {
     return true;
 }
 
-void GenerationController::start_generate() { start_generation({}); }
-
-void GenerationController::start_generation(appcore::PendingImport report) {
+void GenerationController::start_generate() {
     const QString path = app_.vars.excel_path.get();
     if (path.isEmpty()) return;
     if (refuse_when_busy()) return;
@@ -95,8 +94,6 @@ void GenerationController::start_generation(appcore::PendingImport report) {
         tab_.set_status(view ? QString() : qtext(appcore::unknown_view_text(view_word)));
         return;
     }
-    // The report goes with this run alone: its done box shows it, its end drops it.
-    pending_ = std::move(report);
     tab_.set_generate_enabled(false);
     tab_.set_status(qtext(appcore::kStartingText));
     appcore::RunEvents events;
@@ -137,7 +134,10 @@ void GenerationController::generate_after_import(const QString& excel_path, tmpl
     // what the import's configuration push wrote there; the Configuration tab names it
     // and its buttons follow it.
     tab_.take_workbook(excel_path, MainTab::SheetChoiceRule::keep_current);
-    start_generation(appcore::PendingImport{msp_warnings, template_name.toStdString(), msp_mode});
+    // The report waits for the next generation that completes: this one, or a later
+    // one when this one fails or does not start.
+    pending_ = appcore::PendingImport{msp_warnings, template_name.toStdString(), msp_mode};
+    start_generate();
 }
 
 void GenerationController::generate_after_selection(const QString& excel_path, tmpl::ViewMode view_mode,
@@ -154,6 +154,7 @@ void GenerationController::on_done(const std::filesystem::path& output_path, con
     tab_.set_generate_enabled(true);
     const std::string deck_name = file_name_of(output_path);
     tab_.set_status(qtext(appcore::saved_status_text(deck_name)), qtext(appcore::kStatusSuccess));
+    // Shown once: the report is spent with this box.
     const appcore::PendingImport pending = std::exchange(pending_, {});
     const QString message = qtext(appcore::done_message(deck_name, warnings, pending));
     // The box waits for a dialog the user has open (a file dialog of Browse).
@@ -165,14 +166,11 @@ void GenerationController::on_done(const std::filesystem::path& output_path, con
 }
 
 void GenerationController::on_error(const QString& msg) {
-    pending_ = {};
     emit busy_changed(false);
     tab_.set_generate_enabled(true);
     tab_.set_status(qtext(appcore::kErrorStatusText), qtext(appcore::kStatusFailure));
     const appcore::MessageText box = appcore::error_box(msg.toStdString());
-    when_no_dialog_open(this, [this, title = qtext(box.title), text = qtext(box.text)] {
-        app_.context().ui.show_message(&tab_, MessageKind::Error, title, text);
-    });
+    show_end_message(app_.context().ui, &tab_, MessageKind::Error, qtext(box.title), qtext(box.text));
 }
 
 }  // namespace velvane::app

@@ -46,9 +46,9 @@ public:
     // sheets listed, keeping the sheet choice when the template has that sheet and
     // choosing "All sheets" otherwise; the Configuration tab loaded from it) and starts
     // the generation. The import's warnings, the template's file name and its action
-    // go with that generation alone: its done box shows them, and they are
-    // dropped when it fails or does not start. Refused, changing nothing, while a
-    // generation is under way.
+    // wait for the next generation that completes, this one or, when it fails or does
+    // not start, a later one: that done box shows them once. A later import's report
+    // takes their place. Refused, changing nothing, while a generation is under way.
     void generate_after_import(const QString& excel_path, tmpl::ViewMode view_mode,
                              const std::vector<std::string>& msp_warnings, const QString& template_name,
                              msproject::ImportMode msp_mode);
@@ -63,7 +63,7 @@ public:
     // Whether a generation is being prepared or running.
     bool busy() const { return runner_.busy(); }
 
-    // The import report that goes with the generation under way; empty when none does.
+    // The import report that waits for the next completed generation; empty when none does.
     const appcore::PendingImport& pending_import() const { return pending_; }
 
     // Puts another generation in place of the product's (tests).
@@ -86,8 +86,6 @@ private:
     // The weekly-range check; false when the user declined to go on.
     bool weekly_check_passes(const QString& path);
     appcore::GenerationRequest take_request(const QString& path, tmpl::ViewMode view) const;
-    // `start_generate` with the import report that goes with this generation.
-    void start_generation(appcore::PendingImport report);
     // Points the Main tab at a template an import made: workbook, view, sheet list.
     void show_imported_template(const QString& excel_path, tmpl::ViewMode view_mode);
 

@@ -812,9 +812,11 @@ void MsProjectTab::run(const QString& mode) {
     report.summary = [this](const msproject::ImportStats& stats, msproject::ImportMode m, const std::string& name) {
         show_summary(stats, m, q(name));
     };
+    // The run's boxes wait while a dialog is open (a file dialog of Browse), as the
+    // generation's do.
     const auto box = [this](MessageKind kind) {
         return [this, kind](const std::string& title, const std::string& text) {
-            app_.context().ui.show_message(this, kind, q(title), q(text));
+            show_end_message(app_.context().ui, this, kind, q(title), q(text));
         };
     };
     report.warning_box = box(MessageKind::Warning);

@@ -105,4 +105,8 @@ void when_no_dialog_open(QObject* context, std::function<void()> show) {
     timer->start();
 }
 
+void show_end_message(UiServices& ui, QWidget* parent, MessageKind kind, const QString& title, const QString& text) {
+    when_no_dialog_open(parent, [&ui, parent, kind, title, text] { ui.show_message(parent, kind, title, text); });
+}
+
 }  // namespace velvane::app

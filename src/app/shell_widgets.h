@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui_services.h"
+
 #include <QFont>
 #include <QString>
 
@@ -38,6 +40,11 @@ QWidget* scrolling_body(QWidget* page, const QString& body_name);
 // 50 ms), so a box it shows neither covers a dialog the user is working in (a file
 // dialog) nor takes the keys meant for it. Dropped when `context` goes first.
 void when_no_dialog_open(QObject* context, std::function<void()> show);
+
+// The box a background run shows at its end (a generation's error, an import's
+// "Template Created"): `ui.show_message` over `parent` through `when_no_dialog_open`,
+// so it waits while a modal dialog is open. Dropped when `parent` goes first.
+void show_end_message(UiServices& ui, QWidget* parent, MessageKind kind, const QString& title, const QString& text);
 
 // Scrolls the page that holds `widget` (the nearest QScrollArea above it) so that the
 // widget shows; nothing when no scroll area holds it.

@@ -133,11 +133,7 @@ public:
         Presentation prs = new_deck();
         prs.core_properties().last_modified_by = "Velvane";
 
-        std::optional<tmpl::LocaleDates> own_dates;
-        if (!options_.dates) {
-            own_dates = tmpl::LocaleDates::from_user_setting();
-        }
-        const tmpl::LocaleDates& dates = options_.dates ? *options_.dates : *own_dates;
+        const tmpl::LocaleDates& dates = options_.dates ? *options_.dates : tmpl::LocaleDates::of_process();
         render::SheetReaderContext ctx(dates, options_.today.value_or(tmpl::local_today()));
 
         trail_.step = "reading the Config sheet";

@@ -49,7 +49,8 @@ struct GenerateOptions {
     bool child_stoplights = false;
     // Lays the window's choices over the Config read from the workbook.
     std::function<tmpl::Config(tmpl::Config)> config_override;
-    // The user's date patterns; read from the system for the run when absent.
+    // The user's date patterns; the process's reading of the short-date setting
+    // (tmpl::LocaleDates::of_process) when absent.
     const tmpl::LocaleDates* dates = nullptr;
     // The day "today" stands for; the local date when absent.
     std::optional<Date> today;

@@ -335,7 +335,8 @@ public:
     void finish_slides();
 
     // The deck's workers, which write the finished slides; slides may be drawn on them
-    // too, one Slide to a task. Made at the first call, as many as the machine has cores.
+    // too, one Slide to a task. Made at the first call; at most as many run as the
+    // machine has cores, started as the tasks call for them (work_pool.h).
     WorkPool& workers();
 
     // The whole package as zip bytes.

@@ -555,9 +555,10 @@ TEST(GenerationController, TheWeeklyQuestion) {
     EXPECT_EQ(w.status(), "\u274C  Unknown roadmap view \"Weekly\" \u2014 choose Monthly or Weekly.");
 }
 
-// An import's report goes with the generation of its template alone: a failed or
-// declined one drops it, and no later generation shows it.
-TEST(GenerationController, TheImportsReportGoesWithItsOwnGenerationOnly) {
+// An import's report waits for the next generation that completes and is shown once:
+// a failed or declined generation keeps it, and a plain Generate neither sets nor
+// replaces it.
+TEST(GenerationController, TheImportsReportWaitsForTheNextCompletedGeneration) {
     LoadedWindow w;
     FakeGeneration fake;
     w.generation().set_generate_function(fake.function());
@@ -589,7 +590,13 @@ TEST(GenerationController, TheImportsReportGoesWithItsOwnGenerationOnly) {
     EXPECT_EQ(asked[1].text, "\u2713  Roadmap generated: roadmap_example.pptx\n\nOpen in PowerPoint now?")
         << "shown once";
 
-    // Failed: the error box, and the next generation (of another workbook) shows nothing of it.
+    // Failed: the error box; the report waits, through a plain Generate that fails too,
+    // for the next generation that completes (of another workbook), which shows it once.
+    const appcore::PendingImport created{two, "roadmap_example.xlsx", msproject::ImportMode::Create};
+    const std::string created_text = "\u2713  Template created: roadmap_example.xlsx\n"
+                                     "\u2713  Roadmap generated: other.pptx\n\n"
+                                     "\u26A0\uFE0F  2 MS Project warnings:\nTask 7 has no finish\nTask 9 has no start\n\n"
+                                     "Open in PowerPoint now?";
     fake.error = "Plan.pptx: Permission denied";
     w.generation().generate_after_import(workbook, tmpl::ViewMode::Monthly, two, "roadmap_example.xlsx",
                                        msproject::ImportMode::Create);
@@ -601,7 +608,11 @@ TEST(GenerationController, TheImportsReportGoesWithItsOwnGenerationOnly) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "File In Use");
     EXPECT_EQ(messages[0].kind, MessageKind::Error);
-    EXPECT_EQ(w.generation().pending_import(), appcore::PendingImport{});
+    EXPECT_EQ(w.generation().pending_import(), created) << "kept after the failed generation";
+    w.generation().start_generate();
+    run();
+    EXPECT_EQ(w.asked("message").size(), 2u);
+    EXPECT_EQ(w.generation().pending_import(), created) << "kept after a plain Generate that fails";
     fake.error.reset();
     const fs::path other = w.ctx.dir / "other.xlsx";
     fs::copy_file(w.workbook, other);
@@ -610,15 +621,22 @@ TEST(GenerationController, TheImportsReportGoesWithItsOwnGenerationOnly) {
     run();
     asked = w.asked("ask");
     ASSERT_EQ(asked.size(), 3u);
-    EXPECT_EQ(asked[2].text, "\u2713  Roadmap generated: other.pptx\n\nOpen in PowerPoint now?");
+    EXPECT_EQ(asked[2].text.toStdString(), created_text) << "the next completed generation shows it";
+    EXPECT_EQ(w.generation().pending_import(), appcore::PendingImport{});
+    w.generation().start_generate();
+    run();
+    asked = w.asked("ask");
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[3].text, "\u2713  Roadmap generated: other.pptx\n\nOpen in PowerPoint now?") << "shown once";
 
-    // Declined at the weekly question: nothing runs and the report is dropped.
+    // Declined at the weekly question: nothing runs and the report waits for the next
+    // generation.
     w.app.vars.sheet_filter.set("Platform");  // 320 days
     w.ctx.ui.yes_no_answers = {false};
     w.generation().generate_after_import(workbook, tmpl::ViewMode::Weekly, two, "roadmap_example.xlsx",
                                        msproject::ImportMode::Create);
     EXPECT_FALSE(w.generation().busy());
-    EXPECT_EQ(w.generation().pending_import(), appcore::PendingImport{});
+    EXPECT_EQ(w.generation().pending_import(), created);
     EXPECT_EQ(w.app.vars.excel_path.get(), workbook) << "the Main tab shows the template all the same";
     EXPECT_EQ(w.app.vars.sheet_filter.get(), "Platform") << "the template has the chosen sheet";
     w.tab().select_mode("monthly");
@@ -626,16 +644,21 @@ TEST(GenerationController, TheImportsReportGoesWithItsOwnGenerationOnly) {
     w.generation().start_generate();
     run();
     asked = w.asked("ask");
-    ASSERT_EQ(asked.size(), 5u);
-    EXPECT_EQ(asked[4].text, "\u2713  Roadmap generated: roadmap_example.pptx\n\nOpen in PowerPoint now?");
+    ASSERT_EQ(asked.size(), 6u);
+    EXPECT_EQ(asked[5].text.toStdString(),
+              "\u2713  Template created: roadmap_example.xlsx\n"
+              "\u2713  Roadmap generated: roadmap_example.pptx\n\n"
+              "\u26A0\uFE0F  2 MS Project warnings:\nTask 7 has no finish\nTask 9 has no start\n\n"
+              "Open in PowerPoint now?");
+    EXPECT_EQ(w.generation().pending_import(), appcore::PendingImport{});
 
     fake.error = "\xF0\x9F\x94\x92  The Excel template is currently open in another application.";
     w.generation().start_generate();
     run();
     messages = w.asked("message");
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1].title, "Velvane");
-    EXPECT_EQ(messages[1].text.toStdString(), *fake.error);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2].title, "Velvane");
+    EXPECT_EQ(messages[2].text.toStdString(), *fake.error);
 }
 
 // The generation after an import lists the template's sheets as a chosen workbook's

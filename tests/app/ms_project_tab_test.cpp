@@ -6,9 +6,11 @@
 #include "tab_probe.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
 namespace velvane::app {
@@ -501,6 +504,53 @@ TEST(MsProjectTabRun, SelectionWarningNoStartsNothing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return probe(t.tab).msp_run_btn->isEnabled(); }, 5000));
     ASSERT_EQ(fake.calls().size(), 1u);
     EXPECT_TRUE(fake.calls()[0].dates_only);
+}
+
+// A box at the end of an import ("Template Created", its warnings, its failure) that
+// arrives while a dialog is open (Browse's file dialog) shows only once the dialog is
+// closed, so it neither covers it nor takes its Enter; the tab itself follows the end
+// at once.
+TEST(MsProjectTabRun, TheEndBoxWaitsForAnOpenDialog) {
+    const struct {
+        const char* what;
+        std::function<void(const ImportReport&)> box;
+        std::string shown;
+    } cases[] = {
+        {"the template made",
+         [](const ImportReport& r) { r.info_box("Template Created", "\u2713  Template created successfully!"); },
+         "message|info|Template Created|\u2713  Template created successfully!"},
+        {"the import's warnings", [](const ImportReport& r) { r.warning_box("MS Project", "2 tasks skipped"); },
+         "message|warning|MS Project|2 tasks skipped"},
+        {"the import's failure", [](const ImportReport& r) { r.error_box("MS Project", "Plan.xml: not a plan"); },
+         "message|error|MS Project|Plan.xml: not a plan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TabUnderTest t;
+        FakeImport fake(false);
+        fake.script = c.box;
+        t.app.imports().set_import(fake.function());
+        t.app.show();
+        t.v.msp_mode.set("create");
+        t.v.msp_xml_path.set(q(path_in(t.ctx, "plan.xml")));
+        t.v.msp_out_path.set(q((t.ctx.dir / "new.xlsx").string()));
+        t.tab.run_from_ui();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls().size() == 1; }, 5000));
+        ASSERT_TRUE(t.ctx.ui.requests.empty());
+
+        QDialog dialog(&t.app);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+        fake.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return probe(t.tab).msp_run_btn->isEnabled(); }, 5000));
+        QTest::qWait(150);
+        EXPECT_TRUE(t.ctx.ui.requests.empty()) << "no box over the open dialog";
+
+        dialog.hide();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !t.ctx.ui.requests.empty(); }, 2000)) << "the box once it is closed";
+        EXPECT_EQ(requests(t.ctx), std::vector<std::string>{c.shown});
+    }
 }
 
 TEST(MsProjectTabRun, WithoutMicrosoftProjectTheAutomationSourcesSaySo) {

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/app_setup.h"
 #include "app/configuration_tab.h"
 #include "app/main_tab.h"
 #include "app/ms_project_tab.h"
@@ -7,6 +8,7 @@
 #include "app_test_support.h"
 #include "tab_probe.h"
 #include "support/process.h"
+#include "support/short_date_setting.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -265,6 +267,22 @@ TEST(StartupProgram, ExitsWithOneWhenStartUpFails) {
     EXPECT_EQ(result.exit_code, 1) << result.output;
     EXPECT_NE(result.output.find("Velvane could not start"), std::string::npos) << result.output;
 }
+
+#ifndef _WIN32
+// The window's dates are the short-date setting as the process read it the first time,
+// the one reading every generation goes by: a setting changed later is not read again.
+TEST(Startup, TheWindowsDatesAreTheSettingTheProcessReadFirst) {
+    if (!test::ShortDateSetting::buildable()) GTEST_SKIP() << "no locale sources to build en_GB from";
+    test::ShortDateSetting setting;
+    ASSERT_TRUE(setting.built());
+    setting.to_none();
+    const std::string first = read_system_dates().system_date_fmt();
+    setting.to_day_first();
+    ASSERT_NE(tmpl::LocaleDates::from_user_setting().system_date_fmt(), first) << "the day-first setting is in force";
+    EXPECT_EQ(read_system_dates().system_date_fmt(), first);
+    EXPECT_EQ(tmpl::LocaleDates::of_process().system_date_fmt(), first) << "the same reading as the generation's";
+}
+#endif
 
 }  // namespace startup_test
 }  // namespace velvane::app

@@ -9,6 +9,7 @@
 #include "support/held_file.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
+#include "support/short_date_setting.h"
 #include "support/slide_probe.h"
 #include "support/kinds_print.h"
 
@@ -836,6 +837,47 @@ TEST(OutputPath, ReplacesTheLastExtension) {
     EXPECT_EQ(output_path_for("/data/plan.xlsm"), std::filesystem::path("/data/plan.pptx"));
     EXPECT_EQ(output_path_for("/data/plan"), std::filesystem::path("/data/plan.pptx"));
 }
+
+#ifndef _WIN32
+// A run given no dates writes them in the short-date setting as the process read it
+// first, though the setting has changed since: the window reads it once at start-up,
+// before any worker, and every run after goes by that.
+TEST(Generate, WithoutDatesARunGoesByTheSettingTheProcessReadFirst) {
+    if (!test::ShortDateSetting::buildable()) GTEST_SKIP() << "no locale sources to build en_GB from";
+    test::ShortDateSetting setting;
+    ASSERT_TRUE(setting.built());
+    setting.to_none();
+    const tmpl::LocaleDates& first = tmpl::LocaleDates::of_process();
+    setting.to_day_first();
+    ASSERT_NE(tmpl::LocaleDates::from_user_setting().system_date_fmt(), first.system_date_fmt())
+        << "the day-first setting is in force";
+
+    test::TempDir dir;
+    const auto excel = dir / "roadmap_example.xlsx";
+    std::filesystem::copy_file(test::example_workbook(), excel);
+    const Date as_of{std::chrono::year{2026}, std::chrono::month{5}, std::chrono::day{4}};
+    GenerateOptions options;
+    options.config_override = [&](tmpl::Config config) {
+        config.use_date_override = true;
+        config.override_min_date = Date{std::chrono::year{2026}, std::chrono::month{1}, std::chrono::day{1}};
+        config.override_max_date = Date{std::chrono::year{2026}, std::chrono::month{12}, std::chrono::day{31}};
+        config.as_of_date = as_of;
+        return config;
+    };
+    std::optional<std::filesystem::path> deck;
+    std::vector<std::string> errors;
+    generate_roadmap(
+        excel, tmpl::ViewMode::Monthly, [](const std::string&) {},
+        [&](const std::filesystem::path& p, const std::vector<std::string>&) { deck = p; },
+        [&](const std::string& m) { errors.push_back(m); }, options);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    ASSERT_TRUE(deck);
+    const std::string label = first.format_status_date(as_of);
+    EXPECT_FALSE(test::slides_holding(*deck, label).empty()) << label;
+    const std::string later = tmpl::LocaleDates::from_user_setting().format_status_date(as_of);
+    EXPECT_TRUE(test::slides_holding(*deck, later).empty()) << later;
+}
+#endif
 
 }  // namespace generate_test
 }  // namespace velvane::generate
