@@ -43,7 +43,7 @@ run() {
      /usr/bin/time -o "$work/$name.time" -f '%e %U %S' taskset -c "$cores" bash .ci/run \
      </dev/null >"$work/$name.log" 2>&1) || status=$?
   sed -n '/^Stages (/,$p' "$work/$name.log" | grep -v '^Command exited' || true
-  read -r wall user sys <"$work/$name.time" || true
+  read -r wall user sys < <(tail -n 1 "$work/$name.time") || true
   printf '  wall %.0f s, CPU %.0f s (user+system), status %d\n' "$wall" "$(awk -v u="$user" -v s="$sys" "BEGIN{print u+s}")" "$status"
   if [ "$status" -ne 0 ]; then
     echo "  the run failed; its log: $work/$name.log" >&2

@@ -22,12 +22,13 @@ report() {
 trap report EXIT
 # stage NAME COMMAND...: runs COMMAND and records how long it took.
 stage() {
-  local name=$1 t0=$SECONDS
+  local name=$1 t0=$SECONDS status=0
   shift
   echo "== $name"
-  "$@"
+  "$@" || status=$?
   local t=$((SECONDS - t0))
-  stages+=("$(printf '%-22s %4d:%02d' "$name" $((t / 60)) $((t % 60)))")
+  stages+=("$(printf '%-22s %4d:%02d%s' "$name" $((t / 60)) $((t % 60)) "$([ $status -eq 0 ] || echo "  failed")")")
+  return $status
 }
 
 stage "packages" scripts/install-deps.sh
