@@ -26,6 +26,8 @@ packages=(
   fontconfig fonts-crosextra-carlito fonts-liberation2 fonts-dejavu-core
   # the window's signs (🔒, 🚫 and the like), which no font above draws
   fonts-noto-color-emoji
+  # the locale sources the tests of the short-date setting build en_GB from
+  locales
 )
 
 source "$(dirname "$0")/apt.sh"

@@ -5,6 +5,7 @@
 #include "support/environment.h"
 #include "support/error_text.h"
 #include "support/paths.h"
+#include "support/short_date_setting.h"
 
 #include <gtest/gtest.h>
 
@@ -312,37 +313,19 @@ TEST(MspdiReader, DateTextsThatAreNoDatesAreKeptForTheWarning) {
 // The user's short-date setting is read once in the life of the process: a plan read
 // later still reads its dates in the pattern read first, though the setting has changed.
 TEST(MspdiReader, TheShortDateSettingIsReadOncePerProcess) {
-    const std::filesystem::path source = "/usr/share/i18n/locales/en_GB";
-    if (!std::filesystem::exists(source) || !std::filesystem::exists("/usr/bin/localedef")) {
-        GTEST_SKIP() << "no locale sources to build en_GB from";
-    }
+    if (!test::ShortDateSetting::buildable()) GTEST_SKIP() << "no locale sources to build en_GB from";
+    test::ShortDateSetting setting;
+    ASSERT_TRUE(setting.built());
     test::TempDir dir;
-    const std::string command =
-        "/usr/bin/localedef -i en_GB -f UTF-8 '" + (dir / "en_GB.UTF-8").string() + "' >/dev/null 2>&1";
-    std::system(command.c_str());  // warnings give a non-zero status; the result is checked below
-    ASSERT_TRUE(std::filesystem::exists(dir / "en_GB.UTF-8" / "LC_TIME"));
-
-    std::map<std::string, std::optional<std::string>> saved;
-    const auto set = [&](const char* name, const char* value) {
-        if (!saved.count(name)) {
-            const char* old = std::getenv(name);
-            saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        test::set_environment(name, value);
-    };
     const auto read_start = [&] {
         return read_one_task(dir, "<UID>1</UID><Start>05/04/24</Start>", std::nullopt).tasks.at(0).start;
     };
-    set("LC_ALL", nullptr);
-    set("LC_TIME", nullptr);
-    set("LANG", "C");
+    setting.to_none();
     const std::optional<Date> first = read_start();
-    set("LOCPATH", dir.path().c_str());
-    set("LC_TIME", "en_GB.UTF-8");
+    setting.to_day_first();
     const std::optional<std::string> picture = platform::read_short_date_picture();
     const bool setting_changed = picture && picture->starts_with("dd/MM/");
     const std::optional<Date> later = read_start();
-    for (const auto& [name, value] : saved) test::set_environment(name.c_str(), value ? value->c_str() : nullptr);
     ASSERT_TRUE(setting_changed) << "the day-first setting is in force: " << picture.value_or("none");
     EXPECT_EQ(later, first);
     EXPECT_TRUE(first) << "05/04/24 reads as a date";
