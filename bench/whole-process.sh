@@ -23,7 +23,7 @@ cd "$(dirname "$0")/.."
 runs=${RUNS:-5}
 large=${1:-}
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j3 --target velvane_deck_snapshot velvane_inflate_parse velvane_read_workbook velvane_read_workbook_floor >/dev/null
 snapshot=$PWD/build/release/tests/velvane_deck_snapshot
 inflate_parse=$PWD/build/release/bench/velvane_inflate_parse

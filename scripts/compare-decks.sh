@@ -24,7 +24,7 @@ if [[ ( "$mode" != save && "$mode" != check ) || -z "$dir" || ( -n "$plans" && "
 fi
 if [[ "$mode" == check ]] && compgen -G "$dir/*/plan-*.pptx" >/dev/null; then plans=--plans; fi
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j4 --target velvane_deck_snapshot >/dev/null
 snapshot=build/release/tests/velvane_deck_snapshot
 

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$(nproc)" --target window_screenshots main_tab_run_screenshots config_tab_screenshots
 mkdir -p build/screenshots
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1200x24" build/release/tests/window_screenshots build/screenshots

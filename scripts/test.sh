@@ -33,9 +33,10 @@ stage() {
 
 stage "packages" scripts/install-deps.sh
 
-# No debug information in either build: nobody reads it here, and it doubles the link
-# work. The sanitizer build keeps line tables (-g1) for the reports' stack traces, at -O1,
-# which builds about as fast as -O0 and runs its tests much faster.
+# No debug information in the optimised build (its flags are set in CMakeLists.txt): nobody
+# reads it here, and it doubles the link work. The sanitizer build keeps line tables (-g1)
+# for the reports' stack traces, at -O1, which builds about as fast as -O0 and runs its
+# tests much faster.
 stage "configure" cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 stage "release build" cmake --build build/release -j "$jobs"
 stage "release tests" ctest --test-dir build/release --output-on-failure -j "$jobs"
