@@ -236,10 +236,11 @@ TEST(LiveUpdate, GivesTheSameValuesAsTheFileUpdate) {
 // The same update through the product's COM code, against our automation server backed
 // by the same emulation in a process of its own: rows inserted, sheets added after
 // others, whole rows set as arrays, colours, fonts and frozen panes all by member name.
-// (Every other test whose product code looks for Excel over COM holds the server's turn
-// too, with nothing registered: else, started in the middle of this turn, it took this
-// server, which then ended in the second COM gives a new server to register its class,
-// and COM answered this start with E_NOINTERFACE.)
+// (Every other test whose product code may look for Excel over COM holds the server's
+// turn too, with nothing registered. Else one started in the middle of this turn could
+// take the server COM launched for this test; the server then ended within the second in
+// which Wine's COM watches the process it launched, and COM answered this test's start
+// with E_NOINTERFACE.)
 TEST(LiveUpdate, GivesTheSameValuesThroughExcelOverCom) {
     for (const bool dates_only : {false, true}) {
         test::ServerRun server;
