@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <string_view>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -118,9 +119,37 @@ void write_file_atomically(const std::filesystem::path& link_or_file,
     }
 }
 #else
+namespace {
+
+// Why Windows cannot hold a file of this name, or "" when it can: a character a file name
+// may not hold, or a name Windows keeps for a device (CON, NUL.xlsx, lpt1 .txt: the part
+// before the first dot, blanks after it dropped, in any letter case). Such a name fails as
+// no other (a temporary beside it may be made, the rename then refused), and must not be
+// told as a file another program holds.
+std::string windows_name_problem(const std::wstring& name) {
+    for (const wchar_t c : name) {
+        if (c < 32 || std::wstring_view(L"<>:\"/\\|?*").find(c) != std::wstring_view::npos)
+            return "a file name cannot hold any of < > : \" / \\ | ? * or a control character";
+    }
+    std::wstring stem = name.substr(0, name.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+    for (wchar_t& c : stem) c = (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+    const bool numbered = stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) &&
+                          stem[3] >= L'1' && stem[3] <= L'9';
+    if (numbered || stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL" || stem == L"CONIN$" ||
+        stem == L"CONOUT$") {
+        return "Windows keeps the name " + std::string(stem.begin(), stem.end()) + " for a device";
+    }
+    return {};
+}
+
+}  // namespace
+
 void write_file_atomically(const std::filesystem::path& file, const std::function<void(const ByteSink&)>& produce) {
     namespace fs = std::filesystem;
     const std::string name = file.filename().string();
+    if (const std::string problem = windows_name_problem(file.filename().wstring()); !problem.empty())
+        throw Error(name + ": the name cannot be used: " + problem);
     std::error_code ec;
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, ec)) throw Error(name + ": the folder " + folder.string() + " does not exist");

@@ -181,7 +181,8 @@ private:
 // Writes bytes to a temporary file in the target's folder, flushes it and renames it
 // over the target. Throws FileInUseError when another program holds the target,
 // UnwritableTargetError when the folder or a read-only target cannot be written, Error
-// for any other failure; the old file stays as it was.
+// for any other failure (on Windows, also a name it cannot hold: "<file>: the name cannot
+// be used: ..."); the old file stays as it was.
 void write_file_atomically(const std::filesystem::path& file, std::string_view bytes);
 // The same for bytes made as they are written: `produce` passes them, in pieces, to the
 // sink it is given. A failure it throws leaves the old file as it was and is rethrown.

@@ -100,8 +100,9 @@ public:
 class ExcelAutomation {
 public:
     virtual ~ExcelAutomation() = default;
-    // False where Excel cannot be had at all (the stand-in): the update then works on the
-    // workbook file directly.
+    // False where Excel cannot be had at all (the stand-in, or Windows without
+    // Excel.Application registered): the update and the Configuration save then work on
+    // the workbook file directly. Needs no COM set up on the calling thread.
     virtual bool available() const = 0;
     // A new instance in a process of its own, never one the user has open: invisible, with
     // alerts and screen updating off, no workbook added. COM is set up on the calling

@@ -198,7 +198,12 @@ private:
 
 class ComExcelAutomation final : public ExcelAutomation {
 public:
-    bool available() const override { return true; }
+    // Excel's class registered: on a machine without Excel the callers then edit the
+    // workbook file directly instead of failing to start it.
+    bool available() const override {
+        CLSID clsid{};
+        return SUCCEEDED(CLSIDFromProgID(kExcelProgId, &clsid));
+    }
 
     std::unique_ptr<ExcelApplication> start_hidden() override {
         const bool initialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));

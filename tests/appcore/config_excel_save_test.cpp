@@ -2,6 +2,7 @@
 #include "appcore/config_sync.h"
 
 #include "ooxml/workbook.h"
+#include "support/automation_server_run.h"
 #include "support/excel_emulation.h"
 #include "support/paths.h"
 #include "template/errors.h"
@@ -141,6 +142,7 @@ TEST(ConfigExcelSave, AWorkbookHeldOpenElsewhereIsAFileInUse) {
 
 // Where Excel cannot be had (the stand-in of systems without it) the file is edited.
 TEST(ConfigExcelSave, WithoutExcelTheFileIsEdited) {
+    test::NoAutomationServer no_server;  // on Windows: no Excel.Application registered
     test::TempDir dir;
     const fs::path book = copy_fixture(dir, "config_template.xlsx", "plan.xlsx");
     const auto stand_in = platform::make_excel_automation();

@@ -5,6 +5,7 @@
 #include "appcore/generation_runner.h"
 #include "msproject/import_worker.h"
 #include "platform/msproject_automation.h"
+#include "support/automation_server_run.h"
 #include "support/launch_plan.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
@@ -67,6 +68,7 @@ bool on_a_slide(const fs::path& deck, const std::string& text) {
 }
 
 TEST(ImportToDeck, APlanBecomesADeckAndAChangedPlanChangesIt) {
+    test::NoAutomationServer no_server;  // the update looks for Excel over COM
     test::TempDir dir;
     const auto automation = platform::make_msproject_automation();
     msproject::ExportHost host;

@@ -162,6 +162,41 @@ TEST(ImportCommand, WritesTheTemplateAndItsSummary) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
 }
 
+#ifdef _WIN32
+// A name Windows cannot give a file is told as such, not as a workbook open in Excel: a
+// character it refuses, or a name it keeps for a device (".xlsx" added or not).
+TEST(ImportCommand, ANameWindowsCannotUseIsToldAsSuch) {
+    struct Case {
+        std::string output;  // as given
+        std::string file;    // as written
+        std::string why;
+    };
+    const std::string characters = "a file name cannot hold any of < > : \" / \\ | ? * or a control character";
+    const std::vector<Case> cases = {
+        {"a?b.xlsx", "a?b.xlsx", characters},
+        {"a*b", "a*b.xlsx", characters},
+        {"a<b>.xlsx", "a<b>.xlsx", characters},
+        {"a|b.xlsx", "a|b.xlsx", characters},
+        {"a:b.xlsx", "a:b.xlsx", characters},
+        {"CON", "CON.xlsx", "Windows keeps the name CON for a device"},
+        {"NUL.xlsx", "NUL.xlsx", "Windows keeps the name NUL for a device"},
+        {"lpt1 .xlsx", "lpt1 .xlsx", "Windows keeps the name LPT1 for a device"},
+        {"com9.backup.xlsx", "com9.backup.xlsx", "Windows keeps the name COM9 for a device"},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        const auto r = run({plan("launch_plan.xml"), dir.path().string() + "\\" + c.output});
+        EXPECT_EQ(r.exit_code, 1) << c.output << "\n" << r.output;
+        EXPECT_TRUE(has(r.output, "\nERROR: " + c.file + ": the name cannot be used: " + c.why + "\n"))
+            << c.output << "\n" << r.output;
+        EXPECT_FALSE(has(r.output, "open in Excel")) << c.output << "\n" << r.output;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.output << ": nothing written";
+    }
+    // A name beside them that Windows takes.
+    EXPECT_EQ(run({plan("launch_plan.xml"), (dir / "CONSOLE.xlsx").string()}).exit_code, 0);
+}
+#endif
+
 TEST(ImportCommand, WritesOnlyWhatTheGenerationCanDrawAndSaysWhatWasLeftOut) {
     test::TempDir dir;
     const auto file = dir / "old.xlsx";

@@ -370,5 +370,44 @@ TEST(ComExcel, TheConfigurationSaveGoesThroughExcelAndQuitsIt) {
     }
 }
 
+// Whether Excel can be had is whether Excel.Application is registered. In a turn of the
+// server with its classes removed, Excel.Application is not registered (a plain Wine
+// prefix, a machine without Office): the Configuration tab's save then edits the
+// workbook file itself, and no Excel is started. With the server registered under that
+// ProgID, Excel is available.
+TEST(ComExcel, WithoutExcelRegisteredTheConfigurationSaveEditsTheFile) {
+    struct Case {
+        const char* name;
+        bool registered;
+    };
+    const std::vector<Case> cases = {
+        {"Excel.Application not registered", false},
+        {"Excel.Application registered (the server)", true},
+    };
+    for (const Case& c : cases) {
+        ServerRun server;
+        if (!c.registered) test::register_automation_server(false);
+        CLSID clsid{};
+        ASSERT_EQ(SUCCEEDED(CLSIDFromProgID(L"Excel.Application", &clsid)), c.registered)
+            << c.name << ": the case this test covers";
+        const auto excel = make_excel_automation();
+        EXPECT_EQ(excel->available(), c.registered) << c.name;
+        if (c.registered) continue;  // the save through Excel: TheConfigurationSaveGoesThroughExcelAndQuitsIt
+
+        const tmpl::LocaleDates dates = tmpl::LocaleDates::from_pattern("%d/%m/%Y");
+        const fs::path book = server.dir.path() / path_from_utf8("Plan für 2026.xlsx");
+        fs::copy_file(test::fixture("appcore/config_template.xlsx"), book);
+        appcore::ConfigFields fields = appcore::load_config_fields(book, dates)->fields;
+        fields.cfg_font_color = "Black";
+        const auto updates = appcore::config_updates(fields, dates, 2026y / April / 15);
+        EXPECT_EQ(test::error_text<std::exception>([&] { appcore::save_config(book, updates, excel.get()); }), "(no error)")
+            << c.name;
+        const auto read = appcore::load_config_fields(book, dates);
+        ASSERT_TRUE(read) << c.name;
+        EXPECT_EQ(read->fields.cfg_font_color, "Black") << c.name << ": the file edited directly";
+        EXPECT_EQ(server.lines(), std::vector<std::string>{}) << c.name << ": no Excel started";
+    }
+}
+
 }  // namespace automation_test
 }  // namespace velvane::platform

@@ -6,6 +6,7 @@
 #include "ooxml/package.h"
 #include "ooxml/workbook_editor.h"
 #include "platform/msproject_automation.h"
+#include "support/automation_server_run.h"
 #include "support/fake_msproject.h"
 #include "support/launch_plan.h"
 #include "support/linux_tools.h"
@@ -369,6 +370,7 @@ std::map<std::string, ooxml::CellValue> finish_by_uid(const std::filesystem::pat
 
 // The system's own services, with no Microsoft Project on this machine.
 struct SystemServices {
+    test::NoAutomationServer no_server;  // the update looks for Excel over COM
     std::unique_ptr<platform::MspAutomation> automation = platform::make_msproject_automation();
     ExportHost host;
     tmpl::LocaleDates dates = tmpl::LocaleDates::fallback();

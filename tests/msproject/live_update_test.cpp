@@ -236,10 +236,12 @@ TEST(LiveUpdate, GivesTheSameValuesAsTheFileUpdate) {
 // The same update through the product's COM code, against our automation server backed
 // by the same emulation in a process of its own: rows inserted, sheets added after
 // others, whole rows set as arrays, colours, fonts and frozen panes all by member name.
+// (Every other test whose product code may look for Excel over COM holds the server's
+// turn too, with nothing registered. Else one started in the middle of this turn could
+// take the server COM launched for this test; the server then ended within the second in
+// which Wine's COM watches the process it launched, and COM answered this test's start
+// with E_NOINTERFACE.)
 TEST(LiveUpdate, GivesTheSameValuesThroughExcelOverCom) {
-    GTEST_SKIP() << "in a full run under Wine, starting the server's Excel fails now and then with "
-                    "E_NOINTERFACE (0x80004002), cause not yet found; the same update runs over the "
-                    "emulation above, and the Configuration save drives the server's Excel";
     for (const bool dates_only : {false, true}) {
         test::ServerRun server;
         Scenario s(dates_only);

@@ -1,10 +1,20 @@
 // Windows: runs of our own automation server (tests/support/automation_server), which
 // stands in for Microsoft Project and Excel under their ProgIDs, for tests that drive the
 // product's COM code. One run at a time in the whole Wine prefix (or Windows session):
-// the classes and the running object table are shared by every process there.
+// the classes and the running object table are shared by every process there, so a test
+// that lets the product's COM look for either program without a server of its own takes
+// its turn too (NoAutomationServer), or it could start or take the server of another
+// test's turn.
 #pragma once
 
-#ifdef _WIN32
+#ifndef _WIN32
+namespace velvane::test {
+// Elsewhere the product has no COM to reach: nothing to wait for.
+struct NoAutomationServer {
+    NoAutomationServer() {}
+};
+}  // namespace velvane::test
+#else
 
 #include "support/environment.h"
 #include "support/paths.h"
@@ -59,6 +69,39 @@ inline void wait_until_no_server_runs() {
     }
 }
 
+// The turn of the server among the processes of the prefix: held for the life of the
+// object, once no process of the server runs any more.
+class ServerTurn {
+public:
+    ServerTurn() {
+        turn_ = CreateMutexW(nullptr, FALSE, L"VelvaneTestAutomationServer");
+        if (turn_ != nullptr) WaitForSingleObject(turn_, INFINITE);
+        wait_until_no_server_runs();
+    }
+    ~ServerTurn() {
+        if (turn_ != nullptr) {
+            ReleaseMutex(turn_);
+            CloseHandle(turn_);
+        }
+    }
+    ServerTurn(const ServerTurn&) = delete;
+    ServerTurn& operator=(const ServerTurn&) = delete;
+
+private:
+    HANDLE turn_ = nullptr;
+};
+
+// A turn with the server not registered, for a test that lets the product's own COM look
+// for Excel or Microsoft Project: it finds neither, as on a machine without them, and
+// cannot start or take the server of another test's turn.
+class NoAutomationServer {
+public:
+    NoAutomationServer() { register_automation_server(false); }
+
+private:
+    ServerTurn turn_;
+};
+
 // COM on the calling thread for the life of the object.
 struct Apartment {
     Apartment() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
@@ -72,11 +115,10 @@ struct Apartment {
 // its log in a fresh folder, named to the server through the environment a client passes
 // on to the programs COM starts for it.
 class ServerRun {
+    ServerTurn turn_;  // first: taken before anything else, let go last
+
 public:
     explicit ServerRun(const std::vector<std::string>& script = {}) {
-        turn_ = CreateMutexW(nullptr, FALSE, L"VelvaneTestAutomationServer");
-        if (turn_ != nullptr) WaitForSingleObject(turn_, INFINITE);
-        wait_until_no_server_runs();
         register_automation_server(true);
         std::ofstream out(scenario_, std::ios::binary);
         for (const std::string& line : script) out << line << '\n';
@@ -89,10 +131,6 @@ public:
         register_automation_server(false);
         set_environment("VELVANE_AUTOMATION_SCENARIO", nullptr);
         set_environment("VELVANE_AUTOMATION_LOG", nullptr);
-        if (turn_ != nullptr) {
-            ReleaseMutex(turn_);
-            CloseHandle(turn_);
-        }
     }
     ServerRun(const ServerRun&) = delete;
     ServerRun& operator=(const ServerRun&) = delete;
@@ -118,7 +156,6 @@ public:
     }
 
 private:
-    HANDLE turn_ = nullptr;
     std::filesystem::path scenario_ = dir / "scenario.txt";
     std::filesystem::path log_ = dir / "log.txt";
 };
