@@ -56,7 +56,9 @@ shot "$window" win_configuration.png
 xdotool key ctrl+Tab
 
 # Generate: the button sits below the legend choices, centred, about two thirds down the
-# Main tab (505 of 740 pixels at the window's opening size).
+# Main tab (505 of 740 pixels at the window's opening size). The window takes the Main
+# tab's height again a moment after the tab is back: its size is read once it has.
+sleep 2
 read -r width height < <(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p; s/^HEIGHT=//p' | paste -sd' ')
 xdotool mousemove --window "$window" $((width / 2)) "${VELVANE_GENERATE_Y:-$((height * 505 / 740))}" click 1
 done_box=$(wait_window 120 "Velvane — Complete")
