@@ -160,7 +160,10 @@ TEST(RoadmapApp, OnALowScreenTheWindowFitsAndThePagesScroll) {
         for (const auto& page : pages) {
             const std::string what = std::string(name) + ", " + app.tabs->tabText(page.tab).toStdString();
             click_tab(app, page.tab);
+            // The window takes the tab's height, then fits the screen again: waited for, not
+            // timed, since a loaded machine (the sanitizer build) may take a while.
             QTest::qWait(120);
+            QTest::qWaitFor([&] { return area.contains(app.frameGeometry()); }, 5000);
             EXPECT_LE(app.frameGeometry().height(), area.height()) << what;
             EXPECT_TRUE(area.contains(app.frameGeometry())) << what << ": the whole window on the screen";
             QWidget* shown = app.tabs->widget(page.tab);
