@@ -388,6 +388,54 @@ TEST(WorkbookEdit, CalculationChainGoesOnlyWhenFormulaCellsMove) {
     }
 }
 
+// When formulas move, the part the calculation chain's relationship names goes only
+// when it is a calculation chain: a relationship of that type naming a sheet or the
+// shared strings takes nothing with it.
+TEST(WorkbookEdit, OnlyACalculationChainGoesWithTheCalculationChainsRelationship) {
+    const std::string chain_rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain";
+    struct Case {
+        const char* what;
+        const char* target;        // of the relationship, from xl/
+        const char* content_type;  // of a calculation chain part added there; none when null
+        bool removed;
+    };
+    for (const Case& c : {
+             Case{"a calculation chain", "calcChain.xml",
+                  "application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml", true},
+             Case{"a calculation chain, its content type in lower case", "calcChain.xml",
+                  "application/vnd.openxmlformats-officedocument.spreadsheetml.calcchain+xml", true},
+             Case{"the sheet whose rows move", "worksheets/sheet1.xml", nullptr, false},
+             Case{"the shared strings", "sharedStrings.xml", nullptr, false},
+         }) {
+        TempDir dir;
+        const fs::path file = fixture_copy(dir);
+        const std::string part = "xl/" + std::string(c.target);
+        {
+            Package pkg = Package::open(file);
+            if (c.content_type) {
+                pkg.set_part(part,
+                             R"(<calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                             R"(<c r="B8" i="1"/></calcChain>)",
+                             c.content_type);
+            }
+            pkg.add_relationship("xl/workbook.xml", chain_rel, c.target);
+            pkg.save(file);
+        }
+        {
+            WorkbookEditor wb = WorkbookEditor::open(file);
+            wb.sheet("Data")->insert_rows(2);
+            wb.save(file);
+        }
+        const Package pkg = Package::open(file);
+        EXPECT_EQ(pkg.has_part(part), !c.removed) << c.what;
+        EXPECT_EQ(pkg.related_part("xl/workbook.xml", chain_rel), c.removed ? "" : part) << c.what;
+        const WorkbookReader back = WorkbookReader::open(file);
+        EXPECT_EQ(back.sheet("Data")->value(1, 1), CellValue{std::string("Name")}) << c.what;
+        EXPECT_EQ(back.sheet("Data")->value(3, 1), CellValue{std::string("a")}) << c.what;
+        EXPECT_EQ(WorkbookEditor::open(file).sheet("Data")->formula(4, 3), "B4*2") << c.what;
+    }
+}
+
 TEST(WorkbookEdit, SharedFormulasStaySharedOnlyWhileTheyStillFollowOnePattern) {
     // A shared formula written the way Excel writes one: B2:B5 all read "A<row>*2", and
     // C2:C5 all read "$A$1".
