@@ -5,6 +5,7 @@
 #include "ooxml/xml.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -265,10 +266,19 @@ std::uint64_t read_le(std::string_view b, std::uint64_t at, int bytes) {
 // order libzip indexes them by), and where the directory begins; nullopt when it cannot
 // be read so. libzip trusts a stated compressed size until it reads that far, and copies
 // of entries may overlap: the spans let both be refused before anything is read.
+// An entry's name as the directory holds it: as stored, and the UTF-8 name of an Info-ZIP
+// Unicode Path extra field (0x7075) made for that stored name, which readers take
+// instead ("" when there is none).
+struct EntryName {
+    std::string_view stored;
+    std::string_view unicode;
+    bool is(std::string_view name) const { return name == stored || (!unicode.empty() && name == unicode); }
+};
+
 struct CentralDirectory {
     std::uint64_t offset = 0;
     std::vector<EntrySpan> spans;
-    std::vector<std::string_view> names;  // as stored
+    std::vector<EntryName> names;
 };
 
 std::optional<CentralDirectory> read_central_directory(std::string_view b) {
@@ -309,12 +319,25 @@ std::optional<CentralDirectory> read_central_directory(std::string_view b) {
         std::uint64_t header = read_le(b, at + 42, 4);
         const std::uint64_t length = 46 + name_length + extra_length + comment_length;
         if (directory_end - at < length) return std::nullopt;
-        // The ZIP64 extra field holds, in order, the fields that did not fit.
+        EntryName name{b.substr(at + 46, name_length), {}};
+        bool zip64_read = false;
+        bool unicode_read = false;
         for (std::uint64_t x = at + 46 + name_length, x_end = x + extra_length; x_end - x >= 4;) {
             const std::uint64_t id = read_le(b, x, 2);
             const std::uint64_t field_length = read_le(b, x + 2, 2);
             if (x_end - x - 4 < field_length) return std::nullopt;
-            if (id == 1) {
+            if (id == 0x7075 && !unicode_read) {
+                // Version 1, the CRC-32 of the stored name, the name in UTF-8.
+                unicode_read = true;
+                const std::string_view stored = name.stored;
+                if (field_length > 5 && b[x + 4] == 1 &&
+                    read_le(b, x + 5, 4) == crc32_z(0, reinterpret_cast<const Bytef*>(stored.data()), stored.size())) {
+                    name.unicode = b.substr(x + 9, field_length - 5);
+                }
+            }
+            // The ZIP64 extra field holds, in order, the fields that did not fit.
+            if (id == 1 && !zip64_read) {
+                zip64_read = true;
                 std::uint64_t f = x + 4;
                 const std::uint64_t f_end = f + field_length;
                 const auto next = [&](std::uint64_t& v) {
@@ -327,7 +350,6 @@ std::optional<CentralDirectory> read_central_directory(std::string_view b) {
                 if (size_field == kMax32 && !next(ignored)) return std::nullopt;
                 if (comp_size == kMax32 && !next(comp_size)) return std::nullopt;
                 if (header == kMax32 && !next(header)) return std::nullopt;
-                break;
             }
             x += 4 + field_length;
         }
@@ -336,7 +358,7 @@ std::optional<CentralDirectory> read_central_directory(std::string_view b) {
         }
         const std::uint64_t data = header + 30 + read_le(b, header + 26, 2) + read_le(b, header + 28, 2);
         out.spans.push_back({header, data, comp_size});
-        out.names.push_back(b.substr(at + 46, name_length));
+        out.names.push_back(name);
         at += length;
     }
     return out;
@@ -648,9 +670,11 @@ Package Package::read_zip(std::string zip_bytes, std::string display_name, const
         const auto index = static_cast<zip_uint64_t>(i);
         const char* raw_name = zip_get_name(im.zip.get(), index, ZIP_FL_ENC_GUESS);
         if (!raw_name) throw Error(file + ": the zip directory is damaged");
-        // The directory read for the spans must be the one libzip reads.
+        // The directory read for the spans must be the one libzip reads. libzip gives an
+        // entry the name of its Unicode Path field, even as "raw", when the field is made
+        // for the name stored.
         const char* stored_name = zip_get_name(im.zip.get(), index, ZIP_FL_ENC_RAW);
-        if (!stored_name || directory->names[index] != stored_name) {
+        if (!stored_name || !directory->names[index].is(stored_name)) {
             throw Error(file + ": the zip package is damaged or truncated");
         }
         std::string part_name = normalize_name(raw_name);

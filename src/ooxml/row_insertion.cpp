@@ -7,6 +7,8 @@
 #include "ooxml/workbook_editor_impl.h"
 #include "ooxml/xml.h"
 
+#include <algorithm>
+
 namespace velvane::ooxml {
 
 using namespace editing;
@@ -204,20 +206,27 @@ void SheetEditor::insert_rows(int row, int count) {
         }
     }
     // Nor does it move part of a pivot table: the table's location and its row items
-    // must stay one for the other, which blank rows inside it would break.
+    // must stay one for the other, which blank rows inside it would break. Its report
+    // filters stand in the rows above it (as many as rowPageCount says, then one blank
+    // row) and belong to it as well.
     for (const auto& rel : impl_->book.pkg.relationships(impl_->part())) {
         if (rel.external || !relationship_is(rel.type, "pivotTable") || !impl_->book.pkg.has_part(rel.target_part)) {
             continue;
         }
         const auto pivot = impl_->book.pkg.xml(rel.target_part);
         const pugi::xml_node definition = pivot->document_element();
-        const std::string_view ref = spreadsheet_names(definition).child(definition, "location").attribute("ref").value();
+        const pugi::xml_node location = spreadsheet_names(definition).child(definition, "location");
+        const std::string_view ref = location.attribute("ref").value();
         const auto first = parse_cell(ref.substr(0, ref.find(':')));
         const auto last = parse_cell(ref.substr(ref.find(':') + 1));
-        if (first && last && first->row < row && row <= last->row) {
+        if (!first || !last) continue;
+        const int filters = static_cast<int>(
+            std::min<unsigned long long>(location.attribute("rowPageCount").as_ullong(0), kMaxRows));
+        const int top = filters == 0 ? first->row : std::max(1, first->row - filters - 1);
+        if (top < row && row <= last->row) {
             throw Error(impl_->where() + ": rows cannot be inserted at row " + std::to_string(row) +
                         ", which goes through the pivot table \"" + definition.attribute("name").value() + "\" at " +
-                        std::string(ref));
+                        std::string(ref) + (filters == 0 ? "" : " with its report filters from row " + std::to_string(top)));
         }
     }
     WorkbookEditor::Impl& book = impl_->book;

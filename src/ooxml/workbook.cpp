@@ -28,6 +28,14 @@ constexpr std::uint32_t kNoRow = 0xFFFF'FFFF;
 // Sheets up to this size are parsed whole, larger ones a slice at a time.
 constexpr std::size_t kWholeSheetBytes = 512 * 1024;
 
+// Whether a sheet part's root is that of a sheet of cells: a worksheet, or a macro
+// sheet, whose root Excel writes in its own namespace over SpreadsheetML's cells.
+bool cell_sheet_root(const pugi::xml_node& root, const NamespaceNames& names) {
+    return names.is(root, "worksheet") || names.is(root, "macrosheet") ||
+           (local_name(root) == "macrosheet" &&
+            element_namespace(root) == "http://schemas.microsoft.com/office/excel/2006/main");
+}
+
 bool parse_uint(std::string_view s, std::uint64_t& out) {
     if (s.empty()) return false;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -300,9 +308,7 @@ void Sheet::load(const Package& pkg, const std::string& part) {
     const auto outline = [&](pugi::xml_node root) {
         state.names = spreadsheet_names(root);
         const NamespaceNames& names = state.names;
-        if (!names.is(root, "worksheet") && !names.is(root, "macrosheet")) {
-            return false;  // dialog sheets hold no cells
-        }
+        if (!cell_sheet_root(root, names)) return false;  // dialog sheets hold no cells
         if (const pugi::xml_node container = child_named(root, "sheetData"); !whole && container) {
             if (!names.is(container, "sheetData")) {
                 cut_elsewhere = true;

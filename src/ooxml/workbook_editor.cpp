@@ -488,19 +488,25 @@ void WorkbookEditor::Impl::flush() {
         ss.added.clear();
     }
     if (formulas_moved) {
-        // Excel rebuilds the calculation chain; a stale one makes it report damage.
-        std::string chain;
+        // Excel rebuilds the calculation chain; a stale one makes it report damage. Only
+        // a part that is a calculation chain goes: a relationship that names another part
+        // so is left, and the part with it.
+        std::vector<std::string> chain_ids;
         for (const auto& r : pkg.relationships(wb_part)) {
-            if (!r.external && relationship_is(r.type, "calcChain")) chain = r.target_part;
+            if (r.external || !relationship_is(r.type, "calcChain") || !pkg.has_part(r.target_part) ||
+                ascii_lower(pkg.content_type(r.target_part)) != ascii_lower(kCalcChainType)) {
+                continue;
+            }
+            pkg.remove_part(r.target_part);
+            chain_ids.push_back(r.id);
         }
-        if (!chain.empty()) {
-            pkg.remove_part(chain);
+        if (!chain_ids.empty()) {
             next_sheet_part = 1;  // the number may be free again
             const std::string rels = Package::rels_part_name(wb_part);
             auto d = pkg.xml(rels);
             for (pugi::xml_node r = d->document_element().first_child(); r;) {
                 pugi::xml_node next = r.next_sibling();
-                if (relationship_is(r.attribute("Type").value(), "calcChain")) {
+                if (std::find(chain_ids.begin(), chain_ids.end(), r.attribute("Id").value()) != chain_ids.end()) {
                     remove_node(d->document_element(), r);
                 }
                 r = next;

@@ -116,8 +116,9 @@ public:
     // caches drawn from the sheet, defined names, charts and the formulas of every sheet
     // move with them; the block of a shared formula that the rows go through grows. Error,
     // the workbook unchanged, when cells would be pushed off the sheet or the rows would go
-    // through an array formula or a pivot table of the sheet (Excel changes no part of
-    // either alone; a pivot table above or below the rows moves whole or stays).
+    // through an array formula or a pivot table of the sheet, the report filters above a
+    // pivot table included (Excel changes no part of either alone; a pivot table above or
+    // below the rows moves whole or stays).
     void insert_rows(int row, int count = 1);
 
     struct Impl;

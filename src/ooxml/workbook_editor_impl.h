@@ -34,6 +34,7 @@ inline constexpr std::string_view kWorkbookType =
 inline constexpr std::string_view kStylesType = "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
 inline constexpr std::string_view kSharedStringsType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
+inline constexpr std::string_view kCalcChainType = "application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml";
 
 // Child orders of the schema, for inserting elements where they belong.
 inline const std::vector<std::string_view> kWorksheetOrder = {

@@ -495,9 +495,11 @@ NamespaceNames::NamespaceNames(const pugi::xml_node& root, std::initializer_list
     const std::string_view own = element_namespace(root);
     prefix_ = name_prefix(root);
     if (accepted(own)) return;
+    // A root of another namespace may bind the namespace to a prefix or make it the
+    // default of the elements below it (Excel's <xm:macrosheet xmlns="...main">).
     for (const auto& [prefix, ns] : declarations_) {
-        if (!prefix.empty() && accepted(ns)) {
-            prefix_ = prefix + ":";
+        if (accepted(ns)) {
+            prefix_ = prefix.empty() ? std::string() : prefix + ":";
             return;
         }
     }

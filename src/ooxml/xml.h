@@ -110,7 +110,8 @@ pugi::xml_node child_in_order(pugi::xml_node parent, std::string_view local, con
 // children of the same name.
 pugi::xml_node insert_in_order(pugi::xml_node parent, std::string_view local, const std::vector<std::string_view>& order);
 // The names of one namespace's elements in a part, told by the prefix that the part's
-// root binds to the namespace, found once: an element written with that prefix is
+// root binds to the namespace (none when it is the default namespace below the root,
+// whatever the root's own), found once: an element written with that prefix is
 // matched by its name as written, with no look-up of its namespace, unless it binds the
 // prefix to another namespace itself (callers walk down through matched elements, so
 // its parent is known to be the namespace's). An element written with another prefix

@@ -63,6 +63,7 @@ TEST(ProducerWorkbooks, WhatOtherProgramsReadOpensInTheReaderAndTheEditor) {
         {"strict_root.xlsx", "Plan", ymd(1900, 1, 1)},                  // Strict, workbook part at the root
         {"pivot_and_data_table.xlsx", "Data", std::string("Rate")},
         {"prefixed_parts.xlsx", "Data", std::string("Task")},          // ns0:Relationship, x:workbook, x:sst
+        {"unicode_path_field.xlsx", "Data", std::string("Task")},      // a zip name given again in UTF-8
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -71,6 +72,25 @@ TEST(ProducerWorkbooks, WhatOtherProgramsReadOpensInTheReaderAndTheEditor) {
     const Package pkg = Package::open(producer("prefixed_content_types.xlsx"));
     EXPECT_EQ(pkg.content_type("xl/workbook.xml"),
               "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
+}
+
+// A zip entry whose name is stored in a code page and given again in UTF-8 by a Unicode
+// Path extra field is the part of the UTF-8 name, and keeps it through a save.
+TEST(ProducerWorkbooks, AZipNameGivenAgainInAUnicodePathFieldNamesThePart) {
+    const std::string name = "customXml/caf\xC3\xA9.xml";
+    const std::string item = R"(<?xml version="1.0" encoding="UTF-8"?><item/>)";
+    EXPECT_EQ(Package::open(producer("unicode_path_field.xlsx")).part(name), item);
+    test::TempDir dir;
+    const fs::path file = dir / "saved.xlsx";
+    {
+        WorkbookEditor wb = WorkbookEditor::open(producer("unicode_path_field.xlsx"));
+        wb.sheet("Data")->set_value(2, 1, std::string("Added"));
+        wb.save(file);
+    }
+    EXPECT_EQ(Package::open(file).part(name), item);
+    const WorkbookReader back = WorkbookReader::open(file);
+    EXPECT_EQ(back.sheet("Data")->value(1, 1), CellValue{std::string("Task")});
+    EXPECT_EQ(back.sheet("Data")->value(2, 1), CellValue{std::string("Added")});
 }
 
 TEST(ProducerWorkbooks, RelationshipsOnAPrefixAreReadAndNumberedOn) {

@@ -388,6 +388,54 @@ TEST(WorkbookEdit, CalculationChainGoesOnlyWhenFormulaCellsMove) {
     }
 }
 
+// When formulas move, the part the calculation chain's relationship names goes only
+// when it is a calculation chain: a relationship of that type naming a sheet or the
+// shared strings takes nothing with it.
+TEST(WorkbookEdit, OnlyACalculationChainGoesWithTheCalculationChainsRelationship) {
+    const std::string chain_rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain";
+    struct Case {
+        const char* what;
+        const char* target;        // of the relationship, from xl/
+        const char* content_type;  // of a calculation chain part added there; none when null
+        bool removed;
+    };
+    for (const Case& c : {
+             Case{"a calculation chain", "calcChain.xml",
+                  "application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml", true},
+             Case{"a calculation chain, its content type in lower case", "calcChain.xml",
+                  "application/vnd.openxmlformats-officedocument.spreadsheetml.calcchain+xml", true},
+             Case{"the sheet whose rows move", "worksheets/sheet1.xml", nullptr, false},
+             Case{"the shared strings", "sharedStrings.xml", nullptr, false},
+         }) {
+        TempDir dir;
+        const fs::path file = fixture_copy(dir);
+        const std::string part = "xl/" + std::string(c.target);
+        {
+            Package pkg = Package::open(file);
+            if (c.content_type) {
+                pkg.set_part(part,
+                             R"(<calcChain xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                             R"(<c r="B8" i="1"/></calcChain>)",
+                             c.content_type);
+            }
+            pkg.add_relationship("xl/workbook.xml", chain_rel, c.target);
+            pkg.save(file);
+        }
+        {
+            WorkbookEditor wb = WorkbookEditor::open(file);
+            wb.sheet("Data")->insert_rows(2);
+            wb.save(file);
+        }
+        const Package pkg = Package::open(file);
+        EXPECT_EQ(pkg.has_part(part), !c.removed) << c.what;
+        EXPECT_EQ(pkg.related_part("xl/workbook.xml", chain_rel), c.removed ? "" : part) << c.what;
+        const WorkbookReader back = WorkbookReader::open(file);
+        EXPECT_EQ(back.sheet("Data")->value(1, 1), CellValue{std::string("Name")}) << c.what;
+        EXPECT_EQ(back.sheet("Data")->value(3, 1), CellValue{std::string("a")}) << c.what;
+        EXPECT_EQ(WorkbookEditor::open(file).sheet("Data")->formula(4, 3), "B4*2") << c.what;
+    }
+}
+
 TEST(WorkbookEdit, SharedFormulasStaySharedOnlyWhileTheyStillFollowOnePattern) {
     // A shared formula written the way Excel writes one: B2:B5 all read "A<row>*2", and
     // C2:C5 all read "$A$1".
@@ -719,18 +767,18 @@ TEST(WorkbookEdit, RowsThatWouldPushCellsOffTheSheetAreRefusedBeforeAnythingMove
     EXPECT_EQ(wb.sheet("Other")->formula(1, 1), "Data!B3*2");
 }
 
-// A pivot table's location and its row items describe one another: rows above it move
-// it whole, rows below leave it, and rows that would go through it are refused before
-// anything moves, as Excel refuses them, rather than growing the location alone.
-TEST(WorkbookEdit, RowsThroughAPivotTableAreRefusedAndRowsAboveMoveItWhole) {
+// A workbook whose sheet "Data" holds 1 to 8 in A1:A8 and the pivot table "Pivot" of
+// them, placed by `location` (the element's attributes) with as many rows and page
+// fields as `rows` and `page_fields` say.
+std::string pivot_workbook(std::string_view location, int rows, int page_fields) {
     constexpr std::string_view kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     constexpr std::string_view kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     WorkbookEditor made = WorkbookEditor::create();
     made.add_sheet("Data");
     Package pkg = Package::from_bytes(made.to_bytes(), "made.xlsx");
-    std::string rows;
-    for (int r = 1; r <= 8; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c></row>";
-    pkg.set_part("xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + std::string(kMain) + "\"><sheetData>" + rows + "</sheetData></worksheet>");
+    std::string cells;
+    for (int r = 1; r <= 8; ++r) cells += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c></row>";
+    pkg.set_part("xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + std::string(kMain) + "\"><sheetData>" + cells + "</sheetData></worksheet>");
     pkg.set_part("xl/pivotCache/pivotCacheDefinition1.xml",
                  "<pivotCacheDefinition xmlns=\"" + std::string(kMain) + "\" refreshOnLoad=\"1\" recordCount=\"0\">"
                  "<cacheSource type=\"worksheet\"><worksheetSource ref=\"A1:A8\" sheet=\"Data\"/></cacheSource>"
@@ -742,29 +790,42 @@ TEST(WorkbookEdit, RowsThroughAPivotTableAreRefusedAndRowsAboveMoveItWhole) {
     std::string workbook = pkg.part("xl/workbook.xml");
     workbook.insert(workbook.rfind("</"), "<pivotCaches><pivotCache cacheId=\"1\" r:id=\"" + cache_id + "\"/></pivotCaches>");
     pkg.set_part("xl/workbook.xml", workbook);
+    std::string items;
+    for (int i = 0; i < rows; ++i) items += "<i/>";
+    std::string pages;
+    for (int i = 0; i < page_fields; ++i) pages += "<pageField fld=\"0\" hier=\"-1\"/>";
     pkg.set_part("xl/pivotTables/pivotTable1.xml",
                  "<pivotTableDefinition xmlns=\"" + std::string(kMain) + "\" name=\"Pivot\" cacheId=\"1\" dataCaption=\"Values\">"
-                 "<location ref=\"D3:E6\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/>"
-                 "<pivotFields count=\"1\"><pivotField showAll=\"0\"/></pivotFields>"
-                 "<rowItems count=\"4\"><i/><i/><i/><i/></rowItems></pivotTableDefinition>",
+                 "<location " + std::string(location) + "/>"
+                 "<pivotFields count=\"1\"><pivotField" + (page_fields > 0 ? " axis=\"axisPage\"" : "") + " showAll=\"0\"/></pivotFields>"
+                 "<rowItems count=\"" + std::to_string(rows) + "\">" + items + "</rowItems>" +
+                 (page_fields > 0 ? "<pageFields count=\"" + std::to_string(page_fields) + "\">" + pages + "</pageFields>" : "") +
+                 "</pivotTableDefinition>",
                  "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml");
     pkg.add_relationship("xl/worksheets/sheet1.xml", std::string(kRels) + "/pivotTable", "../pivotTables/pivotTable1.xml");
     pkg.add_relationship("xl/pivotTables/pivotTable1.xml", std::string(kRels) + "/pivotCacheDefinition",
                          "../pivotCache/pivotCacheDefinition1.xml");
-    const std::string bytes = pkg.to_bytes();
+    return pkg.to_bytes();
+}
 
-    struct Case {
-        int at;
-        const char* location;  // "" when the rows are refused
-    };
-    for (const Case& c : {Case{3, "D4:E7"}, Case{7, "D3:E6"}, Case{4, ""}, Case{6, ""}}) {
+// Inserts a row at each case's row into a pivot workbook's "Data": the pivot table's
+// location afterwards, or, for a case without one, the refusal, which leaves the
+// workbook as it was.
+struct PivotCase {
+    int at;
+    const char* location;  // "" when the rows are refused
+    const char* refusal;   // what follows "rows cannot be inserted at row N, "
+};
+
+void expect_pivot_insertions(const std::string& bytes, int rows, std::initializer_list<PivotCase> cases) {
+    for (const PivotCase& c : cases) {
         SCOPED_TRACE(c.at);
         WorkbookEditor wb = WorkbookEditor::from_package(Package::from_bytes(bytes, "pivot.xlsx"));
         if (*c.location == '\0') {
             const std::string before = wb.to_bytes();
             EXPECT_EQ(test::error_text<Error>([&] { wb.sheet("Data")->insert_rows(c.at); }),
                       "pivot.xlsx: xl/worksheets/sheet1.xml: rows cannot be inserted at row " + std::to_string(c.at) +
-                          ", which goes through the pivot table \"Pivot\" at D3:E6");
+                          ", " + c.refusal);
             EXPECT_TRUE(same_parts(before, wb.to_bytes())) << "the refused insertion changed the workbook";
             continue;
         }
@@ -774,9 +835,44 @@ TEST(WorkbookEdit, RowsThroughAPivotTableAreRefusedAndRowsAboveMoveItWhole) {
         const Package saved = Package::open(dir / "pivot.xlsx");
         const auto pivot = saved.xml("xl/pivotTables/pivotTable1.xml");
         EXPECT_EQ(std::string(pivot->document_element().child("location").attribute("ref").value()), c.location);
-        EXPECT_EQ(pivot->document_element().child("rowItems").attribute("count").as_int(), 4);
+        EXPECT_EQ(pivot->document_element().child("rowItems").attribute("count").as_int(), rows);
         EXPECT_TRUE(test::validate_package(dir / "pivot.xlsx").empty())
             << test::describe(test::validate_package(dir / "pivot.xlsx"));
+    }
+}
+
+// A pivot table's location and its row items describe one another: rows above it move
+// it whole, rows below leave it, and rows that would go through it are refused before
+// anything moves, as Excel refuses them, rather than growing the location alone.
+TEST(WorkbookEdit, RowsThroughAPivotTableAreRefusedAndRowsAboveMoveItWhole) {
+    const std::string bytes =
+        pivot_workbook(R"(ref="D3:E6" firstHeaderRow="1" firstDataRow="1" firstDataCol="1")", 4, 0);
+    const char* through = "which goes through the pivot table \"Pivot\" at D3:E6";
+    expect_pivot_insertions(bytes, 4, {{3, "D4:E7", ""}, {7, "D3:E6", ""}, {4, "", through}, {6, "", through}});
+}
+
+// A pivot table's report filters stand above it, one row for each (rowPageCount), then
+// a blank row: rows inserted anywhere between the first filter and the table's last row
+// would part them, and are refused as rows through the table are.
+TEST(WorkbookEdit, RowsBetweenAPivotTablesReportFiltersAndItsBodyAreRefused) {
+    struct Case {
+        const char* what;
+        const char* location;
+        int page_fields;
+        std::initializer_list<PivotCase> insertions;
+    };
+    const char* one = "which goes through the pivot table \"Pivot\" at D3:E5 with its report filters from row 1";
+    const char* two = "which goes through the pivot table \"Pivot\" at D5:E7 with its report filters from row 2";
+    for (const Case& c : {
+             Case{"one filter, in row 1",
+                  R"(ref="D3:E5" firstHeaderRow="1" firstDataRow="1" firstDataCol="1" rowPageCount="1" colPageCount="1")", 1,
+                  {{1, "D4:E6", ""}, {2, "", one}, {3, "", one}, {6, "D3:E5", ""}}},
+             Case{"four filters, two rows of two, in rows 2 and 3",
+                  R"(ref="D5:E7" firstHeaderRow="1" firstDataRow="1" firstDataCol="1" rowPageCount="2" colPageCount="2")", 4,
+                  {{2, "D6:E8", ""}, {3, "", two}, {4, "", two}, {5, "", two}, {8, "D5:E7", ""}}},
+         }) {
+        SCOPED_TRACE(c.what);
+        expect_pivot_insertions(pivot_workbook(c.location, 3, c.page_fields), 3, c.insertions);
     }
 }
 

@@ -309,6 +309,7 @@ struct Parts {
     std::string shared_strings;  // <si> items; no part when empty
     std::string styles;          // styleSheet body; no part when empty
     std::string workbook_pr;
+    std::map<std::string, std::string> macro_sheets;  // name -> the whole macro sheet part, after the sheets
 };
 
 Package package_of(const Parts& p) {
@@ -325,6 +326,13 @@ Package package_of(const Parts& p) {
             "xl/workbook.xml", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet", part);
         sheets += "<sheet name=\"" + name + "\" sheetId=\"" + std::to_string(n) + "\" r:id=\"" + id + "\"/>";
         pkg.set_part("xl/" + part, std::string("<worksheet xmlns=\"") + kMainNs + "\">" + body + "</worksheet>");
+    }
+    for (const auto& [name, whole] : p.macro_sheets) {
+        const std::string part = "macrosheets/sheet" + std::to_string(++n) + ".xml";
+        const std::string id = pkg.add_relationship(
+            "xl/workbook.xml", "http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet", part);
+        sheets += "<sheet name=\"" + name + "\" sheetId=\"" + std::to_string(n) + "\" r:id=\"" + id + "\"/>";
+        pkg.set_part("xl/" + part, whole);
     }
     if (!p.shared_strings.empty()) {
         pkg.add_relationship("xl/workbook.xml",
@@ -490,6 +498,52 @@ TEST(WorkbookCells, StringItemsLeaveOutElementsOfAnotherNamespace) {
     const WorkbookReader wb = read(p);
     EXPECT_EQ(wb.sheet("S")->value(1, 1), CellValue{std::string("ad")});
     EXPECT_EQ(wb.sheet("S")->value(1, 2), CellValue{std::string("e")});
+}
+
+// A macro sheet's cells are read as a worksheet's. Excel writes its root in Excel's own
+// namespace, with SpreadsheetML the default namespace of everything below it; a macro
+// sheet large enough to be read a slice at a time reads the same.
+TEST(WorkbookCells, MacroSheetsAreReadHoweverTheirRootBindsSpreadsheetML) {
+    constexpr std::string_view kExcelNs = "http://schemas.microsoft.com/office/excel/2006/main";
+    std::string many_rows;
+    for (int r = 2; r <= 20'000; ++r) many_rows += "<row r=\"" + std::to_string(r) + "\"><c><v>1</v></c></row>";
+    const std::string excel_root = "<xm:macrosheet xmlns=\"" + std::string(kMainNs) + "\" xmlns:xm=\"" +
+                                   std::string(kExcelNs) + "\">";
+    const std::string cells = R"(<row r="1"><c r="A1"><v>5</v></c><c r="B1" t="inlineStr"><is><t>x</t></is></c></row>)";
+    struct Case {
+        const char* what;
+        std::string part;
+        CellValue a1, b1;
+        int last_row;
+    };
+    for (const Case& c : {
+             Case{"as Excel writes it", excel_root + "<sheetData>" + cells + "</sheetData></xm:macrosheet>",
+                  std::int64_t{5}, std::string("x"), 1},
+             Case{"as Excel writes it, read a slice at a time",
+                  excel_root + "<dimension ref=\"A1:B20000\"/><sheetData>" + cells + many_rows +
+                      "</sheetData></xm:macrosheet>",
+                  std::int64_t{5}, std::string("x"), 20'000},
+             Case{"SpreadsheetML bound to a prefix",
+                  "<xm:macrosheet xmlns:xm=\"" + std::string(kExcelNs) + "\" xmlns:x=\"" + kMainNs +
+                      R"("><x:sheetData><x:row r="1"><x:c r="A1"><x:v>5</x:v></x:c></x:row></x:sheetData></xm:macrosheet>)",
+                  std::int64_t{5}, CellValue{}, 1},
+             Case{"in SpreadsheetML's namespace",
+                  std::string("<macrosheet xmlns=\"") + kMainNs + "\"><sheetData>" + cells + "</sheetData></macrosheet>",
+                  std::int64_t{5}, std::string("x"), 1},
+             Case{"the default namespace another's",
+                  "<xm:macrosheet xmlns=\"urn:other\" xmlns:xm=\"" + std::string(kExcelNs) + "\"><sheetData>" + cells +
+                      "</sheetData></xm:macrosheet>",
+                  CellValue{}, CellValue{}, 0},
+         }) {
+        Parts p;
+        p.macro_sheets["Macro1"] = c.part;
+        const WorkbookReader wb = read(p);
+        const WorksheetReader& ws = *wb.sheet("Macro1");
+        EXPECT_EQ(ws.value(1, 1), c.a1) << c.what;
+        EXPECT_EQ(ws.value(1, 2), c.b1) << c.what;
+        EXPECT_EQ(ws.last_row(), c.last_row) << c.what;
+        EXPECT_FALSE(wb.is_worksheet(1)) << c.what;
+    }
 }
 
 TEST(WorkbookCells, EscapedCharactersInText) {
