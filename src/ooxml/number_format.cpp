@@ -123,7 +123,8 @@ constexpr std::int64_t kMillisPerDay = 86'400'000;
 // system counts a 29 February 1900 that never was (serial 60), so from serial 61 on
 // the day is 1899-12-30 plus the serial. Serial 60 itself reads as 28 February 1900:
 // the real day it stands after, which keeps dates in the order of their serials.
-// Serial 0, shown by spreadsheets as "1900-01-00", is the day before the first.
+// Serial 0 names no day (spreadsheets show it as "1900-01-00"): callers read a serial
+// below 1 as a clock time before they ask for its day.
 std::chrono::sys_days day_of(std::int64_t serial, bool date1904) {
     using namespace std::chrono;
     if (date1904) return sys_days(year(1904) / January / 1) + days(serial);
@@ -142,7 +143,9 @@ CellValue serial_value(double serial, NumberKind kind, bool date1904, CellValue 
     const std::int64_t whole_days = total / kMillisPerDay;
     const microseconds time = milliseconds(total % kMillisPerDay);
     if (kind == NumberKind::duration) return Duration{milliseconds(total)};
-    if (kind == NumberKind::time && whole_days == 0) return TimeOfDay{time};
+    // Below one day the 1900 system names no day, whatever the format shows: the number
+    // is a time of day. The 1904 system's serial 0 is a day, 1 January 1904.
+    if (whole_days == 0 && (kind == NumberKind::time || !date1904)) return TimeOfDay{time};
     const year_month_day date{day_of(whole_days, date1904)};
     if (date.year() > year(9999)) return plain;
     if (kind == NumberKind::date) return date;
@@ -274,12 +277,17 @@ std::optional<CellValue> parse_date_cell(std::string_view text, bool serial_days
     if (std::optional<CellValue> date = parse_iso_date_time(text)) {
         if (!serial_days) return date;
         constexpr sys_days kFirstTrueDay = sys_days(year(1900) / March / 1);
+        constexpr sys_days kSerialZero = sys_days(year(1899) / December / 30);
         const auto shown = [&](const Date& d) {
             if (sys_days(d) >= kFirstTrueDay) return d;
-            return Date{day_of((sys_days(d) - sys_days(year(1899) / December / 30)).count(), false)};
+            return Date{day_of((sys_days(d) - kSerialZero).count(), false)};
         };
-        if (auto* d = std::get_if<Date>(&*date)) return CellValue{shown(*d)};
+        // The day of serial 0 is no day: a time of day, as that serial is in a number cell.
+        if (auto* d = std::get_if<Date>(&*date)) {
+            return sys_days(*d) == kSerialZero ? CellValue{TimeOfDay{}} : CellValue{shown(*d)};
+        }
         auto& dt = std::get<DateTime>(*date);
+        if (sys_days(dt.date) == kSerialZero) return CellValue{TimeOfDay{dt.time}};
         return CellValue{DateTime{shown(dt.date), dt.time}};
     }
     const std::size_t start = !text.empty() && text.front() == 'T' ? 1 : 0;

@@ -28,9 +28,11 @@ NumberKind builtin_number_kind(std::uint64_t id);
 
 // A spreadsheet serial number read as the date kind `kind` asks for, in the 1900 or
 // the 1904 date system. Times are rounded to the millisecond, the finest a spreadsheet
-// shows. A clock time of one day or more reads as a date-time. A negative serial, one
-// beyond 9999-12-31 or one that is not finite cannot be a date: the cell then reads as
-// `plain`, its number as it was.
+// shows. A clock time of one day or more reads as a date-time. In the 1900 system a
+// serial below one day (0 is "1900-01-00") names no day and reads as a time of day
+// whatever the format; in the 1904 system serial 0 is 1 January 1904. A negative
+// serial, one beyond 9999-12-31 or one that is not finite cannot be a date: the cell
+// then reads as `plain`, its number as it was.
 CellValue serial_value(double serial, NumberKind kind, bool date1904, CellValue plain);
 
 // The number a cell's <v> holds: a whole number when written without a fraction or an
@@ -46,7 +48,8 @@ std::optional<CellValue> parse_iso_date_time(std::string_view text);
 // ("10:59:59.99") or a duration ("PT0H11M0.000S"); nullopt for anything else. With
 // `serial_days` (WorkbookParts::serial_days: a Strict workbook as Excel writes it) a date
 // before 1 March 1900 counts its days as a serial does, from 30 December 1899 over the
-// 29 February 1900 that never was, and reads as the day that serial shows.
+// 29 February 1900 that never was, and reads as the day that serial shows; 30 December
+// 1899, serial 0, reads as a time of day, as that serial does (serial_value).
 std::optional<CellValue> parse_date_cell(std::string_view text, bool serial_days);
 
 }  // namespace velvane::ooxml

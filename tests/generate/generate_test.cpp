@@ -4,6 +4,7 @@
 
 #include "ooxml/package.h"
 #include "ooxml/workbook.h"
+#include "render/sheet_reader.h"
 
 #include "support/file_permissions.h"
 #include "support/held_file.h"
@@ -500,6 +501,28 @@ TEST_F(GenerateRun, DateCheckMessagesComeAsTheyAreAndUnexpectedFailuresSayWhere)
     EXPECT_EQ(broken.errors[0],
               "boom\n\nWhere it happened:\n  sheet: \"Big\"\n  page: 2 of 3\n  step: drawing the swimlanes");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "plan.pptx"));
+}
+
+// A serial below one day under a date format ("1900-01-00", or a clock time on no day) is
+// no date: the date checks refuse the sheet, naming the rows, and the drawing readers
+// read the same cells as no date.
+TEST_F(GenerateRun, DateCellsBelowOneDayAreNoDates) {
+    Recorder rec;
+    const auto excel = workbook("zero_dates.xlsx");
+    const Outcome o = run(excel, {}, rec.components());
+    EXPECT_FALSE(o.out_path);
+    ASSERT_EQ(o.errors.size(), 1u);
+    EXPECT_EQ(o.errors[0],
+              "Invalid blanks in Start Date or Finish Date\nSheet: \"Plan\"\nRows: row 4 (one blank), row 5 (one blank)"
+              "\n\nOnly one of Baseline Start / Baseline Finish is blank\nSheet: \"Plan\"\nRows: row 3");
+
+    const auto book = ooxml::WorkbookReader::open(excel);
+    render::SheetReaderContext ctx(iso_dates());
+    const struct { int row, col; } cells[] = {{4, 3}, {5, 4}, {3, 6}};
+    for (const auto& c : cells) {
+        EXPECT_EQ(render::date_val(*book.sheet("Plan"), c.row, c.col, ctx, true), std::nullopt)
+            << "row " << c.row << " col " << c.col;
+    }
 }
 
 // Lines for the developer's log leave the run through its diagnostic callback, roadmap by

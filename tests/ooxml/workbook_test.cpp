@@ -276,7 +276,7 @@ TEST(SerialNumbers, DaysTimesAndTheLimits) {
         {2957004, NumberKind::date, true, plain},
         {0.5, NumberKind::time, false, clock(12)},
         {1.0 / 3.0, NumberKind::time, false, clock(8)},  // rounded to the millisecond
-        {0.5, NumberKind::date_time, false, at(ymd(1899, 12, 31), 12)},
+        {0.5, NumberKind::date_time, false, clock(12)},
         {45366.75, NumberKind::time, false, at(ymd(2024, 3, 15), 18)},
         {0.99999999999, NumberKind::time, false, at(ymd(1900, 1, 1), 0)},  // rounds up to a whole day
         {2.5, NumberKind::duration, false, Duration{hours(60)}},
@@ -285,6 +285,41 @@ TEST(SerialNumbers, DaysTimesAndTheLimits) {
     for (const auto& c : cases) {
         EXPECT_EQ(serial_value(c.serial, c.kind, c.date1904, plain), c.expected)
             << c.serial << " kind " << static_cast<int>(c.kind) << (c.date1904 ? " 1904" : " 1900");
+    }
+}
+
+// In the 1900 system a serial below 1 ("1900-01-00" and a clock time) names no day, so it
+// reads as a time of day under any date format; the 1904 system's serial 0 is a day.
+TEST(SerialNumbers, BelowOneDayIsATimeOfDayInThe1900System) {
+    struct Case { double serial; NumberKind kind; bool date1904; CellValue expected; };
+    const CellValue plain = std::string("plain");
+    const Case cases[] = {
+        {0, NumberKind::date, false, TimeOfDay{}},
+        {0, NumberKind::date_time, false, TimeOfDay{}},
+        {0.5, NumberKind::date, false, clock(12)},
+        {0.99998842593, NumberKind::date, false, TimeOfDay{hours(23) + minutes(59) + seconds(59)}},
+        {0.99999999999, NumberKind::date, false, ymd(1900, 1, 1)},  // rounds up to a whole day
+        {1, NumberKind::date, false, ymd(1900, 1, 1)},
+        {1.5, NumberKind::date_time, false, at(ymd(1900, 1, 1), 12)},
+        {0, NumberKind::date, true, ymd(1904, 1, 1)},
+        {0.5, NumberKind::date_time, true, at(ymd(1904, 1, 1), 12)},
+        {0.5, NumberKind::time, true, clock(12)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(serial_value(c.serial, c.kind, c.date1904, plain), c.expected)
+            << c.serial << " kind " << static_cast<int>(c.kind) << (c.date1904 ? " 1904" : " 1900");
+    }
+    // A Strict workbook's t="d" cells count early days as serials: 30 December 1899 is serial 0.
+    struct DateCell { const char* text; bool serial_days; CellValue expected; };
+    const DateCell cells[] = {
+        {"1899-12-30", true, TimeOfDay{}},
+        {"1899-12-30T12:00:00", true, clock(12)},
+        {"1899-12-31", true, ymd(1900, 1, 1)},
+        {"1899-12-30", false, ymd(1899, 12, 30)},
+    };
+    for (const auto& c : cells) {
+        EXPECT_EQ(parse_date_cell(c.text, c.serial_days), std::optional<CellValue>(c.expected))
+            << c.text << (c.serial_days ? " as serial days" : "");
     }
 }
 
