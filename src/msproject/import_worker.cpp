@@ -361,8 +361,9 @@ ImportServices make_import_services(platform::MspAutomation& automation, ExportH
                                       const std::filesystem::path& p, bool deps, const WriterContext& ctx) {
         return write_excel_from_selection(name, std::move(rows), p, deps, ctx);
     };
-    // Through a hidden Excel where this machine has one (it falls back to the file by
-    // itself), else straight through the workbook file.
+    // Through a hidden Excel wherever this system can drive one (it falls back to the file
+    // by itself, saying why, also when Excel is not installed), else straight through the
+    // workbook file.
     s.update_excel = [](UpdateInput input, const UpdateContext& ctx) {
         UpdateContext with_excel = ctx;
         if (!with_excel.live_update) {
