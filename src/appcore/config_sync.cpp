@@ -217,7 +217,7 @@ void save_config_through_excel(const std::filesystem::path& path, const std::vec
 
 void save_config(const std::filesystem::path& path, const std::vector<CellUpdate>& updates,
                  platform::ExcelAutomation* excel) {
-    if (excel && excel->available()) {
+    if (excel && excel->installed()) {
         save_config_through_excel(path, updates, *excel);
     } else {
         save_config_fields(path, updates);

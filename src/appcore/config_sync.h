@@ -90,9 +90,9 @@ void save_config_fields(const std::filesystem::path& path, const std::vector<Cel
 void save_config_through_excel(const std::filesystem::path& path, const std::vector<CellUpdate>& updates,
                                platform::ExcelAutomation& excel);
 
-// The Configuration tab's save: through Excel when `excel` can drive one, else the
-// workbook file edit of save_config_fields. Excel that is there but fails is reported,
-// never replaced by the file edit. Throws what the chosen way throws.
+// The Configuration tab's save: through Excel when `excel` has one installed, else the
+// workbook file edit of save_config_fields. Excel that is installed but fails is
+// reported, never replaced by the file edit. Throws what the chosen way throws.
 void save_config(const std::filesystem::path& path, const std::vector<CellUpdate>& updates,
                  platform::ExcelAutomation* excel);
 

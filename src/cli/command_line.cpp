@@ -210,7 +210,7 @@ void run_import(Arguments args, std::ostream& out) {
             }
         };
         const msproject::PlanImportResult result = msproject::import_plan(
-            std::move(plan), request, msproject::file_outputs(), steps, {dates.excel_date_fmt(), sink});
+            std::move(plan), request, msproject::system_outputs(), steps, {dates.excel_date_fmt(), sink});
 
         print_warnings(out, result.warnings);
         out << "\nDone.\n";

@@ -2,7 +2,9 @@
 #include "msproject/import_plan.h"
 
 #include "msproject/field_ids.h"
+#include "msproject/live_update.h"
 #include "msproject/template_fit.h"
+#include "platform/excel_automation.h"
 
 #include <set>
 #include <utility>
@@ -30,6 +32,16 @@ TemplateOutputs file_outputs() {
     o.update_excel = [](UpdateInput input, const UpdateContext& ctx) { return update_excel(std::move(input), ctx); };
     o.remap_deps_from_template = [](const std::filesystem::path& p, const std::vector<MSPTask>& tasks) {
         return remap_deps_from_template(p, tasks);
+    };
+    return o;
+}
+
+TemplateOutputs system_outputs() {
+    TemplateOutputs o = file_outputs();
+    o.update_excel = [](UpdateInput input, const UpdateContext& ctx) {
+        UpdateContext with_excel = ctx;
+        if (!with_excel.live_update) with_excel.live_update = make_live_update(platform::make_excel_automation());
+        return update_excel(std::move(input), with_excel);
     };
     return o;
 }

@@ -44,6 +44,13 @@ struct TemplateOutputs {
 // spreadsheet program driven) and the remap read from the template.
 TemplateOutputs file_outputs();
 
+// The writers as this system has them, for the window's import and the command line:
+// those of file_outputs, but the update goes through a hidden Excel wherever this system
+// can drive one (make_live_update of the system's Excel automation), which falls back to
+// the file update by itself and says why, also when Excel is not installed. An update
+// whose context already holds a live update keeps it.
+TemplateOutputs system_outputs();
+
 // The steps, in the order the pipeline reaches them.
 enum class PlanStep { derivation, dependencies, write, update };
 

@@ -3,14 +3,12 @@
 
 #include "msproject/config_push.h"
 #include "msproject/import_plan.h"
-#include "msproject/live_update.h"
 #include "msproject/row_cells.h"
 #include "msproject/template_fit.h"
 #include "msproject/template_lookup.h"
 #include "msproject/uid_form.h"
 #include "ooxml/error.h"
 #include "ooxml/workbook_editor.h"
-#include "platform/excel_automation.h"
 #include "platform/utf8.h"
 #include "platform/msproject_automation.h"
 #include "template/format.h"
@@ -355,22 +353,14 @@ ImportServices make_import_services(platform::MspAutomation& automation, ExportH
         ComExportContext ctx{automation, host, sink, &dates};
         return read_current_selection(ctx, name, deps, dates);
     };
-    const TemplateOutputs files = file_outputs();
-    s.write_excel = files.write_excel;
+    const TemplateOutputs system = system_outputs();
+    s.write_excel = system.write_excel;
     s.write_excel_from_selection = [](std::string_view name, std::vector<RoadmapRow> rows,
                                       const std::filesystem::path& p, bool deps, const WriterContext& ctx) {
         return write_excel_from_selection(name, std::move(rows), p, deps, ctx);
     };
-    // Through a hidden Excel where this machine has one (it falls back to the file by
-    // itself), else straight through the workbook file.
-    s.update_excel = [](UpdateInput input, const UpdateContext& ctx) {
-        UpdateContext with_excel = ctx;
-        if (!with_excel.live_update) {
-            with_excel.live_update = make_live_update(std::shared_ptr<platform::ExcelAutomation>(platform::make_excel_automation()));
-        }
-        return update_excel(std::move(input), with_excel);
-    };
-    s.remap_deps_from_template = files.remap_deps_from_template;
+    s.update_excel = system.update_excel;
+    s.remap_deps_from_template = system.remap_deps_from_template;
     s.push_config = [&dates](const std::filesystem::path& p, const ConfigTabValues& values) {
         push_config_to_template(p, values, dates, dates.excel_date_fmt());
     };

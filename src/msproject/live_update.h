@@ -52,7 +52,9 @@ Sheet* find_sheet_exact(const std::vector<Sheet*>& sheets, std::string_view name
 UpdateResult update_excel_live(const UpdateInput& input, const UpdateContext& ctx, platform::ExcelAutomation& excel);
 
 // The live update of an UpdateContext over `excel`; empty (the workbook file is updated
-// directly) when `excel` is null or has no Excel to drive.
+// directly) when `excel` is null or this system cannot drive Excel at all. Where it can
+// but Excel is not installed, the update tries Excel all the same: starting it fails, the
+// reason and the fall-back are printed, and the workbook file is updated.
 LiveUpdate make_live_update(std::shared_ptr<platform::ExcelAutomation> excel);
 
 }  // namespace velvane::msproject

@@ -100,10 +100,14 @@ public:
 class ExcelAutomation {
 public:
     virtual ~ExcelAutomation() = default;
-    // False where Excel cannot be had at all (the stand-in, or Windows without
-    // Excel.Application registered): the update and the Configuration save then work on
-    // the workbook file directly. Needs no COM set up on the calling thread.
+    // Whether this system can drive Excel at all: true over COM on Windows, false for the
+    // stand-in. The template update tries Excel wherever it is true, and says so and
+    // updates the workbook file when Excel then cannot be started.
     virtual bool available() const = 0;
+    // Whether Excel is installed here (Excel.Application registered); false where it is
+    // not available. The Configuration save goes through Excel only then, and otherwise
+    // edits the workbook file directly. Needs no COM set up on the calling thread.
+    virtual bool installed() const = 0;
     // A new instance in a process of its own, never one the user has open: invisible, with
     // alerts and screen updating off, no workbook added. COM is set up on the calling
     // thread for the life of the instance. Throws AutomationError when none can start.

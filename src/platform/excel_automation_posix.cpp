@@ -1,5 +1,5 @@
 // The stand-in for Excel automation where there is no COM: it reports Excel unavailable
-// and fails at once with the reason.
+// and not installed, and fails at once with the reason.
 #include "platform/excel_automation.h"
 
 #include <string>
@@ -11,6 +11,7 @@ namespace {
 class UnavailableExcel final : public ExcelAutomation {
 public:
     bool available() const override { return false; }
+    bool installed() const override { return false; }
     std::unique_ptr<ExcelApplication> start_hidden() override {
         throw AutomationError(std::string(kExcelNeedsWindowsText));
     }

@@ -198,9 +198,12 @@ private:
 
 class ComExcelAutomation final : public ExcelAutomation {
 public:
-    // Excel's class registered: on a machine without Excel the callers then edit the
-    // workbook file directly instead of failing to start it.
-    bool available() const override {
+    // COM is here: the update tries Excel, and tells why it falls back when Excel is not
+    // installed.
+    bool available() const override { return true; }
+    // Excel's class registered: on a machine without Excel the Configuration save then
+    // edits the workbook file directly instead of failing to start it.
+    bool installed() const override {
         CLSID clsid{};
         return SUCCEEDED(CLSIDFromProgID(kExcelProgId, &clsid));
     }

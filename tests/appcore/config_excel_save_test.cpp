@@ -146,9 +146,21 @@ TEST(ConfigExcelSave, WithoutExcelTheFileIsEdited) {
     test::TempDir dir;
     const fs::path book = copy_fixture(dir, "config_template.xlsx", "plan.xlsx");
     const auto stand_in = platform::make_excel_automation();
-    if (stand_in->available()) GTEST_SKIP() << "Excel automation is there on this system";
+    if (stand_in->installed()) GTEST_SKIP() << "Excel is installed on this system";
     save_config(book, config_updates(changed_fields(), kDayFirst, kToday), stand_in.get());
     EXPECT_EQ(load_config_fields(book, kDayFirst)->fields.cfg_font_size, "11");
+}
+
+// Where Excel could be driven but is not installed, the save edits the file without
+// trying Excel (the template update, unlike it, tries Excel and then falls back).
+TEST(ConfigExcelSave, WithExcelNotInstalledTheFileIsEditedWithoutStartingIt) {
+    test::TempDir dir;
+    const fs::path book = copy_fixture(dir, "config_template.xlsx", "plan.xlsx");
+    EmulatedExcel excel;
+    excel.uninstall();
+    save_config(book, config_updates(changed_fields(), kDayFirst, kToday), &excel);
+    EXPECT_EQ(load_config_fields(book, kDayFirst)->fields.cfg_font_size, "11");
+    EXPECT_EQ(excel.log().operations, std::vector<std::string>{}) << "Excel not started";
 }
 
 }  // namespace config_excel_save_test

@@ -1,6 +1,7 @@
 // velvane-import run as a program on fixture plans: exit codes, the order of the
 // checks, what it prints, and the template it writes.
 #include "ooxml/workbook.h"
+#include "support/automation_server_run.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 #include "support/process.h"
@@ -62,6 +63,7 @@ TEST(ImportCommand, RejectedCommandLinesGiveUsageAndStatusTwo) {
 }
 
 TEST(ImportCommand, ChecksComeInOrderAndEndWithStatusOne) {
+    test::NoAutomationServer no_server;  // on Windows an update looks for Excel over COM
     test::TempDir dir;
     struct Case {
         std::vector<std::string> args;

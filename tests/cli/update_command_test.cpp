@@ -1,6 +1,8 @@
 // velvane-import --update run as a program: a template written from a plan, refreshed
 // from the same plan, then from a plan that lost a task; the summary and the exit codes.
+// On Windows the update tries Excel first, as the window's does.
 #include "ooxml/workbook.h"
+#include "support/automation_server_run.h"
 #include "support/ooxml_validator.h"
 #include "support/paths.h"
 #include "support/process.h"
@@ -27,7 +29,30 @@ std::string summary(int updated, int new_, int removed, int deleted, int inactiv
            std::to_string(inactive) + "\n  Skipped (no UID):    " + std::to_string(skipped) + "\n";
 }
 
+// How an update reached the file, on a machine without Excel. On Windows it tries Excel
+// all the same: the reason it could not, then the fall-back, then the file update, in this
+// order. Elsewhere there is no Excel to drive and the file is updated without a word of it.
+void expect_file_update_without_excel(const std::string& output, const std::filesystem::path& file) {
+    const std::string saved = "\n  Saved: " + file.string() + " (filebook)\n";
+#ifdef _WIN32
+    const std::vector<std::string> in_order = {"Step 4: Updating existing template...\n",
+                                               "ERROR in livebook update: Excel is not installed",
+                                               "\n  Falling back to filebook...\n", saved};
+#else
+    const std::vector<std::string> in_order = {"Step 4: Updating existing template...\n", saved};
+    EXPECT_FALSE(has(output, "livebook")) << output;
+    EXPECT_FALSE(has(output, "Falling back")) << output;
+#endif
+    std::size_t at = 0;
+    for (const std::string& text : in_order) {
+        const auto found = output.find(text, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << text << "\n" << output;
+        at = found + text.size();
+    }
+}
+
 TEST(UpdateCommand, RefreshesATemplateInPlace) {
+    test::NoAutomationServer no_server;  // on Windows the update looks for Excel over COM
     test::TempDir dir;
     const auto file = dir / "launch.xlsx";
     const std::string plan = test::fixture("msproject/launch_plan.xml").string();
@@ -35,8 +60,7 @@ TEST(UpdateCommand, RefreshesATemplateInPlace) {
 
     const auto same = run({plan, "--update", file.string()});
     ASSERT_EQ(same.exit_code, 0) << same.output;
-    EXPECT_TRUE(has(same.output, "Step 4: Updating existing template...\n")) << same.output;
-    EXPECT_TRUE(has(same.output, "\n  Saved: " + file.string() + " (filebook)\n")) << same.output;
+    expect_file_update_without_excel(same.output, file);
     EXPECT_TRUE(has(same.output, summary(0, 0, 0, 0, 1, 0) + "\nOpen '" + file.string() + "' in Velvane to generate.\n"))
         << "the one inactive task is counted on every update\n" << same.output;
     EXPECT_TRUE(test::validate_package(file).empty()) << test::describe(test::validate_package(file));
@@ -53,12 +77,14 @@ TEST(UpdateCommand, RefreshesATemplateInPlace) {
     std::ofstream(smaller) << std::regex_replace(xml, task, "", std::regex_constants::format_first_only);
     const auto gone = run({smaller.string(), "--update=" + file.string()});
     ASSERT_EQ(gone.exit_code, 0) << gone.output;
+    expect_file_update_without_excel(gone.output, file);
     EXPECT_TRUE(has(gone.output, "  Deleted/red (gone):  1\n")) << gone.output;
     const auto after = ooxml::WorkbookReader::open(file);
     EXPECT_TRUE(std::get<std::string>(after.sheet("Platform Launch 2025")->value(3, 1)).starts_with("_DELETED_ "));
 }
 
 TEST(UpdateCommand, ATemplateHeldOpenIsReportedAndKept) {
+    test::NoAutomationServer no_server;  // on Windows the update looks for Excel over COM
     test::TempDir dir;
     const auto file = dir / "held.xlsx";
     const std::string plan = test::fixture("msproject/launch_plan.xml").string();

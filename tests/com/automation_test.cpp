@@ -370,11 +370,11 @@ TEST(ComExcel, TheConfigurationSaveGoesThroughExcelAndQuitsIt) {
     }
 }
 
-// Whether Excel can be had is whether Excel.Application is registered. In a turn of the
-// server with its classes removed, Excel.Application is not registered (a plain Wine
-// prefix, a machine without Office): the Configuration tab's save then edits the
-// workbook file itself, and no Excel is started. With the server registered under that
-// ProgID, Excel is available.
+// Whether Excel is installed is whether Excel.Application is registered; Excel can be
+// driven over COM either way. In a turn of the server with its classes removed,
+// Excel.Application is not registered (a plain Wine prefix, a machine without Office):
+// the Configuration tab's save then edits the workbook file itself, and no Excel is
+// started. With the server registered under that ProgID, Excel is installed.
 TEST(ComExcel, WithoutExcelRegisteredTheConfigurationSaveEditsTheFile) {
     struct Case {
         const char* name;
@@ -391,7 +391,8 @@ TEST(ComExcel, WithoutExcelRegisteredTheConfigurationSaveEditsTheFile) {
         ASSERT_EQ(SUCCEEDED(CLSIDFromProgID(L"Excel.Application", &clsid)), c.registered)
             << c.name << ": the case this test covers";
         const auto excel = make_excel_automation();
-        EXPECT_EQ(excel->available(), c.registered) << c.name;
+        EXPECT_TRUE(excel->available()) << c.name;
+        EXPECT_EQ(excel->installed(), c.registered) << c.name;
         if (c.registered) continue;  // the save through Excel: TheConfigurationSaveGoesThroughExcelAndQuitsIt
 
         const tmpl::LocaleDates dates = tmpl::LocaleDates::from_pattern("%d/%m/%Y");

@@ -1,5 +1,6 @@
 #include "msproject/errors.h"
 #include "msproject/import_plan.h"
+#include "msproject/import_worker.h"
 #include "msproject/live_update.h"
 #include "msproject/uid_form.h"
 #include "ooxml/workbook.h"
@@ -452,6 +453,66 @@ TEST(LiveUpdate, TheEntryUsesExcelOnlyWhereThereIsOne) {
     update_excel(s.live_input(), ctx);
     EXPECT_EQ(excel->log().saves, 1);
     EXPECT_TRUE(out.has("  Saved: " + s.live_path.string() + " (livebook)"));
+}
+
+// Where Excel can be driven but is not installed, the update still tries it: the reason
+// it could not start Excel and the fall-back are told, in this order, and then the file
+// is updated as the workbook-file update updates it.
+void expect_told_fall_back_then_file_update(const Lines& out, const std::filesystem::path& path, const char* what) {
+    const auto at = [&](auto&& match) {
+        return std::find_if(out.lines.begin(), out.lines.end(), match) - out.lines.begin();
+    };
+    const auto error = at([](const std::string& l) { return l.starts_with("ERROR in livebook update: "); });
+    const auto back = at([](const std::string& l) { return l == "  Falling back to filebook..."; });
+    const auto saved = at([&](const std::string& l) { return l == "  Saved: " + path.string() + " (filebook)"; });
+    const auto end = static_cast<std::ptrdiff_t>(out.lines.size());
+    ASSERT_LT(error, end) << what << ": " << ::testing::PrintToString(out.lines);
+    EXPECT_TRUE(out.lines[error].starts_with("ERROR in livebook update: Excel is not installed"))
+        << what << ": the reason\n" << out.lines[error];
+    EXPECT_EQ(back, error + 1) << what << ": " << ::testing::PrintToString(out.lines);
+    EXPECT_LT(back, saved) << what << ": " << ::testing::PrintToString(out.lines);
+    EXPECT_LT(saved, end) << what << ": " << ::testing::PrintToString(out.lines);
+}
+
+TEST(LiveUpdate, WithoutExcelInstalledTheUpdateTriesItThenUpdatesTheFile) {
+    for (const bool dates_only : {false, true}) {
+        Scenario s(dates_only);
+        Lines file_out, out;
+        const UpdateResult file_result = update_excel_file(s.in, file_out.ctx());
+        auto excel = std::make_shared<EmulatedExcel>();
+        excel->uninstall();
+        UpdateContext ctx = out.ctx();
+        ctx.live_update = make_live_update(excel);
+        const UpdateResult result = update_excel(s.live_input(), ctx);
+        const char* what = dates_only ? "dates only" : "full";
+        expect_told_fall_back_then_file_update(out, s.live_path, what);
+        EXPECT_EQ(excel->log().operations, std::vector<std::string>{"start"}) << what << ": Excel was tried";
+        EXPECT_EQ(result.first, file_result.first) << what;
+        EXPECT_EQ(values_of(s.live_path), values_of(s.file_path)) << what;
+    }
+}
+
+// The update the window's import runs, through this system's own Excel automation, with
+// no Excel installed. On Windows it tries Excel over COM and tells why it falls back to
+// the file; where there is no Excel automation at all (the stand-in) it updates the file
+// without trying.
+TEST(LiveUpdate, TheSystemsUpdateWithoutExcel) {
+    test::NoAutomationServer no_server;  // on Windows: no Excel.Application registered
+    Scenario s;
+    Lines file_out, out;
+    const UpdateResult file_result = update_excel_file(s.in, file_out.ctx());
+    const auto automation = platform::make_msproject_automation();
+    ExportHost host;
+    const ImportServices services = make_import_services(*automation, host, tmpl::LocaleDates::fallback());
+    const UpdateResult result = services.update_excel(s.live_input(), out.ctx());
+#ifdef _WIN32
+    expect_told_fall_back_then_file_update(out, s.live_path, "Windows without Excel");
+#else
+    EXPECT_FALSE(out.has_prefix("ERROR")) << ::testing::PrintToString(out.lines);
+    EXPECT_TRUE(out.has("  Saved: " + s.live_path.string() + " (filebook)")) << ::testing::PrintToString(out.lines);
+#endif
+    EXPECT_EQ(result.first, file_result.first);
+    EXPECT_EQ(values_of(s.live_path), values_of(s.file_path));
 }
 
 // A plan of tasks tagged in Text1, each (UID, name, tag, predecessor UID or "").

@@ -276,6 +276,7 @@ private:
 std::unique_ptr<platform::ExcelApplication> EmulatedExcel::start_hidden() {
     Shared shared{log_, fault_, held_open_};
     shared.op("start");
+    if (!installed_) throw AutomationError("Excel is not installed: Invalid class string (0x800401F3)");
     ++log_->started;
     return std::make_unique<Application>(std::move(shared));
 }

@@ -7,7 +7,8 @@
 // fail; a log counts the instances started and quit. A text set as a value is taken as
 // Excel takes typed text: after an apostrophe it is kept as it is; else one that Excel
 // would read as a formula, a number or a truth value is logged, and a number kept as one.
-// A file held open by another program opens read-only and cannot be saved.
+// A file held open by another program opens read-only and cannot be saved. Excel can be
+// made not installed.
 #pragma once
 
 #include "platform/excel_automation.h"
@@ -37,13 +38,18 @@ public:
 
     explicit EmulatedExcel(Fault fault = {}) : log_(std::make_shared<ExcelLog>()), fault_(std::move(fault)) {}
     bool available() const override { return true; }
+    bool installed() const override { return installed_; }
     std::unique_ptr<platform::ExcelApplication> start_hidden() override;
     const ExcelLog& log() const { return *log_; }
     // From now on the file counts as open in another program: Excel opens it read-only
     // and refuses to save it, as it does with its alerts off.
     void hold_open(const std::filesystem::path& path) { held_open_->push_back(path); }
+    // From now on Excel counts as not installed, as on Windows without Excel.Application
+    // registered: installed() is false and starting fails as COM fails there.
+    void uninstall() { installed_ = false; }
 
 private:
+    bool installed_ = true;
     std::shared_ptr<ExcelLog> log_;
     Fault fault_;
     std::shared_ptr<std::vector<std::filesystem::path>> held_open_ =
