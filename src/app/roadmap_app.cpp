@@ -9,6 +9,7 @@
 #include "app/generation_controller.h"
 #include "app/main_tab.h"
 #include "app/ms_project_tab.h"
+#include "app/page_wheel.h"
 #include "app/shell_widgets.h"
 #include "app/window_fit.h"
 
@@ -66,6 +67,8 @@ RoadmapApp::RoadmapApp(AppContext& context, QWidget* parent) : QMainWindow(paren
     fit_to_screen(std::nullopt);
     set_icon();
     pending_sheet_filter.reset();
+    // Before the widgets exist, so that it meets each box before it is first shown.
+    new PageWheel(*this);
     _build_ui();
     // Installed first, so the ring (asked first) sees the Enter a button takes.
     new ButtonKeys(*this);
