@@ -12,7 +12,6 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -56,10 +55,7 @@ struct SmallScreenWindow {
         ctx.ui.file_answers.push_back(workbook);
         app.main_tab()->browse();
         app.show();
-        QScreen* small = nullptr;
-        for (QScreen* screen : QGuiApplication::screens()) {
-            if (screen->name() == QLatin1String("small")) small = screen;
-        }
+        QScreen* small = test::screen_named("small");
         EXPECT_NE(small, nullptr);
         if (small) app.move(small->availableGeometry().topLeft() + QPoint(20, 20));
         EXPECT_TRUE(QTest::qWaitFor([&] { return app.screen() == small; }, 1000));

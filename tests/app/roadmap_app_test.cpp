@@ -28,6 +28,7 @@
 namespace velvane::app {
 namespace roadmap_app_test {
 
+using test::screen_named;
 using test::TestAppContext;
 
 QColor pixel(QWidget* w, int x, int y) { return w->grab().toImage().pixelColor(x, y); }
@@ -132,13 +133,6 @@ TEST(RoadmapApp, HeightFollowsTheSelectedTab) {
 
     app.resize_for_tab("Elsewhere");
     EXPECT_EQ(app.size(), QSize(530, 700)) << "a tab without an entry gets H";
-}
-
-QScreen* screen_named(const char* name) {
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen->name() == QLatin1String(name)) return screen;
-    }
-    return nullptr;
 }
 
 // On a screen lower than a tab the window keeps within the screen's available height,
