@@ -8,8 +8,8 @@
 #include "app/generation_controller.h"
 #include "app/main_tab.h"
 #include "app/roadmap_app.h"
-#include "app/startup.h"
 #include "app_test_support.h"
+#include "ready_window.h"
 #include "tab_probe.h"
 
 #include <QAbstractButton>
@@ -37,27 +37,9 @@
 namespace velvane::app {
 namespace keyboard_test {
 
-using test::TestAppContext;
 namespace fs = std::filesystem;
 
-// A shown, active window whose loading has ended, with the example workbook chosen, so
-// that every button is enabled.
-struct KeyboardWindow {
-    KeyboardWindow() : app(ctx.context) {
-        const fs::path workbook = ctx.dir / "roadmap_example.xlsx";
-        fs::copy_file(fs::path(VELVANE_FIXTURES_DIR) / ".." / ".." / "examples" / "roadmap_example.xlsx", workbook);
-        begin_loading(app);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
-        QTest::qWait(60);  // past the restore
-        ctx.ui.file_answers.push_back(workbook);
-        app.main_tab()->browse();
-        app.show();
-        app.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&app));
-    }
-    TestAppContext ctx;
-    RoadmapApp app;
-};
+using KeyboardWindow = test::ReadyWindow;
 
 bool is_control(QWidget* w) {
     return qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||

@@ -5,8 +5,8 @@
 #include "app/main_tab.h"
 #include "app/ms_project_tab.h"
 #include "app/roadmap_app.h"
-#include "app/startup.h"
 #include "app_test_support.h"
+#include "ready_window.h"
 #include "tab_probe.h"
 
 #include <QAbstractSpinBox>
@@ -23,14 +23,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace velvane::app {
 namespace page_wheel_test {
-
-using test::TestAppContext;
-namespace fs = std::filesystem;
 
 // One notch of the wheel turned towards the user over the middle of `widget`, as the
 // window system hands it over (spontaneous: Qt gives the focus by the focus policy and
@@ -45,16 +41,8 @@ void wheel_down(QWidget* widget) {
 
 // The window on the small screen, where every page scrolls, with the example workbook
 // chosen so that every box is filled and enabled.
-struct SmallScreenWindow {
-    SmallScreenWindow() : app(ctx.context) {
-        const fs::path workbook = ctx.dir / "roadmap_example.xlsx";
-        fs::copy_file(fs::path(VELVANE_FIXTURES_DIR) / ".." / ".." / "examples" / "roadmap_example.xlsx", workbook);
-        begin_loading(app);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
-        QTest::qWait(60);  // past the restore
-        ctx.ui.file_answers.push_back(workbook);
-        app.main_tab()->browse();
-        app.show();
+struct SmallScreenWindow : test::ReadyWindow {
+    SmallScreenWindow() {
         QScreen* small = test::screen_named("small");
         EXPECT_NE(small, nullptr);
         if (small) app.move(small->availableGeometry().topLeft() + QPoint(20, 20));
@@ -62,8 +50,6 @@ struct SmallScreenWindow {
         app.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&app));
     }
-    TestAppContext ctx;
-    RoadmapApp app;
 };
 
 QScrollArea* page_of(QWidget* widget) {
