@@ -108,9 +108,9 @@ public:
     void center_window(int w, int h);
     // W x the tab's height, keeping the frame's top-left corner.
     void resize_for_tab(const QString& tab_name);
-    // W x h, keeping the frame's top-left corner, moved up only as far as the frame's
-    // bottom needs to stay on the screen (a tab that shows more for a while); the next
-    // tab switch sets the tab's height again.
+    // W x h, keeping the frame's top-left corner, moved only as far as the frame needs
+    // to stay on the screen: up for its bottom (a tab that shows more for a while), down
+    // for its title bar; the next tab switch sets the tab's height again.
     void set_window_height(int h);
     // Sets the icon from Velvane.ico beside the program 201 ms later, when it is there.
     void set_icon();
