@@ -106,7 +106,9 @@ TEST(PageWheel, OverAnUnfocusedBoxTheWheelScrollsThePage) {
         const int scrolled = bar->value();
         wheel_down(row.box);
         EXPECT_EQ(value_of(row.box), before) << row.what << ": the value stays";
-        if (row.scrolls) EXPECT_GT(bar->value(), scrolled) << row.what << ": the page scrolls";
+        if (row.scrolls) {
+            EXPECT_GT(bar->value(), scrolled) << row.what << ": the page scrolls";
+        }
         EXPECT_FALSE(row.box->hasFocus()) << row.what << ": the wheel gives no focus";
     }
     EXPECT_EQ(w.app.vars.msp_swimlane_field.get().toStdString(), value_of(probe(msp).field_map_widgets.at(1)));
