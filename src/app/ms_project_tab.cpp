@@ -787,6 +787,8 @@ void MsProjectTab::show_summary(const msproject::ImportStats& stats, msproject::
 
     app_.set_window_height(
         appcore::card_window_height(RoadmapApp::tab_height(QStringLiteral("MS Project")), mode));
+    // On a screen too low for the grown window the card lies below the visible page.
+    scroll_into_view(ui_.msp_results_card);
 }
 
 void MsProjectTab::run_from_ui() { run(app_.vars.msp_mode.get()); }

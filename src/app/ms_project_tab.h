@@ -55,7 +55,8 @@ public:
     // Shows `msg` on the status line and holds it there: the import's later lines leave
     // it as it is. For the note a closing window shows until it has closed.
     void hold_status(const QString& msg);
-    // Fills and shows the results card and grows the window to hold it, keeping its place.
+    // Fills and shows the results card and grows the window to hold it, keeping its place;
+    // where the screen is too low for that, the page scrolls to the card.
     void show_summary(const msproject::ImportStats& stats, msproject::ImportMode mode, const QString& filename);
 
     // The clock of the card's time stamp (the local date and time by default).

@@ -9,7 +9,9 @@
 #include "app/generation_controller.h"
 #include "app/main_tab.h"
 #include "app/ms_project_tab.h"
+#include "app/page_wheel.h"
 #include "app/shell_widgets.h"
+#include "app/window_fit.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -17,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -25,8 +28,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <algorithm>
-#include <cmath>
 #include <exception>
 #include <iostream>
 
@@ -62,10 +63,12 @@ int RoadmapApp::tab_height(const QString& tab_name) {
 RoadmapApp::RoadmapApp(AppContext& context, QWidget* parent) : QMainWindow(parent), context_(context) {
     setWindowTitle(context_.flags.risks_issues_enabled ? QStringLiteral("Velvane Premium") : QStringLiteral("Velvane"));
     // The user cannot resize the window; only the code sets its size.
-    wanted_height_ = tab_height(QStringLiteral("Main"));
-    setFixedSize(W, fitted_height(wanted_height_));
+    wanted_ = QSize(W, tab_height(QStringLiteral("Main")));
+    fit_to_screen(std::nullopt);
     set_icon();
     pending_sheet_filter.reset();
+    // Before the widgets exist, so that it meets each box before it is first shown.
+    new PageWheel(*this);
     _build_ui();
     // Installed first, so the ring (asked first) sees the Enter a button takes.
     new ButtonKeys(*this);
@@ -161,52 +164,68 @@ void RoadmapApp::_apply_tab_colors() {
 
 void RoadmapApp::resize_for_tab(const QString& tab_name) { set_window_height(tab_height(tab_name)); }
 
-int RoadmapApp::fitted_height(int wanted) const {
+QMargins RoadmapApp::frame_margins() const {
+    // The window system tells the frame once the window is shown, and a window manager
+    // only once it has decorated the window; until then the frame counts as none.
+    if (!isVisible()) return {};
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+void RoadmapApp::fit_to_screen(std::optional<QPoint> corner) {
     QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!on) return wanted;
-    // The frame (title bar, borders) is known once the window is shown.
-    const int frame = isVisible() ? std::max(0, frameGeometry().height() - geometry().height()) : 0;
-    return std::max(1, std::min(wanted, on->availableGeometry().height() - frame));
+    if (!on) {
+        setFixedSize(wanted_);
+        return;
+    }
+    const QRect area = on->availableGeometry();
+    fitted_frame_ = frame_margins();
+    const WindowFit fit =
+        fit_window(area, fitted_frame_, wanted_, corner ? *corner : centred_corner(area, fitted_frame_, wanted_));
+    setFixedSize(fit.client);
+    // The same fixed size again leaves a size that the window system set meanwhile.
+    if (size() != fit.client) resize(fit.client);
+    if (windowHandle() && testAttribute(Qt::WA_WState_Created)) {
+        // Placed by its frame, which the window system puts there also when the frame is
+        // not yet known (a window manager decorates the window after it is shown): a
+        // move of the widget would place the inside there and the title bar above it.
+        if (frameGeometry().topLeft() != fit.frame_corner) windowHandle()->setFramePosition(fit.frame_corner);
+    } else {
+        move(fit.frame_corner);  // before the window exists, a move places its frame
+    }
 }
 
 void RoadmapApp::set_window_height(int h) {
-    wanted_height_ = h;
-    QPoint corner = pos();
-    setFixedSize(W, fitted_height(h));
-    if (QScreen* on = screen()) {
-        const QRect area = on->availableGeometry();
-        const int outer = frameGeometry().height();
-        if (corner.y() + outer > area.bottom() + 1) corner.setY(std::max(area.top(), area.bottom() + 1 - outer));
-    }
-    move(corner);
+    wanted_ = QSize(W, h);
+    fit_to_screen(frameGeometry().topLeft());
 }
 
 void RoadmapApp::center_window(int w, int h) {
-    wanted_height_ = h;
-    setFixedSize(w, fitted_height(h));
-    QTimer::singleShot(10, this, [this, w, h] { _do_center(w, h); });
-}
-
-void RoadmapApp::_do_center(int w, int h) {
-    QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!on) return;
-    const QRect area = on->availableGeometry();
-    const int fitted = fitted_height(h);
-    const auto half_down = [](int n) { return static_cast<int>(std::floor(n / 2.0)); };
-    const int x = area.x() + half_down(area.width() - w);
-    const int y = area.y() + std::max(0, half_down(area.height() - fitted));
-    setFixedSize(w, fitted);
-    move(x, y);
+    wanted_ = QSize(w, h);
+    fit_to_screen(std::nullopt);
+    QTimer::singleShot(10, this, [this] { fit_to_screen(std::nullopt); });
 }
 
 void RoadmapApp::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // Now the frame is known, and the window has a screen to follow.
-    setFixedSize(W, fitted_height(wanted_height_));
+    // Now the frame may be known, and the window has a screen to follow.
+    set_window_height(wanted_.height());
     if (!screen_followed_ && windowHandle()) {
         screen_followed_ = true;
-        connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen*) { set_window_height(wanted_height_); });
+        // Queued: the screen changes in the middle of a move, whose new geometry is not
+        // yet set; the fit comes after it.
+        connect(
+            windowHandle(), &QWindow::screenChanged, this, [this](QScreen*) { set_window_height(wanted_.height()); },
+            Qt::QueuedConnection);
     }
+}
+
+void RoadmapApp::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // A window manager has just framed the window (or framed it anew): fit the frame.
+    if (isVisible() && frame_margins() != fitted_frame_) set_window_height(wanted_.height());
 }
 
 void RoadmapApp::set_icon() {

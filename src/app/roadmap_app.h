@@ -8,6 +8,9 @@
 #include "appcore/import_runner.h"
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -17,6 +20,7 @@
 #include <utility>
 
 class QCloseEvent;
+class QMoveEvent;
 class QShowEvent;
 class QTabWidget;
 
@@ -94,17 +98,19 @@ public:
     void set_status(const QString& msg, const QString& color = QStringLiteral("gray50"));
 
     // ---- size, place and icon
-    // Every height below is the one wanted: the window takes it when its screen's
-    // available height holds it with the window's frame, and that available height
-    // otherwise (again whenever the window moves to another screen).
-    // Sets the size at once and centres the window on its screen's available area 10 ms
-    // later.
+    // Every size below is the one wanted inside the window's frame (title bar and
+    // borders): the window takes it where its screen's available area holds it with the
+    // frame, and what that area leaves otherwise, with the frame's top on the area
+    // (again whenever the window moves to another screen, and once a window manager has
+    // framed it: the frame is known only then).
+    // Sets the size and centres the frame on its screen's available area at once, and
+    // again 10 ms later, when the window is shown and its frame may be known.
     void center_window(int w, int h);
-    // W x the tab's height, keeping the top-left corner.
+    // W x the tab's height, keeping the frame's top-left corner.
     void resize_for_tab(const QString& tab_name);
-    // W x h, keeping the top-left corner, moved up only as far as the window's bottom
-    // needs to stay on the screen (a tab that shows more for a while); the next tab
-    // switch sets the tab's height again.
+    // W x h, keeping the frame's top-left corner, moved only as far as the frame needs
+    // to stay on the screen: up for its bottom (a tab that shows more for a while), down
+    // for its title bar; the next tab switch sets the tab's height again.
     void set_window_height(int h);
     // Sets the icon from Velvane.ico beside the program 201 ms later, when it is there.
     void set_icon();
@@ -127,14 +133,18 @@ protected:
     // it; the destructor still joins whatever runs.
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Fits the window again when its frame has changed (a window manager framed it).
+    void moveEvent(QMoveEvent* event) override;
 
 private:
-    // `wanted`, or less: what the screen's available height leaves beside the frame.
-    int fitted_height(int wanted) const;
+    // The frame around the window as the window system tells it; none while hidden.
+    QMargins frame_margins() const;
+    // Sizes and places the window as `fit_window` says for the wanted size, with the
+    // frame's top-left corner at `corner`, or centred on the screen's available area.
+    void fit_to_screen(std::optional<QPoint> corner);
     void _build_ui();
     void _update_tab_text_colors();
     void _apply_tab_colors();
-    void _do_center(int w, int h);
     void _close_when_workers_done();
 
     AppContext& context_;
@@ -149,7 +159,8 @@ private:
     bool loading_ended_ = false;
     std::optional<QString> last_read_path_;
     bool close_requested_ = false;
-    int wanted_height_ = 0;
+    QSize wanted_;
+    QMargins fitted_frame_;
     bool screen_followed_ = false;
     WorkerThreads workers_;
 };

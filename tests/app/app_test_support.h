@@ -5,6 +5,8 @@
 #include "recording_ui_services.h"
 #include "support/paths.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QString>
 
 #include <condition_variable>
@@ -22,6 +24,14 @@ struct TestScreen {
     int height;
 };
 inline constexpr TestScreen kScreens[] = {{"desktop", 1920, 1200}, {"laptop", 1366, 768}, {"small", 800, 600}};
+
+// The test program's screen of that name, or null.
+inline QScreen* screen_named(const char* name) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name() == QLatin1String(name)) return screen;
+    }
+    return nullptr;
+}
 
 // The test program's QApplication, made on first use on the main thread.
 QApplication& qt_app();

@@ -1,20 +1,22 @@
 // Working the window from the keyboard: every control of a tab is reached with Tab and
 // shows the focus mark there; the view-mode cards are chosen with Space, Enter and the
-// arrow keys; Enter and Return press a push button; the calendar is worked with keys.
+// arrow keys; Enter and Return press a push button, which gets the focus back after the
+// run it started; the calendar is worked with keys.
 #include "app/configuration_tab.h"
 #include "app/date_picker.h"
 #include "app/focus_ring.h"
 #include "app/generation_controller.h"
 #include "app/main_tab.h"
 #include "app/roadmap_app.h"
-#include "app/startup.h"
 #include "app_test_support.h"
+#include "ready_window.h"
 #include "tab_probe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,27 +37,9 @@
 namespace velvane::app {
 namespace keyboard_test {
 
-using test::TestAppContext;
 namespace fs = std::filesystem;
 
-// A shown, active window whose loading has ended, with the example workbook chosen, so
-// that every button is enabled.
-struct KeyboardWindow {
-    KeyboardWindow() : app(ctx.context) {
-        const fs::path workbook = ctx.dir / "roadmap_example.xlsx";
-        fs::copy_file(fs::path(VELVANE_FIXTURES_DIR) / ".." / ".." / "examples" / "roadmap_example.xlsx", workbook);
-        begin_loading(app);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return app.loading_ended(); }, 10000));
-        QTest::qWait(60);  // past the restore
-        ctx.ui.file_answers.push_back(workbook);
-        app.main_tab()->browse();
-        app.show();
-        app.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&app));
-    }
-    TestAppContext ctx;
-    RoadmapApp app;
-};
+using KeyboardWindow = test::ReadyWindow;
 
 bool is_control(QWidget* w) {
     return qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w) ||
@@ -201,6 +187,78 @@ TEST(Keyboard, EnterAndReturnPressTheFocusedPushButton) {
         }
     }
     EXPECT_GE(pressed, 2 * 7) << "Browse, Generate, the MS Project tab's three, the Configuration tab's two";
+}
+
+// A run started with Enter on a focused button disables that button while it goes on,
+// which moves the focus on; once the button is enabled again, the focus is back on it
+// (with its mark), unless the user has put the focus elsewhere meanwhile.
+TEST(Keyboard, TheFocusComesBackToTheButtonThatStartedARun) {
+    KeyboardWindow w;
+    std::unique_ptr<test::Gate> gate;
+    w.app.generation().set_generate_function(
+        [&gate](const appcore::GenerationRequest& request, const auto&, const auto& done, const auto&) {
+            gate->wait();
+            done(generate::output_path_for(request.excel_path), {});
+        });
+    w.app.imports().set_import([&gate](const msproject::ImportOptions&, const msproject::ImportReport&) { gate->wait(); });
+    const fs::path plan = w.ctx.dir / "plan.xml";
+    std::ofstream(plan) << "<Project/>";
+    w.app.vars.msp_source.set("xml");
+    w.app.vars.msp_mode.set("create");
+    w.app.vars.msp_xml_path.set(QString::fromStdString(plan.string()));
+    w.app.vars.msp_out_path.set(QString::fromStdString((w.ctx.dir / "made.xlsx").string()));
+
+    QWidget* browse = probe(*w.app.main_tab()).browse_btn;
+    const struct {
+        int tab;
+        QPushButton* button;
+        QWidget* chosen;  // where the user puts the focus while the run goes on, or null
+    } rows[] = {
+        {0, probe(*w.app.main_tab()).gen_btn, nullptr},
+        {1, probe(*w.app.ms_project_tab()).msp_run_btn, nullptr},
+        {2, probe(*w.app.configuration_tab()).cfg_gen_btn, nullptr},
+        {2, probe(*w.app.configuration_tab()).save_cfg_btn, nullptr},
+        {0, probe(*w.app.main_tab()).gen_btn, browse},
+    };
+    for (const auto& row : rows) {
+        const std::string what = describe(row.button) + (row.chosen ? ", the focus moved meanwhile" : "");
+        gate = std::make_unique<test::Gate>();
+        w.app.tabs->setCurrentIndex(row.tab);
+        QTest::qWait(80);
+        w.app.activateWindow();
+        row.button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row.button, Qt::Key_Return);
+        ASSERT_FALSE(row.button->isEnabled()) << what << ": disabled while the run goes on";
+        EXPECT_NE(QApplication::focusWidget(), row.button) << what;
+        if (row.chosen) row.chosen->setFocus(Qt::TabFocusReason);
+        gate->open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row.button->isEnabled(); }, 10000)) << what;
+        QTest::qWait(20);
+        QWidget* expected = row.chosen ? row.chosen : row.button;
+        EXPECT_EQ(QApplication::focusWidget(), expected) << what << ": the focus is on " << describe(QApplication::focusWidget());
+        EXPECT_EQ(w.app.focus_ring().shown_on(), expected) << what;
+    }
+}
+
+// A button disabled while a box over the window is active (a run that asks first): the
+// window's focus moves on unannounced, and still comes back to the button.
+TEST(Keyboard, TheFocusComesBackAlsoToAButtonDisabledBehindABox) {
+    KeyboardWindow w;
+    QPushButton* generate = probe(*w.app.main_tab()).gen_btn;
+    generate->setFocus(Qt::TabFocusReason);
+    QDialog box(&w.app);
+    box.show();
+    QApplication::setActiveWindow(&box);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }, 1000));
+    QTest::qWait(20);
+    ASSERT_EQ(QApplication::activeWindow(), &box);
+    generate->setEnabled(false);
+    EXPECT_NE(w.app.focusWidget(), generate) << "the window's focus has moved on";
+    box.close();
+    generate->setEnabled(true);
+    w.app.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.app));
+    EXPECT_EQ(QApplication::focusWidget(), generate) << "the focus is on " << describe(QApplication::focusWidget());
 }
 
 // The calendar from the keyboard: Return opens it, "<", ">" and a day show the focus

@@ -16,6 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabWidget>
@@ -617,6 +620,33 @@ TEST(MsProjectTabCard, HeaderCountsAndWindowHeight) {
     EXPECT_EQ(probe(t.tab).msp_status_lbl->text(), "line one\nline two");
     t.tab.set_status("");
     EXPECT_TRUE(probe(t.tab).msp_status_lbl->text().isEmpty());
+}
+
+// On a screen too low for the window grown for the card (a 768 px laptop), the page
+// scrolls down to the card, for either action's card.
+TEST(MsProjectTabCard, OnALowScreenThePageScrollsToTheCard) {
+    TabUnderTest t;
+    t.app.show();
+    QScreen* laptop = test::screen_named("laptop");
+    ASSERT_NE(laptop, nullptr);
+    t.app.move(laptop->availableGeometry().topLeft() + QPoint(20, 20));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.app.screen() == laptop; }, 1000));
+    t.app.tabs->setCurrentIndex(1);
+    QTest::qWait(200);  // the tab's height, cut to the screen
+    QWidget* card = probe(t.tab).msp_results_card;
+    auto* scroll = qobject_cast<QScrollArea*>(probe(t.tab).body->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+
+    for (const auto mode : {msproject::ImportMode::Update, msproject::ImportMode::Create}) {
+        const std::string what = mode == msproject::ImportMode::Update ? "update" : "create";
+        scroll->verticalScrollBar()->setValue(0);
+        t.tab.show_summary({}, mode, "Plan.xlsx");
+        QTest::qWait(50);
+        const QRect shown(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+            << what << ": card at " << shown.y() << ", " << shown.height() << " px high; the page shows "
+            << scroll->viewport()->height() << " px";
+    }
 }
 
 TEST(MsProjectTabFiles, ChoosersSetOnlyTheirOwnPath) {

@@ -4,6 +4,7 @@
 #include "app/main_tab.h"
 #include "app/ms_project_tab.h"
 #include "app/shell_widgets.h"
+#include "app/window_fit.h"
 #include "app_test_support.h"
 #include "tab_probe.h"
 
@@ -27,6 +28,7 @@
 namespace velvane::app {
 namespace roadmap_app_test {
 
+using test::screen_named;
 using test::TestAppContext;
 
 QColor pixel(QWidget* w, int x, int y) { return w->grab().toImage().pixelColor(x, y); }
@@ -81,8 +83,10 @@ TEST(RoadmapApp, OpensCentredAtTheMainTabsSize) {
     EXPECT_EQ(app.size(), QSize(530, 740)) << "sized at once";
     app.show();
     const QRect screen = app.screen()->geometry();
-    const int x = screen.x() + (screen.width() - 530) / 2;
-    const int y = screen.y() + std::max(0, (screen.height() - 740) / 2);
+    // The frame is centred: the window and its title bar and borders.
+    const QSize outer = app.frameGeometry().size();
+    const int x = screen.x() + (screen.width() - outer.width()) / 2;
+    const int y = screen.y() + std::max(0, (screen.height() - outer.height()) / 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.pos() == QPoint(x, y); }, 1000))
         << "centred 10 ms later; at " << app.pos().x() << "," << app.pos().y();
     EXPECT_EQ(app.minimumSize(), app.maximumSize()) << "the user cannot resize it";
@@ -131,13 +135,6 @@ TEST(RoadmapApp, HeightFollowsTheSelectedTab) {
     EXPECT_EQ(app.size(), QSize(530, 700)) << "a tab without an entry gets H";
 }
 
-QScreen* screen_named(const char* name) {
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen->name() == QLatin1String(name)) return screen;
-    }
-    return nullptr;
-}
-
 // On a screen lower than a tab the window keeps within the screen's available height,
 // also after moving there, and each tab's page scrolls down to its last control.
 TEST(RoadmapApp, OnALowScreenTheWindowFitsAndThePagesScroll) {
@@ -181,6 +178,67 @@ TEST(RoadmapApp, OnALowScreenTheWindowFitsAndThePagesScroll) {
         app.set_window_height(1100);
         EXPECT_LE(app.frameGeometry().height(), area.height()) << name;
         EXPECT_TRUE(area.contains(app.frameGeometry())) << name;
+
+        // A window whose title bar went above the screen (a window manager framed it
+        // around the inside placed at the top) has its whole frame on the screen again
+        // at the next fit.
+        app.move(area.x() + 20, area.y() - 30);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app.frameGeometry().top() < area.top(); }, 1000)) << name;
+        click_tab(app, 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(app.frameGeometry()); }, 5000))
+            << name << ": the title bar on the screen; frame at " << app.frameGeometry().y();
+        EXPECT_EQ(app.frameGeometry().top(), area.top()) << name;
+    }
+}
+
+// The fit of the window to its screen: the frame (title bar, borders) within the
+// available area, the inside cut to what the area leaves beside the frame.
+TEST(WindowFit, KeepsTheFrameWithinTheAvailableArea) {
+    const QRect small(0, 0, 800, 600);
+    const QRect second(1920, 30, 1366, 738);  // a second screen, a panel at its top
+    const QMargins title_bar(1, 20, 1, 1);     // openbox's frame
+    const struct {
+        const char* what;
+        QRect area;
+        QMargins frame;
+        QSize wanted;
+        QPoint corner;
+        WindowFit fit;
+    } rows[] = {
+        {"a low screen: the height cut beside the frame, the top on the screen", small, title_bar, {530, 740},
+         {135, 0}, {{135, 0}, {530, 579}}},
+        {"the title bar above the screen comes down", small, title_bar, {530, 740}, {135, -20},
+         {{135, 0}, {530, 579}}},
+        {"a bottom below the screen goes up as far as needed", small, title_bar, {530, 400}, {100, 300},
+         {{100, 179}, {530, 400}}},
+        {"a window that fits stays where it is", small, title_bar, {530, 400}, {100, 100}, {{100, 100}, {530, 400}}},
+        {"a frame not yet known counts as none", small, {}, {530, 740}, {135, 0}, {{135, 0}, {530, 600}}},
+        {"the area's own corner, not the screen's", second, title_bar, {530, 960}, {2000, 0},
+         {{2000, 30}, {530, 717}}},
+        {"the x is kept", second, title_bar, {530, 300}, {1800, 500}, {{1800, 447}, {530, 300}}},
+        {"never less than 1 px inside", QRect(0, 0, 800, 15), title_bar, {530, 740}, {0, 0}, {{0, 0}, {530, 1}}},
+    };
+    for (const auto& row : rows) {
+        const WindowFit got = fit_window(row.area, row.frame, row.wanted, row.corner);
+        EXPECT_EQ(got, row.fit) << row.what << ": corner " << got.frame_corner.x() << "," << got.frame_corner.y()
+                                << " size " << got.client.width() << "x" << got.client.height();
+    }
+
+    const struct {
+        const char* what;
+        QRect area;
+        QMargins frame;
+        QSize client;
+        QPoint corner;
+    } centred[] = {
+        {"the frame centred", QRect(0, 0, 1920, 1200), title_bar, {530, 740}, {694, 219}},
+        {"on the area of a second screen", second, title_bar, {530, 600}, {1920 + 417, 30 + 58}},
+        {"a frame taller than the area: its top on the area's top", small, title_bar, {530, 740}, {134, 0}},
+        {"halves rounded down", QRect(0, 0, 801, 601), {}, {530, 400}, {135, 100}},
+    };
+    for (const auto& row : centred) {
+        const QPoint got = centred_corner(row.area, row.frame, row.client);
+        EXPECT_EQ(got, row.corner) << row.what << ": " << got.x() << "," << got.y();
     }
 }
 
