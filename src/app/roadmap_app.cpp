@@ -183,7 +183,7 @@ void RoadmapApp::fit_to_screen(std::optional<QPoint> corner) {
     const QRect area = on->availableGeometry();
     fitted_frame_ = frame_margins();
     const WindowFit fit =
-        fit_window(area, fitted_frame_, wanted_, corner ? *corner : centred_corner(area, fitted_frame_, wanted_));
+        fit_window(area, fitted_frame_, wanted_, corner ? *corner : centred_corner(area, wanted_));
     setFixedSize(fit.client);
     // The same fixed size again leaves a size that the window system set meanwhile.
     if (size() != fit.client) resize(fit.client);

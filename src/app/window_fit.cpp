@@ -21,10 +21,9 @@ WindowFit fit_window(const QRect& area, const QMargins& frame, QSize wanted, QPo
     return {QPoint(corner.x(), y), QSize(wanted.width(), client_height)};
 }
 
-QPoint centred_corner(const QRect& area, const QMargins& frame, QSize client) {
-    const QSize outer = client.grownBy(frame);
-    return {area.x() + half_down(area.width() - outer.width()),
-            area.y() + std::max(0, half_down(area.height() - outer.height()))};
+QPoint centred_corner(const QRect& area, QSize client) {
+    return {area.x() + half_down(area.width() - client.width()),
+            area.y() + std::max(0, half_down(area.height() - client.height()))};
 }
 
 }  // namespace velvane::app

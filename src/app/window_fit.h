@@ -24,9 +24,10 @@ struct WindowFit {
 // and the corner's x are kept. A frame not yet known is given as no margins.
 WindowFit fit_window(const QRect& area, const QMargins& frame, QSize wanted, QPoint corner);
 
-// The frame's top-left corner that centres a window of `client` size inside `frame` on
-// `area`, each half rounded down; the frame's top on the area's top when the frame is
-// taller than the area.
-QPoint centred_corner(const QRect& area, const QMargins& frame, QSize client);
+// The frame's top-left corner that centres a window of `client` size on `area`: half of
+// what the area leaves beside the inside, each half rounded down, and never above the
+// area's top. The frame is left out of the sum, so a framed window sits as far from the
+// top as an unframed one; `fit_window` then keeps the frame on the area.
+QPoint centred_corner(const QRect& area, QSize client);
 
 }  // namespace velvane::app

@@ -83,10 +83,8 @@ TEST(RoadmapApp, OpensCentredAtTheMainTabsSize) {
     EXPECT_EQ(app.size(), QSize(530, 740)) << "sized at once";
     app.show();
     const QRect screen = app.screen()->geometry();
-    // The frame is centred: the window and its title bar and borders.
-    const QSize outer = app.frameGeometry().size();
-    const int x = screen.x() + (screen.width() - outer.width()) / 2;
-    const int y = screen.y() + std::max(0, (screen.height() - outer.height()) / 2);
+    const int x = screen.x() + (screen.width() - 530) / 2;
+    const int y = screen.y() + std::max(0, (screen.height() - 740) / 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.pos() == QPoint(x, y); }, 1000))
         << "centred 10 ms later; at " << app.pos().x() << "," << app.pos().y();
     EXPECT_EQ(app.minimumSize(), app.maximumSize()) << "the user cannot resize it";
@@ -227,17 +225,16 @@ TEST(WindowFit, KeepsTheFrameWithinTheAvailableArea) {
     const struct {
         const char* what;
         QRect area;
-        QMargins frame;
         QSize client;
         QPoint corner;
     } centred[] = {
-        {"the frame centred", QRect(0, 0, 1920, 1200), title_bar, {530, 740}, {694, 219}},
-        {"on the area of a second screen", second, title_bar, {530, 600}, {1920 + 417, 30 + 58}},
-        {"a frame taller than the area: its top on the area's top", small, title_bar, {530, 740}, {134, 0}},
-        {"halves rounded down", QRect(0, 0, 801, 601), {}, {530, 400}, {135, 100}},
+        {"the inside's size centred", QRect(0, 0, 1920, 1200), {530, 740}, {695, 230}},
+        {"on the area of a second screen", second, {530, 600}, {1920 + 418, 30 + 69}},
+        {"a window taller than the area: its top on the area's top", small, {530, 740}, {135, 0}},
+        {"halves rounded down", QRect(0, 0, 801, 601), {530, 400}, {135, 100}},
     };
     for (const auto& row : centred) {
-        const QPoint got = centred_corner(row.area, row.frame, row.client);
+        const QPoint got = centred_corner(row.area, row.client);
         EXPECT_EQ(got, row.corner) << row.what << ": " << got.x() << "," << got.y();
     }
 }
