@@ -291,6 +291,8 @@ ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink
                 return true;
             },
             [&](pugi::xml_node slice) { read_tasks(slice, &outer); });
+    } catch (const ooxml::OutOfMemoryError&) {
+        throw;  // not a fault of the file
     } catch (const ooxml::Error& e) {
         fail(diagnostics, std::string("ERROR: Could not parse XML file: ") + e.what());
     }

@@ -4,6 +4,7 @@
 #include "platform/short_date.h"
 #include "support/environment.h"
 #include "support/error_text.h"
+#include "support/parser_memory_budget.h"
 #include "support/paths.h"
 #include "support/short_date_setting.h"
 
@@ -124,6 +125,12 @@ TEST(MspdiReader, FilesThatCannotBeReadFailWithTheirMessages) {
         }
     }
     EXPECT_THROW(parse_xml(test::fixture("msproject/absent.xml"), {}, day_first()), ooxml::Error);
+
+    // A folder is no file to read, and is called a folder.
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "plans.xml");
+    EXPECT_EQ(test::error_text<ooxml::Error>([&] { parse_xml(dir / "plans.xml", {}, day_first()); }),
+              "plans.xml: is a folder, not a file");
 }
 
 TEST(MspdiReader, RefusesAPlanAboveTheSizeCap) {
@@ -228,6 +235,27 @@ TEST(MspdiReader, ALargePlanReadsAPieceAtATimeWithTheRootsNamespaces) {
             EXPECT_EQ(t.predecessors, links) << c.name;
         }
         EXPECT_STREQ(plan.root().name(), "msp:Project") << c.name;
+    }
+}
+
+// Memory running out while the plan is parsed is told as that, not as a file that is not
+// well-formed: while the plan's outline is parsed, and while a piece of its tasks is.
+TEST(MspdiReader, RunningOutOfMemoryIsNoFaultOfTheFile) {
+    test::TempDir dir;
+    { std::ofstream(dir / "plan.xml", std::ios::binary) << long_plan(3000); }
+    for (const std::size_t budget : {std::size_t{1} << 10, std::size_t{256} << 10}) {
+        std::vector<std::string> lines;
+        std::string failure = "(no error)";
+        {
+            const test::ParserMemoryBudget memory(budget);
+            try {
+                parse_xml(dir / "plan.xml", [&](std::string_view l) { lines.emplace_back(l); }, day_first());
+            } catch (const ooxml::OutOfMemoryError& e) {
+                failure = e.what();
+            }
+        }
+        EXPECT_EQ(failure, "plan.xml: there is not enough memory to read the part") << budget;
+        EXPECT_EQ(lines, std::vector<std::string>{}) << budget;
     }
 }
 
