@@ -133,10 +133,11 @@ std::unique_ptr<pugi::xml_document> checked(std::unique_ptr<pugi::xml_document> 
 }
 
 // Parses bytes check_bytes has passed.
-std::unique_ptr<pugi::xml_document> parse_checked(std::string_view bytes, std::string_view where) {
+std::unique_ptr<pugi::xml_document> parse_checked(std::string_view bytes, std::string_view where,
+                                                  unsigned options = kParseOptions) {
     try {
         auto doc = std::make_unique<pugi::xml_document>();
-        const pugi::xml_parse_result result = doc->load_buffer(bytes.data(), bytes.size(), kParseOptions);
+        const pugi::xml_parse_result result = doc->load_buffer(bytes.data(), bytes.size(), options);
         return checked(std::move(doc), result, where);
     } catch (const std::bad_alloc&) {
         throw out_of_memory(where);
@@ -283,11 +284,15 @@ std::optional<Slices> find_slices(std::string_view s, std::string_view container
 void read_xml_in_slices(std::string_view bytes, std::string_view where, std::string_view container,
                         const std::function<bool(pugi::xml_node root)>& outline,
                         const std::function<void(pugi::xml_node parent)>& children,
-                        const std::function<bool(std::string_view slice)>& taken) {
+                        const std::function<bool(std::string_view slice)>& taken, BlankText blanks) {
+    // pugixml keeps white space alone only where it is all an element holds when both are set.
+    const unsigned options = blanks == BlankText::kept
+                                 ? (kParseOptions & ~unsigned{pugi::parse_ws_pcdata_single}) | pugi::parse_ws_pcdata
+                                 : kParseOptions;
     check_bytes(bytes, where);
     const std::optional<Slices> found = find_slices(bytes, container);
     if (!found) {
-        auto doc = parse_checked(bytes, where);
+        auto doc = parse_checked(bytes, where, options);
         pugi::xml_node root = doc->document_element();
         if (!outline(root)) return;
         if (pugi::xml_node c = container.empty() ? root : child_named(root, container)) children(c);
@@ -302,7 +307,7 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
     try {
         skeleton = parse_checked(std::string(bytes.substr(0, found->content_begin)) +
                                      std::string(bytes.substr(found->content_end)),
-                                 where);
+                                 where, options);
     } catch (const OutOfMemoryError&) {
         throw;
     } catch (const Error& e) {
@@ -316,7 +321,7 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
         for (const auto& [begin, end] : found->slices) {
             if (wanted && taken && taken(bytes.substr(begin, end - begin))) continue;
             const pugi::xml_parse_result result = slice.load_buffer(
-                bytes.data() + begin, end - begin, kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
+                bytes.data() + begin, end - begin, options | pugi::parse_fragment, pugi::encoding_utf8);
             if (result.status == pugi::status_out_of_memory) throw out_of_memory(where);
             if (!result) {
                 fail(Error(std::string(where) + ": malformed XML at offset " +

@@ -295,6 +295,10 @@ TEST(MspdiReader, AnElementsTextIsAllItsTextAndCdata) {
         {"Design <?note x?>review", "Design review", "a processing instruction inside"},
         {"AT&amp;T <![CDATA[<core>]]> build", "AT&T <core> build", "text, CDATA, text"},
         {"  <!-- lead -->  Kick-off  ", "Kick-off", "blanks around the whole are trimmed"},
+        {"<![CDATA[Ship]]> <![CDATA[now]]>", "Ship now", "the blank between two CDATA sections"},
+        {"Ship<!-- a -->\t<!-- b -->now", "Ship\tnow", "white space alone between two comments"},
+        {"m<sub>x</sub>n", "m", "the text before the first child element, no more"},
+        {"<!-- a --><sub>x</sub>n", "", "no text before the first child element"},
     };
     for (const Case& c : cases) {
         test::TempDir dir;
@@ -305,6 +309,18 @@ TEST(MspdiReader, AnElementsTextIsAllItsTextAndCdata) {
         EXPECT_EQ(plan.tasks[0].uid, "42") << c.what;
         EXPECT_EQ(plan.tasks[0].notes, "first second") << c.what;
     }
+
+    // A plan in UTF-16, which is parsed whole rather than a piece at a time, alike.
+    test::TempDir dir;
+    const std::string xml = R"(<?xml version="1.0" encoding="UTF-16"?><Project xmlns="http://schemas.microsoft.com/project">)"
+                            "<Tasks><Task><UID>1</UID><Name><![CDATA[Ship]]> <![CDATA[now]]><sub/>later</Name></Task>"
+                            "</Tasks></Project>";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : xml) utf16 += {c, '\0'};
+    { std::ofstream(dir / "utf16.xml", std::ios::binary) << utf16; }
+    const ParsedPlan plan = parse_xml(dir / "utf16.xml", {}, day_first());
+    ASSERT_EQ(plan.tasks.size(), 1u);
+    EXPECT_EQ(plan.tasks[0].name, "Ship now");
 }
 
 TEST(MspdiReader, DateTextsThatAreNoDatesAreKeptForTheWarning) {
