@@ -287,25 +287,36 @@ TEST(ImportCommand, SaysWhichDatesItLeftBlank) {
             << task("4", "Leap", "Task", "<Start>2024-02-30T08:00:00</Start><Finish>2025-01-31T17:00:00</Finish>")
             << task("5", "Gate", "Milestone",
                     "<Start>2025-01-31T08:00:00</Start><Finish>garbage</Finish><Milestone>1</Milestone>")
-            << task("6", "Sound", "Task", sound) << "</Tasks></Project>";
+            << task("6", "No start", "Task", "<Finish>2025-01-31T17:00:00</Finish>")
+            << task("7", "Blank finish", "Task", "<Start>2025-01-06T08:00:00</Start><Finish> \n </Finish>")
+            << task("8", "Empty start", "Task", "<Start/><Finish>2025-01-31T17:00:00</Finish>")
+            << task("9", "Open gate", "Task", "<Start>2025-01-31T08:00:00</Start><Milestone>1</Milestone>")
+            << task("10", "Sound", "Task", sound) << "</Tasks></Project>";
     }
+    const std::string complete = "; the row must be completed before a deck can be made\n";
+    const std::string warnings =
+        "\nWarnings (7):\n"
+        "  Warning: Task 'First day' (UID 3): start 1900-01-01 is a date the template cannot hold \u2014 left blank" +
+        complete + "  Warning: Task 'Leap' (UID 4): start '2024-02-30T08:00:00' is not a date \u2014 left blank" + complete +
+        "  Warning: Task 'Gate' (UID 5): finish 'garbage' is not a date \u2014 left blank" + complete +
+        "  Warning: Task 'No start' (UID 6): no start in the plan \u2014 left blank" + complete +
+        "  Warning: Task 'Blank finish' (UID 7): no finish in the plan \u2014 left blank" + complete +
+        "  Warning: Task 'Empty start' (UID 8): no start in the plan \u2014 left blank" + complete +
+        "  Warning: Task 'Open gate' (UID 9): no finish in the plan \u2014 left blank" + complete;
+    const std::vector<std::string> refused = {
+        "Invalid blanks in Start Date or Finish Date\nSheet: \"Programme\"\nRows: row 3 (one blank), row 4 (one blank), "
+        "row 5 (both blank), row 6 (one blank), row 7 (one blank), row 8 (one blank), row 9 (both blank)"};
     const auto file = dir / "blanks.xlsx";
     const auto r = run({plan_file.string(), file.string()});
     ASSERT_EQ(r.exit_code, 0) << r.output;
-    const std::string complete = "; the row must be completed before a deck can be made\n";
-    EXPECT_TRUE(has(r.output,
-                    "\nWarnings (3):\n"
-                    "  Warning: Task 'First day' (UID 3): start 1900-01-01 is a date the template cannot hold \u2014 left "
-                    "blank" + complete +
-                    "  Warning: Task 'Leap' (UID 4): start '2024-02-30T08:00:00' is not a date \u2014 left blank" + complete +
-                    "  Warning: Task 'Gate' (UID 5): finish 'garbage' is not a date \u2014 left blank" + complete))
-        << r.output;
-    const auto wb = ooxml::WorkbookReader::open(file);
-    EXPECT_EQ(tmpl::check_dates(*wb.sheet("Programme")),
-              std::vector<std::string>{
-                  "Invalid blanks in Start Date or Finish Date\nSheet: \"Programme\"\nRows: row 3 (one blank), row 4 (one "
-                  "blank), row 5 (both blank)"})
+    EXPECT_TRUE(has(r.output, warnings)) << r.output;
+    EXPECT_EQ(tmpl::check_dates(*ooxml::WorkbookReader::open(file).sheet("Programme")), refused)
         << "the rows the warnings name, and no other";
+
+    const auto update = run({plan_file.string(), "--update", file.string()});
+    ASSERT_EQ(update.exit_code, 0) << update.output;
+    EXPECT_TRUE(has(update.output, warnings)) << update.output;
+    EXPECT_EQ(tmpl::check_dates(*ooxml::WorkbookReader::open(file).sheet("Programme")), refused);
 }
 
 }  // namespace import_command_test
