@@ -6,10 +6,13 @@
 #include "msproject/import_plan.h"
 #include "msproject/text_fields.h"
 #include "msproject/xml_reader.h"
+#include "ooxml/error.h"
 #include "platform/utf8.h"
+#include "template/errors.h"
 #include "template/locale_date.h"
 
 #include <filesystem>
+#include <new>
 
 namespace velvane::cli {
 
@@ -126,6 +129,43 @@ Arguments parse_arguments(const std::vector<std::string>& args, std::ostream& ou
         reject(err, "unrecognized arguments: " + listed);
     }
     return a;
+}
+
+int report_failure(const std::exception_ptr& failure, std::ostream& out, std::ostream& err) {
+    // A message for the user, on standard output, marked once.
+    const auto tell = [&](std::string_view text) {
+        out << (text.starts_with("ERROR") ? "" : "ERROR: ") << text << "\n";
+        out.flush();
+        return 1;
+    };
+    // Anything else, on standard error; nothing here needs memory of its own.
+    const auto complain = [&](const char* text) {
+        out.flush();
+        err << kProgram << ": " << text << "\n";
+        err.flush();
+        return 1;
+    };
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ExitRequest& exit) {
+        if (*exit.what()) out << exit.what() << "\n";
+        out.flush();
+        return exit.status();
+    } catch (const std::bad_alloc&) {
+        return complain("out of memory");
+    } catch (const ooxml::OutOfMemoryError&) {
+        return complain("out of memory");
+    } catch (const msproject::ImportError& e) {
+        return tell(e.what());
+    } catch (const ooxml::Error& e) {
+        return tell(e.what());
+    } catch (const tmpl::TemplateError& e) {
+        return tell(e.what());
+    } catch (const std::exception& e) {
+        return complain(e.what());
+    } catch (...) {
+        return complain("the import stopped on an unknown failure");
+    }
 }
 
 void run_import(Arguments args, std::ostream& out) {

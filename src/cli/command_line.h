@@ -2,6 +2,7 @@
 
 // The command line of velvane-import: its arguments, their parsing, and the run.
 
+#include <exception>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -41,5 +42,14 @@ Arguments parse_arguments(const std::vector<std::string>& args, std::ostream& ou
 // a failure of reading or writing that the import layer has printed to `out` throws
 // ExitRequest(1) with no text, any other its own error.
 void run_import(Arguments args, std::ostream& out);
+
+// Tells how parse_arguments or run_import failed and gives the program's status. An
+// ExitRequest: its text, when not empty, on `out`, and its status. Running out of memory
+// (std::bad_alloc or ooxml::OutOfMemoryError): "velvane-import: out of memory" on `err`, 1.
+// A failure that carries a message for the user (reading or writing the plan or the
+// template: msproject::ImportError, ooxml::Error, tmpl::TemplateError): the message on
+// `out` after "ERROR: " (once), 1. Any other: "velvane-import: " and its description on
+// `err`, 1. `out` is flushed before `err` is written.
+int report_failure(const std::exception_ptr& failure, std::ostream& out, std::ostream& err);
 
 }  // namespace velvane::cli

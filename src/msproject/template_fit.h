@@ -24,8 +24,12 @@ enum class FitColumns { all, dates_only };
 // since the template reads 1 January 1900 as no date, or after 9999) and leaves out a
 // baseline that has only one of its dates. Gives one "  Warning: Task '<name>' (UID
 // <uid>): ..." line for each row changed or holding a date the plan gave as text that is
-// no date (RoadmapRow::unread_dates), in row order; when the row's start or finish is
-// left blank so, the line ends "the row must be completed before a deck can be made".
+// no date (RoadmapRow::unread_dates), and, for the rows a template takes whole
+// (FitColumns::all), for each row whose start or finish the plan does not give at all
+// ("no finish in the plan", once for a milestone, whose start is its finish), in row
+// order; when the row's start or finish is left blank so, the line ends "the row must be
+// completed before a deck can be made". A dates-only update's rows are every task of the
+// plan, most of them in no template row: a date they lack is not told.
 std::vector<std::string> fit_rows_to_template(std::vector<RoadmapRow>& rows, FitColumns columns = FitColumns::all);
 std::vector<std::string> fit_rows_to_template(Roadmaps& roadmaps, FitColumns columns = FitColumns::all);
 

@@ -95,6 +95,8 @@ public:
             names = data_sheet_names(ooxml::WorkbookReader::open(path));
         } catch (const ooxml::AccessDeniedError&) {
             fail<FileInUseError>(sink(), in_use_text(path), true);
+        } catch (const ooxml::OutOfMemoryError&) {
+            throw;  // not a fault of the template
         } catch (const ooxml::Error& e) {
             fail<ImportError>(sink(), std::string("ERROR: Could not open template: ") + e.what(), false);
         }

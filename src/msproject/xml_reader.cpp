@@ -88,21 +88,45 @@ pugi::xml_node plan_child(const pugi::xml_node& parent, std::string_view local, 
     return {};
 }
 
-// The whole text of an element: its text and CDATA children joined in order (a text cut
-// by a comment, or written as several CDATA sections to hold "]]>", is one text),
-// comments and processing instructions left out.
+bool is_text_node(const pugi::xml_node& node) {
+    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// The trimmed text of an element: its character data before its first child element, the
+// text and CDATA pieces joined in order with the blanks between them (a text cut by a
+// comment, or written as several CDATA sections to hold "]]>", is one text), comments and
+// processing instructions left out. A text of one piece, as nearly every one is, is
+// copied once, trimmed: a huge note is held no more often than it must.
 std::string element_text(const pugi::xml_node& element) {
-    std::string text;
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
+    pugi::xml_node first;
+    bool pieces = false;
+    for (pugi::xml_node child = element.first_child(); child && child.type() != pugi::node_element;
+         child = child.next_sibling()) {
+        if (!is_text_node(child)) continue;
+        if (first) {
+            pieces = true;
+            break;
+        }
+        first = child;
     }
+    if (!first) return {};
+    if (!pieces) return std::string(tmpl::trim(first.value()));
+    std::string text;
+    for (pugi::xml_node child = first; child && child.type() != pugi::node_element; child = child.next_sibling()) {
+        if (is_text_node(child)) text += child.value();
+    }
+    // Trimmed where it stands, without a second copy.
+    const std::string_view kept = tmpl::trim(text);
+    const std::size_t from = static_cast<std::size_t>(kept.data() - text.data());
+    text.resize(from + kept.size());
+    text.erase(0, from);
     return text;
 }
 
 std::string plan_text(const pugi::xml_node& parent, std::string_view local, const OuterScope* outer) {
     const pugi::xml_node child = plan_child(parent, local, outer);
     if (!child) return {};
-    return std::string(tmpl::trim(element_text(child)));
+    return element_text(child);
 }
 
 std::map<std::string, std::string> extended_attrs(const pugi::xml_node& task, const OuterScope* outer) {
@@ -290,7 +314,9 @@ ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink
                 outer = declarations_above(tasks);
                 return true;
             },
-            [&](pugi::xml_node slice) { read_tasks(slice, &outer); });
+            [&](pugi::xml_node slice) { read_tasks(slice, &outer); }, {}, ooxml::BlankText::kept);
+    } catch (const ooxml::OutOfMemoryError&) {
+        throw;  // not a fault of the file
     } catch (const ooxml::Error& e) {
         fail(diagnostics, std::string("ERROR: Could not parse XML file: ") + e.what());
     }

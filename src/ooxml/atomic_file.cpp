@@ -18,7 +18,10 @@
 namespace velvane::ooxml {
 
 std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes) {
-    const std::string name = file.filename().string();
+    // A folder given as "plans/" is named by its last name.
+    const std::string name = (file.has_filename() ? file.filename() : file.parent_path().filename()).string();
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) throw Error(name + ": is a folder, not a file");
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in) {

@@ -12,6 +12,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Memory ran out while a package or document was read or made. The text still names
+// the file and part where it ran out; callers that tell the user of memory rather than
+// of the file catch it apart.
+class OutOfMemoryError : public Error {
+public:
+    using Error::Error;
+};
+
 // The target of a save cannot be written: permission denied, a read-only file or
 // folder, a file held by another program. The file that was there is left as it was.
 class UnwritableTargetError : public Error {

@@ -513,7 +513,7 @@ struct Package::Impl {
             out.resize(size);
             return size;
         } catch (const std::bad_alloc&) {
-            throw Error(where + ": there is not enough memory to read the part");
+            throw OutOfMemoryError(where + ": there is not enough memory to read the part");
         }
     }
 
@@ -596,11 +596,10 @@ Package Package::open(const std::filesystem::path& file, const ReadLimits& limit
     const std::string name = file.filename().string();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) throw Error(name + ": the file does not exist");
-    if (std::filesystem::is_directory(file, ec)) throw Error(name + ": is a folder, not a file");
     try {
         return read_zip(read_file(file, limits.max_total_bytes), name, limits);
     } catch (const std::bad_alloc&) {
-        throw Error(name + ": there is not enough memory to read the file");
+        throw OutOfMemoryError(name + ": there is not enough memory to read the file");
     }
 }
 
@@ -609,7 +608,7 @@ Package Package::from_bytes(std::string_view zip_bytes, std::string display_name
     try {
         return read_zip(std::string(zip_bytes), std::move(display_name), limits);
     } catch (const std::bad_alloc&) {
-        throw Error(name + ": there is not enough memory to read the file");
+        throw OutOfMemoryError(name + ": there is not enough memory to read the file");
     }
 }
 

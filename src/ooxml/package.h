@@ -189,8 +189,8 @@ void write_file_atomically(const std::filesystem::path& file, std::string_view b
 using ByteSink = std::function<void(std::string_view)>;
 void write_file_atomically(const std::filesystem::path& file, const std::function<void(const ByteSink&)>& produce);
 
-// Reads a whole file; Error naming the file when it cannot be read, AccessDeniedError
-// when access to it is denied.
+// Reads a whole file; Error naming the file when it cannot be read or is a folder,
+// AccessDeniedError when access to it is denied.
 std::string read_file(const std::filesystem::path& file, std::uint64_t max_bytes = 4ull << 30);
 
 }  // namespace velvane::ooxml

@@ -102,7 +102,7 @@ PartDeflater::PartDeflater(std::size_t expected_size) {
     impl_->window_bits = window_bits;
     impl_->mem_level = mem_level;
     if (deflateInit2(&impl_->zs.z, 6, Z_DEFLATED, -window_bits, mem_level, Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw Error("a part cannot be compressed: there is not enough memory");
+        throw OutOfMemoryError("a part cannot be compressed: there is not enough memory");
     }
 }
 

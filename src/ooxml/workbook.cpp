@@ -590,7 +590,7 @@ struct WorkbookReader::Impl {
                 try {
                     sheet->load(package, entry.part);
                 } catch (const std::bad_alloc&) {
-                    throw Error(package.where(entry.part) + ": there is not enough memory to read the sheet");
+                    throw OutOfMemoryError(package.where(entry.part) + ": there is not enough memory to read the sheet");
                 }
                 entry.reader = std::move(sheet);
             }
@@ -614,7 +614,7 @@ WorkbookReader WorkbookReader::from_package(Package package) {
     try {
         return read(std::move(package));
     } catch (const std::bad_alloc&) {
-        throw Error(name + ": there is not enough memory to read the workbook");
+        throw OutOfMemoryError(name + ": there is not enough memory to read the workbook");
     }
 }
 

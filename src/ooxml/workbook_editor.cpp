@@ -227,7 +227,7 @@ SheetEditor& WorkbookEditor::Impl::editor(std::size_t i) {
         try {
             entry.editor = std::make_unique<SheetEditor>(*this, i);
         } catch (const std::bad_alloc&) {
-            throw Error(where(entry.part) + ": there is not enough memory to read the sheet");
+            throw OutOfMemoryError(where(entry.part) + ": there is not enough memory to read the sheet");
         }
     }
     return *entry.editor;
@@ -264,7 +264,7 @@ WorkbookEditor WorkbookEditor::from_package(Package package) {
     try {
         wb.impl_->load();
     } catch (const std::bad_alloc&) {
-        throw Error(wb.impl_->pkg.display_name() + ": there is not enough memory to read the workbook");
+        throw OutOfMemoryError(wb.impl_->pkg.display_name() + ": there is not enough memory to read the workbook");
     }
     return wb;
 }

@@ -110,15 +110,15 @@ void check_bytes(std::string_view bytes, std::string_view where) {
     }
 }
 
-std::string out_of_memory(std::string_view where) {
-    return std::string(where) + ": there is not enough memory to read the part";
+OutOfMemoryError out_of_memory(std::string_view where) {
+    return OutOfMemoryError(std::string(where) + ": there is not enough memory to read the part");
 }
 
 // The checks after a parse: the result, a declaration that only showed once parsed (a
 // part in UTF-16), and a root element.
 std::unique_ptr<pugi::xml_document> checked(std::unique_ptr<pugi::xml_document> doc, pugi::xml_parse_result result,
                                             std::string_view where) {
-    if (result.status == pugi::status_out_of_memory) throw Error(out_of_memory(where));
+    if (result.status == pugi::status_out_of_memory) throw out_of_memory(where);
     if (!result) {
         throw Error(std::string(where) + ": malformed XML at offset " + std::to_string(result.offset) + ": " +
                     result.description());
@@ -133,13 +133,14 @@ std::unique_ptr<pugi::xml_document> checked(std::unique_ptr<pugi::xml_document> 
 }
 
 // Parses bytes check_bytes has passed.
-std::unique_ptr<pugi::xml_document> parse_checked(std::string_view bytes, std::string_view where) {
+std::unique_ptr<pugi::xml_document> parse_checked(std::string_view bytes, std::string_view where,
+                                                  unsigned options = kParseOptions) {
     try {
         auto doc = std::make_unique<pugi::xml_document>();
-        const pugi::xml_parse_result result = doc->load_buffer(bytes.data(), bytes.size(), kParseOptions);
+        const pugi::xml_parse_result result = doc->load_buffer(bytes.data(), bytes.size(), options);
         return checked(std::move(doc), result, where);
     } catch (const std::bad_alloc&) {
-        throw Error(out_of_memory(where));
+        throw out_of_memory(where);
     }
 }
 
@@ -179,7 +180,7 @@ std::unique_ptr<pugi::xml_document> parse_xml(XmlBuffer&& bytes, std::string_vie
         const pugi::xml_parse_result result = doc->load_buffer_inplace_own(bytes.release(), size, kParseOptions);
         return checked(std::move(doc), result, where);
     } catch (const std::bad_alloc&) {
-        throw Error(out_of_memory(where));
+        throw out_of_memory(where);
     }
 }
 
@@ -283,11 +284,15 @@ std::optional<Slices> find_slices(std::string_view s, std::string_view container
 void read_xml_in_slices(std::string_view bytes, std::string_view where, std::string_view container,
                         const std::function<bool(pugi::xml_node root)>& outline,
                         const std::function<void(pugi::xml_node parent)>& children,
-                        const std::function<bool(std::string_view slice)>& taken) {
+                        const std::function<bool(std::string_view slice)>& taken, BlankText blanks) {
+    // pugixml keeps white space alone only where it is all an element holds when both are set.
+    const unsigned options = blanks == BlankText::kept
+                                 ? (kParseOptions & ~unsigned{pugi::parse_ws_pcdata_single}) | pugi::parse_ws_pcdata
+                                 : kParseOptions;
     check_bytes(bytes, where);
     const std::optional<Slices> found = find_slices(bytes, container);
     if (!found) {
-        auto doc = parse_checked(bytes, where);
+        auto doc = parse_checked(bytes, where, options);
         pugi::xml_node root = doc->document_element();
         if (!outline(root)) return;
         if (pugi::xml_node c = container.empty() ? root : child_named(root, container)) children(c);
@@ -302,7 +307,9 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
     try {
         skeleton = parse_checked(std::string(bytes.substr(0, found->content_begin)) +
                                      std::string(bytes.substr(found->content_end)),
-                                 where);
+                                 where, options);
+    } catch (const OutOfMemoryError&) {
+        throw;
     } catch (const Error& e) {
         fail(e);
     }
@@ -314,8 +321,8 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
         for (const auto& [begin, end] : found->slices) {
             if (wanted && taken && taken(bytes.substr(begin, end - begin))) continue;
             const pugi::xml_parse_result result = slice.load_buffer(
-                bytes.data() + begin, end - begin, kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
-            if (result.status == pugi::status_out_of_memory) throw Error(out_of_memory(where));
+                bytes.data() + begin, end - begin, options | pugi::parse_fragment, pugi::encoding_utf8);
+            if (result.status == pugi::status_out_of_memory) throw out_of_memory(where);
             if (!result) {
                 fail(Error(std::string(where) + ": malformed XML at offset " +
                            std::to_string(begin + static_cast<std::size_t>(result.offset)) + ": " +
@@ -324,7 +331,7 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
             if (wanted) children(slice);
         }
     } catch (const std::bad_alloc&) {
-        throw Error(out_of_memory(where));
+        throw out_of_memory(where);
     }
 }
 
@@ -340,6 +347,7 @@ std::string append_to_root(std::string_view bytes, std::string_view where,
         if (!children.empty()) {
             const pugi::xml_parse_result result = added.load_buffer(
                 children.data(), children.size(), kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
+            if (result.status == pugi::status_out_of_memory) throw out_of_memory(where);
             if (!result) throw Error(std::string(where) + ": malformed XML added: " + result.description());
         }
         for (pugi::xml_node c = added.first_child(); c; c = c.next_sibling()) root.append_copy(c);

@@ -42,6 +42,11 @@ std::unique_ptr<pugi::xml_document> parse_xml(std::string_view bytes, std::strin
 // The same, parsing the bytes in place: the document owns them.
 std::unique_ptr<pugi::xml_document> parse_xml(XmlBuffer&& bytes, std::string_view where);
 
+// What a parse keeps of text that is white space alone between two pieces of markup
+// (the blank in "<![CDATA[a]]> <![CDATA[b]]>"): dropped, as parse_xml does, unless it is
+// all an element holds; or kept as a text node.
+enum class BlankText { dropped, kept };
+
 // Reads a large part a slice at a time, so that only a slice is ever held parsed. The
 // part without the children of `container` (the first element of that local name
 // directly inside the root, such as a worksheet's sheetData) is parsed and its root
@@ -52,10 +57,12 @@ std::unique_ptr<pugi::xml_document> parse_xml(XmlBuffer&& bytes, std::string_vie
 // without the container, is parsed whole and handed over the same way. Throws the
 // Error parse_xml throws for the part. `taken`, when given, sees each slice's bytes
 // first; a slice it takes (returning true) is not parsed and not handed to `children`.
+// `blanks` says what every parse keeps of white space between markup.
 void read_xml_in_slices(std::string_view bytes, std::string_view where, std::string_view container,
                         const std::function<bool(pugi::xml_node root)>& outline,
                         const std::function<void(pugi::xml_node parent)>& children,
-                        const std::function<bool(std::string_view slice)>& taken = {});
+                        const std::function<bool(std::string_view slice)>& taken = {},
+                        BlankText blanks = BlankText::dropped);
 
 // The part `bytes` with `children` (serialised elements, on the prefixes the root
 // declares) added at the end of its root element, once `edit_root` has changed the

@@ -62,9 +62,14 @@ TEST(ImportCommand, RejectedCommandLinesGiveUsageAndStatusTwo) {
     EXPECT_TRUE(has(help.output, "Text field for task display name override (default: flag-field + 2)"));
 }
 
+// Each check and each failure with a message for the user ends with its line on standard
+// output.
 TEST(ImportCommand, ChecksComeInOrderAndEndWithStatusOne) {
     test::NoAutomationServer no_server;  // on Windows an update looks for Excel over COM
     test::TempDir dir;
+    test::TempDir elsewhere;
+    const auto folder = elsewhere / "plans";
+    std::filesystem::create_directory(folder);
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> in_order;  // texts that appear, in this order
@@ -93,6 +98,9 @@ TEST(ImportCommand, ChecksComeInOrderAndEndWithStatusOne) {
          {"Step 1: Parsing XML...", "ERROR: Could not parse XML file: malformed.xml: "},
          "Step 2:"},
         {{plan("no_namespace.xml"), (dir / "n.xlsx").string()}, {"ERROR: No Tasks element found in XML."}, "Step 2:"},
+        // A folder is no plan, and is called a folder.
+        {{folder.string(), (dir / "f.xlsx").string()},
+         {"Step 1: Parsing XML...", "\nERROR: plans: is a folder, not a file\n"}, "Step 2:"},
         // Values the reader refuses fail as every other failure does.
         {{plan("bad_percent.xml"), (dir / "p.xlsx").string()},
          {"Step 1: Parsing XML...", "\nERROR: bad_percent.xml: task UID 5: PercentComplete is not a whole number: '50.5'\n"},
@@ -108,7 +116,7 @@ TEST(ImportCommand, ChecksComeInOrderAndEndWithStatusOne) {
          "Step 3:"},
     };
     for (const auto& c : cases) {
-        const auto r = run(c.args);
+        const auto r = run_stdout_only(c.args);
         EXPECT_EQ(r.exit_code, 1) << r.output;
         std::size_t at = 0;
         for (const auto& text : c.in_order) {
@@ -221,8 +229,49 @@ TEST(ImportCommand, WritesOnlyWhatTheGenerationCanDrawAndSaysWhatWasLeftOut) {
               std::vector<std::string>{"Invalid blanks in Start Date or Finish Date\nSheet: \"Programme\"\nRows: row 4 (one blank)"});
 }
 
-// Every start or finish the import leaves blank is named: the generation refuses the row
-// until the user completes it.
+#ifndef _WIN32
+// Running out of memory is no message about the plan or the template: it goes to standard
+// error as such, wherever it happens (reading the plan, parsing it, holding its note),
+// and nothing is written. The program runs under a lowered address-space limit.
+TEST(ImportCommand, RunningOutOfMemoryIsToldOnStandardError) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
+#endif
+    test::TempDir dir;
+    const auto plan_file = dir / "notes.xml";
+    {
+        std::ofstream out(plan_file, std::ios::binary);
+        out << R"(<?xml version="1.0" encoding="UTF-8"?><Project xmlns="http://schemas.microsoft.com/project"><Tasks>)"
+               "<Task><UID>1</UID><Name>Programme</Name><ExtendedAttribute><FieldID>188743731</FieldID>"
+               "<Value>Roadmap;Swimlane</Value></ExtendedAttribute></Task><Task><UID>2</UID><Name>Big</Name>"
+               "<Start>2025-01-06T08:00:00</Start><Finish>2025-01-31T17:00:00</Finish><Notes>";
+        const std::string mebibyte(1 << 20, 'n');
+        for (int i = 0; i < 64; ++i) out << mebibyte;
+        out << "</Notes><ExtendedAttribute><FieldID>188743731</FieldID><Value>Task</Value></ExtendedAttribute>"
+               "</Task></Tasks></Project>";
+    }
+    const auto template_file = dir / "notes.xlsx";
+    const auto errors = dir / "errors.txt";
+    // In KiB: less than the plan's bytes; room for them, not for their parse; room for
+    // the parse, not for the rest.
+    for (const char* limit : {"60000", "130000", "190000"}) {
+        const auto r = test::run_process({"/bin/sh", "-c", "ulimit -v \"$1\" && err=$2 && shift 2 && exec \"$@\" 2>\"$err\"",
+                                          "sh", limit, errors.string(), VELVANE_IMPORT_EXE, plan_file.string(),
+                                          template_file.string()},
+                                         std::chrono::seconds(120), test::Capture::OutputOnly);
+        EXPECT_EQ(r.exit_code, 1) << limit << "\n" << r.output;
+        EXPECT_TRUE(has(r.output, "Step 1: Parsing XML...\n")) << limit << "\n" << r.output;
+        EXPECT_FALSE(has(r.output, "ERROR")) << limit << "\n" << r.output;
+        std::ifstream in(errors);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "velvane-import: out of memory\n") << limit;
+        EXPECT_FALSE(std::filesystem::exists(template_file)) << limit;
+    }
+}
+#endif
+
+// Every start or finish the import leaves blank is named, whether the plan gives a date
+// that cannot be kept or none at all: the generation refuses the row until the user
+// completes it. An update says the same.
 TEST(ImportCommand, SaysWhichDatesItLeftBlank) {
     test::TempDir dir;
     const auto plan_file = dir / "blanks.xml";
@@ -240,25 +289,36 @@ TEST(ImportCommand, SaysWhichDatesItLeftBlank) {
             << task("4", "Leap", "Task", "<Start>2024-02-30T08:00:00</Start><Finish>2025-01-31T17:00:00</Finish>")
             << task("5", "Gate", "Milestone",
                     "<Start>2025-01-31T08:00:00</Start><Finish>garbage</Finish><Milestone>1</Milestone>")
-            << task("6", "Sound", "Task", sound) << "</Tasks></Project>";
+            << task("6", "No start", "Task", "<Finish>2025-01-31T17:00:00</Finish>")
+            << task("7", "Blank finish", "Task", "<Start>2025-01-06T08:00:00</Start><Finish> \n </Finish>")
+            << task("8", "Empty start", "Task", "<Start/><Finish>2025-01-31T17:00:00</Finish>")
+            << task("9", "Open gate", "Task", "<Start>2025-01-31T08:00:00</Start><Milestone>1</Milestone>")
+            << task("10", "Sound", "Task", sound) << "</Tasks></Project>";
     }
+    const std::string complete = "; the row must be completed before a deck can be made\n";
+    const std::string warnings =
+        "\nWarnings (7):\n"
+        "  Warning: Task 'First day' (UID 3): start 1900-01-01 is a date the template cannot hold \u2014 left blank" +
+        complete + "  Warning: Task 'Leap' (UID 4): start '2024-02-30T08:00:00' is not a date \u2014 left blank" + complete +
+        "  Warning: Task 'Gate' (UID 5): finish 'garbage' is not a date \u2014 left blank" + complete +
+        "  Warning: Task 'No start' (UID 6): no start in the plan \u2014 left blank" + complete +
+        "  Warning: Task 'Blank finish' (UID 7): no finish in the plan \u2014 left blank" + complete +
+        "  Warning: Task 'Empty start' (UID 8): no start in the plan \u2014 left blank" + complete +
+        "  Warning: Task 'Open gate' (UID 9): no finish in the plan \u2014 left blank" + complete;
+    const std::vector<std::string> refused = {
+        "Invalid blanks in Start Date or Finish Date\nSheet: \"Programme\"\nRows: row 3 (one blank), row 4 (one blank), "
+        "row 5 (both blank), row 6 (one blank), row 7 (one blank), row 8 (one blank), row 9 (both blank)"};
     const auto file = dir / "blanks.xlsx";
     const auto r = run({plan_file.string(), file.string()});
     ASSERT_EQ(r.exit_code, 0) << r.output;
-    const std::string complete = "; the row must be completed before a deck can be made\n";
-    EXPECT_TRUE(has(r.output,
-                    "\nWarnings (3):\n"
-                    "  Warning: Task 'First day' (UID 3): start 1900-01-01 is a date the template cannot hold \u2014 left "
-                    "blank" + complete +
-                    "  Warning: Task 'Leap' (UID 4): start '2024-02-30T08:00:00' is not a date \u2014 left blank" + complete +
-                    "  Warning: Task 'Gate' (UID 5): finish 'garbage' is not a date \u2014 left blank" + complete))
-        << r.output;
-    const auto wb = ooxml::WorkbookReader::open(file);
-    EXPECT_EQ(tmpl::check_dates(*wb.sheet("Programme")),
-              std::vector<std::string>{
-                  "Invalid blanks in Start Date or Finish Date\nSheet: \"Programme\"\nRows: row 3 (one blank), row 4 (one "
-                  "blank), row 5 (both blank)"})
+    EXPECT_TRUE(has(r.output, warnings)) << r.output;
+    EXPECT_EQ(tmpl::check_dates(*ooxml::WorkbookReader::open(file).sheet("Programme")), refused)
         << "the rows the warnings name, and no other";
+
+    const auto update = run({plan_file.string(), "--update", file.string()});
+    ASSERT_EQ(update.exit_code, 0) << update.output;
+    EXPECT_TRUE(has(update.output, warnings)) << update.output;
+    EXPECT_EQ(tmpl::check_dates(*ooxml::WorkbookReader::open(file).sheet("Programme")), refused);
 }
 
 }  // namespace import_command_test

@@ -53,8 +53,13 @@ struct Recorder {
     }
 };
 
+// Every task and selected row has its dates: a row without them draws a warning of its own.
+constexpr Date kStart = std::chrono::year{2025} / 3 / 3, kFinish = std::chrono::year{2025} / 3 / 28;
+
 MSPTask tagged(std::string uid, std::string name, std::string tag, std::vector<PredecessorLink> preds = {}) {
     MSPTask t;
+    t.start = kStart;
+    t.finish = kFinish;
     t.uid = std::move(uid);
     t.name = std::move(name);
     t.ext_attrs["188743731"] = std::move(tag);
@@ -92,6 +97,8 @@ struct Fakes {
             RoadmapRow row;
             row.task_name = "Picked";
             row.uid = "7";
+            row.start = kStart;
+            row.finish = kFinish;
             row.bl_start = picked_bl_start;
             return SelectionRows{name.empty() ? "Chosen" : std::string(name), {row}};
         };

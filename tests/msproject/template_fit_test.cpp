@@ -76,14 +76,18 @@ TEST(TemplateFit, DatesExcelCannotHoldAndHalfBaselines) {
     EXPECT_EQ(rows[0].bl_start, jan);
 }
 
-TEST(TemplateFit, DatesThePlanGaveAsTextThatIsNoDate) {
+// A date the plan gives as text that is no date, or does not give at all, is left blank
+// and the user told so: the generation refuses the row until it is completed.
+TEST(TemplateFit, DatesThePlanGivesAsNoDateOrNotAtAll) {
     const Date jan = 2025y / January / 6, feb = 2025y / February / 28;
+    const std::string complete = "; the row must be completed before a deck can be made";
     struct Case {
         const char* what;
         Dates in;
         std::vector<UnreadDate> unread;
         FitColumns columns;
         std::string warning;  // "" for none
+        std::string flag = "";
     };
     const std::vector<Case> cases = {
         {"an unreadable start", {{}, feb, {}, {}}, {{"start", "2024-02-30T08:00:00"}}, FitColumns::all,
@@ -99,10 +103,26 @@ TEST(TemplateFit, DatesThePlanGaveAsTextThatIsNoDate) {
          "finish \u2014 baseline left out"},
         {"a baseline a dates-only update does not write", {jan, feb, {}, {}}, {{"baseline finish", "x"}},
          FitColumns::dates_only, ""},
+        {"no start", {{}, feb, jan, feb}, {}, FitColumns::all,
+         "  Warning: Task 'Build' (UID 12): no start in the plan \u2014 left blank" + complete},
+        {"no finish", {jan, {}, {}, {}}, {}, FitColumns::all,
+         "  Warning: Task 'Build' (UID 12): no finish in the plan \u2014 left blank" + complete},
+        {"neither", {{}, {}, {}, {}}, {}, FitColumns::all,
+         "  Warning: Task 'Build' (UID 12): no start in the plan \u2014 left blank; no finish in the plan \u2014 left "
+         "blank" + complete, "SD"},
+        {"a milestone without its finish, which is its start too", {{}, {}, {}, {}}, {}, FitColumns::all,
+         "  Warning: Task 'Build' (UID 12): no finish in the plan \u2014 left blank" + complete, "MS"},
+        {"a milestone whose finish is no date", {{}, {}, {}, {}}, {{"finish", "x"}}, FitColumns::all,
+         "  Warning: Task 'Build' (UID 12): finish 'x' is not a date \u2014 left blank" + complete, "MS"},
+        {"no start, and a half baseline", {{}, feb, jan, {}}, {}, FitColumns::all,
+         "  Warning: Task 'Build' (UID 12): no start in the plan \u2014 left blank; baseline has only a start \u2014 "
+         "baseline left out" + complete},
+        {"a dates-only update's rows are every task of the plan", {{}, {}, {}, {}}, {}, FitColumns::dates_only, ""},
     };
     for (const Case& c : cases) {
         std::vector<RoadmapRow> rows = {row_of(c.in)};
         rows[0].unread_dates = c.unread;
+        rows[0].flag = c.flag;
         EXPECT_EQ(fit_rows_to_template(rows, c.columns),
                   c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
             << c.what;
@@ -110,7 +130,7 @@ TEST(TemplateFit, DatesThePlanGaveAsTextThatIsNoDate) {
 }
 
 TEST(TemplateFit, TextsLongerThanACellHoldsAreCut) {
-    RoadmapRow row;
+    RoadmapRow row = row_of({2025y / January / 6, 2025y / February / 28, {}, {}});
     row.task_name = "Long";
     row.uid = "9";
     row.notes = std::string(32760, 'n') + "\U0001F600\U0001F600\U0001F600\U0001F600";  // 32,768 units
@@ -123,7 +143,7 @@ TEST(TemplateFit, TextsLongerThanACellHoldsAreCut) {
 
     // An inactive task's name leaves room for the mark the update puts in front; the
     // warning shows the name cut short.
-    row = RoadmapRow{};
+    row = row_of({2025y / January / 6, 2025y / February / 28, {}, {}});
     row.uid = "10";
     row.active = false;
     row.task_name = std::string(40000, 'x');

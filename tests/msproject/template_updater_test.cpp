@@ -1,11 +1,13 @@
 #include "msproject/errors.h"
 #include "msproject/template_lookup.h"
 #include "msproject/template_updater.h"
+#include "ooxml/error.h"
 #include "ooxml/package.h"
 #include "ooxml/workbook.h"
 #include "ooxml/workbook_editor.h"
 #include "support/error_text.h"
 #include "support/ooxml_validator.h"
+#include "support/parser_memory_budget.h"
 #include "support/paths.h"
 
 #include <gtest/gtest.h>
@@ -463,6 +465,16 @@ TEST(TemplateUpdate, ATemplateThatCannotBeReadOrWrittenStaysAsItWas) {
     EXPECT_TRUE(text.starts_with("ERROR: Could not open template: ")) << text;
     EXPECT_EQ(out.lines.back(), text);
     EXPECT_EQ(test::file_text(bad), "not a workbook");
+
+    // Memory running out while the template is read is no fault of the template.
+    {
+        const test::ParserMemoryBudget budget(1 << 10);
+        Lines short_of_memory;
+        EXPECT_THROW(update_excel_file(input(file, {{"S", {rec("B", "2")}}}), short_of_memory.ctx()),
+                     ooxml::OutOfMemoryError);
+        EXPECT_EQ(short_of_memory.lines, std::vector<std::string>{}) << "no error line of a template that cannot be opened";
+    }
+    EXPECT_EQ(test::file_text(file), before);
 
     // An empty mapping still loads and saves.
     Lines saved;

@@ -4,6 +4,7 @@
 #include "platform/short_date.h"
 #include "support/environment.h"
 #include "support/error_text.h"
+#include "support/parser_memory_budget.h"
 #include "support/paths.h"
 #include "support/short_date_setting.h"
 
@@ -124,6 +125,12 @@ TEST(MspdiReader, FilesThatCannotBeReadFailWithTheirMessages) {
         }
     }
     EXPECT_THROW(parse_xml(test::fixture("msproject/absent.xml"), {}, day_first()), ooxml::Error);
+
+    // A folder is no file to read, and is called a folder.
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "plans.xml");
+    EXPECT_EQ(test::error_text<ooxml::Error>([&] { parse_xml(dir / "plans.xml", {}, day_first()); }),
+              "plans.xml: is a folder, not a file");
 }
 
 TEST(MspdiReader, RefusesAPlanAboveTheSizeCap) {
@@ -231,6 +238,27 @@ TEST(MspdiReader, ALargePlanReadsAPieceAtATimeWithTheRootsNamespaces) {
     }
 }
 
+// Memory running out while the plan is parsed is told as that, not as a file that is not
+// well-formed: while the plan's outline is parsed, and while a piece of its tasks is.
+TEST(MspdiReader, RunningOutOfMemoryIsNoFaultOfTheFile) {
+    test::TempDir dir;
+    { std::ofstream(dir / "plan.xml", std::ios::binary) << long_plan(3000); }
+    for (const std::size_t budget : {std::size_t{1} << 10, std::size_t{256} << 10}) {
+        std::vector<std::string> lines;
+        std::string failure = "(no error)";
+        {
+            const test::ParserMemoryBudget memory(budget);
+            try {
+                parse_xml(dir / "plan.xml", [&](std::string_view l) { lines.emplace_back(l); }, day_first());
+            } catch (const ooxml::OutOfMemoryError& e) {
+                failure = e.what();
+            }
+        }
+        EXPECT_EQ(failure, "plan.xml: there is not enough memory to read the part") << budget;
+        EXPECT_EQ(lines, std::vector<std::string>{}) << budget;
+    }
+}
+
 TEST(MspdiReader, AFileDamagedAfterAFaultyTaskIsRefusedAsDamaged) {
     test::TempDir dir;
     std::string xml = long_plan(3000);
@@ -267,6 +295,10 @@ TEST(MspdiReader, AnElementsTextIsAllItsTextAndCdata) {
         {"Design <?note x?>review", "Design review", "a processing instruction inside"},
         {"AT&amp;T <![CDATA[<core>]]> build", "AT&T <core> build", "text, CDATA, text"},
         {"  <!-- lead -->  Kick-off  ", "Kick-off", "blanks around the whole are trimmed"},
+        {"<![CDATA[Ship]]> <![CDATA[now]]>", "Ship now", "the blank between two CDATA sections"},
+        {"Ship<!-- a -->\t<!-- b -->now", "Ship\tnow", "white space alone between two comments"},
+        {"m<sub>x</sub>n", "m", "the text before the first child element, no more"},
+        {"<!-- a --><sub>x</sub>n", "", "no text before the first child element"},
     };
     for (const Case& c : cases) {
         test::TempDir dir;
@@ -277,6 +309,18 @@ TEST(MspdiReader, AnElementsTextIsAllItsTextAndCdata) {
         EXPECT_EQ(plan.tasks[0].uid, "42") << c.what;
         EXPECT_EQ(plan.tasks[0].notes, "first second") << c.what;
     }
+
+    // A plan in UTF-16, which is parsed whole rather than a piece at a time, alike.
+    test::TempDir dir;
+    const std::string xml = R"(<?xml version="1.0" encoding="UTF-16"?><Project xmlns="http://schemas.microsoft.com/project">)"
+                            "<Tasks><Task><UID>1</UID><Name><![CDATA[Ship]]> <![CDATA[now]]><sub/>later</Name></Task>"
+                            "</Tasks></Project>";
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : xml) utf16 += {c, '\0'};
+    { std::ofstream(dir / "utf16.xml", std::ios::binary) << utf16; }
+    const ParsedPlan plan = parse_xml(dir / "utf16.xml", {}, day_first());
+    ASSERT_EQ(plan.tasks.size(), 1u);
+    EXPECT_EQ(plan.tasks[0].name, "Ship now");
 }
 
 TEST(MspdiReader, DateTextsThatAreNoDatesAreKeptForTheWarning) {

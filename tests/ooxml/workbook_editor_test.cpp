@@ -352,6 +352,25 @@ TEST(WorkbookEdit, SharedStringsAreEditedWithoutHoldingTheirWholePartParsed) {
     for (int column = 1; column <= 3; ++column) EXPECT_EQ(back.sheet_at(0).value(2, column), row2[column - 1]) << column;
 }
 
+// Memory running out while the strings of a new workbook are written is told as that, and
+// not as malformed XML.
+TEST(WorkbookEdit, RunningOutOfMemoryWhileWritingStringsIsNoMalformedXml) {
+    std::string failure = "(no error)";
+    {
+        // Room for the workbook, whose cells hold string indexes, not for its 5 MB of strings parsed.
+        const test::ParserMemoryBudget budget(1 << 20);
+        WorkbookEditor wb = WorkbookEditor::create();
+        SheetEditor& s = wb.add_sheet("S");
+        for (int row = 1; row <= 500; ++row) s.set_value(row, 1, std::to_string(row) + std::string(10000, 's'));
+        try {
+            (void)wb.to_bytes();
+        } catch (const OutOfMemoryError& e) {
+            failure = e.what();
+        }
+    }
+    EXPECT_EQ(failure, "workbook.xlsx: xl/sharedStrings.xml: there is not enough memory to read the part");
+}
+
 TEST(WorkbookEdit, CalculationChainGoesOnlyWhenFormulaCellsMove) {
     TempDir dir;
     const fs::path file = fixture_copy(dir);
