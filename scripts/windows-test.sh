@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the whole program, window included, as Windows programs with MinGW-w64
 # (build/windows, through scripts/windows-build.sh) and runs the tests under Wine, on a
-# Wine prefix inside that build folder (the window's tests on Qt's offscreen platform):
+# Wine prefix inside that build folder (the window's tests on Qt's offscreen platform; the
+# end boxes of failed imports on a virtual display, in a prefix of their own):
 #   scripts/windows-test.sh [ctest arguments...]
 # Every step that waits on Wine has a time limit; one that runs over ends the run with a
 # line saying which.

@@ -56,8 +56,9 @@ struct AppContext {
 tmpl::LocaleDates read_system_dates();
 
 // Gives the application its fixed light look whatever the desktop's colour scheme: the
-// Fusion style with a light palette whose accent is the blue of the default theme. Call
-// before any window exists.
+// Fusion style with a light palette whose accent is the blue of the default theme, and
+// text drawn with outline fonts only (the default font and the fonts the platform gives
+// message boxes, menus and lists). Call before any window exists.
 void setup_application(QApplication& app);
 
 }  // namespace velvane::app

@@ -23,11 +23,12 @@ QFont ui_font(const QString& family, int pixel_size, bool bold) {
     // Where the family is missing, sans-serif faces in turn: Windows' own interface
     // faces, then those of Linux and of a bare Wine, which has only the host's fonts.
     // Without them Windows falls back on its dialog face, which a system lacking Segoe
-    // UI and Tahoma may draw with a serif one.
+    // UI and Tahoma may draw with a serif one. The application's style strategy stays
+    // (outline fonts only, setup_application).
     QFont font;
     font.setFamilies({family, QStringLiteral("Segoe UI"), QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
                       QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    font.setStyleHint(QFont::SansSerif);
+    font.setStyleHint(QFont::SansSerif, font.styleStrategy());
     font.setPixelSize(pixel_size);
     font.setBold(bold);
     return font;
