@@ -273,6 +273,7 @@ TEST(ImportCommand, RunningOutOfMemoryIsToldOnStandardError) {
 // that cannot be kept or none at all: the generation refuses the row until the user
 // completes it. An update says the same.
 TEST(ImportCommand, SaysWhichDatesItLeftBlank) {
+    test::NoAutomationServer no_server;  // on Windows the update looks for Excel over COM
     test::TempDir dir;
     const auto plan_file = dir / "blanks.xml";
     const auto task = [](const std::string& uid, const std::string& name, const std::string& tag,
