@@ -25,13 +25,13 @@ PageWheel::PageWheel(QWidget& window) : QObject(&window), window_(window) { qApp
 
 bool PageWheel::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-        case QEvent::Polish:
+        case QEvent::Polish: {
             // Before the box is first shown: the wheel no longer gives it the focus, which
             // it would take before the wheel reaches it.
-            if (QWidget* box = wheel_box(watched, window_); box && (box->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) {
-                box->setFocusPolicy(Qt::StrongFocus);
-            }
+            QWidget* box = wheel_box(watched, window_);
+            if (box && (box->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) box->setFocusPolicy(Qt::StrongFocus);
             return false;
+        }
         case QEvent::Wheel: {
             QWidget* box = wheel_box(watched, window_);
             if (!box || box->hasFocus()) return false;

@@ -103,8 +103,9 @@ public:
     // frame, and what that area leaves otherwise, with the frame's top on the area
     // (again whenever the window moves to another screen, and once a window manager has
     // framed it: the frame is known only then).
-    // Sets the size and centres the frame on its screen's available area at once, and
-    // again 10 ms later, when the window is shown and its frame may be known.
+    // Sets the size at once and places the frame's corner where the window's size is
+    // centred on its screen's available area, at once and again 10 ms later, when the
+    // window is shown and its frame may be known.
     void center_window(int w, int h);
     // W x the tab's height, keeping the frame's top-left corner.
     void resize_for_tab(const QString& tab_name);

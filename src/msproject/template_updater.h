@@ -77,7 +77,8 @@ UpdateResult update_excel(UpdateInput input, const UpdateContext& ctx);
 // "  Please close '<file>' and try again." when the template cannot be read or written
 // for want of access, ImportError "ERROR: Could not open template: <reason>" when it
 // cannot be opened otherwise (both lines also go to the sink); any other failure, running
-// out of memory (ooxml::OutOfMemoryError) among them, passes unchanged. The file is left byte for byte as it was whenever the update throws.
+// out of memory (ooxml::OutOfMemoryError) among them, passes unchanged. The file is left
+// byte for byte as it was whenever the update throws.
 UpdateResult update_excel_file(const UpdateInput& input, const UpdateContext& ctx);
 
 // The rows of a dates-only update grouped by the data sheet whose column Q holds their

@@ -40,8 +40,8 @@ struct ParsedPlan {
 // AccessDeniedError) when the file cannot be read or is a folder; ooxml::OutOfMemoryError
 // or std::bad_alloc when memory runs out, which says nothing of the file. An element's
 // text is its character data before its first child element, text and CDATA joined
-// with the blanks between them, comments and processing instructions left out. Dates that do not read as
-// year-month-day go to `dates`; the two-argument form uses the user's short-date setting
+// with the blanks between them, comments and processing instructions left out. Dates
+// that do not read as year-month-day go to `dates`; the two-argument form uses the user's short-date setting
 // as the process read it once (tmpl::LocaleDates::of_process).
 ParsedPlan parse_xml(const std::filesystem::path& xml_path, const DiagnosticSink& diagnostics,
                      const tmpl::LocaleDates& dates);

@@ -28,12 +28,14 @@ constexpr std::uint32_t kNoRow = 0xFFFF'FFFF;
 // Sheets up to this size are parsed whole, larger ones a slice at a time.
 constexpr std::size_t kWholeSheetBytes = 512 * 1024;
 
+// Excel's own namespace, in which it writes a macro sheet's root.
+constexpr std::string_view kExcelMainNs = "http://schemas.microsoft.com/office/excel/2006/main";
+
 // Whether a sheet part's root is that of a sheet of cells: a worksheet, or a macro
 // sheet, whose root Excel writes in its own namespace over SpreadsheetML's cells.
 bool cell_sheet_root(const pugi::xml_node& root, const NamespaceNames& names) {
     return names.is(root, "worksheet") || names.is(root, "macrosheet") ||
-           (local_name(root) == "macrosheet" &&
-            element_namespace(root) == "http://schemas.microsoft.com/office/excel/2006/main");
+           (local_name(root) == "macrosheet" && element_namespace(root) == kExcelMainNs);
 }
 
 bool parse_uint(std::string_view s, std::uint64_t& out) {

@@ -82,8 +82,9 @@ struct Measured {
 
 bool holds(const char* what, const Measured& m, const QString& sign) {
     const bool ok = m.text.startsWith(sign) && m.height - m.plain_height <= m.line;
+    const QString shown = QString(m.text).replace(QLatin1Char('\n'), QStringLiteral(" / ")).left(72);
     std::cout << "  " << what << ": " << m.height << " px (" << m.plain_height << " without the sign, a line "
-              << m.line << ") " << (ok ? "ok" : "WRONG") << ": " << QString(m.text).replace(QLatin1Char('\n'), QStringLiteral(" / ")).left(72).toStdString() << '\n';
+              << m.line << ") " << (ok ? "ok" : "WRONG") << ": " << shown.toStdString() << '\n';
     return ok;
 }
 
