@@ -491,14 +491,18 @@ void WorkbookEditor::Impl::flush() {
         // Excel rebuilds the calculation chain; a stale one makes it report damage. Only
         // a part that is a calculation chain goes: a relationship that names another part
         // so is left, and the part with it.
-        std::vector<std::string> chain_ids;
+        std::vector<std::string> chain_ids, chains;
         for (const auto& r : pkg.relationships(wb_part)) {
             if (r.external || !relationship_is(r.type, "calcChain") || !pkg.has_part(r.target_part) ||
                 ascii_lower(pkg.content_type(r.target_part)) != ascii_lower(kCalcChainType)) {
                 continue;
             }
-            pkg.remove_part(r.target_part);
             chain_ids.push_back(r.id);
+            chains.push_back(r.target_part);
+        }
+        // Every relationship to a chain goes with it, also a second one to the same part.
+        for (const std::string& chain : chains) {
+            if (pkg.has_part(chain)) pkg.remove_part(chain);
         }
         if (!chain_ids.empty()) {
             next_sheet_part = 1;  // the number may be free again

@@ -417,12 +417,15 @@ TEST(WorkbookEdit, OnlyACalculationChainGoesWithTheCalculationChainsRelationship
         const char* target;        // of the relationship, from xl/
         const char* content_type;  // of a calculation chain part added there; none when null
         bool removed;
+        int relationships = 1;  // naming the part
     };
     for (const Case& c : {
              Case{"a calculation chain", "calcChain.xml",
                   "application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml", true},
              Case{"a calculation chain, its content type in lower case", "calcChain.xml",
                   "application/vnd.openxmlformats-officedocument.spreadsheetml.calcchain+xml", true},
+             Case{"a calculation chain named by two relationships", "calcChain.xml",
+                  "application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml", true, 2},
              Case{"the sheet whose rows move", "worksheets/sheet1.xml", nullptr, false},
              Case{"the shared strings", "sharedStrings.xml", nullptr, false},
          }) {
@@ -437,7 +440,7 @@ TEST(WorkbookEdit, OnlyACalculationChainGoesWithTheCalculationChainsRelationship
                              R"(<c r="B8" i="1"/></calcChain>)",
                              c.content_type);
             }
-            pkg.add_relationship("xl/workbook.xml", chain_rel, c.target);
+            for (int i = 0; i < c.relationships; ++i) pkg.add_relationship("xl/workbook.xml", chain_rel, c.target);
             pkg.save(file);
         }
         {
