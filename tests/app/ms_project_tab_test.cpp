@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStringList>
 #include <QStyleOption>
 #include <QTabWidget>
 #include <QTest>
@@ -240,7 +242,9 @@ TEST(MsProjectTab, EachSourceAndActionShowsItsOwnPath) {
 }
 
 // Every choice shows its whole label in the tab's column: a label longer than the column
-// wraps under itself instead of being cut at the edge.
+// wraps under itself instead of being cut at the edge, and one that fits keeps one line.
+// Which labels wrap depends on the face the machine gives the window, so the test asks the
+// font's own measures rather than assuming one.
 TEST(MsProjectTab, EveryChoiceShowsItsWholeLabel) {
 #ifdef _WIN32
     GTEST_SKIP() << "Qt's offscreen platform under Wine measures text wider than the window's face does; "
@@ -249,6 +253,30 @@ TEST(MsProjectTab, EveryChoiceShowsItsWholeLabel) {
     TabUnderTest t;
     t.app.tabs->setCurrentWidget(&t.tab);
     t.app.show();
+    // Checks one shown choice; true when its label takes more than one line.
+    const auto check = [&t](QAbstractButton* button, const std::string& what) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.rect = button->rect();
+        const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+        const QRect room = button->style()->subElementRect(
+            radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
+        QString shown = button->text();
+        shown.replace(QStringLiteral("&&"), QStringLiteral("&"));  // "&&" shows one "&"
+        const QFontMetrics metrics = button->fontMetrics();
+        const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, shown);
+        EXPECT_LE(needed.height(), button->height()) << what << " is cut";
+        EXPECT_LE(needed.width(), room.width()) << what << " is cut";
+        EXPECT_LE(button->mapTo(&t.tab, QPoint(button->width(), 0)).x(), t.tab.width()) << what;
+        if (!radio) return false;
+        // A choice grows past one line's height exactly when its label needs more than one.
+        const bool wraps = needed.height() > metrics.lineSpacing() * 3 / 2;
+        const int one_line = button->heightForWidth(QWIDGETSIZE_MAX);
+        EXPECT_EQ(button->height() > one_line, wraps)
+            << what << " is " << button->height() << " px high, " << one_line << " on one line, its label "
+            << metrics.horizontalAdvance(shown) << " px wide in " << room.width() << " px of room";
+        return wraps;
+    };
     for (const char* input : {"tagged", "sel_update", "sel_add"}) {
         t.v.msp_mode.set("update");
         t.v.msp_source.set("active");
@@ -258,24 +286,15 @@ TEST(MsProjectTab, EveryChoiceShowsItsWholeLabel) {
         for (QAbstractButton* button : t.tab.findChildren<QAbstractButton*>()) {
             if (!button->isVisible() || !(qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button))) continue;
             ++checked;
-            QStyleOptionButton option;
-            option.initFrom(button);
-            option.rect = button->rect();
-            const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
-            const QRect room = button->style()->subElementRect(
-                radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
-            QString shown = button->text();
-            shown.replace(QStringLiteral("&&"), QStringLiteral("&"));  // "&&" shows one "&"
-            const QRect needed =
-                button->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, shown);
-            const std::string what = input + std::string(": \"") + button->text().toStdString() + "\"";
-            EXPECT_LE(needed.height(), button->height()) << what << " is cut";
-            EXPECT_LE(needed.width(), room.width()) << what << " is cut";
-            EXPECT_LE(button->mapTo(&t.tab, QPoint(button->width(), 0)).x(), t.tab.width()) << what;
+            check(button, input + std::string(": \"") + button->text().toStdString() + "\"");
         }
         EXPECT_GE(checked, 8) << input;
     }
-    EXPECT_GT(probe(t.tab).msp_rb_sel_add->height(), probe(t.tab).msp_rb_sel_update->height()) << "the long label takes two lines";
+    // A label far longer than the column, whatever the face, wraps and is shown whole.
+    QRadioButton* longest = probe(t.tab).msp_rb_sel_add;
+    longest->setText(QStringList(3, longest->text()).join(QLatin1Char(' ')));
+    QTest::qWait(30);
+    EXPECT_TRUE(check(longest, "three times the longest label")) << "it takes more than one line";
 }
 
 TEST(MsProjectTab, ShownAgainGoesToTheEndOfItsColumn) {
