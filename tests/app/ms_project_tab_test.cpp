@@ -277,11 +277,19 @@ TEST(MsProjectTab, EveryChoiceShowsItsWholeLabel) {
             << metrics.horizontalAdvance(shown) << " px wide in " << room.width() << " px of room";
         return wraps;
     };
+    // The layout has given every shown choice the height its width calls for (it does so
+    // on events of its own, later under load).
+    const auto laid_out = [&t] {
+        for (QRadioButton* button : t.tab.findChildren<QRadioButton*>()) {
+            if (button->isVisible() && button->height() != button->heightForWidth(button->width())) return false;
+        }
+        return true;
+    };
     for (const char* input : {"tagged", "sel_update", "sel_add"}) {
         t.v.msp_mode.set("update");
         t.v.msp_source.set("active");
         t.v.msp_input_mode.set(input);
-        QTest::qWait(30);
+        ASSERT_TRUE(QTest::qWaitFor(laid_out, 10000)) << input << ": the choices never took their heights";
         int checked = 0;
         for (QAbstractButton* button : t.tab.findChildren<QAbstractButton*>()) {
             if (!button->isVisible() || !(qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button))) continue;
@@ -293,7 +301,7 @@ TEST(MsProjectTab, EveryChoiceShowsItsWholeLabel) {
     // A label far longer than the column, whatever the face, wraps and is shown whole.
     QRadioButton* longest = probe(t.tab).msp_rb_sel_add;
     longest->setText(QStringList(3, longest->text()).join(QLatin1Char(' ')));
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor(laid_out, 10000)) << "the longer label never took its height";
     EXPECT_TRUE(check(longest, "three times the longest label")) << "it takes more than one line";
 }
 
