@@ -87,9 +87,13 @@ PlanImportResult import_plan(ParsedPlan plan, const PlanImport& request, const T
     // Dependencies. An update that remaps them takes the template's own rows (new sheets
     // keep the texts of the fresh rows).
     begin(PlanStep::dependencies);
-    for (std::string& w :
-         fit_rows_to_template(roadmaps, request.dates_only ? FitColumns::dates_only : FitColumns::all)) {
-        result.warnings.push_back(std::move(w));
+    // A dates-only update's rows are every task of the plan: the update tells of those
+    // whose row it writes.
+    std::vector<TaskWarning> row_warnings;
+    if (request.dates_only) {
+        row_warnings = fit_rows_to_template_by_task(roadmaps.front().rows, FitColumns::dates_only);
+    } else {
+        for (std::string& w : fit_rows_to_template(roadmaps)) result.warnings.push_back(std::move(w));
     }
     if (request.include_deps && !request.dates_only) {
         std::vector<std::string> skipped = resolve_dependencies(roadmaps);
@@ -122,6 +126,7 @@ PlanImportResult import_plan(ParsedPlan plan, const PlanImport& request, const T
     input.remap_deps = request.remap_deps;
     input.dates_only = request.dates_only;
     input.all_task_uids = std::move(all_task_uids);
+    input.row_warnings = std::move(row_warnings);
     // The flat list holds a row for every task with a UID, made fit for the template.
     if (request.dates_only) {
         for (const RoadmapRow& row : roadmaps.front().rows) input.all_tasks_map.insert_or_assign(row.uid, row);

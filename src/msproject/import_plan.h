@@ -77,7 +77,8 @@ struct PlanImportSteps {
 };
 
 struct PlanImportResult {
-    // The derivation's and the fit's warnings, then the dependencies', then the update's.
+    // The derivation's and the fit's warnings, then the dependencies', then the update's;
+    // a dates-only update gives the fit's warnings of the rows it writes among its own.
     std::vector<std::string> warnings;
     ImportStats stats;  // an update's counts; zero for a create
 };

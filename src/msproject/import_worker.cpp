@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <tuple>
 
 namespace velvane::msproject {
 namespace {
@@ -121,12 +122,20 @@ void run_selection(const ImportOptions& o, const ImportReport& report, const Imp
         [&] { return svc.read_selection(o.roadmap_name, o.include_deps || o.remap_deps, sink); });
     if (o.roadmap_name.empty() && !sel.roadmap_name.empty() && report.roadmap_name) report.roadmap_name(sel.roadmap_name);
 
-    const std::vector<std::string> fit_warn =
-        fit_rows_to_template(sel.rows, o.mode == ImportMode::Create ? FitColumns::all : FitColumns::dates_only);
-    for (const std::string& w : fit_warn) emit(sink, w);
+    const bool create = o.mode == ImportMode::Create;
+    const bool appends = o.input_mode == InputMode::SelAdd;
+    std::vector<TaskWarning> fitted =
+        fit_rows_to_template_by_task(sel.rows, create ? FitColumns::all : FitColumns::dates_only);
+    // The warnings of the rows written: of a create, every selected row; of an update that
+    // appends the rows the template lacks, every selected row with a UID; of one that does
+    // not, those the update gives, of the rows it writes.
+    std::vector<std::string> fit_warn;
+    for (const TaskWarning& w : fitted) {
+        if (create || (appends && !uid_normal_form(w.uid).empty())) fit_warn.push_back(w.line);
+    }
 
     ImportStats stats;
-    if (o.mode == ImportMode::Create) {
+    if (create) {
         stats = svc.write_excel_from_selection(sel.roadmap_name, sel.rows, o.out_path, o.include_deps, ctx).first;
     } else {
         UpdateInput input;
@@ -155,9 +164,15 @@ void run_selection(const ImportOptions& o, const ImportReport& report, const Imp
             input.all_tasks_map.insert_or_assign(row.uid, row);
         }
         input.roadmaps = std::move(selected);
-        stats = svc.update_excel(std::move(input), UpdateContext{ctx, {}}).first;
-        if (o.input_mode == InputMode::SelAdd) stats.new_ += svc.append_selection(o.out_path, sel.rows, ctx);
+        if (appends) {
+            stats = svc.update_excel(std::move(input), UpdateContext{ctx, {}}).first;
+            stats.new_ += svc.append_selection(o.out_path, sel.rows, ctx);
+        } else {
+            input.row_warnings = std::move(fitted);
+            std::tie(stats, fit_warn) = svc.update_excel(std::move(input), UpdateContext{ctx, {}});
+        }
     }
+    for (const std::string& w : fit_warn) emit(sink, w);
     if (report.summary) report.summary(stats, o.mode, platform::utf8_of(o.out_path));
     if (!fit_warn.empty()) {
         post_status(report, std::string(kWarningSign) + "  " + std::string(tmpl::trim(fit_warn.front())) +

@@ -53,8 +53,8 @@ std::string shown_task_name(std::string_view name) {
 
 }  // namespace
 
-std::vector<std::string> fit_rows_to_template(std::vector<RoadmapRow>& rows, FitColumns columns) {
-    std::vector<std::string> warnings;
+std::vector<TaskWarning> fit_rows_to_template_by_task(std::vector<RoadmapRow>& rows, FitColumns columns) {
+    std::vector<TaskWarning> warnings;
     for (RoadmapRow& row : rows) {
         std::vector<std::string> notes;
         const std::string full_name = row.task_name;
@@ -68,13 +68,11 @@ std::vector<std::string> fit_rows_to_template(std::vector<RoadmapRow>& rows, Fit
         // The generation refuses a row without its start or finish.
         const bool start_blanked = blank_unholdable(row.start, "start", row, notes);
         const bool finish_blanked = blank_unholdable(row.finish, "finish", row, notes);
-        bool left_out = false;
+        // Dates the plan does not give: a milestone's start is its finish, told once.
+        const bool from_finish = row.flag == tmpl::kFlagMilestone && !row.finish;
+        if (!row.start && !start_blanked && !from_finish) notes.push_back("no start in the plan \u2014 left blank");
+        if (!row.finish && !finish_blanked) notes.push_back("no finish in the plan \u2014 left blank");
         if (columns == FitColumns::all) {
-            // Dates the plan does not give: a milestone's start is its finish, told once.
-            const bool from_finish = row.flag == tmpl::kFlagMilestone && !row.finish;
-            if (!row.start && !start_blanked && !from_finish) notes.push_back("no start in the plan \u2014 left blank");
-            if (!row.finish && !finish_blanked) notes.push_back("no finish in the plan \u2014 left blank");
-            left_out = !row.start || !row.finish;
             blank_unholdable(row.bl_start, "baseline start", row, notes);
             blank_unholdable(row.bl_finish, "baseline finish", row, notes);
             if (row.bl_start.has_value() != row.bl_finish.has_value()) {
@@ -84,15 +82,21 @@ std::vector<std::string> fit_rows_to_template(std::vector<RoadmapRow>& rows, Fit
                 row.bl_finish.reset();
             }
         }
-        if (start_blanked || finish_blanked || left_out) {
+        if (!row.start || !row.finish) {
             notes.push_back("the row must be completed before a deck can be made");
         }
         if (notes.empty()) continue;
         std::string line = "  Warning: Task '" + shown_task_name(full_name) + "' (UID " + row.uid + "): ";
         for (std::size_t i = 0; i < notes.size(); ++i) line += (i ? "; " : "") + notes[i];
-        warnings.push_back(std::move(line));
+        warnings.push_back(TaskWarning{row.uid, std::move(line)});
     }
     return warnings;
+}
+
+std::vector<std::string> fit_rows_to_template(std::vector<RoadmapRow>& rows, FitColumns columns) {
+    std::vector<std::string> lines;
+    for (TaskWarning& w : fit_rows_to_template_by_task(rows, columns)) lines.push_back(std::move(w.line));
+    return lines;
 }
 
 std::vector<std::string> fit_rows_to_template(Roadmaps& roadmaps, FitColumns columns) {

@@ -10,6 +10,7 @@
 #include "msproject/import_stats.h"
 #include "msproject/msp_task.h"
 #include "msproject/roadmap_row.h"
+#include "msproject/template_fit.h"
 #include "msproject/template_writer.h"
 
 #include <filesystem>
@@ -42,9 +43,13 @@ struct UpdateInput {
     bool dates_only = false;
     // UID -> row of every task of the plan, for a dates-only update.
     std::map<std::string, RoadmapRow> all_tasks_map;
+    // For a dates-only update, whose rows are every task of the plan: the fit's warning
+    // of each row (fit_rows_to_template_by_task), of which the update gives those of the
+    // rows it writes.
+    std::vector<TaskWarning> row_warnings;
 };
 
-// The counts and the warning lines (always empty) of one update.
+// The counts and the warning lines of one update (apply_update).
 using UpdateResult = std::pair<ImportStats, std::vector<std::string>>;
 
 struct UpdateContext;

@@ -70,6 +70,10 @@ public:
             const std::string key = uid_normal_form(uid);
             if (!key.empty()) all_tasks_.emplace(key, &row);
         }
+        for (const TaskWarning& w : in.row_warnings) {
+            const std::string key = uid_normal_form(w.uid);
+            if (!key.empty()) row_warnings_.emplace(key, &w.line);
+        }
     }
 
     UpdateResult run() {
@@ -92,6 +96,7 @@ private:
     UpdateBook& book_;
     std::unordered_set<std::string> plan_uids_;
     std::unordered_map<std::string, const RoadmapRow*> all_tasks_;
+    std::unordered_map<std::string, const std::string*> row_warnings_;  // those not yet given
     std::vector<UpdateSheet*> data_sheets_;       // in tab order as opened
     std::unordered_set<UpdateSheet*> claimed_;    // matched by a roadmap of this update
     std::unordered_set<UpdateSheet*> title_inserted_;
@@ -100,6 +105,14 @@ private:
     std::vector<std::string> warnings_;
 
     const DiagnosticSink& sink() const { return ctx_.writer.diagnostics; }
+
+    // The row of task `uid` is written: its warning joins the update's, once.
+    void tell_row_warning(const std::string& uid) {
+        const auto it = row_warnings_.find(uid);
+        if (it == row_warnings_.end()) return;
+        warnings_.push_back(*it->second);
+        row_warnings_.erase(it);
+    }
 
     UpdateSheet* match_by_uids(std::size_t i) {
         const Roadmap& roadmap = in_.roadmaps[i];
@@ -128,6 +141,7 @@ private:
             roadmap_sheets_[i] = sheet_name;
             book_.add_roadmap_sheet(i, new_sheet_rows(roadmap));
             stats_.new_ += static_cast<int>(roadmap.rows.size());
+            for (const RoadmapRow& rec : roadmap.rows) tell_row_warning(uid_normal_form(rec.uid));
             return;
         }
         claimed_.insert(ws);
@@ -315,6 +329,7 @@ private:
                 continue;
             }
             if (rewrite(ws, row, *rec, template_deps)) ++stats_.updated;
+            tell_row_warning(uid);
         }
         int next_row = last_value_row(ws, last_row) + 1;
         for (const auto& [uid, rec] : xml_by_uid.in_order()) {
@@ -322,6 +337,7 @@ private:
             book_.doing("appending row " + std::to_string(next_row) + " to sheet '" + ws.name() + "'");
             append_row(ws, next_row++, uid, *rec);
             ++stats_.new_;
+            tell_row_warning(uid);
         }
         // Below the last row written every row is empty in A to Q.
         for (int row = tmpl::kFirstDataRow; row < next_row; ++row) {

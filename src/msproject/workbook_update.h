@@ -79,12 +79,16 @@ public:
 // through the sheet's own way of writing a value, a date or a percentage.
 void write_record_cells(UpdateSheet& ws, int row, const RoadmapRow& rec, std::span<const int> columns);
 
-// Applies the update to `book`, unsaved, and gives its counts and warnings: one for each
+// Applies the update to `book`, unsaved, and gives its counts and warnings: the line of
+// `input.row_warnings` of each task whose row it writes (rewritten, appended or on a new
+// sheet), once however many rows hold the task, in the order it writes them (roadmap
+// after roadmap, down each sheet, the appended rows last), so that a dates-only update
+// tells of the template's rows and of no task the template lacks; then one for each
 // sheet that no roadmap matched while its tasks now stand on a roadmap's sheet (its
 // roadmap's opening task left the plan), naming both sheets. Prints to the context's
 // sink the sheets matched by UID overlap, those not found, the title rows left as they
-// were and the warnings. Whatever the adapters throw passes, the tolerated title-row
-// failures aside.
+// were and the sheets' warnings. Whatever the adapters throw passes, the tolerated
+// title-row failures aside.
 UpdateResult apply_update(const UpdateInput& input, const UpdateContext& ctx, UpdateBook& book);
 
 }  // namespace velvane::msproject

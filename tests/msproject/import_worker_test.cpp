@@ -73,7 +73,9 @@ struct Fakes {
     std::vector<std::string> calls;
     std::function<void()> fail_write;
     std::optional<Date> picked_bl_start;  // of the one selected row
+    std::optional<std::string> picked_start_text;  // its start as text that is no date
     std::vector<std::string> update_warnings;
+    std::vector<std::string> given_row_warnings;  // "<uid>: <line>" of each the update was given
     ImportServices services() {
         ImportServices s;
         s.parse_xml = [this](const std::filesystem::path& p, const DiagnosticSink&) {
@@ -100,6 +102,10 @@ struct Fakes {
             row.start = kStart;
             row.finish = kFinish;
             row.bl_start = picked_bl_start;
+            if (picked_start_text) {
+                row.start.reset();
+                row.unread_dates = {{"start", *picked_start_text}};
+            }
             return SelectionRows{name.empty() ? "Chosen" : std::string(name), {row}};
         };
         s.write_excel = [this](const Roadmaps& r, const std::filesystem::path& p, const WriterContext&) {
@@ -116,6 +122,7 @@ struct Fakes {
         s.update_excel = [this](UpdateInput in, const UpdateContext&) {
             calls.push_back(std::string("update:") + (in.dates_only ? "dates_only" : "full") + ":" +
                             std::to_string(in.all_task_uids.size()));
+            for (const TaskWarning& w : in.row_warnings) given_row_warnings.push_back(w.uid + ": " + w.line);
             ImportStats st;
             st.updated = 2;
             return UpdateResult{st, update_warnings};
@@ -287,6 +294,43 @@ TEST(ImportWorker, ASelectedRowTheGenerationWouldRefuseIsWrittenAsFarAsItCanBeDr
     EXPECT_TRUE(box.events.back().ends_with(
         "1 warning:\n  Warning: Task 'Work' (UID 3): baseline has only a start \u2014 baseline left out"))
         << box.events.back();
+}
+
+// A selection tells of the selected rows it writes to the template: a create of every
+// row; an update of those the update writes, or, when it appends the rows the template
+// lacks, of every row with a UID.
+TEST(ImportWorker, ASelectionTellsOfTheRowsItWrites) {
+    const std::string picked = "Warning: Task 'Picked' (UID 7): start 'bad' is not a date \u2014 left blank; the row "
+                               "must be completed before a deck can be made";
+    struct Case {
+        const char* what;
+        std::string input_mode, mode;
+        std::vector<std::string> update_tells;  // of the rows the update wrote
+        bool told;
+        std::vector<std::string> given;  // the rows' warnings the update was given
+    };
+    const std::vector<Case> cases = {
+        {"an update whose template holds the row", "selection", "update", {"  " + picked}, true, {"7:   " + picked}},
+        {"an update whose template lacks the row", "selection", "update", {}, false, {"7:   " + picked}},
+        {"an update that appends the rows the template lacks", "sel_add", "update", {}, true, {}},
+        {"a create", "selection", "create", {}, true, {}},
+    };
+    for (const Case& c : cases) {
+        Fakes fakes;
+        fakes.picked_start_text = "bad";
+        fakes.update_warnings = c.update_tells;
+        ImportOptions o;
+        o.source = PlanSource::Active;
+        o.input_mode = *parse_input_mode(c.input_mode);
+        o.mode = *parse_import_mode(c.mode);
+        o.out_path = "T.xlsx";
+        Recorder r;
+        run_import(o, r.report(), fakes.services());
+        const bool told =
+            std::find(r.events.begin(), r.events.end(), "status:\u26A0\uFE0F  " + picked) != r.events.end();
+        EXPECT_EQ(told, c.told) << c.what << ": " << ::testing::PrintToString(r.events);
+        EXPECT_EQ(fakes.given_row_warnings, c.given) << c.what;
+    }
 }
 
 TEST(ImportWorker, FailureClasses) {

@@ -6,6 +6,7 @@
 #include "ooxml/workbook.h"
 #include "ooxml/workbook_editor.h"
 #include "template/cell_text.h"
+#include "template/date_checks.h"
 #include "template/format.h"
 #include "template/text.h"
 #include "support/automation_server_run.h"
@@ -171,8 +172,15 @@ std::map<std::string, std::vector<std::vector<CellValue>>> values_of(const std::
     return out;
 }
 
+// The fit's warning of a task whose plan gives no start.
+std::string no_start_warning(const std::string& name, const std::string& uid) {
+    return "  Warning: Task '" + name + "' (UID " + uid +
+           "): no start in the plan \u2014 left blank; the row must be completed before a deck can be made";
+}
+
 // A template with a sheet that has a title row, one of an older kind without, a renamed
 // roadmap's sheet and the settings sheet; a plan that changes, marks, appends and adds.
+// In a dates-only update some tasks lack their start, one of them in no roadmap.
 struct Scenario {
     test::TempDir dir;
     std::filesystem::path file_path = dir / "file.xlsx";
@@ -202,6 +210,13 @@ struct Scenario {
         RoadmapRow brand = rec("Brand new", "30");
         brand.notes = "a note";
         brand.dep_str = DepStr::of("3FS");
+        if (dates_only) {
+            // Rewritten, appended, on a renamed sheet, on a new sheet, and in no roadmap.
+            RoadmapRow gone = rec("Gone", "99");
+            for (RoadmapRow* r : {&build, &idle, &kept, &brand, &gone}) r->start.reset();
+            std::vector<RoadmapRow> plan_order = {brand, gone, idle, build, kept};
+            in.row_warnings = fit_rows_to_template_by_task(plan_order, FitColumns::dates_only);
+        }
         in.template_path = file_path;
         in.dates_only = dates_only;
         in.roadmaps = {{"Work", {design, build, fresh, idle}}, {"Old", {legacy}}, {"Renamed", {kept}},
@@ -223,7 +238,14 @@ TEST(LiveUpdate, GivesTheSameValuesAsTheFileUpdate) {
         EmulatedExcel excel;
         const auto [live_stats, live_warnings] = update_excel_live(s.live_input(), live_out.ctx(), excel);
         EXPECT_EQ(live_stats, file_stats) << "dates only: " << dates_only;
-        EXPECT_TRUE(live_warnings.empty());
+        // The rows written, once each, sheet after sheet and down each: rewritten, appended,
+        // on a sheet renamed, on a new sheet; not the task in no roadmap.
+        const std::vector<std::string> told =
+            dates_only ? std::vector<std::string>{no_start_warning("Build", "2"), no_start_warning("Idle", "5"),
+                                                  no_start_warning("Kept", "20"), no_start_warning("Brand new", "30")}
+                       : std::vector<std::string>{};
+        EXPECT_EQ(file_warnings, told) << "dates only: " << dates_only;
+        EXPECT_EQ(live_warnings, file_warnings) << "dates only: " << dates_only;
         EXPECT_EQ(values_of(s.live_path), values_of(s.file_path)) << "dates only: " << dates_only;
         EXPECT_FALSE(live_out.has_prefix("ERROR in livebook update")) << "dates only: " << dates_only;
         EXPECT_TRUE(live_out.has("  Saved: " + s.live_path.string() + " (livebook)"));
@@ -251,7 +273,7 @@ TEST(LiveUpdate, GivesTheSameValuesThroughExcelOverCom) {
         // Excel's automation sets up COM on this thread itself.
         const UpdateResult live = update_excel_live(s.live_input(), live_out.ctx(), *platform::make_excel_automation());
         EXPECT_EQ(live.first, file_stats) << "dates only: " << dates_only;
-        EXPECT_TRUE(live.second.empty());
+        EXPECT_EQ(live.second, file_warnings) << "dates only: " << dates_only;
         EXPECT_EQ(values_of(s.live_path), values_of(s.file_path)) << "dates only: " << dates_only;
         EXPECT_FALSE(live_out.has_prefix("ERROR in livebook update"))
             << "dates only: " << dates_only << "\n" << ::testing::PrintToString(live_out.lines);
@@ -535,6 +557,28 @@ PlanImportResult import_tagged_plan(const std::filesystem::path& plan_file, cons
                        WriterContext{"DD/MM/YYYY", {}});
 }
 
+// The writers of file_outputs, but the update goes through `excel`.
+TemplateOutputs outputs_through(EmulatedExcel& excel) {
+    TemplateOutputs live = file_outputs();
+    live.update_excel = [&excel](UpdateInput in, const UpdateContext& ctx) {
+        UpdateContext with_excel = ctx;
+        with_excel.live_update = [&excel](const UpdateInput& i, const UpdateContext& c) { return update_excel_live(i, c, excel); };
+        return update_excel(std::move(in), with_excel);
+    };
+    return live;
+}
+
+// A way the update goes, and its name for the test messages.
+struct Route {
+    TemplateOutputs outputs;
+    const char* what;
+};
+
+// Both ways: on the workbook file, and through `excel`.
+std::vector<Route> both_routes(EmulatedExcel& excel) {
+    return {{file_outputs(), "the workbook file"}, {outputs_through(excel), "Excel"}};
+}
+
 // A sheet the update makes takes its dependency texts from its own rows, whichever way
 // the update goes: the template's texts name the rows of the sheet the tasks left.
 TEST(LiveUpdate, ANewSheetsLinksNameItsOwnRows) {
@@ -547,18 +591,7 @@ TEST(LiveUpdate, ANewSheetsLinksNameItsOwnRows) {
                                         {"7", "Beta", "Roadmap", ""}, {"8", "Lane", "Swimlane", ""},
                                         {"5", "C", "Task", "4"}, {"6", "D", "Task", "5"}});
     EmulatedExcel excel;
-    TemplateOutputs live = file_outputs();
-    live.update_excel = [&excel](UpdateInput in, const UpdateContext& ctx) {
-        UpdateContext with_excel = ctx;
-        with_excel.live_update = [&excel](const UpdateInput& i, const UpdateContext& c) { return update_excel_live(i, c, excel); };
-        return update_excel(std::move(in), with_excel);
-    };
-    struct Case {
-        TemplateOutputs outputs;
-        const char* what;
-    };
-    const std::vector<Case> cases = {{file_outputs(), "the workbook file"}, {live, "Excel"}};
-    for (const Case& c : cases) {
+    for (const Route& c : both_routes(excel)) {
         test::TempDir dir;
         PlanImport request;
         request.template_path = dir / "t.xlsx";
@@ -577,6 +610,76 @@ TEST(LiveUpdate, ANewSheetsLinksNameItsOwnRows) {
             return w.find("predecessor UID 4 not in roadmap 'Beta'") != std::string::npos;
         })) << c.what << ": " << ::testing::PrintToString(result.warnings);
     }
+}
+
+// A dates-only update reads every task of the plan, most of them in no row of the
+// template. It tells of each of the template's rows whose start or finish it leaves
+// blank, however the plan fails to give the date, and of no task the template lacks,
+// whichever way the update goes.
+TEST(LiveUpdate, ADatesOnlyUpdateTellsOfTheTemplatesRowsItLeavesWithoutADate) {
+    const CellValue jan6 = CellValue(2025y / January / 6), jan31 = CellValue(2025y / January / 31);
+    const auto row = [&](const std::string& name, const std::string& uid, const std::string& flag = "") {
+        return row_of({{1, t(name)}, {3, jan6}, {4, jan31}, {9, t(flag)}, {17, t(uid)}});
+    };
+    const auto task = [](const std::string& uid, const std::string& name, const std::string& dates) {
+        return "<Task><UID>" + uid + "</UID><Name>" + name + "</Name>" + dates + "</Task>";
+    };
+    const std::string sound = "<Start>2025-02-03T08:00:00</Start><Finish>2025-02-28T17:00:00</Finish>";
+    const std::string plan =
+        R"(<?xml version="1.0" encoding="UTF-8"?><Project xmlns="http://schemas.microsoft.com/project"><Tasks>)" +
+        task("1", "Outside", "<Start>bad</Start><Finish>2025-02-28T17:00:00</Finish>") +
+        task("2", "Alpha", "<Finish>2025-02-28T17:00:00</Finish>") +
+        task("3", "Beta", "<Start>2025-02-03T08:00:00</Start><Finish> </Finish>") +
+        task("4", "Elsewhere", "<Finish>2025-02-28T17:00:00</Finish>") + task("5", "Delta", sound) +
+        task("6", "Gamma", "<Start>bad</Start><Finish>2025-02-28T17:00:00</Finish>") +
+        task("7", "Gate", "<Milestone>1</Milestone>") + "</Tasks></Project>";
+    const std::string complete = "; the row must be completed before a deck can be made";
+    struct Told {
+        std::string task;
+        std::string warning;  // "" where the task must not be named
+        const char* what;
+    };
+    // In the template's row order.
+    const std::vector<Told> told = {
+        {"Gamma", "  Warning: Task 'Gamma' (UID 6): start 'bad' is not a date \u2014 left blank" + complete,
+         "a start that is no date"},
+        {"Beta", "  Warning: Task 'Beta' (UID 3): no finish in the plan \u2014 left blank" + complete,
+         "a finish of white space"},
+        {"Alpha", "  Warning: Task 'Alpha' (UID 2): no start in the plan \u2014 left blank" + complete,
+         "no start at all"},
+        {"Gate", "  Warning: Task 'Gate' (UID 7): no finish in the plan \u2014 left blank" + complete,
+         "a milestone without its finish, which is its start too: told once"},
+        {"Delta", "", "a row whose dates the plan gives well"},
+        {"Outside", "", "a task with no row, its start no date"},
+        {"Elsewhere", "", "a task with no row, without a start"},
+    };
+    EmulatedExcel excel;
+    for (const Route& route : both_routes(excel)) {
+        test::TempDir dir;
+        PlanImport request;
+        request.mode = ImportMode::Update;
+        request.dates_only = true;
+        request.template_path = dir / "t.xlsx";
+        make_template(request.template_path,
+                      {{"Config", {}},
+                       {"Work", {row_of({{1, t("Work")}, {8, t("Roadmap Title")}}), row("Gamma", "6"), row("Beta", "3"),
+                                 row("Alpha", "2"), row("Gate", "7", "MS"), row("Delta", "5")}}});
+        const PlanImportResult result = import_tagged_plan(dir / "plan.xml", plan, request, route.outputs);
+        std::vector<std::string> expected;
+        for (const Told& c : told) {
+            const auto named = std::count_if(result.warnings.begin(), result.warnings.end(), [&](const std::string& w) {
+                return w.find("Task '" + c.task + "'") != std::string::npos;
+            });
+            EXPECT_EQ(named, c.warning.empty() ? 0 : 1) << route.what << ": " << c.what;
+            if (!c.warning.empty()) expected.push_back(c.warning);
+        }
+        EXPECT_EQ(result.warnings, expected) << route.what;
+        EXPECT_EQ(tmpl::check_dates(*ooxml::WorkbookReader::open(request.template_path).sheet("Work")),
+                  std::vector<std::string>{"Invalid blanks in Start Date or Finish Date\nSheet: \"Work\"\nRows: row 3 "
+                                           "(one blank), row 4 (one blank), row 5 (one blank), row 6 (both blank)"})
+            << route.what << ": the rows the warnings name, and no other";
+    }
+    EXPECT_EQ(excel.log().saves, 1) << "the update went through Excel";
 }
 
 }  // namespace live_update_test

@@ -77,7 +77,9 @@ TEST(TemplateFit, DatesExcelCannotHoldAndHalfBaselines) {
 }
 
 // A date the plan gives as text that is no date, or does not give at all, is left blank
-// and the user told so: the generation refuses the row until it is completed.
+// and the user told so: the generation refuses the row until it is completed. A
+// dates-only update's rows are told alike, and the update shows the lines of the rows it
+// writes.
 TEST(TemplateFit, DatesThePlanGivesAsNoDateOrNotAtAll) {
     const Date jan = 2025y / January / 6, feb = 2025y / February / 28;
     const std::string complete = "; the row must be completed before a deck can be made";
@@ -117,7 +119,17 @@ TEST(TemplateFit, DatesThePlanGivesAsNoDateOrNotAtAll) {
         {"no start, and a half baseline", {{}, feb, jan, {}}, {}, FitColumns::all,
          "  Warning: Task 'Build' (UID 12): no start in the plan \u2014 left blank; baseline has only a start \u2014 "
          "baseline left out" + complete},
-        {"a dates-only update's rows are every task of the plan", {{}, {}, {}, {}}, {}, FitColumns::dates_only, ""},
+        {"no start, in a dates-only update", {{}, feb, {}, {}}, {}, FitColumns::dates_only,
+         "  Warning: Task 'Build' (UID 12): no start in the plan \u2014 left blank" + complete},
+        {"neither, in a dates-only update", {{}, {}, {}, {}}, {}, FitColumns::dates_only,
+         "  Warning: Task 'Build' (UID 12): no start in the plan \u2014 left blank; no finish in the plan \u2014 left "
+         "blank" + complete},
+        {"a milestone without its finish, in a dates-only update", {{}, {}, {}, {}}, {}, FitColumns::dates_only,
+         "  Warning: Task 'Build' (UID 12): no finish in the plan \u2014 left blank" + complete, "MS"},
+        {"an unreadable start beside no finish, in a dates-only update", {{}, {}, {}, {}}, {{"start", "bad"}},
+         FitColumns::dates_only,
+         "  Warning: Task 'Build' (UID 12): start 'bad' is not a date \u2014 left blank; no finish in the plan "
+         "\u2014 left blank" + complete},
     };
     for (const Case& c : cases) {
         std::vector<RoadmapRow> rows = {row_of(c.in)};

@@ -421,13 +421,19 @@ TEST(TemplateUpdate, DatesOnlyRegrouping) {
 
     // Dates-only through the entry: a task whose tags now name another roadmap stays put,
     // and one on this sheet but given to another sheet's group is updated from the map.
+    // The warning of a task whose rows it writes comes once, however many rows hold it.
     t2.start = 2025y / January / 6;
     t4.start = 2025y / February / 3;
     UpdateInput regrouped = input(file, {{std::string(DATES_ONLY_KEY), {t2, t4}}}, {"2", "4"});
     regrouped.dates_only = true;
     regrouped.all_tasks_map = {{"2", t2}, {"4", t4}};
+    regrouped.row_warnings = {{"9", "  Warning: Task 't9' (UID 9): ..."},
+                              {"4", "  Warning: Task 't4' (UID 4): ..."},
+                              {"2.0", "  Warning: Task 't2' (UID 2.0): ..."}};
     const auto [dates, w] = update_excel(regrouped, out.ctx());
     EXPECT_EQ(dates, counts(3, 0, 0, 0, 0, 0)) << "t2 and t4 on Alpha, t4 again on Gamma";
+    EXPECT_EQ(w, (std::vector<std::string>{"  Warning: Task 't2' (UID 2.0): ...", "  Warning: Task 't4' (UID 4): ..."}))
+        << "down Alpha, t4 not again on Gamma, t9 in no row of the template";
     const auto wb = ooxml::WorkbookReader::open(file);
     EXPECT_EQ(wb.sheet("Alpha")->value(4, 3), d(2025y / February / 3));
     EXPECT_EQ(wb.sheet("Alpha")->value(4, 1), t("t4")) << "dates-only leaves names";
