@@ -204,8 +204,13 @@ int WorkbookEditor::Impl::string_index(const std::string& escaped_text, const st
     SharedStrings& ss = shared_strings();
     if (auto it = ss.index.find(original); it != ss.index.end()) return it->second;
     pugi::xml_document item;
-    pugi::xml_node si = item.append_child((ss.prefix + "si").c_str());
-    set_text_preserving(si.append_child((ss.prefix + "t").c_str()), escaped_text);
+    const std::string si_name = ss.prefix + "si";
+    const std::string t_name = ss.prefix + "t";
+    pugi::xml_node si = item.append_child(si_name.c_str());
+    const pugi::xml_node t = si.append_child(t_name.c_str());
+    set_text_preserving(t, escaped_text);
+    // pugixml tells of memory running out by leaving part of the item out, not by throwing.
+    if (si.name() != si_name || t.name() != t_name || t.text().get() != escaped_text) throw std::bad_alloc();
     StringWriter writer(ss.added);
     si.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
     ss.texts.add(unescape_cell_text(escaped_text), where(strings_part));

@@ -350,7 +350,9 @@ std::string append_to_root(std::string_view bytes, std::string_view where,
             if (result.status == pugi::status_out_of_memory) throw out_of_memory(where);
             if (!result) throw Error(std::string(where) + ": malformed XML added: " + result.description());
         }
-        for (pugi::xml_node c = added.first_child(); c; c = c.next_sibling()) root.append_copy(c);
+        for (pugi::xml_node c = added.first_child(); c; c = c.next_sibling()) {
+            if (!same_tree(root.append_copy(c), c)) throw out_of_memory(where);
+        }
         return serialize_xml(*doc);
     }
     // The part without the root's content: its declaration, its root's start tag, and
@@ -579,6 +581,40 @@ std::string node_text(const pugi::xml_node& node) {
     StringWriter writer(out);
     node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
     return out;
+}
+
+bool same_node(const pugi::xml_node& copy, const pugi::xml_node& original) {
+    if (!copy || copy.type() != original.type() || std::strcmp(copy.name(), original.name()) != 0 ||
+        std::strcmp(copy.value(), original.value()) != 0) {
+        return false;
+    }
+    pugi::xml_attribute b = copy.first_attribute();
+    for (pugi::xml_attribute a = original.first_attribute(); a; a = a.next_attribute(), b = b.next_attribute()) {
+        if (!b || std::strcmp(b.name(), a.name()) != 0 || std::strcmp(b.value(), a.value()) != 0) return false;
+    }
+    return !b;
+}
+
+bool same_tree(const pugi::xml_node& copy, const pugi::xml_node& original) {
+    pugi::xml_node a = original;
+    pugi::xml_node b = copy;
+    while (true) {
+        if (!same_node(b, a)) return false;
+        if (a.first_child() || b.first_child()) {
+            a = a.first_child();
+            b = b.first_child();
+            continue;
+        }
+        // Up to the nearest node with a next sibling, each copy's node as far along.
+        while (a != original && !a.next_sibling()) {
+            if (b.next_sibling()) return false;
+            a = a.parent();
+            b = b.parent();
+        }
+        if (a == original) return true;
+        a = a.next_sibling();
+        b = b.next_sibling();
+    }
 }
 
 }  // namespace velvane::ooxml

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 
 namespace velvane::ooxml {
 namespace workbook_editor_test {
@@ -369,6 +370,86 @@ TEST(WorkbookEdit, RunningOutOfMemoryWhileWritingStringsIsNoMalformedXml) {
         }
     }
     EXPECT_EQ(failure, "workbook.xlsx: xl/sharedStrings.xml: there is not enough memory to read the part");
+}
+
+// Memory running out while rows are written is told as such wherever it runs out. The
+// parser's memory is cut at every step of a range: each run ends in std::bad_alloc or
+// OutOfMemoryError, or writes a workbook holding every value it was given. Never a
+// string asked for a length beyond its maximum (a row packed from a copy of its start tag
+// made in part), a row "that cannot be read again" (a sheet's outline copied in part),
+// nor shared strings left out of their part.
+TEST(WorkbookEdit, RunningOutOfMemoryWhileRowsAreWrittenIsToldAsSuch) {
+    // A sheet whose part holds much besides its rows (the widths of 200 columns),
+    // which the editor copies out of the part parsed without its rows.
+    const std::string existing = [] {
+        WorkbookEditor wb = WorkbookEditor::create();
+        SheetEditor& s = wb.add_sheet("S");
+        for (int column = 1; column <= 400; column += 2) s.set_column_width(column, 9 + column % 7);
+        for (int row = 1; row <= 40; ++row) s.set_value(row, 1, std::int64_t{row});
+        return wb.to_bytes();
+    }();
+    const auto number = [](int row, int column) { return CellValue(std::int64_t{row * 10 + column}); };
+    const auto text = [](int row, int column) { return CellValue("r" + std::to_string(row) + "c" + std::to_string(column)); };
+    // A text longer than the parser's pages, such as a long note, among numbers.
+    const auto long_text = [&](int row, int column) {
+        return row == 20 && column == 2 ? CellValue(std::string(64 << 10, 'n')) : number(row, column);
+    };
+    struct Case {
+        const char* what;
+        std::function<WorkbookEditor()> open;  // a workbook whose first sheet is written
+        std::function<CellValue(int, int)> value;
+    };
+    const auto new_sheet = [] {
+        WorkbookEditor wb = WorkbookEditor::create();
+        wb.add_sheet("S");
+        return wb;
+    };
+    const auto read_sheet = [&] { return WorkbookEditor::from_package(Package::from_bytes(existing, "book.xlsx")); };
+    const Case cases[] = {
+        {"numbers on a new sheet", new_sheet, number},
+        {"texts on a new sheet", new_sheet, text},
+        {"a long text on a new sheet", new_sheet, long_text},
+        {"texts over the rows of a sheet read from a file", read_sheet, text},
+    };
+    for (const Case& c : cases) {
+        int ran_out_writing = 0;  // runs that ran out once the workbook was open
+        bool written = false;
+        for (std::size_t budget = 0; budget <= (std::size_t{1} << 20) && !written; budget += 2 << 10) {
+            std::string bytes;
+            const char* stage = "opening";
+            {
+                const test::ParserMemoryBudget memory(budget);
+                try {
+                    WorkbookEditor wb = c.open();
+                    SheetEditor& s = wb.sheet_at(0);
+                    stage = "writing rows";
+                    for (int row = 1; row <= 40; ++row) {
+                        for (int column = 1; column <= 3; ++column) s.set_value(row, column, c.value(row, column));
+                    }
+                    stage = "writing the workbook";
+                    bytes = wb.to_bytes();
+                } catch (const OutOfMemoryError&) {
+                } catch (const std::bad_alloc&) {
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << c.what << ", " << budget << " bytes, " << stage << ": " << e.what();
+                }
+            }
+            if (bytes.empty()) {
+                ran_out_writing += std::string_view(stage) != "opening";
+                continue;
+            }
+            written = true;
+            WorkbookReader back = WorkbookReader::from_package(Package::from_bytes(bytes, "back.xlsx"));
+            for (int row = 1; row <= 40; ++row) {
+                for (int column = 1; column <= 3; ++column) {
+                    EXPECT_EQ(back.sheet_at(0).value(row, column), c.value(row, column))
+                        << c.what << ", " << budget << " bytes: row " << row << ", column " << column;
+                }
+            }
+        }
+        EXPECT_TRUE(written) << c.what;
+        EXPECT_GT(ran_out_writing, 0) << c.what << ": the range cuts the memory only while the workbook is opened";
+    }
 }
 
 TEST(WorkbookEdit, CalculationChainGoesOnlyWhenFormulaCellsMove) {
