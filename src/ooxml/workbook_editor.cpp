@@ -229,11 +229,8 @@ SheetEditor& WorkbookEditor::Impl::editor(std::size_t i) {
     EditedSheet& entry = sheets.at(i);
     if (!entry.problem.empty()) throw Error(entry.problem);
     if (!entry.editor) {
-        try {
-            entry.editor = std::make_unique<SheetEditor>(*this, i);
-        } catch (const std::bad_alloc&) {
-            throw OutOfMemoryError(where(entry.part) + ": there is not enough memory to read the sheet");
-        }
+        entry.editor = telling_out_of_memory(where(entry.part), "read the sheet",
+                                             [&] { return std::make_unique<SheetEditor>(*this, i); });
     }
     return *entry.editor;
 }
@@ -266,11 +263,7 @@ WorkbookEditor WorkbookEditor::open(const std::filesystem::path& file, const Rea
 WorkbookEditor WorkbookEditor::from_package(Package package) {
     WorkbookEditor wb;
     wb.impl_->pkg = std::move(package);
-    try {
-        wb.impl_->load();
-    } catch (const std::bad_alloc&) {
-        throw OutOfMemoryError(wb.impl_->pkg.display_name() + ": there is not enough memory to read the workbook");
-    }
+    telling_out_of_memory(wb.impl_->pkg.display_name(), "read the workbook", [&] { wb.impl_->load(); });
     return wb;
 }
 
@@ -552,18 +545,22 @@ bool WorkbookEditor::Impl::holds_cell_formulas() {
 }
 
 const Package& WorkbookEditor::package() {
-    impl_->flush();
+    telling_out_of_memory(impl_->pkg.display_name(), "write the workbook", [&] { impl_->flush(); });
     return impl_->pkg;
 }
 
 std::string WorkbookEditor::to_bytes() {
-    impl_->flush();
-    return impl_->pkg.to_bytes();
+    return telling_out_of_memory(impl_->pkg.display_name(), "write the workbook", [&] {
+        impl_->flush();
+        return impl_->pkg.to_bytes();
+    });
 }
 
 void WorkbookEditor::save(const std::filesystem::path& file) {
-    impl_->flush();
-    impl_->pkg.save(file);
+    telling_out_of_memory(impl_->pkg.display_name(), "write the workbook", [&] {
+        impl_->flush();
+        impl_->pkg.save(file);
+    });
 }
 
 }  // namespace velvane::ooxml

@@ -110,15 +110,11 @@ void check_bytes(std::string_view bytes, std::string_view where) {
     }
 }
 
-OutOfMemoryError out_of_memory(std::string_view where) {
-    return OutOfMemoryError(std::string(where) + ": there is not enough memory to read the part");
-}
-
 // The checks after a parse: the result, a declaration that only showed once parsed (a
 // part in UTF-16), and a root element.
 std::unique_ptr<pugi::xml_document> checked(std::unique_ptr<pugi::xml_document> doc, pugi::xml_parse_result result,
                                             std::string_view where) {
-    if (result.status == pugi::status_out_of_memory) throw out_of_memory(where);
+    if (result.status == pugi::status_out_of_memory) throw out_of_memory(where, "read the part");
     if (!result) {
         throw Error(std::string(where) + ": malformed XML at offset " + std::to_string(result.offset) + ": " +
                     result.description());
@@ -135,13 +131,11 @@ std::unique_ptr<pugi::xml_document> checked(std::unique_ptr<pugi::xml_document> 
 // Parses bytes check_bytes has passed.
 std::unique_ptr<pugi::xml_document> parse_checked(std::string_view bytes, std::string_view where,
                                                   unsigned options = kParseOptions) {
-    try {
+    return telling_out_of_memory(where, "read the part", [&] {
         auto doc = std::make_unique<pugi::xml_document>();
         const pugi::xml_parse_result result = doc->load_buffer(bytes.data(), bytes.size(), options);
         return checked(std::move(doc), result, where);
-    } catch (const std::bad_alloc&) {
-        throw out_of_memory(where);
-    }
+    });
 }
 
 }  // namespace
@@ -174,14 +168,12 @@ std::unique_ptr<pugi::xml_document> parse_xml(std::string_view bytes, std::strin
 
 std::unique_ptr<pugi::xml_document> parse_xml(XmlBuffer&& bytes, std::string_view where) {
     check_bytes({bytes.data(), bytes.size()}, where);
-    try {
+    return telling_out_of_memory(where, "read the part", [&] {
         auto doc = std::make_unique<pugi::xml_document>();
         const std::size_t size = bytes.size();
         const pugi::xml_parse_result result = doc->load_buffer_inplace_own(bytes.release(), size, kParseOptions);
         return checked(std::move(doc), result, where);
-    } catch (const std::bad_alloc&) {
-        throw out_of_memory(where);
-    }
+    });
 }
 
 namespace {
@@ -322,7 +314,7 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
             if (wanted && taken && taken(bytes.substr(begin, end - begin))) continue;
             const pugi::xml_parse_result result = slice.load_buffer(
                 bytes.data() + begin, end - begin, options | pugi::parse_fragment, pugi::encoding_utf8);
-            if (result.status == pugi::status_out_of_memory) throw out_of_memory(where);
+            if (result.status == pugi::status_out_of_memory) throw out_of_memory(where, "read the part");
             if (!result) {
                 fail(Error(std::string(where) + ": malformed XML at offset " +
                            std::to_string(begin + static_cast<std::size_t>(result.offset)) + ": " +
@@ -331,7 +323,7 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
             if (wanted) children(slice);
         }
     } catch (const std::bad_alloc&) {
-        throw out_of_memory(where);
+        throw out_of_memory(where, "read the part");
     }
 }
 
@@ -347,11 +339,11 @@ std::string append_to_root(std::string_view bytes, std::string_view where,
         if (!children.empty()) {
             const pugi::xml_parse_result result = added.load_buffer(
                 children.data(), children.size(), kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
-            if (result.status == pugi::status_out_of_memory) throw out_of_memory(where);
+            if (result.status == pugi::status_out_of_memory) throw out_of_memory(where, "read the part");
             if (!result) throw Error(std::string(where) + ": malformed XML added: " + result.description());
         }
         for (pugi::xml_node c = added.first_child(); c; c = c.next_sibling()) {
-            if (!same_tree(root.append_copy(c), c)) throw out_of_memory(where);
+            if (!same_tree(root.append_copy(c), c)) throw out_of_memory(where, "read the part");
         }
         return serialize_xml(*doc);
     }

@@ -1,5 +1,6 @@
 // Editing workbooks written by other programs: what an edit does not touch stays as it
 // was, rows inserted keep every reference pointing at the same cells, and saves are safe.
+#include "allocation_limit.h"
 #include "ooxml/cell_ref.h"
 #include "ooxml/error.h"
 #include "ooxml/workbook.h"
@@ -38,6 +39,19 @@ using test::TempDir;
         if (after.part(name) != before.part(name)) return ::testing::AssertionFailure() << name << " differs";
     }
     return ::testing::AssertionSuccess();
+}
+
+// The text of the OutOfMemoryError that `action` throws; "not told as running out of
+// memory: <text>" for any other failure, "(no error)" when it throws none.
+std::string memory_failure(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const OutOfMemoryError& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return std::string("not told as running out of memory: ") + e.what();
+    }
+    return "(no error)";
 }
 
 constexpr std::string_view kUnknownElements =
@@ -450,6 +464,29 @@ TEST(WorkbookEdit, RunningOutOfMemoryWhileRowsAreWrittenIsToldAsSuch) {
         EXPECT_TRUE(written) << c.what;
         EXPECT_GT(ran_out_writing, 0) << c.what << ": the range cuts the memory only while the workbook is opened";
     }
+}
+
+// Memory running out while rows are inserted is told as such, naming the sheet: every row
+// is parsed to move, which a sheet of many rows held a row at a time has no room for here.
+TEST(WorkbookEdit, RunningOutOfMemoryWhileRowsAreInsertedIsToldAsSuch) {
+    const std::string bytes = [] {
+        WorkbookEditor wb = WorkbookEditor::create();
+        SheetEditor& s = wb.add_sheet("S");
+        for (int row = 1; row <= 2000; ++row) {
+            for (int column = 1; column <= 3; ++column) s.set_value(row, column, std::int64_t{row * column});
+        }
+        return wb.to_bytes();
+    }();
+    std::string failure;
+    {
+        // Some four times what reading the sheet a slice at a time takes; a quarter of what
+        // its rows parsed at once take.
+        const test::ParserMemoryBudget budget(512 << 10);
+        WorkbookEditor wb = WorkbookEditor::from_package(Package::from_bytes(bytes, "book.xlsx"));
+        SheetEditor& s = wb.sheet_at(0);
+        failure = memory_failure([&] { s.insert_rows(2); });
+    }
+    EXPECT_EQ(failure, "book.xlsx: xl/worksheets/sheet1.xml: there is not enough memory to insert rows");
 }
 
 TEST(WorkbookEdit, CalculationChainGoesOnlyWhenFormulaCellsMove) {
@@ -1287,6 +1324,48 @@ TEST(WorkbookSave, ReadOnlyFolderFailsAsUnwritableAndLeavesTheFile) {
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+}
+
+// Memory running out while the workbook is written is told as such, naming the workbook,
+// whichever way it is written; the file saved over stays as it was, no temporary file is
+// left, and the workbook is saved whole once there is memory enough.
+TEST(WorkbookSave, RunningOutOfMemoryIsToldAsSuchAndLeavesTheFile) {
+    if (!test::kAllocationLimitHolds) GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+    TempDir dir;
+    const fs::path file = dir / "book.xlsx";
+    {
+        WorkbookEditor wb = WorkbookEditor::create();
+        SheetEditor& s = wb.add_sheet("S");
+        for (int row = 1; row <= 20000; ++row) s.set_value(row, 1, std::int64_t{row});
+        wb.save(file);
+    }
+    const std::string original = read_file(file);
+    WorkbookEditor wb = WorkbookEditor::open(file);
+    wb.sheet_at(0).set_value(1, 2, std::int64_t{7});  // the sheet's part, some 600 KB, is written again
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"saved", [&] { wb.save(file); }},
+        {"made into bytes", [&] { (void)wb.to_bytes(); }},
+        {"made into its package", [&] { (void)wb.package(); }},
+    };
+    for (const Case& c : cases) {
+        std::string failure;
+        {
+            const test::AllocationLimit limit(64 << 10);
+            failure = memory_failure(c.write);
+        }
+        EXPECT_EQ(failure, "book.xlsx: there is not enough memory to write the workbook") << c.what;
+    }
+    EXPECT_EQ(read_file(file), original);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+    wb.save(file);
+    EXPECT_EQ(WorkbookReader::open(file).sheet_at(0).value(1, 2), CellValue(std::int64_t{7}));
+    EXPECT_EQ(WorkbookReader::open(file).sheet_at(0).value(20000, 1), CellValue(std::int64_t{20000}));
 }
 
 TEST(WorkbookEdit, ValuesAndStylesOfExistingCellsReadAndChange) {
