@@ -199,6 +199,19 @@ bool is_access_refused(const std::exception_ptr& failure) {
     }
 }
 
+// Memory ran out: in the workbook layer, which says where, or anywhere else.
+bool ran_out_of_memory(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (const ooxml::OutOfMemoryError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // The text of a failure, or "" for one that is no std::exception.
 std::string failure_text(const std::exception_ptr& failure) {
     try {
@@ -240,7 +253,9 @@ FailureNotice failure_notice(const std::exception_ptr& failure) {
         n.status = "\U0001F512  Cannot access the file \u2014 it is currently open.\nPlease close the Excel template and try again.";
         return n;
     }
-    std::string text = failure_text(failure);
+    // Memory running out is no fault of the plan or the template, whose file and part its
+    // text may name, or a library's own words ("std::bad_alloc"): it is told as such.
+    std::string text = ran_out_of_memory(failure) ? "out of memory" : failure_text(failure);
     if (is_automation_failure(failure)) {
         n.box = FailureNotice::Box::warning;
         n.box_title = "MS Project";

@@ -69,7 +69,8 @@ struct FailureNotice {
 };
 
 // The notice of a failure: file access refused; a failure to reach Microsoft Project
-// (AutomationFailure); a step's "ERROR: " failure; anything else, by its text.
+// (AutomationFailure); a step's "ERROR: " failure; memory running out (std::bad_alloc or
+// ooxml::OutOfMemoryError), as "out of memory"; anything else, by its text.
 FailureNotice failure_notice(const std::exception_ptr& failure);
 
 // Posts a failure's notice (box first, then the status line) and its full text to the

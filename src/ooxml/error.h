@@ -1,7 +1,10 @@
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace velvane::ooxml {
 
@@ -19,6 +22,23 @@ class OutOfMemoryError : public Error {
 public:
     using Error::Error;
 };
+
+// Memory running out at `where` (the file, and the part when there is one) while the
+// layer was to do something: "<where>: there is not enough memory to <doing>".
+inline OutOfMemoryError out_of_memory(std::string_view where, std::string_view doing) {
+    return OutOfMemoryError(std::string(where) + ": there is not enough memory to " + std::string(doing));
+}
+
+// Runs `work` and gives back what it returns. Memory running out in it (std::bad_alloc)
+// is thrown as out_of_memory(where, doing); anything else it throws passes unchanged.
+template <class Work>
+decltype(auto) telling_out_of_memory(std::string_view where, std::string_view doing, Work&& work) {
+    try {
+        return std::forward<Work>(work)();
+    } catch (const std::bad_alloc&) {
+        throw out_of_memory(where, doing);
+    }
+}
 
 // The target of a save cannot be written: permission denied, a read-only file or
 // folder, a file held by another program. The file that was there is left as it was.

@@ -513,7 +513,7 @@ struct Package::Impl {
             out.resize(size);
             return size;
         } catch (const std::bad_alloc&) {
-            throw OutOfMemoryError(where + ": there is not enough memory to read the part");
+            throw out_of_memory(where, "read the part");
         }
     }
 
@@ -596,20 +596,14 @@ Package Package::open(const std::filesystem::path& file, const ReadLimits& limit
     const std::string name = file.filename().string();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) throw Error(name + ": the file does not exist");
-    try {
-        return read_zip(read_file(file, limits.max_total_bytes), name, limits);
-    } catch (const std::bad_alloc&) {
-        throw OutOfMemoryError(name + ": there is not enough memory to read the file");
-    }
+    return telling_out_of_memory(name, "read the file",
+                                 [&] { return read_zip(read_file(file, limits.max_total_bytes), name, limits); });
 }
 
 Package Package::from_bytes(std::string_view zip_bytes, std::string display_name, const ReadLimits& limits) {
     const std::string name = display_name;
-    try {
-        return read_zip(std::string(zip_bytes), std::move(display_name), limits);
-    } catch (const std::bad_alloc&) {
-        throw OutOfMemoryError(name + ": there is not enough memory to read the file");
-    }
+    return telling_out_of_memory(name, "read the file",
+                                 [&] { return read_zip(std::string(zip_bytes), std::move(display_name), limits); });
 }
 
 Package Package::read_zip(std::string zip_bytes, std::string display_name, const ReadLimits& limits) {

@@ -183,24 +183,28 @@ void SheetEditor::insert_rows(int row, int count) {
     if (row < 1 || row > kMaxRows || count < 1 || count > kMaxRows) {
         throw Error(impl_->where() + ": cannot insert " + std::to_string(count) + " rows at row " + std::to_string(row));
     }
+    telling_out_of_memory(impl_->place, "insert rows", [&] { impl_->insert_rows(row, count); });
+}
+
+void SheetEditor::Impl::insert_rows(int row, int count) {
     // Every row moves: the sheet is held whole.
-    impl_->make_whole();
+    make_whole();
     // Refused before anything moves, so that a refusal leaves the workbook as it was.
-    if (!impl_->rows.empty()) {
-        const int last = impl_->rows.rbegin()->first;
+    if (!rows.empty()) {
+        const int last = rows.rbegin()->first;
         if (last >= row && last > kMaxRows - count) {
-            throw Error(impl_->where() + ": rows cannot be inserted, the sheet is full");
+            throw Error(where() + ": rows cannot be inserted, the sheet is full");
         }
     }
     // Excel changes no part of an array formula alone.
-    for (const auto& [rn, r] : impl_->rows) {
+    for (const auto& [rn, r] : rows) {
         for (const auto& [cn, c] : r.cells) {
-            const pugi::xml_node f = impl_->names.child(c, "f");
+            const pugi::xml_node f = names.child(c, "f");
             if (!f || std::string_view(f.attribute("t").value()) != "array") continue;
             const std::string_view ref = f.attribute("ref").value();
             const auto last = parse_cell(ref.substr(ref.find(':') + 1));
             if (last && rn < row && row <= last->row) {
-                throw Error(impl_->where() + ": rows cannot be inserted at row " + std::to_string(row) +
+                throw Error(where() + ": rows cannot be inserted at row " + std::to_string(row) +
                             ", which goes through the array formula of " + std::string(ref));
             }
         }
@@ -209,11 +213,11 @@ void SheetEditor::insert_rows(int row, int count) {
     // must stay one for the other, which blank rows inside it would break. Its report
     // filters stand in the rows above it (as many as rowPageCount says, then one blank
     // row) and belong to it as well.
-    for (const auto& rel : impl_->book.pkg.relationships(impl_->part())) {
-        if (rel.external || !relationship_is(rel.type, "pivotTable") || !impl_->book.pkg.has_part(rel.target_part)) {
+    for (const auto& rel : book.pkg.relationships(part())) {
+        if (rel.external || !relationship_is(rel.type, "pivotTable") || !book.pkg.has_part(rel.target_part)) {
             continue;
         }
-        const auto pivot = impl_->book.pkg.xml(rel.target_part);
+        const auto pivot = book.pkg.xml(rel.target_part);
         const pugi::xml_node definition = pivot->document_element();
         const pugi::xml_node location = spreadsheet_names(definition).child(definition, "location");
         const std::string_view ref = location.attribute("ref").value();
@@ -224,17 +228,16 @@ void SheetEditor::insert_rows(int row, int count) {
             std::min<unsigned long long>(location.attribute("rowPageCount").as_ullong(0), kMaxRows));
         const int top = filters == 0 ? first->row : std::max(1, first->row - filters - 1);
         if (top < row && row <= last->row) {
-            throw Error(impl_->where() + ": rows cannot be inserted at row " + std::to_string(row) +
+            throw Error(where() + ": rows cannot be inserted at row " + std::to_string(row) +
                         ", which goes through the pivot table \"" + definition.attribute("name").value() + "\" at " +
                         std::string(ref) + (filters == 0 ? "" : " with its report filters from row " + std::to_string(top)));
         }
     }
-    WorkbookEditor::Impl& book = impl_->book;
     const std::string target = name();
 
     // Formulas first, while every cell still stands where the formulas expect it.
     for (std::size_t i = 0; i < book.sheets.size(); ++i) {
-        const bool own = i == impl_->index;
+        const bool own = i == index;
         if (!own && !book.sheets[i].problem.empty()) continue;
         if (!own && !book.sheets[i].editor && !may_hold_formulas(book.pkg.part(book.sheets[i].part))) continue;
         Impl& s = book.editor(i).impl();
@@ -315,7 +318,7 @@ void SheetEditor::insert_rows(int row, int count) {
         });
         if (moved_any) book.set_changed_xml(rel.target_part, *d);
     }
-    impl_->shift_own_rows(row, count);
+    shift_own_rows(row, count);
 }
 
 }  // namespace velvane::ooxml

@@ -10,6 +10,7 @@
 #include "ooxml/xml.h"
 
 #include <cmath>
+#include <new>
 
 namespace velvane::ooxml {
 
@@ -208,6 +209,7 @@ bool SheetEditor::Impl::load_packed(std::string_view bytes) {
             if (sheet_data) names.declared_on(sheet_data);  // its rows are parsed apart from it
             doc = std::make_unique<pugi::xml_document>();
             for (pugi::xml_node n : outline.root().children()) doc->append_copy(n);
+            if (!same_tree(doc->root(), outline.root())) throw std::bad_alloc();
             return true;
         },
         [&](pugi::xml_node slice) {
@@ -270,6 +272,8 @@ void SheetEditor::Impl::pack(RowEntry& entry) {
         pugi::xml_document shell;
         pugi::xml_node copy = shell.append_child(entry.node.name());
         for (pugi::xml_attribute a : entry.node.attributes()) copy.append_copy(a);
+        // A copy made in part would print another start tag, or none to cut the end tag from.
+        if (!same_node(copy, entry.node)) throw std::bad_alloc();
         copy.print(writer, "", pugi::format_raw | pugi::format_no_empty_element_tags, pugi::encoding_utf8);
         const std::string end_tag = std::string("</") + entry.node.name() + ">";
         text.resize(text.size() - end_tag.size());

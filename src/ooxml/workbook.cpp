@@ -592,7 +592,7 @@ struct WorkbookReader::Impl {
                 try {
                     sheet->load(package, entry.part);
                 } catch (const std::bad_alloc&) {
-                    throw OutOfMemoryError(package.where(entry.part) + ": there is not enough memory to read the sheet");
+                    throw out_of_memory(package.where(entry.part), "read the sheet");
                 }
                 entry.reader = std::move(sheet);
             }
@@ -613,11 +613,7 @@ WorkbookReader WorkbookReader::open(const std::filesystem::path& file, const Rea
 
 WorkbookReader WorkbookReader::from_package(Package package) {
     const std::string name = package.display_name();
-    try {
-        return read(std::move(package));
-    } catch (const std::bad_alloc&) {
-        throw OutOfMemoryError(name + ": there is not enough memory to read the workbook");
-    }
+    return telling_out_of_memory(name, "read the workbook", [&] { return read(std::move(package)); });
 }
 
 WorkbookReader WorkbookReader::read(Package package) {

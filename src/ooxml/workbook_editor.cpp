@@ -204,8 +204,13 @@ int WorkbookEditor::Impl::string_index(const std::string& escaped_text, const st
     SharedStrings& ss = shared_strings();
     if (auto it = ss.index.find(original); it != ss.index.end()) return it->second;
     pugi::xml_document item;
-    pugi::xml_node si = item.append_child((ss.prefix + "si").c_str());
-    set_text_preserving(si.append_child((ss.prefix + "t").c_str()), escaped_text);
+    const std::string si_name = ss.prefix + "si";
+    const std::string t_name = ss.prefix + "t";
+    pugi::xml_node si = item.append_child(si_name.c_str());
+    const pugi::xml_node t = si.append_child(t_name.c_str());
+    set_text_preserving(t, escaped_text);
+    // pugixml tells of memory running out by leaving part of the item out, not by throwing.
+    if (si.name() != si_name || t.name() != t_name || t.text().get() != escaped_text) throw std::bad_alloc();
     StringWriter writer(ss.added);
     si.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
     ss.texts.add(unescape_cell_text(escaped_text), where(strings_part));
@@ -224,11 +229,8 @@ SheetEditor& WorkbookEditor::Impl::editor(std::size_t i) {
     EditedSheet& entry = sheets.at(i);
     if (!entry.problem.empty()) throw Error(entry.problem);
     if (!entry.editor) {
-        try {
-            entry.editor = std::make_unique<SheetEditor>(*this, i);
-        } catch (const std::bad_alloc&) {
-            throw OutOfMemoryError(where(entry.part) + ": there is not enough memory to read the sheet");
-        }
+        entry.editor = telling_out_of_memory(where(entry.part), "read the sheet",
+                                             [&] { return std::make_unique<SheetEditor>(*this, i); });
     }
     return *entry.editor;
 }
@@ -261,11 +263,7 @@ WorkbookEditor WorkbookEditor::open(const std::filesystem::path& file, const Rea
 WorkbookEditor WorkbookEditor::from_package(Package package) {
     WorkbookEditor wb;
     wb.impl_->pkg = std::move(package);
-    try {
-        wb.impl_->load();
-    } catch (const std::bad_alloc&) {
-        throw OutOfMemoryError(wb.impl_->pkg.display_name() + ": there is not enough memory to read the workbook");
-    }
+    telling_out_of_memory(wb.impl_->pkg.display_name(), "read the workbook", [&] { wb.impl_->load(); });
     return wb;
 }
 
@@ -547,18 +545,22 @@ bool WorkbookEditor::Impl::holds_cell_formulas() {
 }
 
 const Package& WorkbookEditor::package() {
-    impl_->flush();
+    telling_out_of_memory(impl_->pkg.display_name(), "write the workbook", [&] { impl_->flush(); });
     return impl_->pkg;
 }
 
 std::string WorkbookEditor::to_bytes() {
-    impl_->flush();
-    return impl_->pkg.to_bytes();
+    return telling_out_of_memory(impl_->pkg.display_name(), "write the workbook", [&] {
+        impl_->flush();
+        return impl_->pkg.to_bytes();
+    });
 }
 
 void WorkbookEditor::save(const std::filesystem::path& file) {
-    impl_->flush();
-    impl_->pkg.save(file);
+    telling_out_of_memory(impl_->pkg.display_name(), "write the workbook", [&] {
+        impl_->flush();
+        impl_->pkg.save(file);
+    });
 }
 
 }  // namespace velvane::ooxml

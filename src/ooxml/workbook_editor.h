@@ -54,7 +54,9 @@ public:
     int style(const CellStyle& style);
     StyleSheet& styles();
 
-    // The package with every change made so far written into it.
+    // The package with every change made so far written into it. The three throw
+    // OutOfMemoryError when memory runs out: the one of the part where it ran out, or
+    // "<file>: there is not enough memory to write the workbook".
     const Package& package();
     std::string to_bytes();
     // Saves to a temporary file beside `file` and renames it into place;
@@ -118,7 +120,9 @@ public:
     // the workbook unchanged, when cells would be pushed off the sheet or the rows would go
     // through an array formula or a pivot table of the sheet, the report filters above a
     // pivot table included (Excel changes no part of either alone; a pivot table above or
-    // below the rows moves whole or stays).
+    // below the rows moves whole or stays). OutOfMemoryError "<file>: <part>: there is not
+    // enough memory to insert rows" when memory runs out, which may leave the rows moved
+    // in part: such a workbook is not to be saved.
     void insert_rows(int row, int count = 1);
 
     struct Impl;

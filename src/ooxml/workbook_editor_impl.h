@@ -271,6 +271,8 @@ struct SheetEditor::Impl {
     void set_style(pugi::xml_node c, int style);
     CellValue read(const pugi::xml_node& c) const;
 
+    // SheetEditor::insert_rows, its arguments checked; std::bad_alloc as it comes.
+    void insert_rows(int row, int count);
     void shift_own_rows(int row, int count);
     void update_dimension();
 };

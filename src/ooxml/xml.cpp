@@ -110,15 +110,11 @@ void check_bytes(std::string_view bytes, std::string_view where) {
     }
 }
 
-OutOfMemoryError out_of_memory(std::string_view where) {
-    return OutOfMemoryError(std::string(where) + ": there is not enough memory to read the part");
-}
-
 // The checks after a parse: the result, a declaration that only showed once parsed (a
 // part in UTF-16), and a root element.
 std::unique_ptr<pugi::xml_document> checked(std::unique_ptr<pugi::xml_document> doc, pugi::xml_parse_result result,
                                             std::string_view where) {
-    if (result.status == pugi::status_out_of_memory) throw out_of_memory(where);
+    if (result.status == pugi::status_out_of_memory) throw out_of_memory(where, "read the part");
     if (!result) {
         throw Error(std::string(where) + ": malformed XML at offset " + std::to_string(result.offset) + ": " +
                     result.description());
@@ -135,13 +131,11 @@ std::unique_ptr<pugi::xml_document> checked(std::unique_ptr<pugi::xml_document> 
 // Parses bytes check_bytes has passed.
 std::unique_ptr<pugi::xml_document> parse_checked(std::string_view bytes, std::string_view where,
                                                   unsigned options = kParseOptions) {
-    try {
+    return telling_out_of_memory(where, "read the part", [&] {
         auto doc = std::make_unique<pugi::xml_document>();
         const pugi::xml_parse_result result = doc->load_buffer(bytes.data(), bytes.size(), options);
         return checked(std::move(doc), result, where);
-    } catch (const std::bad_alloc&) {
-        throw out_of_memory(where);
-    }
+    });
 }
 
 }  // namespace
@@ -174,14 +168,12 @@ std::unique_ptr<pugi::xml_document> parse_xml(std::string_view bytes, std::strin
 
 std::unique_ptr<pugi::xml_document> parse_xml(XmlBuffer&& bytes, std::string_view where) {
     check_bytes({bytes.data(), bytes.size()}, where);
-    try {
+    return telling_out_of_memory(where, "read the part", [&] {
         auto doc = std::make_unique<pugi::xml_document>();
         const std::size_t size = bytes.size();
         const pugi::xml_parse_result result = doc->load_buffer_inplace_own(bytes.release(), size, kParseOptions);
         return checked(std::move(doc), result, where);
-    } catch (const std::bad_alloc&) {
-        throw out_of_memory(where);
-    }
+    });
 }
 
 namespace {
@@ -322,7 +314,7 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
             if (wanted && taken && taken(bytes.substr(begin, end - begin))) continue;
             const pugi::xml_parse_result result = slice.load_buffer(
                 bytes.data() + begin, end - begin, options | pugi::parse_fragment, pugi::encoding_utf8);
-            if (result.status == pugi::status_out_of_memory) throw out_of_memory(where);
+            if (result.status == pugi::status_out_of_memory) throw out_of_memory(where, "read the part");
             if (!result) {
                 fail(Error(std::string(where) + ": malformed XML at offset " +
                            std::to_string(begin + static_cast<std::size_t>(result.offset)) + ": " +
@@ -331,7 +323,7 @@ void read_xml_in_slices(std::string_view bytes, std::string_view where, std::str
             if (wanted) children(slice);
         }
     } catch (const std::bad_alloc&) {
-        throw out_of_memory(where);
+        throw out_of_memory(where, "read the part");
     }
 }
 
@@ -347,10 +339,12 @@ std::string append_to_root(std::string_view bytes, std::string_view where,
         if (!children.empty()) {
             const pugi::xml_parse_result result = added.load_buffer(
                 children.data(), children.size(), kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
-            if (result.status == pugi::status_out_of_memory) throw out_of_memory(where);
+            if (result.status == pugi::status_out_of_memory) throw out_of_memory(where, "read the part");
             if (!result) throw Error(std::string(where) + ": malformed XML added: " + result.description());
         }
-        for (pugi::xml_node c = added.first_child(); c; c = c.next_sibling()) root.append_copy(c);
+        for (pugi::xml_node c = added.first_child(); c; c = c.next_sibling()) {
+            if (!same_tree(root.append_copy(c), c)) throw out_of_memory(where, "read the part");
+        }
         return serialize_xml(*doc);
     }
     // The part without the root's content: its declaration, its root's start tag, and
@@ -579,6 +573,40 @@ std::string node_text(const pugi::xml_node& node) {
     StringWriter writer(out);
     node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
     return out;
+}
+
+bool same_node(const pugi::xml_node& copy, const pugi::xml_node& original) {
+    if (!copy || copy.type() != original.type() || std::strcmp(copy.name(), original.name()) != 0 ||
+        std::strcmp(copy.value(), original.value()) != 0) {
+        return false;
+    }
+    pugi::xml_attribute b = copy.first_attribute();
+    for (pugi::xml_attribute a = original.first_attribute(); a; a = a.next_attribute(), b = b.next_attribute()) {
+        if (!b || std::strcmp(b.name(), a.name()) != 0 || std::strcmp(b.value(), a.value()) != 0) return false;
+    }
+    return !b;
+}
+
+bool same_tree(const pugi::xml_node& copy, const pugi::xml_node& original) {
+    pugi::xml_node a = original;
+    pugi::xml_node b = copy;
+    while (true) {
+        if (!same_node(b, a)) return false;
+        if (a.first_child() || b.first_child()) {
+            a = a.first_child();
+            b = b.first_child();
+            continue;
+        }
+        // Up to the nearest node with a next sibling, each copy's node as far along.
+        while (a != original && !a.next_sibling()) {
+            if (b.next_sibling()) return false;
+            a = a.parent();
+            b = b.parent();
+        }
+        if (a == original) return true;
+        a = a.next_sibling();
+        b = b.next_sibling();
+    }
 }
 
 }  // namespace velvane::ooxml

@@ -157,6 +157,13 @@ private:
 
 // A node printed without formatting, to compare records by their content.
 std::string node_text(const pugi::xml_node& node);
+// Whether `copy` was made whole from `original`. pugixml tells of memory running out while
+// it copies by leaving part of the copy out (an empty node, a name or value left empty, an
+// attribute or child missing), not by throwing, so a copy is checked before it is used.
+// same_node compares the nodes themselves: kind, name, value and attributes in order;
+// same_tree their children too, alike all the way down, walked without a stack of its own.
+bool same_node(const pugi::xml_node& copy, const pugi::xml_node& original);
+bool same_tree(const pugi::xml_node& copy, const pugi::xml_node& original);
 // Whether an xsd:boolean attribute's text says true ("1" or "true").
 inline bool xml_true(std::string_view v) { return v == "1" || v == "true"; }
 

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <new>
 #include <set>
 #include <sstream>
 
@@ -336,6 +337,7 @@ TEST(ImportWorker, ASelectionTellsOfTheRowsItWrites) {
 TEST(ImportWorker, FailureClasses) {
     const std::string refused =
         "\U0001F512  Cannot access the file \u2014 it is currently open.\nPlease close the Excel template and try again.";
+    const std::string out_of_memory = "\u274C  Error: out of memory";
     struct Case {
         const char* what;
         std::exception_ptr failure;
@@ -363,6 +365,16 @@ TEST(ImportWorker, FailureClasses) {
           "\u26A0\uFE0F  No flagged tasks found.\nCheck that the Roadmap Tags field is set correctly.\nDetails: bad FLAG value"}},
         {"any other", std::make_exception_ptr(std::runtime_error("disk full")),
          {Box::error, "Error", "\u274C  Error: disk full", "\u274C  Error: disk full"}},
+        // Neither the file and part where memory ran out nor a library's own words.
+        {"memory ran out writing the template",
+         std::make_exception_ptr(ooxml::OutOfMemoryError("T.xlsx: there is not enough memory to write the workbook")),
+         {Box::error, "Error", out_of_memory, out_of_memory}},
+        {"memory ran out inserting rows, in a part whose name says xml",
+         std::make_exception_ptr(
+             ooxml::OutOfMemoryError("T.xlsx: xl/worksheets/sheet2.xml: there is not enough memory to insert rows")),
+         {Box::error, "Error", out_of_memory, out_of_memory}},
+        {"memory ran out elsewhere", std::make_exception_ptr(std::bad_alloc()),
+         {Box::error, "Error", out_of_memory, out_of_memory}},
     };
     for (const Case& c : cases) EXPECT_EQ(failure_notice(c.failure), c.expected) << c.what;
 

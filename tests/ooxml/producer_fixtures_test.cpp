@@ -1,6 +1,7 @@
 // Workbooks shaped as other producers and hostile users shape them (made by
 // tests/fixtures/producers/make_producer_fixtures.py): the reader and the editor open
 // the same ones, read their cells alike, and refuse the others quickly and clearly.
+#include "allocation_limit.h"
 #include "ooxml/error.h"
 #include "ooxml/package.h"
 #include "ooxml/workbook.h"
@@ -11,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <new>
 
 namespace velvane::ooxml {
 namespace producer_fixtures_test {
@@ -380,30 +379,9 @@ TEST(ProducerWorkbooks, InsertedRowsMoveDataTablesAndPivotCacheSources) {
     }
 }
 
-}  // namespace producer_fixtures_test
-}  // namespace velvane::ooxml
-
-// Allocations above this size fail on the thread that sets it, to show that running
-// out of memory while reading ends in our Error, never in std::bad_alloc.
-namespace {
-
-thread_local std::size_t fail_allocations_above = static_cast<std::size_t>(-1);
-
-void* allocate(std::size_t n) {
-    if (n > fail_allocations_above) throw std::bad_alloc();
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-namespace velvane::ooxml {
-namespace producer_fixtures_test {
-
+// Running out of memory while reading ends in our Error, never in std::bad_alloc.
 TEST(ProducerWorkbooks, RunningOutOfMemoryWhileReadingIsOurErrorWithAClearText) {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
-#endif
+    if (!test::kAllocationLimitHolds) GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
     // A sheet part of some 200 KB, in a zip of a few: memory for the zip, not for the part.
     Package pkg;
     pkg.set_default_content_type("xml", "application/xml");
@@ -433,13 +411,14 @@ TEST(ProducerWorkbooks, RunningOutOfMemoryWhileReadingIsOurErrorWithAClearText) 
     };
     for (const auto& c : cases) {
         std::string message;
-        fail_allocations_above = c.limit;
-        try {
-            c.read();
-        } catch (const Error& e) {
-            message = e.what();
+        {
+            const test::AllocationLimit limit(c.limit);
+            try {
+                c.read();
+            } catch (const Error& e) {
+                message = e.what();
+            }
         }
-        fail_allocations_above = static_cast<std::size_t>(-1);
         EXPECT_EQ(message, c.message);
     }
 }
@@ -447,10 +426,3 @@ TEST(ProducerWorkbooks, RunningOutOfMemoryWhileReadingIsOurErrorWithAClearText) 
 }  // namespace producer_fixtures_test
 }  // namespace velvane::ooxml
 
-// AddressSanitizer keeps its own allocator, which a replaced operator new would mix
-// with; the sanitizer build leaves this test out.
-#ifndef __SANITIZE_ADDRESS__
-void* operator new(std::size_t n) { return allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif

@@ -1,5 +1,6 @@
 // Editing workbooks written by other programs: what an edit does not touch stays as it
 // was, rows inserted keep every reference pointing at the same cells, and saves are safe.
+#include "allocation_limit.h"
 #include "ooxml/cell_ref.h"
 #include "ooxml/error.h"
 #include "ooxml/workbook.h"
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 
 namespace velvane::ooxml {
 namespace workbook_editor_test {
@@ -37,6 +39,19 @@ using test::TempDir;
         if (after.part(name) != before.part(name)) return ::testing::AssertionFailure() << name << " differs";
     }
     return ::testing::AssertionSuccess();
+}
+
+// The text of the OutOfMemoryError that `action` throws; "not told as running out of
+// memory: <text>" for any other failure, "(no error)" when it throws none.
+std::string memory_failure(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const OutOfMemoryError& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        return std::string("not told as running out of memory: ") + e.what();
+    }
+    return "(no error)";
 }
 
 constexpr std::string_view kUnknownElements =
@@ -369,6 +384,109 @@ TEST(WorkbookEdit, RunningOutOfMemoryWhileWritingStringsIsNoMalformedXml) {
         }
     }
     EXPECT_EQ(failure, "workbook.xlsx: xl/sharedStrings.xml: there is not enough memory to read the part");
+}
+
+// Memory running out while rows are written is told as such wherever it runs out. The
+// parser's memory is cut at every step of a range: each run ends in std::bad_alloc or
+// OutOfMemoryError, or writes a workbook holding every value it was given. Never a
+// string asked for a length beyond its maximum (a row packed from a copy of its start tag
+// made in part), a row "that cannot be read again" (a sheet's outline copied in part),
+// nor shared strings left out of their part.
+TEST(WorkbookEdit, RunningOutOfMemoryWhileRowsAreWrittenIsToldAsSuch) {
+    // A sheet whose part holds much besides its rows (the widths of 200 columns),
+    // which the editor copies out of the part parsed without its rows.
+    const std::string existing = [] {
+        WorkbookEditor wb = WorkbookEditor::create();
+        SheetEditor& s = wb.add_sheet("S");
+        for (int column = 1; column <= 400; column += 2) s.set_column_width(column, 9 + column % 7);
+        for (int row = 1; row <= 40; ++row) s.set_value(row, 1, std::int64_t{row});
+        return wb.to_bytes();
+    }();
+    const auto number = [](int row, int column) { return CellValue(std::int64_t{row * 10 + column}); };
+    const auto text = [](int row, int column) { return CellValue("r" + std::to_string(row) + "c" + std::to_string(column)); };
+    // A text longer than the parser's pages, such as a long note, among numbers.
+    const auto long_text = [&](int row, int column) {
+        return row == 20 && column == 2 ? CellValue(std::string(64 << 10, 'n')) : number(row, column);
+    };
+    struct Case {
+        const char* what;
+        std::function<WorkbookEditor()> open;  // a workbook whose first sheet is written
+        std::function<CellValue(int, int)> value;
+    };
+    const auto new_sheet = [] {
+        WorkbookEditor wb = WorkbookEditor::create();
+        wb.add_sheet("S");
+        return wb;
+    };
+    const auto read_sheet = [&] { return WorkbookEditor::from_package(Package::from_bytes(existing, "book.xlsx")); };
+    const Case cases[] = {
+        {"numbers on a new sheet", new_sheet, number},
+        {"texts on a new sheet", new_sheet, text},
+        {"a long text on a new sheet", new_sheet, long_text},
+        {"texts over the rows of a sheet read from a file", read_sheet, text},
+    };
+    for (const Case& c : cases) {
+        int ran_out_writing = 0;  // runs that ran out once the workbook was open
+        bool written = false;
+        for (std::size_t budget = 0; budget <= (std::size_t{1} << 20) && !written; budget += 2 << 10) {
+            std::string bytes;
+            const char* stage = "opening";
+            {
+                const test::ParserMemoryBudget memory(budget);
+                try {
+                    WorkbookEditor wb = c.open();
+                    SheetEditor& s = wb.sheet_at(0);
+                    stage = "writing rows";
+                    for (int row = 1; row <= 40; ++row) {
+                        for (int column = 1; column <= 3; ++column) s.set_value(row, column, c.value(row, column));
+                    }
+                    stage = "writing the workbook";
+                    bytes = wb.to_bytes();
+                } catch (const OutOfMemoryError&) {
+                } catch (const std::bad_alloc&) {
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << c.what << ", " << budget << " bytes, " << stage << ": " << e.what();
+                }
+            }
+            if (bytes.empty()) {
+                ran_out_writing += std::string_view(stage) != "opening";
+                continue;
+            }
+            written = true;
+            WorkbookReader back = WorkbookReader::from_package(Package::from_bytes(bytes, "back.xlsx"));
+            for (int row = 1; row <= 40; ++row) {
+                for (int column = 1; column <= 3; ++column) {
+                    EXPECT_EQ(back.sheet_at(0).value(row, column), c.value(row, column))
+                        << c.what << ", " << budget << " bytes: row " << row << ", column " << column;
+                }
+            }
+        }
+        EXPECT_TRUE(written) << c.what;
+        EXPECT_GT(ran_out_writing, 0) << c.what << ": the range cuts the memory only while the workbook is opened";
+    }
+}
+
+// Memory running out while rows are inserted is told as such, naming the sheet: every row
+// is parsed to move, which a sheet of many rows held a row at a time has no room for here.
+TEST(WorkbookEdit, RunningOutOfMemoryWhileRowsAreInsertedIsToldAsSuch) {
+    const std::string bytes = [] {
+        WorkbookEditor wb = WorkbookEditor::create();
+        SheetEditor& s = wb.add_sheet("S");
+        for (int row = 1; row <= 2000; ++row) {
+            for (int column = 1; column <= 3; ++column) s.set_value(row, column, std::int64_t{row * column});
+        }
+        return wb.to_bytes();
+    }();
+    std::string failure;
+    {
+        // Some four times what reading the sheet a slice at a time takes; a quarter of what
+        // its rows parsed at once take.
+        const test::ParserMemoryBudget budget(512 << 10);
+        WorkbookEditor wb = WorkbookEditor::from_package(Package::from_bytes(bytes, "book.xlsx"));
+        SheetEditor& s = wb.sheet_at(0);
+        failure = memory_failure([&] { s.insert_rows(2); });
+    }
+    EXPECT_EQ(failure, "book.xlsx: xl/worksheets/sheet1.xml: there is not enough memory to insert rows");
 }
 
 TEST(WorkbookEdit, CalculationChainGoesOnlyWhenFormulaCellsMove) {
@@ -1206,6 +1324,48 @@ TEST(WorkbookSave, ReadOnlyFolderFailsAsUnwritableAndLeavesTheFile) {
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+}
+
+// Memory running out while the workbook is written is told as such, naming the workbook,
+// whichever way it is written; the file saved over stays as it was, no temporary file is
+// left, and the workbook is saved whole once there is memory enough.
+TEST(WorkbookSave, RunningOutOfMemoryIsToldAsSuchAndLeavesTheFile) {
+    if (!test::kAllocationLimitHolds) GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+    TempDir dir;
+    const fs::path file = dir / "book.xlsx";
+    {
+        WorkbookEditor wb = WorkbookEditor::create();
+        SheetEditor& s = wb.add_sheet("S");
+        for (int row = 1; row <= 20000; ++row) s.set_value(row, 1, std::int64_t{row});
+        wb.save(file);
+    }
+    const std::string original = read_file(file);
+    WorkbookEditor wb = WorkbookEditor::open(file);
+    wb.sheet_at(0).set_value(1, 2, std::int64_t{7});  // the sheet's part, some 600 KB, is written again
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"saved", [&] { wb.save(file); }},
+        {"made into bytes", [&] { (void)wb.to_bytes(); }},
+        {"made into its package", [&] { (void)wb.package(); }},
+    };
+    for (const Case& c : cases) {
+        std::string failure;
+        {
+            const test::AllocationLimit limit(64 << 10);
+            failure = memory_failure(c.write);
+        }
+        EXPECT_EQ(failure, "book.xlsx: there is not enough memory to write the workbook") << c.what;
+    }
+    EXPECT_EQ(read_file(file), original);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1u) << "a temporary file was left behind";
+    wb.save(file);
+    EXPECT_EQ(WorkbookReader::open(file).sheet_at(0).value(1, 2), CellValue(std::int64_t{7}));
+    EXPECT_EQ(WorkbookReader::open(file).sheet_at(0).value(20000, 1), CellValue(std::int64_t{20000}));
 }
 
 TEST(WorkbookEdit, ValuesAndStylesOfExistingCellsReadAndChange) {
