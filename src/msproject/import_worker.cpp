@@ -199,17 +199,21 @@ bool is_access_refused(const std::exception_ptr& failure) {
     }
 }
 
-// Memory ran out: in the workbook layer, which says where, or anywhere else.
-bool ran_out_of_memory(const std::exception_ptr& failure) {
+// Whether the failure is a `Kind`.
+template <class Kind>
+bool failure_is(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
-    } catch (const std::bad_alloc&) {
-        return true;
-    } catch (const ooxml::OutOfMemoryError&) {
+    } catch (const Kind&) {
         return true;
     } catch (...) {
         return false;
     }
+}
+
+// Memory ran out: in the workbook layer, which says where, or anywhere else.
+bool ran_out_of_memory(const std::exception_ptr& failure) {
+    return failure_is<std::bad_alloc>(failure) || failure_is<ooxml::OutOfMemoryError>(failure);
 }
 
 // The text of a failure, or "" for one that is no std::exception.
@@ -220,16 +224,6 @@ std::string failure_text(const std::exception_ptr& failure) {
         return e.what();
     } catch (...) {
         return "the import stopped unexpectedly.";
-    }
-}
-
-bool is_automation_failure(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AutomationFailure&) {
-        return true;
-    } catch (...) {
-        return false;
     }
 }
 
@@ -256,7 +250,7 @@ FailureNotice failure_notice(const std::exception_ptr& failure) {
     // Memory running out is no fault of the plan or the template, whose file and part its
     // text may name, or a library's own words ("std::bad_alloc"): it is told as such.
     std::string text = ran_out_of_memory(failure) ? "out of memory" : failure_text(failure);
-    if (is_automation_failure(failure)) {
+    if (failure_is<AutomationFailure>(failure)) {
         n.box = FailureNotice::Box::warning;
         n.box_title = "MS Project";
         n.box_text = text;

@@ -99,10 +99,10 @@ std::vector<std::string> fit_rows_to_template(std::vector<RoadmapRow>& rows, Fit
     return lines;
 }
 
-std::vector<std::string> fit_rows_to_template(Roadmaps& roadmaps, FitColumns columns) {
+std::vector<std::string> fit_rows_to_template(Roadmaps& roadmaps) {
     std::vector<std::string> warnings;
     for (Roadmap& roadmap : roadmaps) {
-        for (std::string& w : fit_rows_to_template(roadmap.rows, columns)) warnings.push_back(std::move(w));
+        for (std::string& w : fit_rows_to_template(roadmap.rows)) warnings.push_back(std::move(w));
     }
     return warnings;
 }

@@ -38,8 +38,9 @@ struct TaskWarning {
 // the plan, most of them in no template row: they are fitted and told alike, and the
 // update shows the lines of those it writes (UpdateInput::row_warnings).
 std::vector<TaskWarning> fit_rows_to_template_by_task(std::vector<RoadmapRow>& rows, FitColumns columns);
-// The same, the lines alone; for Roadmaps, roadmap after roadmap.
+// The same, the lines alone; for Roadmaps, rows a template takes whole, roadmap after
+// roadmap.
 std::vector<std::string> fit_rows_to_template(std::vector<RoadmapRow>& rows, FitColumns columns = FitColumns::all);
-std::vector<std::string> fit_rows_to_template(Roadmaps& roadmaps, FitColumns columns = FitColumns::all);
+std::vector<std::string> fit_rows_to_template(Roadmaps& roadmaps);
 
 }  // namespace velvane::msproject

@@ -589,11 +589,8 @@ struct WorkbookReader::Impl {
                 entry.reader = std::make_unique<EmptySheet>(entry.name);
             } else {
                 auto sheet = std::make_unique<Sheet>(entry.name, shared);
-                try {
-                    sheet->load(package, entry.part);
-                } catch (const std::bad_alloc&) {
-                    throw out_of_memory(package.where(entry.part), "read the sheet");
-                }
+                telling_out_of_memory(package.where(entry.part), "read the sheet",
+                                      [&] { sheet->load(package, entry.part); });
                 entry.reader = std::move(sheet);
             }
             entry.loaded.store(entry.reader.get(), std::memory_order_release);
